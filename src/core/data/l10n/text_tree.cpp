@@ -1,0 +1,47 @@
+#include "core/data/l10n/text_tree.h"
+
+TextNodePtr TextNode::makeText(QString text) {
+    auto node = std::make_shared<TextNode>();
+    node->m_kind = Kind::text;
+    node->m_text = std::move(text);
+    return node;
+}
+
+TextNodePtr TextNode::makeOther() {
+    static const TextNodePtr other = std::make_shared<TextNode>();
+    return other;
+}
+
+TextNodePtr TextNode::makeTable(const QList<std::pair<QString, TextNodePtr>>& entries) {
+    auto node = std::make_shared<TextNode>();
+    node->m_kind = Kind::table;
+    node->m_keys.reserve(entries.size());
+    for (const auto& [key, value] : entries) {
+        if (!node->m_values.contains(key)) {
+            node->m_keys.append(key);
+        }
+        node->m_values.insert(key, value ? value : makeOther());
+    }
+    return node;
+}
+
+const TextNodePtr& TextNode::emptyTable() {
+    static const TextNodePtr empty = makeTable({});
+    return empty;
+}
+
+TextNodePtr TextNode::value(const QString& key) const {
+    const auto it = m_values.constFind(key);
+    return it == m_values.constEnd() ? TextNodePtr() : it.value();
+}
+
+int TextNode::leafCount() const {
+    if (m_kind == Kind::text) {
+        return 1;
+    }
+    int count = 0;
+    for (const auto& value : m_values) {
+        count += value->leafCount();
+    }
+    return count;
+}

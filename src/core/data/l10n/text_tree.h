@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// An immutable nested table of texts: the shape of the built-in translation tables and of the
+// translations that content bundles lay over them. A node is a text, a table (keys in their
+// stored order) or some other value (a number, list or null from JSON) that lookups treat as
+// neither text nor table.
+class TextNode;
+using TextNodePtr = std::shared_ptr<const TextNode>;
+
+class TextNode {
+public:
+    enum class Kind { text, table, other };
+
+    static TextNodePtr makeText(QString text);
+    static TextNodePtr makeOther();
+    // Builds a table from entries in order; a repeated key keeps its first place and takes the
+    // later value.
+    static TextNodePtr makeTable(const QList<std::pair<QString, TextNodePtr>>& entries);
+    static const TextNodePtr& emptyTable();
+
+    Kind kind() const { return m_kind; }
+    bool isText() const { return m_kind == Kind::text; }
+    bool isTable() const { return m_kind == Kind::table; }
+    const QString& text() const { return m_text; }
+
+    // Table access; an empty result on a node that is not a table.
+    const QList<QString>& keys() const { return m_keys; }
+    qsizetype size() const { return m_keys.size(); }
+    TextNodePtr value(const QString& key) const;
+    bool contains(const QString& key) const { return m_values.contains(key); }
+
+    // Number of text leaves below this node (1 for a text).
+    int leafCount() const;
+
+private:
+    Kind m_kind = Kind::other;
+    QString m_text;
+    QList<QString> m_keys;
+    QHash<QString, TextNodePtr> m_values;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+// Shared text conventions: one notion of "blank" and anchored whole-text patterns.
+namespace text_rules {
+
+// True for the characters every blank test trims: Unicode white space and U+FEFF.
+bool isBlankChar(QChar c);
+
+// The text without leading and trailing blank characters.
+QString trimBlank(const QString& text);
+
+// True when the text is empty or holds blank characters only.
+bool isBlank(const QString& text);
+
+// A pattern that must match the whole text (\A...\z: unlike $, \z does not match before a
+// final line break).
+QRegularExpression wholeTextPattern(const QString& pattern,
+                                    QRegularExpression::PatternOptions options = {});
+
+// True when `pattern` (already anchored with wholeTextPattern) matches the whole text.
+bool matchesWhole(const QRegularExpression& pattern, const QString& text);
+
+} // namespace text_rules
