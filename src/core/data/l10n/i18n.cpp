@@ -1,0 +1,196 @@
+#include "core/data/l10n/i18n.h"
+
+#include "core/data/l10n/builtin_tables.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace i18n {
+
+namespace {
+
+TextNodePtr& overlayRoot() {
+    static TextNodePtr overlay = TextNode::emptyTable();
+    return overlay;
+}
+
+QHash<QString, TextNodePtr>& mergedCache() {
+    static QHash<QString, TextNodePtr> cache;
+    return cache;
+}
+
+TextNodePtr walk(const TextNodePtr& root, const QString& key) {
+    TextNodePtr node = root;
+    for (const QString& segment : key.split(QLatin1Char('.'))) {
+        if (!node || !node->isTable()) {
+            return nullptr;
+        }
+        node = node->value(segment);
+    }
+    return node;
+}
+
+QString restoreLineBreaks(QString text) {
+    return text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+}
+
+// Under "calcs" of `table`, the first calculator subtree whose `section` holds a text at `path`.
+std::optional<QString> searchCalculators(const TextNodePtr& table, const QString& section,
+                                         const QStringList& path) {
+    const TextNodePtr calcs = table ? table->value(QStringLiteral("calcs")) : nullptr;
+    if (!calcs || !calcs->isTable()) {
+        return std::nullopt;
+    }
+    for (const QString& id : calcs->keys()) {
+        TextNodePtr node = calcs->value(id);
+        if (!node->isTable()) {
+            continue;
+        }
+        node = node->value(section);
+        for (const QString& segment : path) {
+            if (!node || !node->isTable()) {
+                node = nullptr;
+                break;
+            }
+            node = node->value(segment);
+        }
+        if (node && node->isText()) {
+            return node->text();
+        }
+    }
+    return std::nullopt;
+}
+
+const TextNodePtr& turkishTable() {
+    return l10n_tables::builtInTable(l10n_tables::Table::turkish);
+}
+
+} // namespace
+
+TextNodePtr deepMerge(const TextNodePtr& base, const TextNodePtr& overlay) {
+    QList<std::pair<QString, TextNodePtr>> entries;
+    entries.reserve(base->size() + overlay->size());
+    for (const QString& key : base->keys()) {
+        entries.append({key, base->value(key)});
+    }
+    for (const QString& key : overlay->keys()) {
+        const TextNodePtr incoming = overlay->value(key);
+        const TextNodePtr existing = base->value(key);
+        const TextNodePtr merged = existing && existing->isTable() && incoming->isTable()
+                                       ? deepMerge(existing, incoming)
+                                       : incoming;
+        // makeTable keeps an existing key at its place and takes the later value.
+        entries.append({key, merged});
+    }
+    return TextNode::makeTable(entries);
+}
+
+TextNodePtr langMap(const QString& lang) {
+    const TextNodePtr& base = l10n_tables::builtInTable(l10n_tables::tableForLanguage(lang));
+    const TextNodePtr entry = overlayRoot()->value(lang);
+    if (!entry || !entry->isTable() || entry->size() == 0) {
+        return base;
+    }
+    auto& cache = mergedCache();
+    const auto cached = cache.constFind(lang);
+    if (cached != cache.constEnd()) {
+        return cached.value();
+    }
+    TextNodePtr merged = deepMerge(base, entry);
+    cache.insert(lang, merged);
+    return merged;
+}
+
+void setRemoteLocalizationOverlay(TextNodePtr overlay) {
+    overlayRoot() = overlay && overlay->isTable() ? std::move(overlay) : TextNode::emptyTable();
+    mergedCache().clear();
+}
+
+std::optional<QString> tSilent(const QString& key, const QString& lang) {
+    const TextNodePtr node = walk(langMap(lang), key);
+    if (!node || !node->isText()) {
+        return std::nullopt;
+    }
+    return restoreLineBreaks(node->text());
+}
+
+QString t(const QString& key, const QString& lang) { return tSilent(key, lang).value_or(key); }
+
+QString tFallback(const QString& key, const QString& inlineText, const QString& lang) {
+    if (lang == QLatin1String("tr")) {
+        return inlineText;
+    }
+    const QString text = t(key, lang);
+    return text == key ? inlineText : text;
+}
+
+QString tFallbackQuiet(const QString& key, const QString& inlineText, const QString& lang) {
+    if (lang == QLatin1String("tr")) {
+        return inlineText;
+    }
+    return tSilent(key, lang).value_or(inlineText);
+}
+
+QString tFallbackPlain(const QString& key, const QString& inlineText, const QString& lang) {
+    return plainText(tFallback(key, inlineText, lang));
+}
+
+QString plainText(const QString& text) {
+    static const QRegularExpression link(QStringLiteral("\\[([^\\]]+)\\]\\([^)]+\\)"));
+    QString out = text;
+    return out.replace(link, QStringLiteral("\\1"));
+}
+
+QString calcTitle(const QString& calculatorId, const QString& lang) {
+    return t(QStringLiteral("calcs.") + calculatorId + QStringLiteral(".title"), lang);
+}
+
+QString calcShort(const QString& calculatorId, const QString& lang) {
+    return t(QStringLiteral("calcs.") + calculatorId + QStringLiteral(".short"), lang);
+}
+
+QString calcDesc(const QString& calculatorId, const QString& lang) {
+    return t(QStringLiteral("calcs.") + calculatorId + QStringLiteral(".desc"), lang);
+}
+
+QString calcExtDesc(const QString& calculatorId, const QString& lang) {
+    const QString key = QStringLiteral("calcs.") + calculatorId + QStringLiteral(".ext_desc");
+    return tSilent(key, lang).value_or(key);
+}
+
+QString fieldLabel(const QString& calculatorId, const QString& field, const QString& lang) {
+    const QString key = QStringLiteral("calcs.") + calculatorId + QStringLiteral(".fields.") + field;
+    if (auto own = tSilent(key, lang)) {
+        return *own;
+    }
+    if (auto shared = tSilent(QStringLiteral("ui.") + field, lang)) {
+        return *shared;
+    }
+    const QString section = QStringLiteral("fields");
+    if (auto other = searchCalculators(langMap(lang), section, {field})) {
+        return *other;
+    }
+    if (auto turkish = searchCalculators(turkishTable(), section, {field})) {
+        return *turkish;
+    }
+    return key;
+}
+
+QString optLabel(const QString& calculatorId, const QString& field, const QString& valueText,
+                 const QString& lang) {
+    const QString key = QStringLiteral("calcs.") + calculatorId + QStringLiteral(".options.") +
+                        field + QLatin1Char('.') + valueText;
+    if (auto own = tSilent(key, lang)) {
+        return *own;
+    }
+    const QString section = QStringLiteral("options");
+    if (auto other = searchCalculators(langMap(lang), section, {field, valueText})) {
+        return *other;
+    }
+    if (auto turkish = searchCalculators(turkishTable(), section, {field, valueText})) {
+        return *turkish;
+    }
+    return valueText;
+}
+
+} // namespace i18n
