@@ -1,0 +1,226 @@
+#include "core/models/content_catalog.h"
+
+#include "core/data/all_calculators.h"
+#include "core/data/l10n/text_tree_json.h"
+
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+struct ContentCatalog::LazyTree {
+    std::once_flag once;
+    TextNodePtr tree;
+};
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString drugType = QStringLiteral("drug");
+const QString flowchartType = QStringLiteral("flowchart");
+const QString checklistType = QStringLiteral("checklist");
+const QString wizardType = QStringLiteral("wizard");
+const QString examType = QStringLiteral("exam");
+const QString marketProductType = QStringLiteral("market_product");
+const QString calcType = QStringLiteral("calc");
+
+template <typename T, typename Rule>
+QList<T> mergeItems(const QList<T>& base, const QList<T>& incoming, Rule rule) {
+    if (incoming.isEmpty()) {
+        return base;
+    }
+    QList<T> result = base;
+    result.reserve(base.size() + incoming.size());
+    QHash<QString, qsizetype> index;
+    index.reserve(base.size() + incoming.size());
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        index.insert(result.at(i).id(), i);
+    }
+    for (const T& item : incoming) {
+        const auto it = index.constFind(item.id());
+        if (it != index.constEnd()) {
+            result[it.value()] = rule(result.at(it.value()), item);
+        } else {
+            index.insert(item.id(), result.size());
+            result.append(item);
+        }
+    }
+    return result;
+}
+
+template <typename T> T takeIncoming(const T& /*existing*/, const T& incoming) {
+    return incoming;
+}
+
+template <typename T> T keepAccentColour(const T& existing, const T& incoming) {
+    return incoming.withIconColor(existing.iconColor());
+}
+
+template <typename T> void removeId(QList<T>& list, const QString& id) {
+    list.removeIf([&id](const T& item) { return item.id() == id; });
+}
+
+template <typename T> QStringList idsOf(const QList<T>& list) {
+    QStringList ids;
+    ids.reserve(list.size());
+    for (const auto& item : list) {
+        ids.append(item.id());
+    }
+    return ids;
+}
+
+// Merges `incoming` into `target` (both objects): nested objects merge, any other incoming
+// value replaces the current one in its place or is appended; lists are replaced whole.
+void mergeInto(Json& target, const Json& incoming) {
+    auto& object = target.get_ref<Json::object_t&>();
+    auto& members = static_cast<Json::object_t::Container&>(object);
+    // The members live in a vector; a hash of positions keeps large objects linear.
+    std::unordered_map<std::string_view, std::size_t> positions;
+    const bool indexed = members.size() + incoming.size() > 16;
+    // No reallocation while the index holds views of the keys.
+    members.reserve(members.size() + incoming.size());
+    if (indexed) {
+        positions.reserve(members.size() + incoming.size());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            positions.emplace(members[i].first, i);
+        }
+    }
+    for (const auto& [key, value] : incoming.get_ref<const Json::object_t&>()) {
+        Json* current = nullptr;
+        if (indexed) {
+            const auto it = positions.find(key);
+            if (it != positions.end()) {
+                current = &members[it->second].second;
+            }
+        } else {
+            const auto it = object.find(key);
+            if (it != object.end()) {
+                current = &it->second;
+            }
+        }
+        if (current == nullptr) {
+            members.emplace_back(key, value);
+            if (indexed) {
+                positions.emplace(members.back().first, members.size() - 1);
+            }
+        } else if (current->is_object() && value.is_object()) {
+            if (current->empty()) {
+                *current = value;
+            } else if (!value.empty()) {
+                mergeInto(*current, value);
+            }
+        } else {
+            *current = value;
+        }
+    }
+}
+
+std::shared_ptr<const Json> deepMerge(const std::shared_ptr<const Json>& base,
+                                      const std::shared_ptr<const Json>& incoming) {
+    if (base->empty()) {
+        return incoming;
+    }
+    if (incoming->empty()) {
+        return base;
+    }
+    auto merged = std::make_shared<Json>(*base);
+    mergeInto(*merged, *incoming);
+    return merged;
+}
+
+} // namespace
+
+ContentCatalog ContentCatalog::bundled() {
+    ContentCatalog catalog;
+    catalog.m_calculators = allCalculators();
+    catalog.m_localizations = ContentBundle::emptyLocalizations();
+    catalog.m_tree = std::make_shared<LazyTree>();
+    return catalog;
+}
+
+ContentCatalog ContentCatalog::mergeBundle(const ContentBundle& bundle) const {
+    const ContentBundleItems& items = bundle.items();
+
+    QHash<QString, QSet<QString>> remoteIds = m_remoteIds;
+    auto record = [&remoteIds](const QString& type, const auto& list) {
+        for (const auto& item : list) {
+            remoteIds[type].insert(item.id());
+        }
+    };
+    record(drugType, items.drugs());
+    record(flowchartType, items.flowcharts());
+    record(checklistType, items.checklists());
+    record(wizardType, items.wizards());
+    record(marketProductType, items.marketProducts());
+
+    ContentCatalog next;
+    next.m_calculators = m_calculators;
+    next.m_drugs = mergeItems(m_drugs, items.drugs(), takeIncoming<Drug>);
+    next.m_flowcharts =
+        mergeItems(m_flowcharts, items.flowcharts(), keepAccentColour<ClinicalFlowchart>);
+    next.m_checklists =
+        mergeItems(m_checklists, items.checklists(), keepAccentColour<AssistantChecklist>);
+    next.m_wizards = mergeItems(m_wizards, items.wizards(), keepAccentColour<AssistantWizard>);
+    next.m_marketProducts =
+        mergeItems(m_marketProducts, items.marketProducts(), takeIncoming<MarketProduct>);
+
+    for (const ContentDeletion& deletion : bundle.deletedIds()) {
+        const QString& type = deletion.type() == examType ? wizardType : deletion.type();
+        const auto set = remoteIds.find(type);
+        if (set == remoteIds.end() || !set->contains(deletion.id())) {
+            continue;
+        }
+        if (type == drugType) {
+            removeId(next.m_drugs, deletion.id());
+        } else if (type == flowchartType) {
+            removeId(next.m_flowcharts, deletion.id());
+        } else if (type == checklistType) {
+            removeId(next.m_checklists, deletion.id());
+        } else if (type == wizardType) {
+            removeId(next.m_wizards, deletion.id());
+        } else if (type == marketProductType) {
+            removeId(next.m_marketProducts, deletion.id());
+        }
+        set->remove(deletion.id());
+    }
+
+    next.m_localizations = deepMerge(m_localizations, bundle.sharedLocalizations());
+    next.m_tree = next.m_localizations == m_localizations ? m_tree : std::make_shared<LazyTree>();
+    next.m_remoteIds = std::move(remoteIds);
+    return next;
+}
+
+QStringList ContentCatalog::idsForType(const QString& type) const {
+    if (type == calcType) {
+        QStringList ids;
+        ids.reserve(m_calculators.size());
+        for (const auto& calculator : m_calculators) {
+            ids.append(calculator->id);
+        }
+        return ids;
+    }
+    if (type == drugType) {
+        return idsOf(m_drugs);
+    }
+    if (type == flowchartType) {
+        return idsOf(m_flowcharts);
+    }
+    if (type == checklistType) {
+        return idsOf(m_checklists);
+    }
+    if (type == wizardType || type == examType) {
+        return idsOf(m_wizards);
+    }
+    if (type == marketProductType) {
+        return idsOf(m_marketProducts);
+    }
+    return {};
+}
+
+TextNodePtr ContentCatalog::localizationTree() const {
+    std::call_once(m_tree->once, [this]() {
+        m_tree->tree = m_localizations->empty() ? TextNode::emptyTable()
+                                                : text_tree_json::fromJson(*m_localizations);
+    });
+    return m_tree->tree;
+}

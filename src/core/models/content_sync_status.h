@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/models/content_catalog.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The kinds of sync failure, in this order. Shown to the user through the translation key
+// "ui.sync.error." plus the name.
+enum class ContentSyncErrorCode {
+    fetchFailed,
+    noBundle,
+    checksumMismatch,
+    parseError,
+    cacheError,
+    manifestError,
+};
+
+namespace content_sync_error {
+
+// "fetchFailed", "noBundle", ...
+QString name(ContentSyncErrorCode code);
+// "ui.sync.error.<name>"
+QString messageKey(ContentSyncErrorCode code);
+// "ContentSyncErrorCode.<name>"
+QString toString(ContentSyncErrorCode code);
+
+} // namespace content_sync_error
+
+// What the sync side knows about the content in use. Immutable.
+class ContentSyncStatus {
+public:
+    // Nothing known yet: no cache, no new content, every other field absent.
+    ContentSyncStatus() = default;
+    ContentSyncStatus(bool hasCache, std::optional<QDateTime> lastCheckedAt,
+                      std::optional<QDateTime> lastUpdatedAt, std::optional<QString> contentVersion,
+                      std::optional<QString> lastError,
+                      std::optional<ContentSyncErrorCode> errorCode,
+                      std::optional<QDateTime> nextCheckAt, bool newContentAvailable)
+        : m_hasCache(hasCache), m_lastCheckedAt(std::move(lastCheckedAt)),
+          m_lastUpdatedAt(std::move(lastUpdatedAt)), m_contentVersion(std::move(contentVersion)),
+          m_lastError(std::move(lastError)), m_errorCode(errorCode),
+          m_nextCheckAt(std::move(nextCheckAt)), m_newContentAvailable(newContentAvailable) {}
+
+    // Cached content is in use (found at a cache load, or stored after a download).
+    bool hasCache() const { return m_hasCache; }
+    // The last check of the back end.
+    const std::optional<QDateTime>& lastCheckedAt() const { return m_lastCheckedAt; }
+    // The generation time of the content in use.
+    const std::optional<QDateTime>& lastUpdatedAt() const { return m_lastUpdatedAt; }
+    const std::optional<QString>& contentVersion() const { return m_contentVersion; }
+    // English text of the last failure (for logs; the user sees the code).
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    // Absent after a success.
+    const std::optional<ContentSyncErrorCode>& errorCode() const { return m_errorCode; }
+    const std::optional<QDateTime>& nextCheckAt() const { return m_nextCheckAt; }
+    // The sync replaced a previously stored content version with another one.
+    bool newContentAvailable() const { return m_newContentAvailable; }
+
+    // A copy with only the next check time replaced.
+    ContentSyncStatus copyWith(std::optional<QDateTime> nextCheckAt) const {
+        ContentSyncStatus copy(*this);
+        copy.m_nextCheckAt = std::move(nextCheckAt);
+        return copy;
+    }
+
+private:
+    bool m_hasCache = false;
+    std::optional<QDateTime> m_lastCheckedAt;
+    std::optional<QDateTime> m_lastUpdatedAt;
+    std::optional<QString> m_contentVersion;
+    std::optional<QString> m_lastError;
+    std::optional<ContentSyncErrorCode> m_errorCode;
+    std::optional<QDateTime> m_nextCheckAt;
+    bool m_newContentAvailable = false;
+};
+
+// What every sync operation returns: the catalog to publish and its status.
+class ContentSyncResult {
+public:
+    ContentSyncResult(ContentCatalog catalog, ContentSyncStatus status)
+        : m_catalog(std::move(catalog)), m_status(std::move(status)) {}
+
+    const ContentCatalog& catalog() const { return m_catalog; }
+    const ContentSyncStatus& status() const { return m_status; }
+
+private:
+    ContentCatalog m_catalog;
+    ContentSyncStatus m_status;
+};

@@ -1,0 +1,170 @@
+#include "system/platform/app_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::filesystem::path nativePath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+class LocalAppFiles final : public AppFiles {
+public:
+    explicit LocalAppFiles(const QString& root)
+        : m_root(QDir::cleanPath(QDir(root).absolutePath())),
+          m_rootPrefix(m_root.endsWith(u'/') ? m_root : m_root + u'/') {}
+
+    QString rootPath() const override { return m_root; }
+
+    QCoro::Task<bool> exists(QString path) override {
+        const std::optional<QString> full = resolve(path);
+        co_return full&& QFileInfo::exists(*full);
+    }
+
+    QCoro::Task<std::optional<QString>> readText(QString path) override {
+        co_return readFile(path);
+    }
+
+    QCoro::Task<bool> writeTextAtomically(QString path, QString text) override {
+        co_return writeFile(path, text);
+    }
+
+    QCoro::Task<bool> move(QString from, QString to) override { co_return rename(from, to); }
+
+    QCoro::Task<bool> remove(QString path) override { co_return removePath(path); }
+
+    QCoro::Task<bool> createDirectories(QString path) override {
+        const std::optional<QString> full = resolve(path);
+        co_return full&& QDir().mkpath(*full) && QFileInfo(*full).isDir();
+    }
+
+    QCoro::Task<std::optional<QList<AppFileEntry>>> list(QString path) override {
+        co_return listDirectory(path);
+    }
+
+private:
+    // The absolute path for a path relative to the root, or no value when it is absolute or
+    // leads out of the root.
+    std::optional<QString> resolve(const QString& relative) const {
+        if (relative.contains(QChar(u'\0')) || relative.startsWith(u'/') ||
+            QDir::isAbsolutePath(relative)) {
+            return std::nullopt;
+        }
+        const QString full = QDir::cleanPath(m_rootPrefix + relative);
+        if (full == m_root || full.startsWith(m_rootPrefix)) {
+            return full;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QString> readFile(const QString& path) const {
+        const std::optional<QString> full = resolve(path);
+        if (!full || !QFileInfo(*full).isFile()) {
+            return std::nullopt;
+        }
+        QFile file(*full);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            return std::nullopt;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString text = decoder.decode(bytes);
+        if (decoder.hasError()) {
+            return std::nullopt;
+        }
+        return text;
+    }
+
+    bool writeFile(const QString& path, const QString& text) const {
+        const std::optional<QString> full = resolve(path);
+        if (!full || *full == m_root || QFileInfo(*full).isDir()) {
+            return false;
+        }
+        QSaveFile file(*full);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+        const QByteArray bytes = text.toUtf8();
+        if (file.write(bytes) != bytes.size()) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    }
+
+    bool rename(const QString& from, const QString& to) const {
+        const std::optional<QString> source = resolve(from);
+        const std::optional<QString> target = resolve(to);
+        if (!source || !target || *source == m_root || *target == m_root) {
+            return false;
+        }
+        std::error_code error;
+        std::filesystem::rename(nativePath(*source), nativePath(*target), error);
+        return !error;
+    }
+
+    bool removePath(const QString& path) const {
+        const std::optional<QString> full = resolve(path);
+        if (!full || *full == m_root) {
+            return false;
+        }
+        const QFileInfo info(*full);
+        if (info.isSymLink() || (info.exists() && !info.isDir())) {
+            return QFile::remove(*full);
+        }
+        if (!info.exists()) {
+            return true;
+        }
+        return QDir(*full).removeRecursively();
+    }
+
+    std::optional<QList<AppFileEntry>> listDirectory(const QString& path) const {
+        const std::optional<QString> full = resolve(path);
+        if (!full) {
+            return std::nullopt;
+        }
+        const QDir dir(*full);
+        if (!QFileInfo(*full).isDir() || !dir.isReadable()) {
+            return std::nullopt;
+        }
+        const QFileInfoList infos = dir.entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+        QList<AppFileEntry> entries;
+        entries.reserve(infos.size());
+        for (const QFileInfo& info : infos) {
+            entries.append(AppFileEntry{info.fileName(), info.isDir()});
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const AppFileEntry& a, const AppFileEntry& b) { return a.name < b.name; });
+        return entries;
+    }
+
+    QString m_root;
+    QString m_rootPrefix;
+};
+
+} // namespace
+
+AppFilesPtr makeLocalAppFiles(QString rootDirectory) {
+    return std::make_shared<LocalAppFiles>(rootDirectory);
+}
+
+std::optional<QString> defaultDocumentsDirectory() {
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}

@@ -1,0 +1,22 @@
+#include "system/platform/clock.h"
+
+#include <QCoro/QCoroTimer>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+QCoro::Task<> sleepMs(int ms) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(ms, 0)));
+}
+
+} // namespace
+
+QDateTime SystemClock::now() const {
+    return QDateTime::currentDateTimeUtc();
+}
+
+QCoro::Task<> SystemClock::delay(int ms) {
+    return sleepMs(ms);
+}

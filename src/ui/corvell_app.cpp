@@ -1,0 +1,74 @@
+#include "ui/corvell_app.h"
+
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/theme_provider.h"
+#include "ui/app_router.h"
+#include "ui/router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/content_loading_screen.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QStackedLayout>
+
+CorvellApp::CorvellApp(StateContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(makeAppRouter(container)) {
+    setWindowTitle(QStringLiteral("Corvell"));
+    setObjectName(QStringLiteral("corvellApp"));
+    resize(1200, 800);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_loading = new ContentLoadingScreen(container, this);
+    m_stack->addWidget(m_loading);
+    m_routed = m_router->view();
+    m_stack->addWidget(m_routed);
+
+    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
+            &CorvellApp::refreshTheme);
+    connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
+            &CorvellApp::refreshCatalog);
+    refreshTheme();
+    refreshCatalog();
+}
+
+CorvellApp::~CorvellApp() = default;
+
+void CorvellApp::refreshCatalog() {
+    // Once a catalog exists it stays: later reloads and failures keep the routed screen.
+    const bool hasCatalog = m_container.get(contentCatalogProvider).state().hasValue();
+    m_stack->setCurrentWidget(hasCatalog ? m_routed : static_cast<QWidget*>(m_loading));
+}
+
+void CorvellApp::refreshTheme() {
+    const bool dark = m_container.get(themeProvider).current() == ThemeMode::dark;
+    if (m_appliedTheme == int(dark)) {
+        return;
+    }
+    const bool animate = m_appliedTheme >= 0 && isVisible();
+    QLabel* snapshot = nullptr;
+    if (animate) {
+        // Cross-fade: the old look on top, fading out over the new one.
+        snapshot = new QLabel(this);
+        snapshot->setPixmap(grab());
+        snapshot->setGeometry(rect());
+        snapshot->show();
+        snapshot->raise();
+    }
+    m_appliedTheme = int(dark);
+    const AppTheme& theme = AppTheme::forMode(dark);
+    QApplication::setFont(AppTheme::baseFont());
+    QApplication::setPalette(theme.palette());
+    qApp->setStyleSheet(theme.styleSheet());
+    if (snapshot) {
+        auto* effect = new QGraphicsOpacityEffect(snapshot);
+        snapshot->setGraphicsEffect(effect);
+        auto* fade = new QPropertyAnimation(effect, "opacity", snapshot);
+        fade->setDuration(themeChangeMs);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
+        fade->start();
+    }
+}

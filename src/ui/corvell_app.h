@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class ContentLoadingScreen;
+class QStackedLayout;
+class Router;
+class StateContainer;
+
+// The root view: the window titled "Corvell" that shows the routed screens in the chosen theme,
+// or the loading screen until the first content catalog exists.
+class CorvellApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit CorvellApp(StateContainer& container, QWidget* parent = nullptr);
+    ~CorvellApp() override;
+
+    Router& router() { return *m_router; }
+
+    static constexpr int themeChangeMs = 200;
+
+private:
+    void refreshCatalog();
+    void refreshTheme();
+
+    StateContainer& m_container;
+    std::unique_ptr<Router> m_router;
+    QStackedLayout* m_stack = nullptr;
+    ContentLoadingScreen* m_loading = nullptr;
+    QWidget* m_routed = nullptr;
+    int m_appliedTheme = -1;
+};

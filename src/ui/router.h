@@ -1,0 +1,88 @@
+#pragma once
+
+// A path-based router: path patterns with ":name" parameters, query parameters, an extra
+// argument map, redirects, guards and a back stack. Screens are built by the route that
+// matches the current location; each entry of the back stack keeps its own screen.
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+class QStackedWidget;
+
+// What a route's builder receives about the location it shows.
+struct RouteState {
+    QString location;                 // path plus query, as navigated to
+    QString path;                     // the path alone
+    QHash<QString, QString> params;   // ":id" and the like, unchanged
+    QHash<QString, QString> query;    // decoded query parameters
+    QVariantMap extra;                // the extra argument map; empty when none was given
+
+    QString param(const QString& name) const { return params.value(name); }
+    std::optional<QString> queryValue(const QString& name) const;
+};
+
+struct Route {
+    QString pattern; // e.g. "/calc/:id"
+    // A location to move to instead of building this route, or nothing.
+    std::function<std::optional<QString>(const RouteState&)> redirect;
+    std::function<QWidget*(const RouteState&)> build;
+};
+
+class Router : public QObject {
+    Q_OBJECT
+public:
+    // notFound builds the page for a location that matches no route.
+    Router(QList<Route> routes, std::function<QWidget*(const RouteState&)> notFound,
+           QObject* parent = nullptr);
+    ~Router() override;
+
+    // Sets the route table; before the first navigation.
+    void setRoutes(QList<Route> routes) { m_routes = std::move(routes); }
+
+    // The widget that shows the top of the back stack; owned by the caller's layout.
+    QWidget* view();
+
+    // Replaces the whole back stack with one location.
+    void go(const QString& location, const QVariantMap& extra = {});
+    // Puts a location on top of the back stack.
+    void push(const QString& location, const QVariantMap& extra = {});
+    // Drops the top location; nothing when only one is left.
+    void pop();
+    bool canPop() const;
+
+    QString currentLocation() const;
+    QString currentPath() const;
+    int depth() const;
+
+    // Matches a path against a pattern; the parameters when it matches.
+    static std::optional<QHash<QString, QString>> matchPattern(const QString& pattern,
+                                                               const QString& path);
+
+Q_SIGNALS:
+    void locationChanged(const QString& location);
+
+private:
+    struct Entry {
+        RouteState state;
+        QWidget* page = nullptr;
+    };
+
+    RouteState resolve(const QString& location, const QVariantMap& extra, const Route** route) const;
+    Entry makeEntry(const QString& location, const QVariantMap& extra);
+    void showTop();
+
+    QList<Route> m_routes;
+    std::function<QWidget*(const RouteState&)> m_notFound;
+    QStackedWidget* m_view = nullptr;
+    std::vector<Entry> m_stack;
+};

@@ -1,0 +1,163 @@
+#include "ui/theme/app_theme.h"
+
+#include "system/providers/theme_provider.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+QColor argb(quint32 value) { return QColor::fromRgba(value); }
+
+void setTextStyles(AppTheme& t) {
+    t.titleLarge = {AppTheme::largeTitleSize, QFont::Bold, t.titleText};
+    t.titleMedium = {AppTheme::mediumBodySize, QFont::DemiBold, t.titleText};
+    t.bodyMedium = {AppTheme::mediumBodySize, QFont::Normal, t.titleText};
+    t.bodySmall = {AppTheme::smallBodySize, QFont::Normal, t.smallBodyText};
+    t.appBarTitle = {AppTheme::appBarTitleSize, QFont::Bold, t.appBarForeground};
+}
+} // namespace
+
+QFont TextStyle::font(QFont base) const {
+    base.setPixelSize(pixelSize);
+    base.setWeight(weight);
+    return base;
+}
+
+void TextStyle::applyTo(QLabel* label) const {
+    label->setFont(font(label->font()));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+const AppTheme& AppTheme::of(StateContainer& container) {
+    return forMode(container.get(themeProvider).current() == ThemeMode::dark);
+}
+
+QFont AppTheme::baseFont() {
+    QFont font = QApplication::font();
+    font.setPixelSize(mediumBodySize);
+    return font;
+}
+
+QFont AppTheme::fontWithPixelSize(QFont font, double pixels) {
+    if (pixels == double(int(pixels))) {
+        font.setPixelSize(int(pixels));
+        return font;
+    }
+    // Point sizes take fractions; at the toolkit's logical 96 dpi a point is 4/3 pixels.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    font.setPointSizeF(pixels * 72.0 / dpi);
+    return font;
+}
+
+QColor AppTheme::withOpacity(const QColor& color, double opacity) {
+    QColor result = color;
+    result.setAlphaF(float(opacity));
+    return result;
+}
+
+const AppTheme& AppTheme::light() {
+    static const AppTheme theme = [] {
+        AppTheme t;
+        t.isDark = false;
+        t.primary = argb(0xFF2B6CB0);
+        t.onPrimary = Qt::white;
+        t.secondary = argb(0xFF03DAC6);
+        t.onSecondary = Qt::black;
+        t.error = argb(0xFFB00020);
+        t.onError = Qt::white;
+        t.surface = Qt::white;
+        t.onSurface = argb(0xFF1A202C);
+        t.surfaceContainerHighest = argb(0xFFF0F4F8);
+        t.background = Qt::white;
+        t.onBackground = Qt::black;
+        t.pageBackground = argb(0xFFF0F4F8);
+        t.divider = argb(0xFFCBD5E0);
+        t.cardColor = Qt::white;
+        t.cardBorder = argb(0xFFCBD5E0);
+        t.inputFill = argb(0xFFF0F4F8);
+        t.inputBorder = argb(0xFFCBD5E0);
+        t.inputFocusBorder = argb(0xFF2B6CB0);
+        t.appBarBackground = Qt::white;
+        t.appBarForeground = argb(0xFF1A202C);
+        t.titleText = argb(0xFF1A202C);
+        t.smallBodyText = argb(0xFF718096);
+        setTextStyles(t);
+        return t;
+    }();
+    return theme;
+}
+
+const AppTheme& AppTheme::dark() {
+    static const AppTheme theme = [] {
+        AppTheme t;
+        t.isDark = true;
+        t.primary = argb(0xFF4299E1);
+        t.onPrimary = Qt::white;
+        t.secondary = argb(0xFF03DAC6);
+        t.onSecondary = Qt::black;
+        t.error = argb(0xFFCF6679);
+        t.onError = Qt::black;
+        t.surface = argb(0xFF1E2130);
+        t.onSurface = argb(0xFFE2E8F0);
+        t.surfaceContainerHighest = argb(0xFF0F1117);
+        t.background = argb(0xFF121212);
+        t.onBackground = Qt::white;
+        t.pageBackground = argb(0xFF0F1117);
+        t.divider = argb(0xFF2D3748);
+        t.cardColor = argb(0xFF1E2130);
+        t.cardBorder = argb(0xFF2D3748);
+        t.inputFill = argb(0xFF252840);
+        t.inputBorder = argb(0xFF2D3748);
+        t.inputFocusBorder = argb(0xFF4299E1);
+        t.appBarBackground = argb(0xFF1E2130);
+        t.appBarForeground = argb(0xFFE2E8F0);
+        t.titleText = argb(0xFFE2E8F0);
+        t.smallBodyText = argb(0xFF8899AA);
+        setTextStyles(t);
+        return t;
+    }();
+    return theme;
+}
+
+QPalette AppTheme::palette() const {
+    QPalette p;
+    p.setColor(QPalette::Window, pageBackground);
+    p.setColor(QPalette::WindowText, onSurface);
+    p.setColor(QPalette::Base, surface);
+    p.setColor(QPalette::AlternateBase, surfaceContainerHighest);
+    p.setColor(QPalette::Text, onSurface);
+    p.setColor(QPalette::Button, surface);
+    p.setColor(QPalette::ButtonText, onSurface);
+    p.setColor(QPalette::Highlight, primary);
+    p.setColor(QPalette::HighlightedText, onPrimary);
+    p.setColor(QPalette::PlaceholderText, smallBodyText);
+    p.setColor(QPalette::ToolTipBase, surface);
+    p.setColor(QPalette::ToolTipText, onSurface);
+    p.setColor(QPalette::Link, primary);
+    p.setColor(QPalette::Mid, divider);
+    return p;
+}
+
+QString AppTheme::styleSheet() const {
+    const auto c = [](const QColor& color) { return color.name(QColor::HexArgb); };
+    return QStringLiteral(
+               "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QDateEdit, QSpinBox,"
+               " QDoubleSpinBox {"
+               " background: %1; border: 1.5px solid %2; border-radius: %3px;"
+               " padding: 10px 12px; color: %4; selection-background-color: %5; }"
+               "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus,"
+               " QDateEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus { border-color: %5; }"
+               "QFrame[corCard=\"true\"] { background: %6; border: 1.5px solid %7;"
+               " border-radius: %8px; }"
+               "QToolTip { background: %9; color: %4; border: 1px solid %2; }")
+        .arg(c(inputFill), c(inputBorder))
+        .arg(inputRadius)
+        .arg(c(onSurface), c(inputFocusBorder), c(cardColor), c(cardBorder))
+        .arg(cardRadius)
+        .arg(c(surface));
+}

@@ -1,0 +1,152 @@
+#include "ui/widgets/content_loading_screen.h"
+
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/theme_provider.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/circular_progress.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* makeText(const QString& text, int pixelSize, bool bold, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+QWidget* centredColumn(QWidget* parent, QVBoxLayout** column) {
+    auto* page = new QWidget(parent);
+    auto* outer = new QVBoxLayout(page);
+    outer->addStretch(1);
+    auto* inner = new QVBoxLayout();
+    inner->setSpacing(16);
+    outer->addLayout(inner);
+    outer->addStretch(1);
+    outer->setContentsMargins(32, 32, 32, 32);
+    *column = inner;
+    return page;
+}
+
+} // namespace
+
+ContentLoadingScreen::ContentLoadingScreen(StateContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    setObjectName(QStringLiteral("contentLoadingScreen"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    m_pages = new QStackedLayout(this);
+
+    const AppTheme& theme = AppTheme::light();
+
+    // Loading view.
+    {
+        QVBoxLayout* column = nullptr;
+        m_loadingView = centredColumn(this, &column);
+        auto* tile = new QFrame(m_loadingView);
+        tile->setObjectName(QStringLiteral("loadingTile"));
+        tile->setFixedSize(72, 72);
+        auto* tileLayout = new QVBoxLayout(tile);
+        tileLayout->setContentsMargins(0, 0, 0, 0);
+        tileLayout->addWidget(material_icon::makeLabel(QStringLiteral("medical_services"), 40,
+                                                       theme.primary, tile),
+                              0, Qt::AlignCenter);
+        column->addWidget(tile, 0, Qt::AlignHCenter);
+        auto* progress = new CircularProgress(36, m_loadingView);
+        progress->setObjectName(QStringLiteral("loadingProgress"));
+        column->addWidget(progress, 0, Qt::AlignHCenter);
+        auto* title = makeText(QString::fromUtf8("İçerik yükleniyor…"), 18, true, m_loadingView);
+        title->setObjectName(QStringLiteral("loadingTitle"));
+        column->addWidget(title);
+        auto* subtitle =
+            makeText(QString::fromUtf8("Klinik veriler sunucudan alınıyor"), 13, false, m_loadingView);
+        subtitle->setObjectName(QStringLiteral("loadingSubtitle"));
+        column->addWidget(subtitle);
+        m_pages->addWidget(m_loadingView);
+    }
+
+    // Error view.
+    {
+        QVBoxLayout* column = nullptr;
+        m_errorView = centredColumn(this, &column);
+        column->addWidget(
+            material_icon::makeLabel(QStringLiteral("wifi_off"), 56, theme.smallBodyText, m_errorView),
+            0, Qt::AlignHCenter);
+        auto* title = makeText(QString::fromUtf8("Bağlantı Hatası"), 18, true, m_errorView);
+        title->setObjectName(QStringLiteral("errorTitle"));
+        column->addWidget(title);
+        m_errorMessage = makeText(QString(), 14, false, m_errorView);
+        m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
+        m_errorMessage->setMaximumWidth(520);
+        column->addWidget(m_errorMessage, 0, Qt::AlignHCenter);
+        auto* retry = new QPushButton(QString::fromUtf8("Tekrar Dene"), m_errorView);
+        retry->setObjectName(QStringLiteral("retryButton"));
+        retry->setCursor(Qt::PointingHandCursor);
+        retry->setIcon(material_icon::icon(QStringLiteral("refresh"), 18, Qt::white));
+        connect(retry, &QPushButton::clicked, this,
+                [this] { m_container.get(contentCatalogProvider).invalidate(); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        m_pages->addWidget(m_errorView);
+    }
+
+    m_emptyView = new QWidget(this);
+    m_pages->addWidget(m_emptyView);
+
+    connect(&m_container.get(contentCatalogProvider), &StateHolderBase::changed, this,
+            &ContentLoadingScreen::refresh);
+    connect(&m_container.get(themeProvider), &StateHolderBase::changed, this,
+            &ContentLoadingScreen::applyTheme);
+    applyTheme();
+    refresh();
+}
+
+QString ContentLoadingScreen::displayedErrorText(const QString& errorText) {
+    QString text = errorText;
+    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
+    if (at >= 0) {
+        text.remove(at, 11);
+    }
+    return text;
+}
+
+void ContentLoadingScreen::refresh() {
+    const auto& state = m_container.get(contentCatalogProvider).state();
+    if (state.error) {
+        m_errorMessage->setText(displayedErrorText(*state.error));
+        m_pages->setCurrentWidget(m_errorView);
+    } else if (state.loading && !state.hasValue()) {
+        m_pages->setCurrentWidget(m_loadingView);
+    } else {
+        m_pages->setCurrentWidget(m_emptyView);
+    }
+}
+
+void ContentLoadingScreen::applyTheme() {
+    const AppTheme& theme =
+        AppTheme::forMode(m_container.get(themeProvider).current() == ThemeMode::dark);
+    const auto c = [](const QColor& color) { return color.name(QColor::HexArgb); };
+    QColor tint = theme.primary;
+    tint.setAlphaF(theme.isDark ? 0.25 : 0.12);
+    if (auto* progress = findChild<CircularProgress*>()) {
+        progress->setColor(theme.primary);
+    }
+    setStyleSheet(QStringLiteral(
+                      "#contentLoadingScreen { background: %1; }"
+                      "#contentLoadingScreen QLabel { color: %2; background: transparent; }"
+                      "#loadingSubtitle, #errorMessage { color: %3; }"
+                      "#loadingTile { background: %4; border-radius: 18px; }"
+                      "#retryButton { background: %5; color: white; border: none;"
+                      " border-radius: 20px; padding: 10px 22px; font-weight: 600; }")
+                      .arg(c(theme.pageBackground), c(theme.titleText), c(theme.smallBodyText),
+                           c(tint), c(theme.primary)));
+}

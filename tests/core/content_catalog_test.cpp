@@ -1,0 +1,249 @@
+#include "content_test_support.h"
+
+#include "core/data/all_calculators.h"
+#include "core/models/content_catalog.h"
+#include "core/services/content_bundle_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+using namespace content_test;
+
+namespace {
+
+ContentBundle parse(const Json& map) {
+    return ContentBundleParser::parseMap(map, false);
+}
+
+ContentBundle withDeletions(const Json& items, const Json& deletions) {
+    Json b = bundle(items);
+    b["deletedIds"] = deletions;
+    return parse(b);
+}
+
+QStringList drugDosings(const ContentCatalog& catalog) {
+    QStringList texts;
+    for (const auto& d : catalog.drugs()) {
+        texts.append(d.id() + QLatin1Char('=') + d.dosing());
+    }
+    return texts;
+}
+
+const QStringList noIds;
+
+} // namespace
+
+TEST(ContentCatalog, BundledHoldsOnlyTheBuiltInCalculators) {
+    const ContentCatalog catalog = ContentCatalog::bundled();
+    ASSERT_EQ(catalog.calculators().size(), allCalculators().size());
+    QStringList registryIds;
+    for (const auto& calculator : allCalculators()) {
+        registryIds.append(calculator->id);
+    }
+    EXPECT_EQ(catalog.idsForType(QStringLiteral("calc")), registryIds);
+    EXPECT_EQ(catalog.idsForType(QStringLiteral("drug")), noIds);
+    EXPECT_TRUE(catalog.drugs().isEmpty());
+    EXPECT_TRUE(catalog.marketProducts().isEmpty());
+    EXPECT_TRUE(catalog.localizations().empty());
+    EXPECT_TRUE(catalog.remoteIds().isEmpty());
+    EXPECT_TRUE(catalog.localizationTree()->isTable());
+    EXPECT_EQ(catalog.localizationTree()->size(), 0);
+}
+
+TEST(ContentCatalog, LaterBundlesReplaceByIdInPlaceAndAppendNewItems) {
+    const ContentCatalog first = ContentCatalog::bundled().mergeBundle(
+        parse(bundle(Json{{"drugs", {drug("a"), drug("b")}}})));
+    const ContentCatalog second = first.mergeBundle(
+        parse(bundle(Json{{"drugs", {drug("b", "changed"), drug("c"), drug("c", "twice")}}})));
+    EXPECT_EQ(drugDosings(second), (QStringList{"a=1 tablet daily", "b=changed", "c=twice"}));
+    // The receiver is left as it was.
+    EXPECT_EQ(drugDosings(first), (QStringList{"a=1 tablet daily", "b=1 tablet daily"}));
+    EXPECT_EQ(second.remoteIds().value(QStringLiteral("drug")), (QSet<QString>{"a", "b", "c"}));
+    EXPECT_EQ(second.calculators(), first.calculators());
+}
+
+TEST(ContentCatalog, ReplacedItemsKeepTheirFirstAccentColour) {
+    const ContentCatalog first = ContentCatalog::bundled().mergeBundle(
+        parse(bundle(Json{{"flowcharts", {flowchart("f1", "trauma")}},
+                          {"checklists", {checklist("c1", "labs")}},
+                          {"wizards", {wizard("w1", "ekg")}}})));
+    Json changed = flowchart("f1", "respiratory");
+    changed["title"] = "New title";
+    const ContentCatalog second = first.mergeBundle(
+        parse(bundle(Json{{"flowcharts", {changed, flowchart("f2", "respiratory")}},
+                          {"checklists", {checklist("c1", "imaging")}},
+                          {"wizards", {wizard("w1", "other")}}})));
+    ASSERT_EQ(second.flowcharts().size(), 2);
+    EXPECT_EQ(second.flowcharts().at(0).title(), QStringLiteral("New title"));
+    EXPECT_EQ(second.flowcharts().at(0).category(), QStringLiteral("respiratory"));
+    EXPECT_EQ(second.flowcharts().at(0).iconColor(), 0xFFD69E2Eu);
+    EXPECT_EQ(second.flowcharts().at(0).icon(), QStringLiteral("account_tree_rounded"));
+    EXPECT_EQ(second.flowcharts().at(1).iconColor(), 0xFF3182CEu);
+    EXPECT_EQ(second.checklists().at(0).category(), QStringLiteral("imaging"));
+    EXPECT_EQ(second.checklists().at(0).iconColor(), 0xFF7B1FA2u);
+    EXPECT_EQ(second.wizards().at(0).iconColor(), 0xFFE53E3Eu);
+}
+
+TEST(ContentCatalog, DeletionsRemoveOnlyIdsThatBundlesBrought) {
+    const ContentCatalog base = ContentCatalog::bundled().mergeBundle(
+        parse(bundle(Json{{"drugs", {drug("x"), drug("y")}},
+                          {"wizards", {wizard("w1")}},
+                          {"marketProducts", {marketProduct("mp_1")}}})));
+    struct Row {
+        const char* name;
+        Json items;
+        Json deletions;
+        QStringList drugs;
+        QStringList wizards;
+        QStringList products;
+    };
+    const Row rows[] = {
+        {"drug deleted", Json::object(), json(R"(["drug:x"])"), {"y"}, {"w1"}, {"mp_1"}},
+        {"unknown id ignored",
+         Json::object(),
+         json(R"(["drug:zz"])"),
+         {"x", "y"},
+         {"w1"},
+         {"mp_1"}},
+        {"calculator ignored",
+         Json::object(),
+         json(R"(["calc:bmi", "calculator:bmi"])"),
+         {"x", "y"},
+         {"w1"},
+         {"mp_1"}},
+        {"unknown type ignored",
+         Json::object(),
+         json(R"(["pill:x"])"),
+         {"x", "y"},
+         {"w1"},
+         {"mp_1"}},
+        {"exam names wizards",
+         Json::object(),
+         json(R"([{"type": "exam", "id": "w1"}])"),
+         {"x", "y"},
+         noIds,
+         {"mp_1"}},
+        {"market product",
+         Json::object(),
+         json(R"(["market_product:mp_1"])"),
+         {"x", "y"},
+         {"w1"},
+         noIds},
+        {"brought and deleted by one bundle",
+         Json{{"drugs", {drug("z")}}},
+         json(R"(["drug:z"])"),
+         {"x", "y"},
+         {"w1"},
+         {"mp_1"}},
+    };
+    for (const auto& row : rows) {
+        const ContentCatalog next = base.mergeBundle(withDeletions(row.items, row.deletions));
+        EXPECT_EQ(next.idsForType(QStringLiteral("drug")), row.drugs) << row.name;
+        EXPECT_EQ(next.idsForType(QStringLiteral("wizard")), row.wizards) << row.name;
+        EXPECT_EQ(next.idsForType(QStringLiteral("exam")), row.wizards) << row.name;
+        EXPECT_EQ(next.idsForType(QStringLiteral("market_product")), row.products) << row.name;
+        EXPECT_EQ(next.calculators(), base.calculators()) << row.name;
+    }
+    // A deleted id leaves the remote set, so deleting it again is ignored, and bringing it back
+    // makes it deletable again.
+    const ContentCatalog deleted = base.mergeBundle(withDeletions({}, json(R"(["drug:x"])")));
+    EXPECT_FALSE(deleted.remoteIds().value(QStringLiteral("drug")).contains(QStringLiteral("x")));
+    const ContentCatalog back = deleted.mergeBundle(parse(bundle(Json{{"drugs", {drug("x")}}})));
+    EXPECT_EQ(back.idsForType(QStringLiteral("drug")), (QStringList{"y", "x"}));
+    EXPECT_EQ(back.mergeBundle(withDeletions({}, json(R"(["drug:x"])")))
+                  .idsForType(QStringLiteral("drug")),
+              QStringList{"y"});
+}
+
+TEST(ContentCatalog, TranslationsMergeDeeplyAndLaterBundlesWin) {
+    Json first = bundle(Json::object());
+    first["localizations"] = json(R"({"tr": {}, "de": {},
+        "en": {"drugs": {"d1": {"dosing": "old", "mechanism": "kept"}},
+               "ui": {"list": [1, 2, 3], "gone": "text", "obj": {"a": 1}}}})");
+    Json second = bundle(Json::object());
+    second["localizations"] = json(R"({"tr": {}, "de": {"ui": {"x": "neu"}},
+        "en": {"drugs": {"d1": {"dosing": "new"}, "d2": {"dosing": "added"}},
+               "ui": {"list": [9], "gone": null, "obj": "now text"}}})");
+    const ContentCatalog merged =
+        ContentCatalog::bundled().mergeBundle(parse(first)).mergeBundle(parse(second));
+    EXPECT_EQ(merged.localizations(), json(R"({"tr": {}, "de": {"ui": {"x": "neu"}},
+        "en": {"drugs": {"d1": {"dosing": "new", "mechanism": "kept"}, "d2": {"dosing": "added"}},
+               "ui": {"list": [9], "gone": null, "obj": "now text"}}})"));
+    // The text table form, as laid over the built-in tables.
+    const TextNodePtr tree = merged.localizationTree();
+    const TextNodePtr d1 = tree->value("en")->value("drugs")->value("d1");
+    ASSERT_TRUE(d1);
+    EXPECT_EQ(d1->value("dosing")->text(), QStringLiteral("new"));
+    EXPECT_EQ(d1->value("mechanism")->text(), QStringLiteral("kept"));
+    EXPECT_EQ(tree->keys(), (QList<QString>{"tr", "de", "en"}));
+}
+
+TEST(ContentCatalog, MergingLargeTranslationSectionsKeepsOrderAndValues) {
+    Json first = bundle(Json::object());
+    Json second = bundle(Json::object());
+    first["localizations"] = {
+        {"tr", Json::object()}, {"en", Json::object()}, {"de", Json::object()}};
+    second["localizations"] = first["localizations"];
+    for (int i = 0; i < 300; ++i) {
+        first["localizations"]["en"]["drugs"]["d" + std::to_string(i)] = {{"a", i}};
+        if (i % 2 == 0) {
+            second["localizations"]["en"]["drugs"]["d" + std::to_string(i)] = {{"b", i}};
+        }
+        second["localizations"]["en"]["drugs"]["n" + std::to_string(i)] = i;
+    }
+    const ContentCatalog merged =
+        ContentCatalog::bundled().mergeBundle(parse(first)).mergeBundle(parse(second));
+    const Json& drugs = merged.localizations()["en"]["drugs"];
+    ASSERT_EQ(drugs.size(), 600u);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : drugs.items()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys.at(0), "d0");
+    EXPECT_EQ(keys.at(299), "d299");
+    EXPECT_EQ(keys.at(300), "n0");
+    EXPECT_EQ(drugs["d0"], json(R"({"a": 0, "b": 0})"));
+    EXPECT_EQ(drugs["d1"], json(R"({"a": 1})"));
+    EXPECT_EQ(drugs["n299"], 299);
+}
+
+TEST(ContentCatalog, EmptyBundleLeavesTheContentAsItWas) {
+    const ContentCatalog base = ContentCatalog::bundled().mergeBundle(
+        parse(bundle(Json{{"drugs", {drug("a")}}, {"flowcharts", {flowchart("f")}}})));
+    const ContentCatalog same =
+        base.mergeBundle(parse(json(R"({"schemaVersion": 1, "contentVersion": "v2"})")));
+    EXPECT_EQ(same.calculators(), base.calculators());
+    EXPECT_EQ(same.idsForType(QStringLiteral("drug")), base.idsForType(QStringLiteral("drug")));
+    EXPECT_EQ(same.drugs().at(0).toJson(), base.drugs().at(0).toJson());
+    EXPECT_EQ(same.flowcharts().at(0).toJson(), base.flowcharts().at(0).toJson());
+    EXPECT_EQ(same.localizations(), base.localizations());
+    EXPECT_EQ(same.remoteIds(), base.remoteIds());
+}
+
+TEST(ContentCatalog, IdsForTypeOfUnknownWordsIsEmpty) {
+    const ContentCatalog catalog = ContentCatalog::bundled().mergeBundle(
+        parse(bundle(Json{{"drugs", {drug("a")}}, {"checklists", {checklist("c")}}})));
+    EXPECT_EQ(catalog.idsForType(QStringLiteral("checklist")), QStringList{"c"});
+    EXPECT_EQ(catalog.idsForType(QStringLiteral("drugs")), noIds);
+    EXPECT_EQ(catalog.idsForType(QStringLiteral("Drug")), noIds);
+    EXPECT_EQ(catalog.idsForType(QString()), noIds);
+}
+
+TEST(ContentCatalog, ListsAndMapsRefuseChanges) {
+    using Catalog = ContentCatalog;
+    static_assert(
+        std::is_const_v<std::remove_reference_t<decltype(std::declval<Catalog>().drugs())>>);
+    static_assert(std::is_const_v<
+                  std::remove_reference_t<decltype(std::declval<Catalog>().localizations())>>);
+    static_assert(
+        std::is_const_v<std::remove_reference_t<decltype(std::declval<Catalog>().remoteIds())>>);
+    static_assert(std::is_const_v<
+                  std::remove_reference_t<decltype(std::declval<AssistantWizard>().nodes())>>);
+    // A copy taken from a catalog is the caller's own; the catalog keeps its list.
+    const ContentCatalog catalog =
+        ContentCatalog::bundled().mergeBundle(parse(bundle(Json{{"drugs", {drug("a")}}})));
+    QList<Drug> copy = catalog.drugs();
+    copy.clear();
+    EXPECT_EQ(catalog.drugs().size(), 1);
+}

@@ -1,0 +1,213 @@
+#include "system/platform/http_client.h"
+
+#include "support/test_https_server.h"
+#include "support/wait.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlatformHttpClient : public ::testing::Test {
+protected:
+    HttpRequest request(const QString& pathAndQuery) const {
+        HttpRequest r;
+        r.url = server.url(pathAndQuery);
+        r.deadlineMs = 10000;
+        return r;
+    }
+
+    HttpResponse get(const HttpRequest& r) { return waitFor(client->get(r), 20000); }
+
+    TestHttpsServer server;
+    HttpClientPtr client = makeTestHttpClient();
+};
+
+} // namespace
+
+TEST_F(PlatformHttpClient, GetSendsHeadersAndGivesStatusLengthAndBody) {
+    struct Row {
+        int status;
+        QByteArray body;
+    };
+    const Row rows[] = {
+        {200, R"({"items":[{"key":"medical_content_manifest"}]})"},
+        {404, R"({"code":404,"message":"Not found."})"},
+        {500, "server fault"},
+        {204, ""},
+    };
+    for (const Row& row : rows) {
+        const QString path = QStringLiteral("/status/%1").arg(row.status);
+        server.route("GET", path, TestHttpResponse::json(row.body, row.status));
+        HttpRequest r = request(path + QStringLiteral("?perPage=2&filter=key%3D%22a%22+%26%26+x"));
+        r.headers = {{"accept", "application/json"}, {"X-Client-Id", "client-1"}};
+        const HttpResponse response = get(r);
+        EXPECT_FALSE(response.transportError) << row.status << response.errorText.toStdString();
+        EXPECT_EQ(response.status, row.status);
+        EXPECT_EQ(response.body, row.body);
+        EXPECT_EQ(response.contentLength, std::optional<qint64>(row.body.size()));
+        EXPECT_EQ(response.succeeded(), row.status / 100 == 2);
+    }
+    ASSERT_EQ(server.requests().size(), 4);
+    const TestHttpRequest& seen = server.requests().first();
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.path, QStringLiteral("/status/200"));
+    EXPECT_EQ(seen.header("Accept"), "application/json");
+    EXPECT_EQ(seen.header("x-client-id"), "client-1");
+    EXPECT_EQ(seen.queryValue(QStringLiteral("filter")), QStringLiteral("key=\"a\" && x"));
+    EXPECT_EQ(seen.queryValue(QStringLiteral("perPage")), QStringLiteral("2"));
+    EXPECT_FALSE(seen.hasHeader("Cookie"));
+}
+
+TEST_F(PlatformHttpClient, PostSendsTheBody) {
+    server.route("POST", QStringLiteral("/api/ai/route"), [](const TestHttpRequest& r) {
+        return TestHttpResponse::json("{\"echo\":" + r.body + "}", 201);
+    });
+    HttpRequest r = request(QStringLiteral("/api/ai/route"));
+    r.headers = {{"Content-Type", "application/json"}, {"X-Client-Secret", "s3cret"}};
+    r.body = QStringLiteral(R"({"question":"göğüs ağrısı","candidates":["heart"]})").toUtf8();
+    const HttpResponse response = waitFor(client->post(r), 20000);
+    ASSERT_FALSE(response.transportError) << response.errorText.toStdString();
+    EXPECT_EQ(response.status, 201);
+    EXPECT_EQ(response.body, "{\"echo\":" + r.body + "}");
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].method, "POST");
+    EXPECT_EQ(server.requests()[0].body, r.body);
+    EXPECT_EQ(server.requests()[0].header("x-client-secret"), "s3cret");
+}
+
+TEST_F(PlatformHttpClient, RedirectsAreReportedNotFollowed) {
+    server.route("GET", QStringLiteral("/target"), TestHttpResponse::json("{}"));
+    for (const int status : {301, 302}) {
+        server.clearRequests();
+        server.route("GET", QStringLiteral("/moved"),
+                     TestHttpResponse::redirect(status, server.url("/target").toString()));
+        const HttpResponse response = get(request(QStringLiteral("/moved")));
+        EXPECT_FALSE(response.transportError) << response.errorText.toStdString();
+        EXPECT_EQ(response.status, status);
+        EXPECT_FALSE(response.succeeded());
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(server.requests()[0].path, QStringLiteral("/moved"));
+    }
+}
+
+TEST_F(PlatformHttpClient, DeadlinesEndSlowRequests) {
+    TestHttpResponse slow = TestHttpResponse::json("{}");
+    slow.delayMs = 4000;
+    server.route("GET", QStringLiteral("/slow"), slow);
+
+    // The whole-request deadline.
+    HttpRequest r = request(QStringLiteral("/slow"));
+    r.deadlineMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    HttpResponse response = get(r);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(response.transportError);
+    EXPECT_TRUE(response.deadlineExpired);
+    EXPECT_TRUE(response.body.isEmpty());
+
+    // The connection deadline: nothing moves for longer than the client allows.
+    const HttpClientPtr impatient = makeTestHttpClient(300);
+    clock.restart();
+    response = waitFor(impatient->get(request(QStringLiteral("/slow"))), 20000);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(response.transportError);
+    EXPECT_FALSE(response.deadlineExpired);
+}
+
+TEST_F(PlatformHttpClient, BodiesOverTheCapAreRefused) {
+    struct Row {
+        const char* name;
+        qint64 bodyBytes;
+        bool declareLength;
+        qint64 cap;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"exactly the cap", 1000, true, 1000, true},
+        {"one byte over, declared", 1001, true, 1000, false},
+        {"one byte over, undeclared", 1001, false, 1000, false},
+        {"exactly the cap, undeclared", 1000, false, 1000, true},
+        {"huge, declared", 64LL * 1024 * 1024, true, 32LL * 1024 * 1024, false},
+        {"huge, undeclared", 256LL * 1024 * 1024, false, 1024 * 1024, false},
+    };
+    for (const Row& row : rows) {
+        TestHttpResponse big;
+        big.generatedBodyBytes = row.bodyBytes;
+        big.declareLength = row.declareLength;
+        server.route("GET", QStringLiteral("/big"), big);
+        HttpRequest r = request(QStringLiteral("/big"));
+        r.maxBodyBytes = row.cap;
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse response = get(r);
+        EXPECT_EQ(!response.transportError, row.accepted)
+            << row.name << ": " << response.errorText.toStdString();
+        EXPECT_EQ(response.bodyTooLarge, !row.accepted) << row.name;
+        EXPECT_EQ(response.body.size(), row.accepted ? row.bodyBytes : 0) << row.name;
+        // Refusing does not wait for the rest of the body.
+        EXPECT_LT(clock.elapsed(), 8000) << row.name;
+    }
+}
+
+TEST_F(PlatformHttpClient, BrokenConnectionsAreErrors) {
+    TestHttpResponse truncated = TestHttpResponse::json(QByteArray(5000, 'a'));
+    truncated.truncateAfter = 1200;
+    server.route("GET", QStringLiteral("/truncated"), truncated);
+    server.route("GET", QStringLiteral("/dropped"), TestHttpResponse::dropped());
+    server.route("GET", QStringLiteral("/fine"), TestHttpResponse::json("{\"ok\":true}"));
+
+    for (const char* path : {"/dropped", "/truncated"}) {
+        const HttpResponse response = get(request(QString::fromLatin1(path)));
+        EXPECT_TRUE(response.transportError) << path;
+        EXPECT_FALSE(response.succeeded()) << path;
+        EXPECT_FALSE(response.errorText.isEmpty()) << path;
+        EXPECT_TRUE(response.body.isEmpty()) << path;
+    }
+    // Nothing listens on a closed port.
+    TestHttpsServer gone;
+    HttpRequest refused;
+    refused.url = gone.url(QStringLiteral("/x"));
+    gone.close();
+    EXPECT_TRUE(get(refused).transportError);
+
+    // The client still works afterwards.
+    const HttpResponse fine = get(request(QStringLiteral("/fine")));
+    EXPECT_TRUE(fine.succeeded()) << fine.errorText.toStdString();
+}
+
+TEST_F(PlatformHttpClient, OnlyVerifiedHttpsIsSpoken) {
+    server.route("GET", QStringLiteral("/fine"), TestHttpResponse::json("{}"));
+
+    // A client that does not trust the test authority refuses the server.
+    const HttpClientPtr untrusting = makeHttpClient();
+    const HttpResponse refused = waitFor(untrusting->get(request(QStringLiteral("/fine"))), 20000);
+    EXPECT_TRUE(refused.transportError);
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    // Plain http is never sent.
+    HttpRequest plain;
+    plain.url = QUrl(QStringLiteral("http://127.0.0.1:%1/fine").arg(server.port()));
+    EXPECT_TRUE(get(plain).transportError);
+    HttpRequest empty;
+    EXPECT_TRUE(get(empty).transportError);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    const HttpResponse trusted = get(request(QStringLiteral("/fine")));
+    EXPECT_TRUE(trusted.succeeded()) << trusted.errorText.toStdString();
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(PlatformHttpClient, AClientGoneMidRequestEndsItsRequests) {
+    TestHttpResponse slow = TestHttpResponse::json("{}");
+    slow.delayMs = 3000;
+    server.route("GET", QStringLiteral("/slow"), slow);
+    QCoro::Task<HttpResponse> pending = client->get(request(QStringLiteral("/slow")));
+    ASSERT_TRUE(waitUntil([this] { return !server.requests().isEmpty(); }, 10000));
+    client.reset();
+    const HttpResponse response = waitFor(std::move(pending), 10000);
+    EXPECT_TRUE(response.transportError);
+}

@@ -1,0 +1,126 @@
+#include "support/screenshot.h"
+#include "support/temp_dir.h"
+#include "support/test_https_server.h"
+#include "support/test_pocketbase.h"
+#include "support/wait.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+QCoro::Task<int> answerLater(int value) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    co_return value;
+}
+
+QCoro::Task<int> failLater() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    throw std::invalid_argument("bad input");
+}
+
+QCoro::Task<> slow() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+}
+
+void waitTooShortly() {
+    EXPECT_THROW(waitFor(slow(), 100), WaitTimedOut);
+}
+
+} // namespace
+
+TEST(SupportWait, GivesTheValueRethrowsAndFailsTheTestOnTimeout) {
+    EXPECT_EQ(waitFor(answerLater(42)), 42);
+    EXPECT_THROW(waitFor(failLater()), std::invalid_argument);
+    EXPECT_NONFATAL_FAILURE(waitTooShortly(), "did not finish within 100 ms");
+    QTest::qWait(500); // the abandoned task ends on its own
+
+    int polls = 0;
+    EXPECT_TRUE(waitUntil([&] { return ++polls > 3; }, 5000));
+    EXPECT_FALSE(waitUntil([] { return false; }, 50));
+}
+
+TEST(SupportUserDirectories, EachTestHasAFreshHome) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    EXPECT_TRUE(data.startsWith(QDir::homePath() + u'/')) << data.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data)) << "something is already stored in the new home";
+    TempPreferences prefs;
+    EXPECT_TRUE(prefs.store()->keys().isEmpty());
+    ASSERT_TRUE(waitFor(prefs.store()->setString(QStringLiteral("lang"), QStringLiteral("de"))));
+    EXPECT_EQ(prefs.reopen()->getString(QStringLiteral("lang")), QStringLiteral("de"));
+}
+
+TEST(SupportHttpsServer, AnswersSeveralRequestsOnOneConnectionAndWaitsWhenAsked) {
+    TestHttpsServer server;
+    int count = 0;
+    server.route("GET", QStringLiteral("/count"), [&count](const TestHttpRequest&) {
+        return TestHttpResponse::text(QByteArray::number(++count));
+    });
+    const HttpClientPtr client = makeTestHttpClient();
+    HttpRequest request;
+    request.url = server.url(QStringLiteral("/count"));
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(waitFor(client->get(request)).body, QByteArray::number(i));
+    }
+    request.url = server.url(QStringLiteral("/unknown"));
+    EXPECT_EQ(waitFor(client->get(request)).status, 404);
+    EXPECT_EQ(server.requests().size(), 4);
+}
+
+TEST(SupportPocketBase, RecordListAnswersFollowTheRequest) {
+    TestHttpsServer server;
+    TestPocketBaseCollection collection(server, QStringLiteral("content_bundles"),
+                                        QStringLiteral("/base"));
+    EXPECT_EQ(collection.recordsPath(),
+              QStringLiteral("/base/api/collections/content_bundles/records"));
+    collection.addRecord({{"key", "chunk_a"},
+                          {"enabled", true},
+                          {"updated", "2024-01-01"},
+                          {"payload", "{}"},
+                          {"checksum", "aa"}});
+    collection.addRecord({{"key", "chunk_b"},
+                          {"enabled", true},
+                          {"updated", "2024-03-01"},
+                          {"payload", {{"items", ordered_json::object()}}}});
+    collection.addRecord({{"key", "chunk_a"}, {"enabled", false}, {"updated", "2024-05-01"}});
+    collection.addRecord({{"key", "chunk_c"}, {"enabled", true}, {"updated", "2024-04-01"}});
+
+    const HttpClientPtr client = makeTestHttpClient();
+    HttpRequest request;
+    request.url = server.url(QStringLiteral(
+        "/base/api/collections/content_bundles/records?perPage=4"
+        "&filter=%28key%3D%22chunk_a%22+%7C%7C+key%3D%22chunk_b%22%29+%26%26+enabled%3Dtrue"
+        "&sort=-updated&fields=key%2Cpayload"));
+    const HttpResponse response = waitFor(client->get(request));
+    ASSERT_TRUE(response.succeeded()) << response.errorText.toStdString();
+    const ordered_json body = ordered_json::parse(response.body.toStdString());
+    EXPECT_EQ(body.dump(),
+              R"({"page":1,"perPage":4,"totalItems":2,"totalPages":1,"items":[)"
+              R"({"key":"chunk_b","payload":{"items":{}}},{"key":"chunk_a","payload":"{}"}]})");
+
+    EXPECT_EQ(pocketBaseRecordListBody(ordered_json::array({{{"key", "k"}}}), 2),
+              R"({"page":1,"perPage":2,"totalItems":1,"totalPages":1,"items":[{"key":"k"}]})");
+}
+
+TEST(SupportScreenshot, WritesAPng) {
+    QLabel label(QStringLiteral("Corvell"));
+    label.resize(160, 40);
+    const QString path = grabToPng(&label, QStringLiteral("support/label sample"));
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/support_label_sample.png")));
+    const QImage image(path);
+    EXPECT_EQ(image.size(), QSize(160, 40));
+}

@@ -1,0 +1,164 @@
+#include "system/providers/favorites_provider.h"
+#include "system/providers/language_provider.h"
+#include "system/providers/theme_provider.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QCoro/QCoroTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+
+// A container whose preference store lives in a file of the test's own.
+std::unique_ptr<StateContainer> containerWithStore(const QString& path) {
+    auto container = std::make_unique<StateContainer>();
+    container->overrideProvider(sharedPreferencesProvider, [path](StateContainer&) {
+        return std::make_unique<PreferenceStoreHolder>(
+            [path](StateContainer&) { return openPreferenceStore(path); });
+    });
+    return container;
+}
+
+QCoro::Task<PreferenceStorePtr> openLater(QString path) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(30);
+    co_await timer;
+    co_return co_await openPreferenceStore(path);
+}
+
+// The same, with a store that takes a moment to open.
+std::unique_ptr<StateContainer> containerWithSlowStore(const QString& path) {
+    auto container = std::make_unique<StateContainer>();
+    container->overrideProvider(sharedPreferencesProvider, [path](StateContainer&) {
+        return std::make_unique<PreferenceStoreHolder>(
+            [path](StateContainer&) { return openLater(path); });
+    });
+    return container;
+}
+
+template <class H>
+H& loaded(StateContainer& container, const ProviderDef<H>& def) {
+    H& holder = container.get(def);
+    EXPECT_TRUE(waitFor([&] { return !holder.state().loading; }));
+    return holder;
+}
+
+PreferenceStorePtr storeOf(StateContainer& container) {
+    auto& holder = loaded(container, sharedPreferencesProvider);
+    return *holder.state().value;
+}
+
+} // namespace
+
+TEST(SettingsProviders, DefaultsWithNothingStored) {
+    QTemporaryDir dir;
+    auto container = containerWithStore(dir.filePath(QStringLiteral("prefs.ini")));
+    // Before anything has loaded every reader sees the defaults.
+    EXPECT_EQ(container->get(languageProvider).current(), QStringLiteral("tr"));
+    EXPECT_EQ(container->get(themeProvider).current(), ThemeMode::light);
+    EXPECT_TRUE(container->get(favoritesProvider).current().isEmpty());
+
+    EXPECT_EQ(loaded(*container, languageProvider).state().value, QStringLiteral("tr"));
+    EXPECT_EQ(loaded(*container, themeProvider).state().value, ThemeMode::light);
+    EXPECT_EQ(loaded(*container, favoritesProvider).state().value, QStringList());
+}
+
+TEST(SettingsProviders, StoredValuesAreReadAsTheyStand) {
+    struct Row {
+        const char* lang;
+        const char* theme;
+        const char* expectedLang;
+        ThemeMode expectedTheme;
+    };
+    const Row rows[] = {
+        {"en", "dark", "en", ThemeMode::dark},
+        {"de", "light", "de", ThemeMode::light},
+        {"fr", "Dark", "fr", ThemeMode::light}, // unknown code published unchanged; case matters
+        {"tr", "sepia", "tr", ThemeMode::light},
+    };
+    for (const auto& row : rows) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+        {
+            auto seed = containerWithStore(path);
+            auto store = storeOf(*seed);
+            ASSERT_TRUE(store);
+            bool done = false;
+            [](PreferenceStorePtr s, QString l, QString t, bool* flag) -> QCoro::Task<> {
+                co_await s->setString(QStringLiteral("lang"), l);
+                co_await s->setString(QStringLiteral("theme"), t);
+                *flag = true;
+            }(store, QString::fromUtf8(row.lang), QString::fromUtf8(row.theme), &done);
+            ASSERT_TRUE(waitFor([&] { return done; }));
+        }
+        auto container = containerWithStore(path);
+        EXPECT_EQ(loaded(*container, languageProvider).state().value,
+                  QString::fromUtf8(row.expectedLang));
+        EXPECT_EQ(loaded(*container, themeProvider).state().value, row.expectedTheme) << row.theme;
+    }
+}
+
+TEST(SettingsProviders, ChangesSurviveARestart) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    {
+        auto container = containerWithStore(path);
+        auto& favorites = loaded(*container, favoritesProvider);
+        favorites.toggle(QStringLiteral("bmi"));
+        favorites.toggle(QStringLiteral("wells_pe"));
+        favorites.toggle(QStringLiteral("gcs"));
+        favorites.toggle(QStringLiteral("wells_pe")); // twice: gone again
+        favorites.toggle(QStringLiteral("heart"));
+        EXPECT_EQ(favorites.current(), (QStringList{QStringLiteral("bmi"), QStringLiteral("gcs"),
+                                                   QStringLiteral("heart")}));
+        auto& language = loaded(*container, languageProvider);
+        language.setLang(QStringLiteral("de"));
+        ASSERT_TRUE(waitFor([&] { return language.current() == QStringLiteral("de"); }));
+        QTest::qWait(50); // the writes are not awaited by the notifiers
+    }
+    auto container = containerWithStore(path);
+    EXPECT_EQ(loaded(*container, favoritesProvider).state().value,
+              (QStringList{QStringLiteral("bmi"), QStringLiteral("gcs"), QStringLiteral("heart")}));
+    EXPECT_EQ(loaded(*container, languageProvider).state().value, QStringLiteral("de"));
+}
+
+TEST(SettingsProviders, ThemeToggleBeforeTheSettingLoadedTurnsDarkAndIsStored) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    {
+        auto container = containerWithSlowStore(path);
+        auto& theme = container->get(themeProvider);
+        ASSERT_TRUE(theme.state().loading);
+        theme.toggle();
+        ASSERT_TRUE(waitFor([&] { return theme.current() == ThemeMode::dark; }));
+        theme.toggle();
+        ASSERT_TRUE(waitFor([&] { return theme.current() == ThemeMode::light; }));
+        theme.toggle();
+        ASSERT_TRUE(waitFor([&] { return theme.current() == ThemeMode::dark; }));
+        QTest::qWait(50);
+    }
+    auto container = containerWithStore(path);
+    EXPECT_EQ(loaded(*container, themeProvider).state().value, ThemeMode::dark);
+    EXPECT_EQ(storeOf(*container)->getString(QStringLiteral("theme")), QStringLiteral("dark"));
+}
+
+TEST(SettingsProviders, AnUnreadableStoreGivesTheDefaults) {
+    QTemporaryDir dir;
+    // A file of garbage where the preferences should be.
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    QFile garbage(path);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("\xff\xfe[[[broken\x00\x01 = = =\n[", 20);
+    garbage.close();
+    auto container = containerWithStore(path);
+    EXPECT_EQ(loaded(*container, languageProvider).state().valueOr(QStringLiteral("tr")),
+              QStringLiteral("tr"));
+    EXPECT_EQ(loaded(*container, themeProvider).current(), ThemeMode::light);
+    EXPECT_TRUE(loaded(*container, favoritesProvider).current().isEmpty());
+}
