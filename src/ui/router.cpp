@@ -21,9 +21,14 @@ Router::Router(QList<Route> routes, std::function<QWidget*(const RouteState&)> n
     : QObject(parent), m_routes(std::move(routes)), m_notFound(std::move(notFound)) {}
 
 Router::~Router() {
-    if (m_view) {
-        // The view belongs to whichever layout holds it; pages go with it.
-        m_view = nullptr;
+    // A view placed in a window goes with the window; one never placed goes with the router.
+    if (m_view && !m_view->parent()) {
+        delete m_view.data();
+    }
+    for (Entry& entry : m_stack) {
+        if (entry.page && !entry.page->parent()) {
+            delete entry.page.data();
+        }
     }
 }
 

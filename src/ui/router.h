@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -16,8 +17,8 @@
 #include <optional>
 #include <vector>
 
-class QWidget;
-class QStackedWidget;
+#include <QStackedWidget>
+#include <QWidget>
 
 // What a route's builder receives about the location it shows.
 struct RouteState {
@@ -74,7 +75,7 @@ Q_SIGNALS:
 private:
     struct Entry {
         RouteState state;
-        QWidget* page = nullptr;
+        QPointer<QWidget> page;
     };
 
     RouteState resolve(const QString& location, const QVariantMap& extra, const Route** route) const;
@@ -83,6 +84,6 @@ private:
 
     QList<Route> m_routes;
     std::function<QWidget*(const RouteState&)> m_notFound;
-    QStackedWidget* m_view = nullptr;
+    QPointer<QStackedWidget> m_view;
     std::vector<Entry> m_stack;
 };
