@@ -41,9 +41,10 @@ CalculatorField CalculatorField::checkboxInput(QString key, std::optional<double
     return field;
 }
 
-CalculatorField CalculatorField::dateInput(QString key) {
+CalculatorField CalculatorField::dateInput(QString key, int maxDaysAhead) {
     CalculatorField field;
     field.key = std::move(key);
     field.type = FieldType::date;
+    field.maxDaysAhead = maxDaysAhead;
     return field;
 }

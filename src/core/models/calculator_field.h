@@ -37,6 +37,9 @@ struct CalculatorField {
     // Exclusive group of check boxes: ticking one clears the others of the same group in the
     // same form. Empty for no group.
     QString group;
+    // Latest date a date field offers, in days after today: 0 stops at today (the default, for
+    // dates that lie in the past such as a last menstrual period); a due date lies ahead.
+    int maxDaysAhead = 0;
 
     // Descriptors of each kind with the attributes that kind carries.
     static CalculatorField numberInput(QString key, std::optional<double> min,
@@ -46,5 +49,5 @@ struct CalculatorField {
     static CalculatorField select3Input(QString key, QList<CalcValue> options);
     static CalculatorField checkboxInput(QString key, std::optional<double> points,
                                          bool required = false, QString group = QString());
-    static CalculatorField dateInput(QString key);
+    static CalculatorField dateInput(QString key, int maxDaysAhead = 0);
 };

@@ -8,7 +8,9 @@
 #include <QScreen>
 
 namespace {
-QColor argb(quint32 value) { return QColor::fromRgba(value); }
+QColor argb(quint32 value) {
+    return QColor::fromRgba(value);
+}
 
 void setTextStyles(AppTheme& t) {
     t.titleLarge = {AppTheme::largeTitleSize, QFont::Bold, t.titleText};
@@ -144,7 +146,9 @@ QPalette AppTheme::palette() const {
 }
 
 QString AppTheme::styleSheet() const {
-    const auto c = [](const QColor& color) { return color.name(QColor::HexArgb); };
+    const auto c = [](const QColor& color) {
+        return color.name(QColor::HexArgb);
+    };
     return QStringLiteral(
                "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QDateEdit, QSpinBox,"
                " QDoubleSpinBox {"

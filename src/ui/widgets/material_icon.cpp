@@ -9,7 +9,7 @@ namespace material_icon {
 
 namespace {
 const char* const fontPaths[] = {
-    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
+    ":/fonts/MaterialIcons-Regular.ttf",
 };
 } // namespace
 

@@ -9,21 +9,21 @@
 // lines still commented out mark where the lists of the specialties to come belong: to add a
 // specialty, write its file and enable (or add) its one line here.
 #define CORVELL_CALCULATOR_LISTS(LIST)                                                             \
-    /* LIST(referenceCalculators)      lab_values, ped_vitals */                                   \
-    /* LIST(algorithmCalculators)      acls ... cannabis_toxicity */                               \
+    LIST(referenceCalculators)                                                                     \
+    LIST(algorithmCalculators)                                                                     \
     LIST(generalCalculators)                                                                       \
-    /* LIST(cardiologyCalculators) */                                                              \
-    /* LIST(pulmonaryCalculators) */                                                               \
-    /* LIST(neurologyCalculators) */                                                               \
-    /* LIST(nephrologyCalculators) */                                                              \
-    /* LIST(fluidCalculators) */                                                                   \
-    /* LIST(liverCalculators) */                                                                   \
-    /* LIST(icuCalculators) */                                                                     \
-    /* LIST(endocrineCalculators) */                                                               \
-    /* LIST(psychiatryCalculators) */                                                              \
+    LIST(cardiologyCalculators)                                                                    \
+    LIST(pulmonaryCalculators)                                                                     \
+    LIST(neurologyCalculators)                                                                     \
+    LIST(nephrologyCalculators)                                                                    \
+    LIST(fluidCalculators)                                                                         \
+    LIST(liverCalculators)                                                                         \
+    LIST(icuCalculators)                                                                           \
+    LIST(endocrineCalculators)                                                                     \
+    LIST(psychiatryCalculators)                                                                    \
     LIST(obstetricsCalculators)                                                                    \
-    /* LIST(pharmacologyCalculators) */                                                            \
-    /* LIST(emergencyCalculators) */                                                               \
+    LIST(pharmacologyCalculators)                                                                  \
+    LIST(emergencyCalculators)                                                                     \
     LIST(unitConverterCalculators)
 
 #define CORVELL_DECLARE_CALCULATOR_LIST(name) const CalculatorList& name();

@@ -1,0 +1,690 @@
+// Dosing helpers: vasoactive, ped_resuscitation, steroid, opioid, vanco, aminoglycoside.
+//
+// Result texts are written here in three languages and chosen German for "de", English for
+// "en" and Turkish for any other code; field and option labels come from the translation
+// tables. A missing number reads as 0, and every guard asks for numbers above 0.
+
+#include "core/data/calculators/calculator_lists.h"
+#include "core/models/calc_text.h"
+#include "core/models/calc_values.h"
+#include "core/text/number_text.h"
+#include "core/text/text_rules.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+using calc_result::finite;
+using calc_result::fixed;
+using calc_values::n;
+using number_text::plainInteger;
+using number_text::plainNumber;
+using number_text::roundToInteger;
+
+QString s(const ComputeContext& context, const char* de, const char* en, const char* tr) {
+    return calc_text::chooseTurkishFallback(context.lang, QString::fromUtf8(de),
+                                            QString::fromUtf8(en), QString::fromUtf8(tr));
+}
+
+// The choice of the pediatric dose block: Turkish for "tr", German for "de", English otherwise.
+QString sEnglishFallback(const ComputeContext& context, const char* de, const char* en,
+                         const char* tr) {
+    return calc_text::chooseEnglishFallback(context.lang, QString::fromUtf8(de),
+                                            QString::fromUtf8(en), QString::fromUtf8(tr));
+}
+
+// A select value as stored ("prednisone"), the empty text when nothing is picked.
+QString choice(const CalcValues& values, const char* key) {
+    return values.value(QString::fromLatin1(key)).textForm();
+}
+
+bool isFemale(const CalcValues& values) {
+    return choice(values, "sex") == QLatin1String("female");
+}
+
+// Ideal body weight in kg (Devine), never below 30; anything but "female" counts as male.
+double ibwKg(bool female, double heightCm) {
+    const double ibw = (female ? 45.5 : 50.0) + 2.3 * (heightCm / 2.54 - 60.0);
+    return ibw < 30.0 ? 30.0 : ibw;
+}
+
+// Cockcroft-Gault creatinine clearance in mL/min.
+double cockcroftGault(const CalcValues& values) {
+    const double clearance =
+        finite((140.0 - n(values, "age")) * n(values, "weight") / (72.0 * n(values, "creatinine")));
+    return isFemale(values) ? clearance * 0.85 : clearance;
+}
+
+QString clearanceUnit(const ComputeContext& c) {
+    return c.lang == QLatin1String("tr") ? QStringLiteral(" mL/dk") : QStringLiteral(" mL/min");
+}
+
+CalculatorResult withTexts(const QString& label, const QString& interpretation) {
+    return calc_result::missingInput(label, interpretation);
+}
+
+// The silent guard: "—" and no text.
+CalculatorResult silentGuard(const CalcValues&, const ComputeContext&) {
+    return {calc_result::missingValue, QString(), QString(), SevClass::info, QString()};
+}
+
+QString completeInputsLabel(const ComputeContext& c) {
+    return s(c, "Pflichtangaben ergänzen", "Complete Required Inputs",
+             "Gerekli Verileri Tamamlayın");
+}
+
+CalculatorField numberField(const char* key, double min, double max, double step) {
+    return CalculatorField::numberInput(QString::fromLatin1(key), min, max, step);
+}
+
+CalculatorField selectField(const char* key, QList<CalcValue> options) {
+    return CalculatorField::selectInput(QString::fromLatin1(key), std::move(options));
+}
+
+// ---- vasoactive -----------------------------------------------------------------------------
+
+CalculatorResult vasoactiveIncomplete(const CalcValues&, const ComputeContext& c) {
+    return withTexts(
+        completeInputsLabel(c),
+        s(c,
+          "Gewicht, Zieldosis und Konzentration der Stammlösung eingeben, bevor die "
+          "Pumpenrate berechnet wird. Dieses Hilfsmittel rechnet nur die Dosis in eine Rate um; "
+          "es wählt weder das Medikament noch das MAP-Ziel, den Zugangsweg oder die "
+          "Höchstdosis.",
+          "Enter weight, target dose, and stock concentration before calculating the pump rate. "
+          "This tool performs dose-to-rate conversion only; it does not choose the drug, MAP "
+          "target, access route, or maximum dose.",
+          "Pompa hızını hesaplamadan önce kilo, hedef doz ve stok konsantrasyonunu girin. Bu "
+          "araç yalnızca dozu hıza çevirir; ilacı, OAB hedefini, damar yolunu veya maksimum dozu "
+          "seçmez."));
+}
+
+CalculatorResult computeVasoactive(const CalcValues& values, const ComputeContext& c) {
+    const double weight = n(values, "weight");
+    const double dose = n(values, "dose");
+    const double concentration = n(values, "concentration");
+    if (!(weight > 0 && dose > 0 && concentration > 0)) {
+        return vasoactiveIncomplete(values, c);
+    }
+    const double rate = finite(weight * dose * 60.0 / (1000.0 * concentration));
+    const QString r = fixed(rate, 1);
+    const QString d = plainNumber(finite(dose));
+    const QString k = plainNumber(finite(concentration));
+    QString note;
+    if (c.lang == QLatin1String("de")) {
+        note = QStringLiteral("Dosis: ") + d + QStringLiteral(" mcg/kg/min\nKonzentration: ") + k +
+               QStringLiteral(" mg/mL\nRate: ") + r +
+               QStringLiteral(
+                   " mL/h\n\nDies ist nur eine Hilfe zur Umrechnung der Dosis in eine Rate. "
+                   "Prüfen, ob für das gewählte Medikament bzw. Protokoll das tatsächliche, das "
+                   "Dosierungs- oder das Idealgewicht gilt, und die lokale "
+                   "Standardkonzentration, die Medikamentenbibliothek der Smart-Pumpe, die "
+                   "Regeln für peripheren/zentralen Zugang und das hämodynamische Ziel "
+                   "beachten.");
+    } else if (c.lang == QLatin1String("en")) {
+        note = QStringLiteral("Dose: ") + d + QStringLiteral(" mcg/kg/min\nConcentration: ") + k +
+               QStringLiteral(" mg/mL\nRate: ") + r +
+               QStringLiteral(
+                   " mL/hr\n\nThis is a dose-to-rate conversion helper only. Verify whether the "
+                   "selected drug/protocol should use actual, dosing, or ideal body weight, "
+                   "together with the local standard concentration, smart-pump library, "
+                   "peripheral/central access policy, and hemodynamic target.");
+    } else {
+        note = QStringLiteral("Doz: ") + d + QStringLiteral(" mcg/kg/dk\nKonsantrasyon: ") + k +
+               QStringLiteral(" mg/mL\nHız: ") + r +
+               QStringLiteral(
+                   " mL/saat\n\nBu yalnızca dozu hıza çeviren bir yardımcıdır. Seçilen "
+                   "ilaç/protokol için gerçek, doz hesaplama veya ideal vücut ağırlığından "
+                   "hangisinin kullanılacağını; yerel standart konsantrasyonu, akıllı pompa "
+                   "kütüphanesini, periferik/santral damar yolu politikasını ve hemodinamik "
+                   "hedefi birlikte doğrulayın.");
+    }
+    return {r, QStringLiteral("mL/hr"), s(c, "Infusionsrate", "Infusion Rate", "İnfüzyon Hızı"),
+            SevClass::info, note};
+}
+
+// ---- ped_resuscitation ----------------------------------------------------------------------
+
+CalculatorResult pedResuscitationIncomplete(const CalcValues&, const ComputeContext& c) {
+    return withTexts(
+        s(c, "Pflichtangabe ergänzen", "Complete Required Input", "Gerekli Veriyi Tamamlayın"),
+        s(c,
+          "Das tatsächliche oder bestmöglich geschätzte Gewicht des Kindes eingeben. Ist das "
+          "Gewicht im Notfall unbekannt, ein validiertes längenbasiertes Maßband oder eine "
+          "klinikinterne Notfall-Dosierhilfe bevorzugen; pädiatrische Reanimationsdosen nicht "
+          "aus fehlenden Angaben ableiten.",
+          "Enter the actual or best-estimated child weight. If weight is unknown in an "
+          "emergency, prefer a validated length-based tape or institutional emergency dosing "
+          "aid; do not derive pediatric resuscitation doses from missing data.",
+          "Çocuğun gerçek veya en iyi tahmin edilen kilosunu girin. Acil durumda kilo "
+          "bilinmiyorsa doğrulanmış boya dayalı bir şerit veya kurumsal acil doz aracını tercih "
+          "edin; pediatrik resüsitasyon dozlarını eksik verilerden türetmeyin."));
+}
+
+// Uncuffed tracheal tube size by weight: the last matching step wins.
+double uncuffedTubeSize(double weight) {
+    double size = 3.5;
+    const struct {
+        double above;
+        double size;
+    } steps[] = {{5, 4.0}, {10, 4.5}, {14, 5.0}, {18, 5.5}, {22, 6.0}, {30, 6.5}};
+    for (const auto& step : steps) {
+        if (weight > step.above) {
+            size = step.size;
+        }
+    }
+    return size;
+}
+
+CalculatorResult computePedResuscitation(const CalcValues& values, const ComputeContext& c) {
+    const double w = n(values, "weight");
+    if (!(w > 0)) {
+        return pedResuscitationIncomplete(values, c);
+    }
+    const double tube = uncuffedTubeSize(w);
+    const QString epi = fixed(0.01 * w, 2);
+    const QString shock1 = fixed(2 * w, 0);
+    const QString shock2 = fixed(4 * w, 0);
+    const QString shockMax = fixed(10 * w, 0);
+    const QString amio = fixed(5 * w, 1);
+    const QString lido = fixed(w, 1);
+    const QString fluidLow = fixed(10 * w, 0);
+    const QString fluidHigh = fixed(20 * w, 0);
+    const QString uncuffed = fixed(tube, 1);
+    const QString cuffed = fixed(tube - 0.5, 1);
+
+    QString block;
+    if (c.lang == QLatin1String("tr")) {
+        block =
+            QStringLiteral("- **Epinefrin (Kardiyak arrest, 0.1 mg/mL):** ") + epi +
+            QStringLiteral(" mg İV/İO (maks 1 mg)\n") +
+            QStringLiteral("- **Defibrilasyon:** 1. Şok ") + shock1 +
+            QStringLiteral(" J | 2. Şok ") + shock2 + QStringLiteral(" J | Sonraki şoklar en az ") +
+            shock2 + QStringLiteral(" J (maks ") + shockMax +
+            QStringLiteral(" J veya erişkin doz)\n") + QStringLiteral("- **Amiodaron:** ") + amio +
+            QStringLiteral(" mg İV/İO bolus (gerekirse tekrarlanan dozlar için tam PALS "
+                           "algoritmasını izle)\n") +
+            QStringLiteral("- **Lidokain (alternatif):** ") + lido + QStringLiteral(" mg İV/İO\n") +
+            QStringLiteral("- **İzotonik sıvı bolusu (endikasyon varsa):** ") + fluidLow +
+            QStringLiteral("–") + fluidHigh + QStringLiteral(" mL İV/İO\n") +
+            QStringLiteral("- **Yaklaşık ET tüp boyutu:** ") + uncuffed +
+            QStringLiteral(" (kafsız) / ") + cuffed + QStringLiteral(" (kaflı)\n") +
+            QStringLiteral(
+                "\nBu, seçilmiş kiloya dayalı bir acil doz yardımcısıdır; Broselow/PALS'ın "
+                "tam yerini tutmaz. Kilo bilinmiyorsa boya dayalı şeridi tercih edin. ET tüp "
+                "boyutu yalnızca yaklaşıktır ve klinik olarak doğrulanmalıdır. Sıvı bolusu "
+                "herkese değil, endikasyona göre verilir; kardiyojenik şok olasılığında "
+                "daha küçük/tekrarlanan boluslar kullanın ve yerel protokolleri izleyin.\n");
+    } else if (c.lang == QLatin1String("de")) {
+        block = QStringLiteral("- **Adrenalin (Herzstillstand, 0,1 mg/mL):** ") + epi +
+                QStringLiteral(" mg IV/IO (max. 1 mg)\n") +
+                QStringLiteral("- **Defibrillation:** 1. Schock ") + shock1 +
+                QStringLiteral(" J | 2. Schock ") + shock2 +
+                QStringLiteral(" J | Folgeschocks mindestens ") + shock2 +
+                QStringLiteral(" J (max. ") + shockMax +
+                QStringLiteral(" J oder Erwachsenendosis)\n") +
+                QStringLiteral("- **Amiodaron:** ") + amio +
+                QStringLiteral(" mg IV/IO Bolus (für Wiederholungsdosen dem vollständigen "
+                               "PALS-Algorithmus folgen)\n") +
+                QStringLiteral("- **Lidocain (Alternative):** ") + lido +
+                QStringLiteral(" mg IV/IO\n") +
+                QStringLiteral("- **Isotoner Flüssigkeitsbolus (wenn indiziert):** ") + fluidLow +
+                QStringLiteral("–") + fluidHigh + QStringLiteral(" mL IV/IO\n") +
+                QStringLiteral("- **Geschätzte ET-Tubusgröße:** ") + uncuffed +
+                QStringLiteral(" (ungeblockt) / ") + cuffed + QStringLiteral(" (geblockt)\n") +
+                QStringLiteral(
+                    "\nDies ist eine Hilfe für ausgewählte gewichtsbasierte Notfalldosen und "
+                    "kein vollständiger Ersatz für Broselow/PALS. Ist das Gewicht unbekannt, ein "
+                    "längenbasiertes Maßband bevorzugen. Die ET-Tubusgröße ist nur ein "
+                    "Näherungswert und muss klinisch bestätigt werden. Ein Flüssigkeitsbolus "
+                    "hängt von der Indikation ab und ist nicht generell angezeigt; bei "
+                    "möglichem kardiogenem Schock kleinere/wiederholte Boli geben und lokale "
+                    "Protokolle befolgen.\n");
+    } else {
+        block = QStringLiteral("- **Epinephrine (Cardiac arrest, 0.1 mg/mL):** ") + epi +
+                QStringLiteral(" mg IV/IO (max 1 mg)\n") +
+                QStringLiteral("- **Defibrillation:** 1st shock ") + shock1 +
+                QStringLiteral(" J | 2nd shock ") + shock2 +
+                QStringLiteral(" J | Subsequent shocks at least ") + shock2 +
+                QStringLiteral(" J (max ") + shockMax + QStringLiteral(" J or adult dose)\n") +
+                QStringLiteral("- **Amiodarone:** ") + amio +
+                QStringLiteral(" mg IV/IO bolus (follow the full PALS algorithm for repeat "
+                               "dosing)\n") +
+                QStringLiteral("- **Lidocaine (alternative):** ") + lido +
+                QStringLiteral(" mg IV/IO\n") +
+                QStringLiteral("- **Isotonic fluid bolus (when indicated):** ") + fluidLow +
+                QStringLiteral("–") + fluidHigh + QStringLiteral(" mL IV/IO\n") +
+                QStringLiteral("- **Approximate ET tube size:** ") + uncuffed +
+                QStringLiteral(" (Uncuffed) / ") + cuffed + QStringLiteral(" (Cuffed)\n") +
+                QStringLiteral(
+                    "\nThis is a selected weight-based emergency-dose aid, not a full "
+                    "Broselow/PALS replacement. If weight is unknown, prefer a length-based "
+                    "tape. ET tube size is approximate only and must be clinically confirmed. "
+                    "Fluid bolus is indication-dependent, not universal; use smaller/repeated "
+                    "boluses when cardiogenic shock is possible and follow local protocols.\n");
+    }
+    if (w >= 40) {
+        block += QStringLiteral("\n\n") +
+                 s(c,
+                   "Hinweis: Bei größeren Kindern/Jugendlichen Erwachsenen-Höchstdosen, "
+                   "Pubertätsstatus und lokale Protokolle für den Übergang zur "
+                   "Erwachsenenreanimation prüfen.",
+                   "Note: In larger children/adolescents, confirm adult maximum doses, pubertal "
+                   "status, and local transition-to-adult resuscitation protocols.",
+                   "Not: Daha büyük çocuklarda/ergenlerde erişkin maksimum dozlarını, pubertal "
+                   "durumu ve erişkin resüsitasyonuna geçişle ilgili yerel protokolleri "
+                   "doğrulayın.");
+    }
+    return {sEnglishFallback(c, "Ausgewählte Notfalldosen", "Selected Emergency Doses",
+                             "Seçilmiş Acil Dozlar"),
+            QString(),
+            s(c, "Eingegebenes Gewicht: ", "Entered weight: ", "Girilen kilo: ") + fixed(w, 1) +
+                QStringLiteral(" kg"),
+            SevClass::critical, block};
+}
+
+// ---- steroid --------------------------------------------------------------------------------
+
+// Glucocorticoid-equivalent doses in mg; a name not listed counts as 1.
+double steroidEquivalent(const QString& name) {
+    static const QMap<QString, double> table = {
+        {QStringLiteral("hydrocortisone"), 20},  {QStringLiteral("prednisone"), 5},
+        {QStringLiteral("prednisolone"), 5},     {QStringLiteral("methylprednisolone"), 4},
+        {QStringLiteral("dexamethasone"), 0.75}, {QStringLiteral("betamethasone"), 0.6},
+    };
+    return table.value(name, 1.0);
+}
+
+CalculatorResult steroidIncomplete(const CalcValues&, const ComputeContext& c) {
+    return withTexts(
+        completeInputsLabel(c),
+        s(c,
+          "Ausgangssteroid, Dosis und Zielsteroid auswählen, bevor die Äquivalenz umgerechnet "
+          "wird. Eine Steroidumrechnung nicht aus fehlenden Angaben ableiten.",
+          "Select the source steroid, dose, and target steroid before converting equivalence. Do "
+          "not derive a steroid conversion from missing data.",
+          "Eşdeğerlik dönüşümü yapmadan önce kaynak steroidi, dozu ve hedef steroidi seçin. "
+          "Steroid dönüşümünü eksik verilerden türetmeyin."));
+}
+
+CalculatorResult computeSteroid(const CalcValues& values, const ComputeContext& c) {
+    const QString source = choice(values, "steroid");
+    const QString target = choice(values, "target");
+    const double dose = n(values, "dose");
+    if (text_rules::isBlank(source) || text_rules::isBlank(target) || !(dose > 0)) {
+        return steroidIncomplete(values, c);
+    }
+    const double units = finite(dose / steroidEquivalent(source));
+    const double targetDose = units * steroidEquivalent(target);
+    const double prednisone = units * 5.0;
+    const QString targetText = fixed(targetDose, 2);
+    const QString note =
+        plainNumber(dose) + QStringLiteral(" mg ") + source + QStringLiteral(" → ") + targetText +
+        QStringLiteral(" mg ") + target + QStringLiteral("\n\n") +
+        s(c,
+          "Dies betrifft nur die systemische orale/intravenöse Glukokortikoid-Äquivalenz; "
+          "mineralokortikoide Wirkung, biologische Halbwertszeit, Suppression der "
+          "HPA-Achse und die Planung des Ausschleichens müssen gesondert berücksichtigt werden.",
+          "This is systemic oral/IV glucocorticoid equivalence only; mineralocorticoid effect, "
+          "biologic half-life, HPA-axis suppression, and taper planning must be considered "
+          "separately.",
+          "Bu yalnızca sistemik oral/İV glukokortikoid eşdeğerliğidir; mineralokortikoid etki, "
+          "biyolojik yarı ömür, HPA ekseni baskılanması ve doz azaltma planı ayrıca "
+          "değerlendirilmelidir.");
+    return {targetText, QStringLiteral("mg"),
+            s(c, "Prednisolon-Äquivalent: ", "Prednisone equivalent: ", "Prednizon eşdeğeri: ") +
+                fixed(prednisone, 1) + QStringLiteral(" mg"),
+            SevClass::info, note};
+}
+
+// ---- opioid ---------------------------------------------------------------------------------
+
+// Oral morphine milligram equivalent per mg (fentanyl patch: per mcg/hour); unlisted: 1.
+double mmeFactor(const QString& name) {
+    static const QMap<QString, double> table = {
+        {QStringLiteral("morphine"), 1.0},      {QStringLiteral("oxycodone"), 1.5},
+        {QStringLiteral("hydrocodone"), 1.0},   {QStringLiteral("codeine"), 0.15},
+        {QStringLiteral("fentanyl_mcg"), 2.4},  {QStringLiteral("tramadol"), 0.2},
+        {QStringLiteral("hydromorphone"), 5.0},
+    };
+    return table.value(name, 1.0);
+}
+
+CalculatorResult computeOpioid(const CalcValues& values, const ComputeContext& c) {
+    const QString opioid = choice(values, "opioid");
+    const double dose = n(values, "dose");
+    const double frequency = n(values, "frequency");
+    if (text_rules::isBlank(opioid) || !(dose > 0) || !(frequency > 0)) {
+        return silentGuard(values, c);
+    }
+    const bool patch = opioid == QLatin1String("fentanyl_mcg");
+    const double daily = patch ? dose : dose * frequency;
+    const double mme = finite(daily * mmeFactor(opioid));
+
+    QString label;
+    SevClass sev;
+    if (mme < 50) {
+        label = s(c, "Niedrige Dosis", "Low Dose", "Düşük Doz");
+        sev = SevClass::low;
+    } else if (mme >= 90) {
+        label = s(c, "Hohes Risiko", "High Risk", "Yüksek Risk");
+        sev = SevClass::high;
+    } else {
+        label = s(c, "Mittlere Dosis", "Moderate Dose", "Orta Doz");
+        sev = SevClass::mod;
+    }
+    QString note;
+    if (patch) {
+        note = s(c,
+                 "Verwendet die Umrechnungsfaktoren der CDC von 2022. Die Eingabe für "
+                 "transdermales Fentanyl wird als mcg/Stunde gewertet, und die Zahl der "
+                 "Tagesdosen wird bei dieser Option ignoriert. Nur zur Risikomarkierung "
+                 "verwenden, nicht als alleiniges Instrument für eine Opioidrotation.",
+                 "Uses CDC 2022 conversion factors. Transdermal fentanyl input is interpreted as "
+                 "mcg/hour, and the daily-dose count is ignored for this option. Use this for "
+                 "risk flagging only, not as a stand-alone opioid rotation tool.",
+                 "CDC 2022 dönüşüm katsayılarını kullanır. Transdermal fentanil girişi mcg/saat "
+                 "olarak yorumlanır ve bu seçenekte günlük doz sayısı dikkate alınmaz. Yalnızca "
+                 "risk işaretlemesi için kullanın; tek başına bir opioid rotasyon aracı olarak "
+                 "kullanmayın.");
+    } else if (mme < 90) {
+        note = s(c,
+                 "Verwendet die Umrechnungsfaktoren der CDC von 2022 nur zur Risikomarkierung. "
+                 "Nicht als alleiniges Instrument für eine Opioidrotation verwenden; beim "
+                 "äquianalgetischen Wechsel ist wegen unvollständiger Kreuztoleranz weiterhin "
+                 "eine Dosisreduktion erforderlich.",
+                 "Uses CDC 2022 conversion factors for risk flagging only. Do not use as a "
+                 "stand-alone opioid rotation tool; equianalgesic switching still requires dose "
+                 "reduction for incomplete cross-tolerance.",
+                 "CDC 2022 dönüşüm katsayılarını yalnızca risk işaretlemesi için kullanır. Tek "
+                 "başına bir opioid rotasyon aracı olarak kullanmayın; eşanaljezik geçişte "
+                 "eksik çapraz tolerans nedeniyle yine de doz azaltımı gerekir.");
+    } else {
+        note = s(c,
+                 "Nach CDC 2022 steht ≥90 MME/Tag für eine deutlich höhere Dosisexposition; dies "
+                 "ist ein Sicherheitshinweis und kein Therapieziel. Eine Opioidrotation "
+                 "erfordert wegen unvollständiger Kreuztoleranz weiterhin eine zusätzliche "
+                 "Dosisreduktion.",
+                 "Per CDC 2022, ≥90 MME/day reflects substantially higher dose exposure; this is "
+                 "a safety flag, not a treatment target. Opioid rotation still requires "
+                 "additional dose reduction for incomplete cross-tolerance.",
+                 "CDC 2022'ye göre ≥90 MME/gün belirgin olarak daha yüksek doz maruziyetini "
+                 "gösterir; bu bir tedavi hedefi değil, bir güvenlik uyarısıdır. Opioid "
+                 "rotasyonu eksik çapraz tolerans nedeniyle yine de ek doz azaltımı gerektirir.");
+    }
+    return {fixed(mme, 1), s(c, "MME/Tag", "MME/day", "MME/gün"), label, sev, note};
+}
+
+// ---- vanco ----------------------------------------------------------------------------------
+
+// mg rounded to the nearest 250 mg step.
+std::int64_t roundTo250(double mg) {
+    return roundToInteger(mg / 250.0) * 250;
+}
+
+bool renalInputsPresent(const CalcValues& values) {
+    return n(values, "weight") > 0 && n(values, "age") > 0 && n(values, "height") > 0 &&
+           n(values, "creatinine") > 0;
+}
+
+CalculatorResult computeVanco(const CalcValues& values, const ComputeContext& c) {
+    if (!renalInputsPresent(values)) {
+        return silentGuard(values, c);
+    }
+    const double w = n(values, "weight");
+    const double ibw = ibwKg(isFemale(values), n(values, "height"));
+    const double clearance = cockcroftGault(values);
+    const std::optional<int> interval = clearance > 80    ? std::optional<int>(8)
+                                        : clearance > 50  ? std::optional<int>(12)
+                                        : clearance >= 20 ? std::optional<int>(24)
+                                                          : std::nullopt;
+    const QString m = plainInteger(roundTo250(15 * w));
+    const QString l1 = plainInteger(std::min<std::int64_t>(roundTo250(20 * w), 3000));
+    const QString l2 = plainInteger(std::min<std::int64_t>(roundTo250(25 * w), 3000));
+    const QString loading =
+        l1 +
+        (c.lang == QLatin1String("de") || c.lang == QLatin1String("en") ? QStringLiteral("-")
+                                                                        : QStringLiteral("–")) +
+        l2;
+    const QString crcl = QStringLiteral("CrCl: ") + fixed(clearance, 0) + clearanceUnit(c);
+    const QString value = m + QStringLiteral(" mg");
+
+    if (w > 1.2 * ibw) {
+        return {value, QString(),
+                crcl + QStringLiteral(" • ") + s(c, "Adipositas", "obesity", "obezite"),
+                SevClass::mod,
+                m +
+                    s(c,
+                      " mg können als ungefähre Anfangs-Erhaltungsdosis dienen, doch bei "
+                      "Adipositas kann Cockcroft-Gault mit dem Gesamtkörpergewicht die Clearance "
+                      "überschätzen, und ein festes Intervall kann unzuverlässig sein. Bei "
+                      "schwerer invasiver Infektion kann eine Aufsättigungsdosis nach "
+                      "tatsächlichem Körpergewicht von etwa ",
+                      " mg may be used as an approximate starting maintenance dose, but in "
+                      "obesity Cockcroft-Gault with total body weight can overestimate clearance "
+                      "and a fixed interval may be unreliable. In serious invasive infection, an "
+                      "actual-body-weight loading dose of about ",
+                      " mg yaklaşık başlangıç idame dozu olarak kullanılabilir; ancak obezitede "
+                      "toplam vücut ağırlığıyla Cockcroft-Gault klirensi olduğundan yüksek "
+                      "gösterebilir ve sabit bir doz aralığı güvenilir olmayabilir. Ciddi invaziv "
+                      "enfeksiyonda gerçek vücut ağırlığına göre yaklaşık ") +
+                    loading +
+                    s(c,
+                      " mg erwogen werden (meist auf 3000 mg begrenzt). Mit AUC-gesteuertem "
+                      "Monitoring und lokalen Protokollen individualisieren.",
+                      " mg may be considered (usually capped at 3000 mg). Individualize with "
+                      "AUC-guided monitoring and local protocols.",
+                      " mg yükleme dozu düşünülebilir (genellikle en fazla 3000 mg). AUC "
+                      "rehberliğinde izlem ve yerel protokollerle bireyselleştirin.")};
+    }
+    if (!interval) {
+        return {value, QString(), crcl, SevClass::mod,
+                m +
+                    s(c,
+                      " mg können als ungefähre Anfangsdosis dienen, doch ein festes "
+                      "q24-48h-Schema ist unzuverlässig, wenn die CrCl <20 mL/min beträgt, bei "
+                      "Dialyse oder bei sich rasch ändernder Nierenfunktion. Bei schwerer "
+                      "invasiver Infektion kann eine Aufsättigungsdosis nach tatsächlichem "
+                      "Körpergewicht von etwa ",
+                      " mg may be used as an approximate starting dose, but a fixed q24-48h "
+                      "schedule is unreliable when CrCl is <20 mL/min, on dialysis, or when "
+                      "renal function is rapidly changing. In serious invasive infection, an "
+                      "actual-body-weight loading dose of about ",
+                      " mg yaklaşık başlangıç dozu olarak kullanılabilir; ancak CrCl <20 mL/dk "
+                      "olduğunda, diyalizde veya böbrek işlevi hızla değişirken sabit 24-48 "
+                      "saatlik şema güvenilir değildir. Ciddi invaziv enfeksiyonda gerçek vücut "
+                      "ağırlığına göre yaklaşık ") +
+                    loading +
+                    s(c,
+                      " mg erwogen werden (meist auf 3000 mg begrenzt). Mit AUC-gesteuertem TDM "
+                      "und lokalen Protokollen individualisieren.",
+                      " mg may be considered (usually capped at 3000 mg). Individualize with "
+                      "AUC-guided TDM and local protocols.",
+                      " mg yükleme dozu düşünülebilir (genellikle en fazla 3000 mg). AUC "
+                      "rehberliğinde TİM ve yerel protokollerle bireyselleştirin.")};
+    }
+    const QString hours = plainInteger(*interval);
+    QString note;
+    if (c.lang == QLatin1String("de")) {
+        note = m + QStringLiteral(" mg alle ") + hours +
+               QStringLiteral("h als ungefähre initiale Erhaltungsdosis. Bei schwerer invasiver "
+                              "Infektion kann eine Aufsättigungsdosis nach tatsächlichem "
+                              "Körpergewicht von etwa ") +
+               loading +
+               QStringLiteral(" mg erwogen werden (meist auf 3000 mg begrenzt). Mit "
+                              "AUC-gesteuertem TDM bestätigen.");
+    } else if (c.lang == QLatin1String("en")) {
+        note = m + QStringLiteral(" mg every ") + hours +
+               QStringLiteral("h as an approximate initial maintenance dose. In serious invasive "
+                              "infection, an actual-body-weight loading dose of about ") +
+               loading +
+               QStringLiteral(" mg may be considered (usually capped at 3000 mg). Confirm with "
+                              "AUC-guided TDM.");
+    } else {
+        note = m + QStringLiteral(" mg her ") + hours +
+               QStringLiteral(" saatte bir, yaklaşık başlangıç idame dozu olarak. Ciddi invaziv "
+                              "enfeksiyonda gerçek vücut ağırlığına göre "
+                              "yaklaşık ") +
+               loading +
+               QStringLiteral(" mg yükleme dozu düşünülebilir (genellikle en fazla 3000 mg). "
+                              "AUC rehberliğinde TİM ile doğrulayın.");
+    }
+    return {value, QStringLiteral("q") + hours + QStringLiteral("h"), crcl, SevClass::info, note};
+}
+
+// ---- aminoglycoside -------------------------------------------------------------------------
+
+CalculatorResult computeAminoglycoside(const CalcValues& values, const ComputeContext& c) {
+    if (!renalInputsPresent(values)) {
+        return silentGuard(values, c);
+    }
+    const double w = n(values, "weight");
+    const double ibw = ibwKg(isFemale(values), n(values, "height"));
+    const double clearance = cockcroftGault(values);
+    QString drug = choice(values, "drug");
+    if (text_rules::isBlank(drug)) {
+        drug = QStringLiteral("gentamicin");
+    }
+
+    double dosingWeight = w;
+    QString weightLabel;
+    if (w < ibw) {
+        weightLabel = s(c, "Tatsächliches Körpergewicht", "Actual body weight", "Gerçek kilo");
+    } else if (w > 1.2 * ibw) {
+        dosingWeight = ibw + 0.4 * (w - ibw);
+        weightLabel =
+            s(c, "Korrigiertes Körpergewicht", "Adjusted body weight", "Düzeltilmiş kilo");
+    } else {
+        weightLabel = s(c, "Gesamtkörpergewicht", "Total body weight", "Toplam kilo");
+    }
+    const int mgPerKg = drug == QLatin1String("amikacin") ? 15 : 5;
+    const QString dose = plainInteger(roundToInteger(mgPerKg * dosingWeight));
+    const std::optional<int> interval = clearance >= 60   ? std::optional<int>(24)
+                                        : clearance >= 40 ? std::optional<int>(36)
+                                        : clearance >= 20 ? std::optional<int>(48)
+                                                          : std::nullopt;
+    const QString label = QStringLiteral("CrCl: ") + fixed(clearance, 0) + clearanceUnit(c) +
+                          QStringLiteral(" • ") + weightLabel + QStringLiteral(": ") +
+                          fixed(dosingWeight, 1) + QStringLiteral(" kg");
+    const QString perKg = plainInteger(mgPerKg);
+
+    if (!interval) {
+        return {dose + QStringLiteral(" mg"), QString(), label, SevClass::mod,
+                drug + s(c, " ca. ", " about ", " yaklaşık ") + dose +
+                    s(c,
+                      " mg kann als Initialdosis dienen, aber ein festes erweitertes Intervall "
+                      "wird nicht empfohlen, wenn die CrCl <20 mL/min beträgt, bei Dialyse oder "
+                      "bei sich rasch ändernder Nierenfunktion. Mit TDM und lokalen Protokollen "
+                      "individualisieren.",
+                      " mg may be used as an initial dose, but a fixed extended interval is not "
+                      "recommended when CrCl is <20 mL/min, on dialysis, or when renal function "
+                      "is rapidly changing. Individualize with TDM and local protocols.",
+                      " mg yükleme/başlangıç dozu olarak düşünülebilir; ancak CrCl <20 mL/dk "
+                      "olduğunda, diyalizde veya böbrek işlevi hızla değişirken sabit uzatılmış "
+                      "doz aralığı önerilmez. TİM ve yerel protokollerle bireyselleştirin.")};
+    }
+    const QString hours = plainInteger(*interval);
+    const QString caution =
+        s(c,
+          "Dieses Vorgehen gilt möglicherweise nicht bei Endokarditis/Synergie-Schemata, "
+          "Schwangerschaft, Dialyse, zystischer Fibrose, schweren Verbrennungen oder sich rasch "
+          "ändernder Nierenfunktion; mit TDM bestätigen.",
+          "This approach may not apply to endocarditis/synergy regimens, pregnancy, dialysis, "
+          "cystic fibrosis, major burns, or rapidly changing renal function; confirm with TDM.",
+          "Bu yaklaşım endokardit/sinerji rejimleri, gebelik, diyaliz, kistik fibrozis, majör "
+          "yanıklar veya hızla değişen böbrek işlevinde geçerli olmayabilir; TİM ile "
+          "doğrulayın.");
+    QString note;
+    if (c.lang == QLatin1String("de")) {
+        note = drug + QStringLiteral(" ") + perKg +
+               QStringLiteral(" mg/kg als Initialschätzung — alle ") + hours +
+               QStringLiteral("h. ") + caution;
+    } else if (c.lang == QLatin1String("en")) {
+        note = drug + QStringLiteral(" ") + perKg +
+               QStringLiteral(" mg/kg initial estimate — every ") + hours + QStringLiteral("h. ") +
+               caution;
+    } else {
+        note = drug + QStringLiteral(" ") + perKg +
+               QStringLiteral(" mg/kg başlangıç tahmini — her ") + hours +
+               QStringLiteral(" saatte bir. ") + caution;
+    }
+    return {dose + QStringLiteral(" mg"), QStringLiteral("q") + hours + QStringLiteral("h"), label,
+            SevClass::info, note};
+}
+
+// ---- definitions ----------------------------------------------------------------------------
+
+CalculatorPtr pharmacology(const char* id, const char* icon, quint32 color,
+                           QList<CalculatorField> fields, ComputeFn compute, ComputeFn incomplete,
+                           QStringList keywords) {
+    return makeCalculator({
+        .id = QString::fromLatin1(id),
+        .category = QStringLiteral("pharmacology"),
+        .icon = QString::fromLatin1(icon),
+        .iconColor = color,
+        .combinable = true,
+        .fields = std::move(fields),
+        .compute = {compute, incomplete},
+        .keywords = std::move(keywords),
+    });
+}
+
+QList<CalculatorField> renalDosingFields() {
+    return {numberField("weight", 1, 500, 0.1), numberField("age", 18, 110, 1),
+            selectField("sex", {"male", "female"}), numberField("height", 100, 250, 0.1),
+            numberField("creatinine", 0.1, 30, 0.01)};
+}
+
+CalculatorList buildPharmacologyCalculators() {
+    const QList<CalcValue> steroids = {"hydrocortisone",     "prednisone",    "prednisolone",
+                                       "methylprednisolone", "dexamethasone", "betamethasone"};
+    QList<CalculatorField> aminoglycosideFields = renalDosingFields();
+    aminoglycosideFields << selectField("drug", {"gentamicin", "tobramycin", "amikacin"});
+    return {
+        pharmacology("vasoactive", "water_drop_outlined", 0xFFE67E22,
+                     {numberField("weight", 1, 300, 0.1), numberField("dose", 0.01, 100, 0.01),
+                      numberField("concentration", 0.1, 1000, 0.1)},
+                     computeVasoactive, vasoactiveIncomplete,
+                     {"vazopresör", "dopamin", "norepinefrin", "vasopressor", "pressor", "inotrop",
+                      "infüzyon", "dopamin dozu", "sepsis dozu", "Vasopressor", "Katecholamin"}),
+        pharmacology("ped_resuscitation", "child_care", 0xFFE53E3E,
+                     {numberField("weight", 1, 50, 0.1)}, computePedResuscitation,
+                     pedResuscitationIncomplete,
+                     {"çocuk resüsitasyon", "Broselow", "pediatric emergency", "pediatric resus",
+                      "çocuk acil", "Kinderreanimation", "pediatrische Notfallmedizin"}),
+        pharmacology("steroid", "medication_outlined", 0xFF38A169,
+                     {selectField("steroid", steroids), numberField("dose", 0.1, 10000, 0.1),
+                      selectField("target", steroids)},
+                     computeSteroid, steroidIncomplete,
+                     {"steroid dönüşümü", "kortikosteroid", "eşdeğer doz", "corticosteroid",
+                      "prednizon", "deksametazon", "prednizon dönüşüm", "Steroidäquivalenz",
+                      "Kortikosteroid"}),
+        pharmacology("opioid", "local_pharmacy_outlined", 0xFFE67E22,
+                     {selectField("opioid", {"morphine", "oxycodone", "hydrocodone", "codeine",
+                                             "fentanyl_mcg", "tramadol", "hydromorphone"}),
+                      numberField("dose", 0.1, 10000, 0.1), numberField("frequency", 1, 24, 1)},
+                     computeOpioid, silentGuard,
+                     {"opioid dönüşümü", "morfin", "morphine", "ağrı kesici", "MME",
+                      "opioid equivalents", "tramadol", "ağrı yönetimi", "Opioidkonversion",
+                      "Morphinäquivalenz"}),
+        pharmacology("vanco", "science_outlined", 0xFF805AD5, renalDosingFields(), computeVanco,
+                     silentGuard,
+                     {"vankomisin dozu", "vancomycin dosing", "antibiyotik", "glikopeptid",
+                      "antibiyotik dozu", "Vancomycin-Dosierung"}),
+        pharmacology("aminoglycoside", "biotech_outlined", 0xFF805AD5,
+                     std::move(aminoglycosideFields), computeAminoglycoside, silentGuard,
+                     {"aminoglikozid", "gentamisin", "amikasin", "tobramycin", "antibiyotik",
+                      "Aminoglykosid-Dosierung", "gentamicin"}),
+    };
+}
+
+} // namespace
+
+const CalculatorList& pharmacologyCalculators() {
+    static const CalculatorList list = buildPharmacologyCalculators();
+    return list;
+}

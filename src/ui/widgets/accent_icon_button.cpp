@@ -1,0 +1,128 @@
+#include "ui/widgets/accent_icon_button.h"
+
+#include "system/providers/theme_provider.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+// Room around the square for its shadow (offset 3 down, blur 9).
+constexpr int shadowRoomTop = 2;
+constexpr int shadowRoomBottom = 6;
+constexpr double radius = 14;
+
+QColor mixTowardsWhite(const QColor& color, double amount) {
+    return QColor::fromRgbF(float(color.redF() + (1 - color.redF()) * amount),
+                            float(color.greenF() + (1 - color.greenF()) * amount),
+                            float(color.blueF() + (1 - color.blueF()) * amount));
+}
+
+void drawGlyph(QPainter& painter, const QRectF& box, const QString& iconName, double size,
+               const QColor& color) {
+    QFont font(material_icon::fontFamily());
+    font.setPixelSize(int(size));
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, material_icon::glyphName(iconName));
+}
+} // namespace
+
+AccentIconButton::AccentIconButton(StateContainer& container, QString iconName, QColor color,
+                                   QString tooltip, bool compact, QWidget* parent)
+    : QAbstractButton(parent), m_container(container), m_iconName(std::move(iconName)),
+      m_color(std::move(color)), m_compact(compact) {
+    setObjectName(QStringLiteral("accentIconButton"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setTooltipText(tooltip);
+    setFixedSize(sizeHint());
+    connect(&m_container.get(themeProvider), &StateHolderBase::changed, this,
+            qOverload<>(&QWidget::update));
+}
+
+QSize AccentIconButton::sizeHint() const {
+    const int margin = m_compact ? 1 : 2;
+    return {squareSize() + 2 * margin, squareSize() + shadowRoomTop + shadowRoomBottom};
+}
+
+void AccentIconButton::setIconName(const QString& iconName) {
+    m_iconName = iconName;
+    update();
+}
+
+void AccentIconButton::setAccentColor(const QColor& color) {
+    m_color = color;
+    update();
+}
+
+void AccentIconButton::setTooltipText(const QString& tooltip) {
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+}
+
+void AccentIconButton::setBadgeIcon(const QString& iconName) {
+    m_badgeIcon = iconName;
+    update();
+}
+
+void AccentIconButton::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void AccentIconButton::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void AccentIconButton::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::of(m_container);
+    const bool d = theme.isDark;
+    const int margin = m_compact ? 1 : 2;
+    const double s = squareSize();
+    const QRectF square(margin, shadowRoomTop, s, s);
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // Shadow: a few widening layers, offset downwards.
+    const double shadowAlpha = d ? 0.22 : 0.14;
+    for (int layer = 4; layer >= 1; --layer) {
+        QPainterPath path;
+        const double grow = layer * 1.1;
+        path.addRoundedRect(square.translated(0, 3).adjusted(-grow, -grow, grow, grow),
+                            radius + grow, radius + grow);
+        painter.fillPath(path, AppTheme::withOpacity(m_color, shadowAlpha / 4.0 / layer * 2));
+    }
+
+    QPainterPath body;
+    body.addRoundedRect(square, radius, radius);
+    QLinearGradient fill(square.topLeft(), square.bottomRight());
+    fill.setColorAt(0, AppTheme::withOpacity(m_color, d ? 0.34 : 0.18));
+    fill.setColorAt(1, AppTheme::withOpacity(m_color, d ? 0.16 : 0.07));
+    painter.fillPath(body, theme.surface);
+    painter.fillPath(body, fill);
+    if (m_hovered || isDown()) {
+        painter.fillPath(body, AppTheme::withOpacity(m_color, isDown() ? 0.16 : 0.08));
+    }
+    const double border = 1.4;
+    painter.setPen(QPen(AppTheme::withOpacity(m_color, d ? 0.58 : 0.42), border));
+    painter.drawRoundedRect(square.adjusted(border / 2, border / 2, -border / 2, -border / 2),
+                            radius - border / 2, radius - border / 2);
+
+    const QColor iconColor = d ? mixTowardsWhite(m_color, 0.65) : m_color;
+    drawGlyph(painter, square, m_iconName, m_compact ? 18 : 19, iconColor);
+
+    if (!m_badgeIcon.isEmpty()) {
+        const QRectF badge(square.right() - 14 + 2, square.top() - 2, 14, 14);
+        painter.setBrush(theme.surface);
+        painter.setPen(QPen(AppTheme::withOpacity(m_color, 0.70), 1));
+        painter.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
+        drawGlyph(painter, badge, m_badgeIcon, 10, m_color);
+    }
+}

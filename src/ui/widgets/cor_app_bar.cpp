@@ -1,0 +1,249 @@
+#include "ui/widgets/cor_app_bar.h"
+
+#include "system/providers/theme_provider.h"
+#include "ui/router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/cor_logo.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int leadingWidth = 56;
+constexpr int standardTitleSpacing = 16;
+
+// A one-line title that shortens itself with "…" instead of pushing the actions away.
+class AppBarTitle : public QWidget {
+public:
+    AppBarTitle(StateContainer& container, QString text)
+        : m_container(container), m_text(std::move(text)) {
+        setObjectName(QStringLiteral("appBarTitle"));
+        setAccessibleName(m_text);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        QObject::connect(&container.get(themeProvider), &StateHolderBase::changed, this,
+                         qOverload<>(&QWidget::update));
+    }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(titleFont());
+        return {metrics.horizontalAdvance(m_text) + 2, metrics.height()};
+    }
+    QSize minimumSizeHint() const override { return {0, QFontMetrics(titleFont()).height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(m_container);
+        QPainter painter(this);
+        painter.setFont(titleFont());
+        painter.setPen(theme.appBarTitle.color);
+        const QString shown = painter.fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+
+private:
+    QFont titleFont() const { return AppTheme::light().appBarTitle.font(font()); }
+
+    StateContainer& m_container;
+    QString m_text;
+};
+
+// The standard back button of the bar.
+class BackButton : public QToolButton {
+public:
+    BackButton(StateContainer& container) : m_container(container) {
+        setObjectName(QStringLiteral("appBarBack"));
+        setToolTip(QStringLiteral("Back"));
+        setAccessibleName(QStringLiteral("Back"));
+        setCursor(Qt::PointingHandCursor);
+        setAutoRaise(true);
+        setFixedSize(48, 48);
+        setIconSize(QSize(24, 24));
+        refresh();
+        QObject::connect(&container.get(themeProvider), &StateHolderBase::changed, this,
+                         [this] { refresh(); });
+    }
+
+private:
+    void refresh() {
+        const AppTheme& theme = AppTheme::of(m_container);
+        setIcon(material_icon::icon(QStringLiteral("arrow_back"), 24, theme.appBarForeground));
+        setStyleSheet(
+            QStringLiteral("QToolButton { border: none; background: transparent;"
+                           " border-radius: 24px; }"
+                           "QToolButton:hover { background: %1; }")
+                .arg(AppTheme::withOpacity(theme.appBarForeground, 0.08).name(QColor::HexArgb)));
+    }
+    StateContainer& m_container;
+};
+
+// The preferred height of the strip under the bar: its size hint, else its minimum height.
+int bottomHeight(const QWidget* bottom) {
+    const int hint = bottom->sizeHint().height();
+    return hint >= 0 ? std::max(hint, bottom->minimumHeight()) : bottom->minimumHeight();
+}
+
+} // namespace
+
+QWidget* CorAppBar::makeTitle(StateContainer& container, const QString& text) {
+    return new AppBarTitle(container, text);
+}
+
+int CorAppBar::insetForWidth(int width) {
+    return width > contentMaxWidth ? (width - contentMaxWidth) / 2 : 0;
+}
+
+CorAppBar::CorAppBar(StateContainer& container, Router* router, QWidget* title, Options options,
+                     QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("corAppBar"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_toolbar = new QWidget(this);
+    m_toolbar->setFixedHeight(toolbarHeight);
+    m_row = new QHBoxLayout(m_toolbar);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    column->addWidget(m_toolbar);
+
+    m_leadingArea = new QWidget(m_toolbar);
+    m_leadingArea->setObjectName(QStringLiteral("appBarLeading"));
+    m_leadingLayout = new QHBoxLayout(m_leadingArea);
+    m_leadingLayout->setContentsMargins(0, 0, 0, 0);
+    m_leadingLayout->setSpacing(0);
+    if (m_options.leading) {
+        m_leadingLayout->addWidget(m_options.leading, 0, Qt::AlignCenter);
+    } else {
+        auto* back = new BackButton(container);
+        connect(back, &QToolButton::clicked, this, [this] {
+            if (m_router) {
+                m_router->pop();
+            }
+        });
+        m_backButton = back;
+        m_leadingLayout->addWidget(back, 0, Qt::AlignCenter);
+    }
+    m_row->addWidget(m_leadingArea);
+
+    m_titleArea = new QWidget(m_toolbar);
+    m_titleArea->setObjectName(QStringLiteral("appBarTitleArea"));
+    auto* titleRow = new QHBoxLayout(m_titleArea);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(8);
+    titleRow->addWidget(new CorLogoIcon(logoSize, m_titleArea));
+    if (title) {
+        title->setParent(m_titleArea);
+        titleRow->addWidget(title, 1);
+    }
+    m_titleArea->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_row->addWidget(m_titleArea, 0);
+    m_row->addStretch(1);
+
+    m_actionsArea = new QWidget(m_toolbar);
+    m_actionsArea->setObjectName(QStringLiteral("appBarActions"));
+    auto* actionsRow = new QHBoxLayout(m_actionsArea);
+    actionsRow->setContentsMargins(0, 0, 0, 0);
+    actionsRow->setSpacing(0);
+    for (QWidget* action : m_options.actions) {
+        actionsRow->addWidget(action, 0, Qt::AlignVCenter);
+    }
+    m_trailingGap = new QWidget(m_actionsArea);
+    m_trailingGap->setObjectName(QStringLiteral("appBarTrailingGap"));
+    m_trailingGap->setFixedWidth(0);
+    actionsRow->addWidget(m_trailingGap);
+    m_row->addWidget(m_actionsArea);
+
+    if (m_options.bottom) {
+        m_options.bottom->setParent(this);
+        m_options.bottom->setFixedHeight(bottomHeight(m_options.bottom));
+        column->addWidget(m_options.bottom);
+    }
+    setFixedHeight(preferredHeight());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
+            qOverload<>(&QWidget::update));
+    if (m_router) {
+        connect(m_router, &Router::locationChanged, this, [this] { relayout(); });
+    }
+    relayout();
+}
+
+int CorAppBar::preferredHeight() const {
+    return toolbarHeight + (m_options.bottom ? bottomHeight(m_options.bottom) : 0);
+}
+
+QSize CorAppBar::sizeHint() const {
+    return {QWIDGETSIZE_MAX, preferredHeight()};
+}
+
+bool CorAppBar::showsBackButton() const {
+    // Shown pages are the top of the back stack, so the router can go back from this page
+    // exactly when it can pop.
+    return !m_options.leading && m_router && m_router->canPop();
+}
+
+void CorAppBar::relayout() {
+    const int a = insetForWidth(width());
+    const bool back = showsBackButton();
+    if (a == m_appliedInset && int(back) == m_appliedBack) {
+        return;
+    }
+    m_appliedInset = a;
+    m_appliedBack = int(back);
+    const bool hasLeading = m_options.leading || back;
+    if (m_backButton) {
+        m_backButton->setVisible(back);
+    }
+    m_leadingArea->setVisible(hasLeading);
+    m_leadingArea->setFixedWidth(leadingWidth + a);
+    m_leadingLayout->setContentsMargins(a, 0, 0, 0);
+    int titleStart = 0;
+    if (a > 0) {
+        titleStart = hasLeading ? 0 : a;
+    } else {
+        titleStart = standardTitleSpacing;
+    }
+    // The title row follows the leading area (or the bar's edge) after titleStart pixels.
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    const int titleIndex = m_row->indexOf(m_titleArea);
+    if (QLayoutItem* previous = titleIndex > 0 ? m_row->itemAt(titleIndex - 1) : nullptr;
+        previous && previous->spacerItem()) {
+        m_row->removeItem(previous);
+        delete previous;
+    }
+    m_row->insertSpacing(m_row->indexOf(m_titleArea), titleStart);
+    m_trailingGap->setFixedWidth(a);
+    update();
+}
+
+void CorAppBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void CorAppBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_appliedBack = -1;
+    relayout();
+}
+
+void CorAppBar::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::of(m_container);
+    QPainter painter(this);
+    painter.fillRect(rect(), m_options.backgroundColor.value_or(theme.appBarBackground));
+    if (m_options.elevation > 0) {
+        const QColor shadow = m_options.shadowColor.value_or(QColor(0, 0, 0));
+        for (int i = 0; i < int(m_options.elevation); ++i) {
+            painter.fillRect(QRect(0, height() - 1 - i, width(), 1),
+                             AppTheme::withOpacity(shadow, 0.08 / (i + 1)));
+        }
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class Router;
+class StateContainer;
+
+// What a screen passes to its app bar besides the title.
+struct CorAppBarOptions {
+    QWidget* leading = nullptr;
+    QList<QWidget*> actions;
+    QWidget* bottom = nullptr; // tabs or a search field; its size hint gives its height
+    double elevation = 0;
+    std::optional<double> scrolledUnderElevation;
+    std::optional<QColor> backgroundColor; // none: the theme's app-bar colour
+    std::optional<QColor> surfaceTintColor;
+    std::optional<QColor> shadowColor;
+};
+
+// The common app bar: the logo, the screen's title and its actions, kept inside the centred
+// 1200-pixel column of the page. Its height is 56 plus the preferred height of the strip under
+// it. Without a leading view it shows a back button while the router can go back.
+class CorAppBar : public QWidget {
+    Q_OBJECT
+public:
+    using Options = CorAppBarOptions;
+
+    static constexpr int toolbarHeight = 56;
+    static constexpr int contentMaxWidth = 1200;
+    static constexpr int logoSize = 22;
+
+    // The bar takes ownership of the title and every view in the options.
+    CorAppBar(StateContainer& container, Router* router, QWidget* title, Options options = {},
+              QWidget* parent = nullptr);
+
+    // A title view for a text: 17 pixels bold in the app-bar colour, shortened with "…" when
+    // the bar is too narrow.
+    static QWidget* makeTitle(StateContainer& container, const QString& text);
+
+    // The height the page gives the bar: 56 plus the bottom strip's preferred height.
+    int preferredHeight() const;
+    QSize sizeHint() const override;
+
+    // The inset that lines the bar up with the content column: (width - 1200) / 2, or 0.
+    static int insetForWidth(int width);
+
+    // For tests and screens: the parts as laid out now.
+    QWidget* leadingArea() const { return m_leadingArea; }
+    QWidget* backButton() const { return m_backButton; }
+    QWidget* titleArea() const { return m_titleArea; }
+    QWidget* actionsArea() const { return m_actionsArea; }
+    QWidget* trailingGap() const { return m_trailingGap; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void relayout();
+    bool showsBackButton() const;
+
+    StateContainer& m_container;
+    QPointer<Router> m_router;
+    Options m_options;
+    QWidget* m_toolbar = nullptr;
+    QHBoxLayout* m_row = nullptr;
+    QWidget* m_leadingArea = nullptr;
+    QHBoxLayout* m_leadingLayout = nullptr;
+    QWidget* m_backButton = nullptr;
+    QWidget* m_titleArea = nullptr;
+    QWidget* m_actionsArea = nullptr;
+    QWidget* m_trailingGap = nullptr;
+    int m_appliedInset = -1;
+    int m_appliedBack = -1;
+};

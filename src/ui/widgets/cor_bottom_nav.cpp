@@ -1,0 +1,274 @@
+#include "ui/widgets/cor_bottom_nav.h"
+
+#include "core/data/l10n/i18n.h"
+#include "system/providers/ios_calculator_gate_provider.h"
+#include "system/providers/market_products_provider.h"
+#include "system/providers/theme_provider.h"
+#include "ui/router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QAbstractButton>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVariantAnimation>
+
+namespace {
+
+struct BottomNavItemData {
+    QString shortLabel;
+    QString longLabel;
+    QString icon;
+    QString selectedIcon;
+
+    // The short label, or the long one when the short label's lookup came back as its key.
+    QString resolvedLabel() const {
+        return shortLabel.startsWith(QLatin1String("ui.nav")) ? longLabel : shortLabel;
+    }
+};
+
+constexpr int pillAnimationMs = 180;
+
+class BottomNavItem : public QAbstractButton {
+public:
+    BottomNavItem(StateContainer& container, BottomNavItemData data, bool selected, QWidget* parent)
+        : QAbstractButton(parent), m_container(container), m_data(std::move(data)),
+          m_selected(selected), m_pill(selected ? 1.0 : 0.0) {
+        const QString oneLine = m_data.resolvedLabel().replace(QLatin1Char('\n'), QLatin1Char(' '));
+        setText(oneLine);
+        setToolTip(oneLine);
+        setAccessibleName(oneLine);
+        setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_animation = new QVariantAnimation(this);
+        m_animation->setDuration(pillAnimationMs);
+        m_animation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            m_pill = v.toDouble();
+            update();
+        });
+    }
+
+    const BottomNavItemData& data() const { return m_data; }
+    bool isSelectedItem() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(m_container);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+
+        QFont labelFont = AppTheme::fontWithPixelSize(font(), 10.5);
+        labelFont.setWeight(m_selected ? QFont::ExtraBold : QFont::Bold);
+        labelFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.05);
+        const QFontMetricsF metrics(labelFont);
+        const double lineHeight = 10.5 * 1.05;
+        QStringList lines = m_data.resolvedLabel().split(QLatin1Char('\n'));
+        if (lines.size() > 2) {
+            lines = lines.mid(0, 2);
+            lines[1] += QStringLiteral("…");
+        }
+        const double pillHeight = 28;
+        const double block = pillHeight + 2 + lineHeight * lines.size();
+        double y = (height() - block) / 2.0;
+
+        const double pillWidth = 34 + (48 - 34) * m_pill;
+        const QRectF pill((width() - pillWidth) / 2.0, y, pillWidth, pillHeight);
+        if (m_pill > 0) {
+            QPainterPath path;
+            path.addRoundedRect(pill, pillHeight / 2, pillHeight / 2);
+            painter.fillPath(path, AppTheme::withOpacity(theme.primary, 0.14 * m_pill));
+        }
+        QFont iconFont(material_icon::fontFamily());
+        iconFont.setPixelSize(m_selected ? 21 : 20);
+        painter.setFont(iconFont);
+        painter.setPen(m_selected ? theme.primary : AppTheme::withOpacity(theme.onSurface, 0.58));
+        painter.drawText(pill, Qt::AlignCenter,
+                         material_icon::glyphName(m_selected ? m_data.selectedIcon : m_data.icon));
+
+        y += pillHeight + 2;
+        painter.setFont(labelFont);
+        painter.setPen(m_selected ? theme.primary : AppTheme::withOpacity(theme.onSurface, 0.70));
+        for (const QString& line : lines) {
+            const QString shown = metrics.elidedText(line, Qt::ElideRight, width() - 4);
+            painter.drawText(QRectF(2, y, width() - 4, lineHeight),
+                             Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+            y += lineHeight;
+        }
+    }
+
+private:
+    StateContainer& m_container;
+    BottomNavItemData m_data;
+    bool m_selected;
+    double m_pill;
+    QVariantAnimation* m_animation = nullptr;
+};
+
+NavDestination destination(const char* path, const char* navKey, const char* key,
+                           const QString& trLabel, const char* icon, bool gated, bool market) {
+    const QString base = QString::fromLatin1(icon);
+    return {QString::fromLatin1(path),
+            QString::fromLatin1(navKey),
+            QString::fromLatin1(key),
+            trLabel,
+            base + QStringLiteral("_outlined"),
+            base + QStringLiteral("_rounded"),
+            gated,
+            market};
+}
+
+} // namespace
+
+const QList<NavDestination>& navDestinations() {
+    static const QList<NavDestination> table{
+        destination("/", "ui.navCalculators", "ui.calculators", QStringLiteral("Hesaplayıcılar"),
+                    "calculate", false, false),
+        destination("/drugs", "ui.navDrugs", "ui.drugs", QStringLiteral("İlaçlar"), "medication",
+                    true, false),
+        destination("/market-products", "ui.navMarketProducts", "ui.marketProducts",
+                    QStringLiteral("Piyasa İlaçları"), "local_pharmacy", true, true),
+        destination("/flowcharts", "ui.navFlowcharts", "ui.flowcharts",
+                    QStringLiteral("Akış Şemaları"), "account_tree", false, false),
+        destination("/assistants", "ui.navAssistants", "ui.assistants",
+                    QStringLiteral("Asistanlar"), "medical_services", true, false),
+    };
+    return table;
+}
+
+QList<NavDestination> visibleNavDestinations(bool iosGateActive, bool marketProductsEnabled) {
+    QList<NavDestination> shown;
+    for (const NavDestination& row : navDestinations()) {
+        if (iosGateActive && row.iosGated) {
+            continue;
+        }
+        if (!marketProductsEnabled && row.needsMarketProducts) {
+            continue;
+        }
+        shown.append(row);
+    }
+    return shown;
+}
+
+CorBottomNav::CorBottomNav(StateContainer& container, Router& router, QString currentPath,
+                           QString lang, QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router),
+      m_currentPath(std::move(currentPath)), m_lang(std::move(lang)) {
+    setObjectName(QStringLiteral("corBottomNav"));
+    setFixedHeight(barHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 1, 0, 0);
+    row->setSpacing(0);
+    connect(&container.get(iosCalculatorGateProvider), &StateHolderBase::changed, this,
+            &CorBottomNav::rebuild);
+    connect(&container.get(marketProductsEnabledProvider), &StateHolderBase::changed, this,
+            &CorBottomNav::rebuild);
+    connect(&container.get(themeProvider), &StateHolderBase::changed, this, [this] {
+        update();
+        for (QWidget* item : m_items) {
+            item->update();
+        }
+    });
+    rebuild();
+}
+
+void CorBottomNav::setLang(const QString& lang) {
+    if (lang != m_lang) {
+        m_lang = lang;
+        rebuild();
+    }
+}
+
+void CorBottomNav::rebuild() {
+    const bool gate = isIosCalculatorGateActive(m_container.get(iosCalculatorGateProvider).state());
+    const bool market = m_container.get(marketProductsEnabledProvider).isEnabled();
+    m_shown = visibleNavDestinations(gate, market);
+    for (QWidget* item : m_items) {
+        delete item;
+    }
+    m_items.clear();
+    int selected = -1;
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        if (m_shown[i].path == m_currentPath) {
+            selected = int(i);
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        const NavDestination& row = m_shown[i];
+        BottomNavItemData itemData;
+        itemData.shortLabel = i18n::t(row.navLabelKey, m_lang);
+        itemData.longLabel = row.trLabel;
+        if (m_lang != QLatin1String("tr")) {
+            const QString looked = i18n::t(row.labelKey, m_lang);
+            if (looked != row.labelKey) {
+                itemData.longLabel = looked;
+            }
+        }
+        itemData.icon = row.icon;
+        itemData.selectedIcon = row.selectedIcon;
+        auto* item = new BottomNavItem(m_container, itemData, i == selected, this);
+        item->setObjectName(QStringLiteral("navItem:") + row.path);
+        const QString path = row.path;
+        const bool isCurrent = i == selected;
+        QPointer<Router> router(&m_router);
+        connect(item, &QAbstractButton::clicked, this, [router, path, isCurrent] {
+            if (router && !isCurrent) {
+                router->go(path);
+            }
+        });
+        layout()->addWidget(item);
+        m_items.append(item);
+    }
+}
+
+QStringList CorBottomNav::itemPaths() const {
+    QStringList paths;
+    for (const NavDestination& row : m_shown) {
+        paths.append(row.path);
+    }
+    return paths;
+}
+
+QStringList CorBottomNav::itemLabels() const {
+    QStringList labels;
+    for (QWidget* item : m_items) {
+        labels.append(static_cast<BottomNavItem*>(item)->data().resolvedLabel());
+    }
+    return labels;
+}
+
+QStringList CorBottomNav::itemTooltips() const {
+    QStringList tips;
+    for (QWidget* item : m_items) {
+        tips.append(item->toolTip());
+    }
+    return tips;
+}
+
+int CorBottomNav::selectedIndex() const {
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (static_cast<BottomNavItem*>(m_items[i])->isSelectedItem()) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+QWidget* CorBottomNav::itemAt(int index) const {
+    return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
+}
+
+void CorBottomNav::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::of(m_container);
+    QPainter painter(this);
+    painter.fillRect(rect(), theme.surface);
+    // An upward shadow cannot leave the bar; a faint band under the top border stands for it.
+    painter.fillRect(QRectF(0, 0.5, width(), 2), QColor(0, 0, 0, theme.isDark ? 40 : 8));
+    painter.fillRect(QRectF(0, 0, width(), 0.5), AppTheme::withOpacity(theme.divider, 0.80));
+}

@@ -1,0 +1,31 @@
+#include "ui/widgets/cor_logo.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+CorLogoIcon::CorLogoIcon(int size, QWidget* parent) : QWidget(parent), m_size(size) {
+    setObjectName(QStringLiteral("corLogoIcon"));
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void CorLogoIcon::paintLogo(QPainter& painter, QPointF origin, double size) {
+    const double u = size / 32.0;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(origin);
+    QPainterPath square;
+    square.addRoundedRect(QRectF(0, 0, size, size), 8 * u, 8 * u);
+    painter.fillPath(square, QColor::fromRgba(0xFF2B6CB0));
+    QPen pen(Qt::white, 2.5 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    const QPointF trace[] = {{4 * u, 16 * u},  {9 * u, 16 * u},  {12 * u, 8 * u},
+                             {18 * u, 26 * u}, {21 * u, 16 * u}, {28 * u, 16 * u}};
+    painter.drawPolyline(trace, 6);
+    painter.restore();
+}
+
+void CorLogoIcon::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintLogo(painter, QPointF(0, 0), m_size);
+}

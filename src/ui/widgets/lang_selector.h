@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QAbstractButton;
+class QVariantAnimation;
+class StateContainer;
+
+// The compact language pill of the app bars: a translate icon that widens, on hover or tap, to
+// the buttons "TR", "EN" and "DE". Choosing one sets the interface language.
+class LangSelector : public QWidget {
+    Q_OBJECT
+public:
+    LangSelector(StateContainer& container, QString lang, bool compact = false,
+                 QWidget* parent = nullptr);
+
+    QString lang() const { return m_lang; }
+    void setLang(const QString& lang);
+    bool isExpanded() const { return m_expanded; }
+    bool isCompact() const { return m_compact; }
+
+    // The button of a language code ("tr", "en", "de").
+    QAbstractButton* languageButton(const QString& code) const;
+
+    static const QStringList& languageCodes();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setExpanded(bool expanded);
+    void layoutChildren();
+    int pillHeight() const { return m_compact ? 32 : 34; }
+    int collapsedWidth() const;
+    int expandedWidth() const;
+    void refreshTexts();
+
+    StateContainer& m_container;
+    QString m_lang;
+    bool m_compact;
+    bool m_expanded = false;
+    double m_progress = 0;      // widening, 0 collapsed .. 1 expanded
+    double m_buttonOpacity = 0; // the buttons' fade
+    QVariantAnimation* m_widen = nullptr;
+    QVariantAnimation* m_fade = nullptr;
+    QList<QAbstractButton*> m_buttons;
+};

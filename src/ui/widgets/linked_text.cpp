@@ -1,0 +1,365 @@
+#include "ui/widgets/linked_text.h"
+
+#include "core/data/all_calculators.h"
+#include "core/text/inline_links.h"
+#include "system/providers/ios_calculator_gate_provider.h"
+#include "system/providers/theme_provider.h"
+#include "ui/router.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QDebug>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantMap>
+
+namespace {
+constexpr double pillMarginH = 4;
+constexpr double pillMarginV = 2;
+constexpr double pillPadH = 6;
+constexpr double pillPadV = 2;
+constexpr double pillIconSize = 14;
+constexpr double pillIconGap = 4;
+constexpr double pillLabelSize = 13;
+} // namespace
+
+LinkedText::LinkedText(StateContainer& container, Router* router, QString text,
+                       std::optional<TextStyle> style, bool openCalcWithSummary, QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router), m_text(std::move(text)),
+      m_style(std::move(style)), m_openCalcWithSummary(openCalcWithSummary) {
+    setObjectName(QStringLiteral("linkedText"));
+    setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(&container.get(iosCalculatorGateProvider), &StateHolderBase::changed, this, [this] {
+        rebuildTokens();
+        updateGeometry();
+        update();
+    });
+    connect(&container.get(themeProvider), &StateHolderBase::changed, this, [this] {
+        rebuildTokens();
+        update();
+    });
+    rebuildTokens();
+}
+
+void LinkedText::setText(const QString& text) {
+    m_text = text;
+    rebuildTokens();
+    updateGeometry();
+    update();
+}
+
+bool LinkedText::gateActive() const {
+    return isIosCalculatorGateActive(m_container.get(iosCalculatorGateProvider).state());
+}
+
+QColor LinkedText::pillColorFor(const QString& type, const AppTheme& theme) {
+    switch (inline_links::linkTypeOf(type)) {
+    case inline_links::LinkType::drug:
+        return QColor::fromRgba(0xFFE53E3E);
+    case inline_links::LinkType::calc:
+        return QColor::fromRgba(0xFF3182CE);
+    case inline_links::LinkType::wizard:
+    case inline_links::LinkType::exam:
+    case inline_links::LinkType::checklist:
+        return QColor::fromRgba(0xFF38A169);
+    case inline_links::LinkType::flowchart:
+        return QColor::fromRgba(0xFF9F7AEA);
+    case inline_links::LinkType::other:
+        break;
+    }
+    return theme.primary;
+}
+
+QString LinkedText::pillIconFor(const QString& type) {
+    switch (inline_links::linkTypeOf(type)) {
+    case inline_links::LinkType::drug:
+        return QStringLiteral("medication");
+    case inline_links::LinkType::calc:
+        return QStringLiteral("calculate");
+    case inline_links::LinkType::wizard:
+    case inline_links::LinkType::exam:
+    case inline_links::LinkType::checklist:
+        return QStringLiteral("health_and_safety");
+    case inline_links::LinkType::flowchart:
+        return QStringLiteral("account_tree");
+    case inline_links::LinkType::other:
+        break;
+    }
+    return QStringLiteral("link");
+}
+
+bool LinkedText::isTargetAvailable(const QString& reference) {
+    const std::optional<QString> target = inline_links::targetOf(reference);
+    if (!target) {
+        return false;
+    }
+    if (inline_links::typeWordOf(reference) == QLatin1String("calc") &&
+        inline_links::isValidTarget(*target)) {
+        return all_calculators::isCalculatorDefined(*target);
+    }
+    return true;
+}
+
+void LinkedText::rebuildTokens() {
+    const AppTheme& theme = AppTheme::of(m_container);
+    const bool gate = gateActive();
+    m_tokens.clear();
+    m_pills.clear();
+    m_plain.clear();
+    const auto addPlain = [this](const QString& text) {
+        m_plain += text;
+        QString word;
+        const auto flush = [this, &word] {
+            if (!word.isEmpty()) {
+                m_tokens.append({Token::word, word, -1});
+                word.clear();
+            }
+        };
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\n')) {
+                flush();
+                m_tokens.append({Token::lineBreak, {}, -1});
+            } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+                flush();
+                m_tokens.append({Token::space, QStringLiteral(" "), -1});
+            } else {
+                word += c;
+            }
+        }
+        flush();
+    };
+    for (const inline_links::Segment& segment : inline_links::parse(m_text)) {
+        if (!segment.isLink) {
+            addPlain(segment.text);
+            continue;
+        }
+        const QString type = inline_links::typeWordOf(segment.reference);
+        const bool showPill =
+            !inline_links::isGatedLinkType(type) || (!gate && isTargetAvailable(segment.reference));
+        if (!showPill) {
+            addPlain(segment.text);
+            continue;
+        }
+        Pill pill;
+        pill.label = segment.text;
+        pill.type = type;
+        pill.reference = segment.reference;
+        pill.color = pillColorFor(type, theme);
+        pill.icon = pillIconFor(type);
+        m_tokens.append({Token::pill, {}, int(m_pills.size())});
+        m_pills.append(pill);
+    }
+    double height = 0;
+    m_placed = layoutFor(width(), &height);
+}
+
+QList<LinkedText::Pill> LinkedText::pills() const {
+    QList<Pill> result = m_pills;
+    for (const Placed& placed : m_placed) {
+        const Token& token = m_tokens[placed.token];
+        if (token.kind == Token::pill) {
+            result[token.pillIndex].rect = placed.rect;
+        }
+    }
+    return result;
+}
+
+QString LinkedText::shownPlainText() const {
+    return m_plain;
+}
+
+QFont LinkedText::textFont() const {
+    const TextStyle style = m_style.value_or(AppTheme::of(m_container).bodyMedium);
+    return style.font(font());
+}
+
+QFont LinkedText::pillFont() const {
+    QFont f = font();
+    f.setPixelSize(int(pillLabelSize));
+    f.setBold(true);
+    return f;
+}
+
+double LinkedText::pillHeight() const {
+    return pillLabelSize * 1.1 + 2 * pillPadV + 2 * pillMarginV + 2; // the 1-pixel border
+}
+
+double LinkedText::pillWidth(const Pill& pill) const {
+    const QFontMetricsF metrics(pillFont());
+    return 2 * pillMarginH + 2 * pillPadH + pillIconSize + pillIconGap +
+           metrics.horizontalAdvance(pill.label) + 2;
+}
+
+QList<LinkedText::Placed> LinkedText::layoutFor(int width, double* heightOut) const {
+    const QFontMetricsF metrics(textFont());
+    const double textHeight = metrics.height();
+    const double available = std::max(1, width);
+    QList<Placed> placed;
+    double x = 0;
+    double y = 0;
+    double lineHeight = textHeight;
+    qsizetype lineStart = 0;
+    const auto finishLine = [&] {
+        // Centre every piece of the line vertically on it.
+        for (qsizetype i = lineStart; i < placed.size(); ++i) {
+            QRectF& rect = placed[i].rect;
+            rect.moveTop(y + (lineHeight - rect.height()) / 2);
+        }
+        y += lineHeight;
+        x = 0;
+        lineHeight = textHeight;
+        lineStart = placed.size();
+    };
+    for (qsizetype i = 0; i < m_tokens.size(); ++i) {
+        const Token& token = m_tokens[i];
+        if (token.kind == Token::lineBreak) {
+            finishLine();
+            continue;
+        }
+        double w = 0;
+        double h = textHeight;
+        if (token.kind == Token::pill) {
+            w = pillWidth(m_pills[token.pillIndex]);
+            h = pillHeight();
+        } else {
+            w = metrics.horizontalAdvance(token.text);
+        }
+        if (token.kind == Token::space) {
+            if (x == 0 && lineStart == placed.size() && i > 0) {
+                continue; // no blank at the start of a wrapped line
+            }
+        } else if (x > 0 && x + w > available) {
+            finishLine();
+        }
+        placed.append({int(i), QRectF(x, 0, w, h)});
+        x += w;
+        lineHeight = std::max(lineHeight, h);
+    }
+    if (x > 0 || placed.size() > lineStart || y == 0) {
+        finishLine();
+    }
+    *heightOut = y;
+    return placed;
+}
+
+int LinkedText::heightForWidth(int width) const {
+    double height = 0;
+    layoutFor(width, &height);
+    return int(std::ceil(height));
+}
+
+QSize LinkedText::sizeHint() const {
+    double height = 0;
+    const int w = width() > 0 ? width() : 400;
+    layoutFor(w, &height);
+    return {w, int(std::ceil(height))};
+}
+
+QSize LinkedText::minimumSizeHint() const {
+    return {0, heightForWidth(std::max(width(), 1))};
+}
+
+void LinkedText::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    double height = 0;
+    m_placed = layoutFor(width(), &height);
+    if (int(std::ceil(height)) != this->height()) {
+        updateGeometry();
+    }
+}
+
+void LinkedText::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::of(m_container);
+    const bool d = theme.isDark;
+    const TextStyle style = m_style.value_or(theme.bodyMedium);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(rect());
+    const QFont text = textFont();
+    const QFont label = pillFont();
+    QFont icon(material_icon::fontFamily());
+    icon.setPixelSize(int(pillIconSize));
+    for (const Placed& placed : m_placed) {
+        const Token& token = m_tokens[placed.token];
+        if (token.kind == Token::word) {
+            painter.setFont(text);
+            painter.setPen(style.color);
+            painter.drawText(placed.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             token.text);
+        } else if (token.kind == Token::pill) {
+            const Pill& pill = m_pills[token.pillIndex];
+            const QRectF box =
+                placed.rect.adjusted(pillMarginH, pillMarginV, -pillMarginH, -pillMarginV);
+            QPainterPath path;
+            path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            painter.fillPath(path, AppTheme::withOpacity(pill.color, d ? 0.20 : 0.08));
+            painter.setPen(QPen(AppTheme::withOpacity(pill.color, 0.30), 1));
+            painter.drawPath(path);
+            const QRectF iconBox(box.left() + 1 + pillPadH, box.top(), pillIconSize, box.height());
+            painter.setFont(icon);
+            painter.setPen(pill.color);
+            painter.drawText(iconBox, Qt::AlignCenter, material_icon::glyphName(pill.icon));
+            const QRectF labelBox(iconBox.right() + pillIconGap, box.top(),
+                                  box.right() - iconBox.right() - pillIconGap - pillPadH,
+                                  box.height());
+            painter.setFont(label);
+            painter.drawText(labelBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             pill.label);
+        }
+    }
+}
+
+void LinkedText::mouseMoveEvent(QMouseEvent* event) {
+    bool overPill = false;
+    for (const Pill& pill : pills()) {
+        overPill = overPill || pill.rect.contains(event->position());
+    }
+    setCursor(overPill ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
+}
+
+void LinkedText::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        for (const Pill& pill : pills()) {
+            if (pill.rect.contains(event->position())) {
+                handleNavigate(pill.reference, gateActive());
+                return;
+            }
+        }
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void LinkedText::handleNavigate(const QString& reference, bool gate) {
+    const std::optional<QString> target = inline_links::targetOf(reference);
+    if (!target || !inline_links::isValidTarget(*target)) {
+        return;
+    }
+    const QString type = inline_links::typeWordOf(reference);
+    const inline_links::LinkType kind = inline_links::linkTypeOf(type);
+    if (kind == inline_links::LinkType::other) {
+        qDebug().noquote() << QStringLiteral("Unknown link type: ") + type +
+                                  QStringLiteral(" for target: ") + reference;
+        return;
+    }
+    if (inline_links::isGatedLinkType(type) && gate) {
+        return;
+    }
+    if (kind == inline_links::LinkType::calc && !all_calculators::isCalculatorDefined(*target)) {
+        return;
+    }
+    const std::optional<QString> route = inline_links::routeFor(reference);
+    if (!route || !m_router) {
+        return;
+    }
+    if (kind == inline_links::LinkType::calc && m_openCalcWithSummary) {
+        m_router->push(*route,
+                       QVariantMap{{QStringLiteral("showLinkedSummary"), true},
+                                   {QStringLiteral("source"), QStringLiteral("flowchart")}});
+        return;
+    }
+    m_router->push(*route);
+}

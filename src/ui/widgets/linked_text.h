@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ui/theme/app_theme.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class Router;
+class StateContainer;
+
+// A text whose inline links "[label](type:target)" show as small coloured pills that open the
+// linked item's screen. Links that cannot be followed show as their plain label. The text is
+// laid out and painted by this view itself, wrapping at blanks; nothing is read as rich text.
+class LinkedText : public QWidget {
+    Q_OBJECT
+public:
+    // One pill as shown now.
+    struct Pill {
+        QString label;
+        QString type;      // the type word of the reference
+        QString reference; // "type:target" as written
+        QColor color;
+        QString icon;
+        QRectF rect; // where it is drawn, in this view's coordinates
+    };
+
+    LinkedText(StateContainer& container, Router* router, QString text,
+               std::optional<TextStyle> style = std::nullopt, bool openCalcWithSummary = false,
+               QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    bool openCalcWithSummary() const { return m_openCalcWithSummary; }
+
+    // The pills of the current text and gate state, and the plain text shown around them (link
+    // labels that are not pills appear in it without brackets).
+    QList<Pill> pills() const;
+    QString shownPlainText() const;
+
+    // What a tap on a pill does: opens the reference's screen when it may be followed.
+    void handleNavigate(const QString& reference, bool gateActive);
+
+    // For a type word: the pill colour (the theme's primary colour for other types) and icon.
+    static QColor pillColorFor(const QString& type, const AppTheme& theme);
+    static QString pillIconFor(const QString& type);
+    // False when the reference has no ":"; for "calc" with a valid target whether that
+    // calculator is defined; true otherwise.
+    static bool isTargetAvailable(const QString& reference);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Token {
+        enum Kind { word, space, lineBreak, pill } kind = word;
+        QString text;
+        int pillIndex = -1;
+    };
+    struct Placed {
+        int token;
+        QRectF rect;
+    };
+
+    void rebuildTokens();
+    QList<Placed> layoutFor(int width, double* heightOut) const;
+    QFont textFont() const;
+    QFont pillFont() const;
+    double pillWidth(const Pill& pill) const;
+    double pillHeight() const;
+    bool gateActive() const;
+
+    StateContainer& m_container;
+    QPointer<Router> m_router;
+    QString m_text;
+    std::optional<TextStyle> m_style;
+    bool m_openCalcWithSummary;
+    QList<Token> m_tokens;
+    QList<Pill> m_pills;
+    QString m_plain;
+    QList<Placed> m_placed;
+};

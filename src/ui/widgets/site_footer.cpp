@@ -1,0 +1,108 @@
+#include "ui/widgets/site_footer.h"
+
+#include "core/data/l10n/i18n.h"
+#include "system/config/legal_urls.h"
+#include "system/providers/theme_provider.h"
+#include "ui/theme/app_theme.h"
+#include "ui/uri_helper.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* plainLabel(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QPushButton* linkButton(const QString& iconName, const QString& text, const AppTheme& theme,
+                        QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    button->setIcon(material_icon::icon(iconName, 16, AppTheme::withOpacity(theme.primary, 0.8)));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px;"
+                       " padding: 6px 12px; font-size: 12px; font-weight: 600; }"
+                       "QPushButton:hover { background: %3; }")
+            .arg(AppTheme::withOpacity(theme.primary, 0.8).name(QColor::HexArgb),
+                 AppTheme::withOpacity(theme.primary, 0.05).name(QColor::HexArgb),
+                 AppTheme::withOpacity(theme.primary, 0.12).name(QColor::HexArgb)));
+    return button;
+}
+
+} // namespace
+
+SiteFooter::SiteFooter(StateContainer& container, QString lang, QWidget* parent)
+    : QWidget(parent), m_container(container), m_lang(std::move(lang)) {
+    setObjectName(QStringLiteral("siteFooter"));
+    const AppTheme& theme = AppTheme::of(container);
+    const QColor on = theme.onSurface;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20 + 1, 24, 20);
+    column->setSpacing(10);
+
+    auto* warningRow = new QHBoxLayout();
+    warningRow->addStretch(1);
+    warningRow->addWidget(material_icon::makeLabel(QStringLiteral("warning_amber_outlined"), 15,
+                                                   AppTheme::withOpacity(on, 0.55), this),
+                          0, Qt::AlignTop);
+    auto* disclaimer = plainLabel(i18n::t(QStringLiteral("ui.disclaimer"), m_lang),
+                                  AppTheme::smallBodySize, AppTheme::withOpacity(on, 0.65), this);
+    disclaimer->setObjectName(QStringLiteral("footerDisclaimer"));
+    disclaimer->setMaximumWidth(900);
+    warningRow->addWidget(disclaimer, 1);
+    warningRow->addStretch(1);
+    column->addLayout(warningRow);
+
+    auto* footerText =
+        plainLabel(i18n::t(QStringLiteral("ui.footerText"), m_lang) + QLatin1Char(' ') +
+                       i18n::t(QStringLiteral("ui.footerSub"), m_lang),
+                   11, AppTheme::withOpacity(on, 0.45), this);
+    footerText->setObjectName(QStringLiteral("footerText"));
+    column->addWidget(footerText);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* feedback = linkButton(QStringLiteral("mail_outline"),
+                                i18n::t(QStringLiteral("ui.feedback"), m_lang), theme, this);
+    feedback->setObjectName(QStringLiteral("footerFeedback"));
+    connect(feedback, &QPushButton::clicked, this, [this] {
+        UriHelper::launchWithFallback(this, m_container, legal_urls::feedbackMailUri(), m_lang);
+    });
+    auto* privacy = linkButton(QStringLiteral("privacy_tip_outlined"),
+                               i18n::t(QStringLiteral("ui.privacyPolicy"), m_lang), theme, this);
+    privacy->setObjectName(QStringLiteral("footerPrivacy"));
+    connect(privacy, &QPushButton::clicked, this, [this] {
+        UriHelper::launchWithFallback(this, m_container, legal_urls::privacyPolicyUri(), m_lang);
+    });
+    buttons->addWidget(feedback);
+    buttons->addWidget(privacy);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    column->addWidget(plainLabel(i18n::t(QStringLiteral("ui.feedback_fallback"), m_lang), 10,
+                                 AppTheme::withOpacity(on, 0.45), this));
+}
+
+void SiteFooter::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::of(m_container);
+    QPainter painter(this);
+    painter.fillRect(rect(), theme.isDark ? theme.surface : QColor::fromRgba(0xFFF8FAFC));
+    painter.fillRect(QRect(0, 0, width(), 1), theme.divider);
+}

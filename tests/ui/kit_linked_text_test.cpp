@@ -1,0 +1,233 @@
+#include "core/data/all_calculators.h"
+#include "core/text/inline_links.h"
+#include "ui/app_router.h"
+#include "ui/router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/linked_text.h"
+
+#include "kit_fixture.h"
+#include "support/screenshot.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+using inline_links::Segment;
+
+// A defined calculator id, or empty when the registry holds none yet.
+QString someDefinedCalculator() {
+    const CalculatorList& all = allCalculators();
+    for (const CalculatorPtr& calc : all) {
+        if (calc->id != QLatin1String("unit_converter") && calc->id != QLatin1String("ped_dose")) {
+            return calc->id;
+        }
+    }
+    return {};
+}
+
+class KitLinkedTextTest : public KitFixture {
+protected:
+    void SetUp() override {
+        KitFixture::SetUp();
+        AppScreens screens = defaultAppScreens();
+        screens.calculator = [this](StateContainer&, Router&, QString id, bool summary) {
+            m_opened.append("calc " + id + (summary ? " summary" : ""));
+            return new QLabel();
+        };
+        screens.drugDetail = [this](StateContainer&, Router&, QString id) {
+            m_opened.append("drug " + id);
+            return new QLabel();
+        };
+        screens.flowchartDetail = [this](StateContainer&, Router&, QString id) {
+            m_opened.append("flowchart " + id);
+            return new QLabel();
+        };
+        m_router = makeAppRouter(m_container, screens);
+        m_view.reset(m_router->view());
+    }
+
+    QStringList m_opened;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QWidget> m_view;
+};
+
+} // namespace
+
+TEST(KitInlineLinks, ParsesTheMarkUp) {
+    struct Case {
+        QString text;
+        QList<Segment> segments;
+    };
+    const QList<Case> cases{
+        {"no links here", {{false, "no links here", {}}}},
+        {"", {}},
+        {"See [BMI](calc:bmi) now",
+         {{false, "See ", {}}, {true, "BMI", "calc:bmi"}, {false, " now", {}}}},
+        {"[a](drug:x)[b](flowchart:y)", {{true, "a", "drug:x"}, {true, "b", "flowchart:y"}}},
+        {"open [BMI(calc:bmi) and [x](drug:y", {{false, "open [BMI(calc:bmi) and [x](drug:y", {}}}},
+        {"[]() [x]()", {{false, "[]() [x]()", {}}}},
+        {"[two words](exam:a:b)", {{true, "two words", "exam:a:b"}}},
+        {"[line\nbreak](drug:a\n)", {{true, "line\nbreak", "drug:a\n"}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(inline_links::parse(c.text), c.segments) << c.text.toStdString();
+    }
+}
+
+TEST(KitInlineLinks, TargetsAndRoutes) {
+    struct Case {
+        QString reference;
+        std::optional<QString> route;
+    };
+    const QList<Case> cases{
+        {"calc:bmi", "/calc/bmi"},
+        {"calc:BMI", std::nullopt},
+        {"calc: bmi", std::nullopt},
+        {"calc:bmi\n", std::nullopt},
+        {"calc:", std::nullopt},
+        {"calc", std::nullopt},
+        {"drug:para-cetamol_2", "/drugs/para-cetamol_2"},
+        {"wizard:chest", "/assistants/wizard/chest"},
+        {"exam:chest", "/assistants/wizard/chest"},
+        {"checklist:neuro", "/assistants/checklist/neuro"},
+        {"flowchart:sepsis", "/flowcharts/sepsis"},
+        {"flowchart:a:b", std::nullopt},
+        {"video:abc", std::nullopt},
+        {"javascript:alert", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(inline_links::routeFor(c.reference), c.route) << c.reference.toStdString();
+    }
+    EXPECT_EQ(inline_links::typeWordOf("nocolon"), QStringLiteral("nocolon"));
+    EXPECT_EQ(inline_links::targetOf("exam:a:b"), QStringLiteral("a:b"));
+    for (const char* gated : {"calc", "drug", "wizard", "exam", "checklist"}) {
+        EXPECT_TRUE(inline_links::isGatedLinkType(gated)) << gated;
+    }
+    EXPECT_FALSE(inline_links::isGatedLinkType("flowchart"));
+    EXPECT_FALSE(inline_links::isGatedLinkType("video"));
+}
+
+TEST_F(KitLinkedTextTest, PillsByTypeAndPlainLabels) {
+    const QString calc = someDefinedCalculator();
+    const QString text =
+        QStringLiteral("Give [Aspirin](drug:aspirin), see [Sepsis](flowchart:sepsis), "
+                       "[Chest](wizard:chest), [Exam](exam:e1), [Neuro](checklist:n1), "
+                       "[Video](video:v1), [Nothing](calc:no_such_calc), [Bad](calc:BMI)") +
+        (calc.isEmpty() ? QString() : " and [Score](calc:" + calc + ")");
+    LinkedText view(m_container, m_router.get(), text);
+    view.resize(600, view.heightForWidth(600));
+    QStringList types;
+    QStringList labels;
+    for (const LinkedText::Pill& pill : view.pills()) {
+        types.append(pill.type);
+        labels.append(pill.label);
+    }
+    // "calc:BMI" fails the target pattern, so no calculator check applies: a pill whose tap
+    // does nothing.
+    QStringList expectedTypes{"drug", "flowchart", "wizard", "exam", "checklist", "video", "calc"};
+    if (!calc.isEmpty()) {
+        expectedTypes.append("calc");
+    }
+    EXPECT_EQ(types, expectedTypes);
+    const QList<LinkedText::Pill> pills = view.pills();
+    EXPECT_EQ(pills[0].color, QColor::fromRgba(0xFFE53E3E));
+    EXPECT_EQ(pills[0].icon, QStringLiteral("medication"));
+    EXPECT_EQ(pills[1].color, QColor::fromRgba(0xFF9F7AEA));
+    EXPECT_EQ(pills[2].color, QColor::fromRgba(0xFF38A169));
+    EXPECT_EQ(pills[5].color, AppTheme::light().primary);
+    EXPECT_EQ(pills[5].icon, QStringLiteral("link"));
+    EXPECT_EQ(pills[6].color, QColor::fromRgba(0xFF3182CE));
+    EXPECT_EQ(pills[6].icon, QStringLiteral("calculate"));
+    view.handleNavigate(pills[6].reference, false);
+    EXPECT_TRUE(m_opened.isEmpty());
+    // Calculator links that cannot be followed read as their label, without brackets.
+    EXPECT_TRUE(view.shownPlainText().contains(QStringLiteral(", Nothing, ")));
+    EXPECT_FALSE(view.shownPlainText().contains(QLatin1Char('[')));
+    // A drug target with an upper-case letter is a pill that goes nowhere.
+    LinkedText upper(m_container, m_router.get(), QStringLiteral("[Drug](drug:Aspirin)"));
+    ASSERT_EQ(upper.pills().size(), 1);
+    upper.handleNavigate(upper.pills()[0].reference, false);
+    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_EQ(m_router->depth(), 1);
+
+    LinkedText plain(m_container, m_router.get(), QStringLiteral("Just words."));
+    EXPECT_TRUE(plain.pills().isEmpty());
+    EXPECT_EQ(plain.shownPlainText(), QStringLiteral("Just words."));
+}
+
+TEST_F(KitLinkedTextTest, TapsOpenTheirRoutes) {
+    LinkedText view(m_container, m_router.get(),
+                    QStringLiteral("[Aspirin](drug:aspirin) [Sepsis](flowchart:sepsis) "
+                                   "[Odd](video:x) [Two](flowchart:a:b)"));
+    view.resize(500, view.heightForWidth(500));
+    view.show();
+    const QList<LinkedText::Pill> pills = view.pills();
+    ASSERT_EQ(pills.size(), 4);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, pills[0].rect.center().toPoint());
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/drugs/aspirin"));
+    EXPECT_EQ(m_router->depth(), 2); // pushed: back returns to the text
+    m_router->pop();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, pills[1].rect.center().toPoint());
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/flowcharts/sepsis"));
+    m_router->pop();
+    view.handleNavigate(pills[2].reference, false);
+    view.handleNavigate(pills[3].reference, false);
+    EXPECT_EQ(m_router->depth(), 1);
+    EXPECT_EQ(m_opened, (QStringList{"drug aspirin", "flowchart sepsis"}));
+
+    // The gate withholds the drug link, never the flowchart link.
+    setGate(true);
+    EXPECT_EQ(view.pills().size(), 3);
+    view.handleNavigate(QStringLiteral("drug:aspirin"), true);
+    EXPECT_EQ(m_router->depth(), 1);
+    view.handleNavigate(QStringLiteral("flowchart:sepsis"), true);
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/flowcharts/sepsis"));
+}
+
+TEST_F(KitLinkedTextTest, FlowchartCalculatorLinksOpenTheLinkedSummary) {
+    const QString calc = someDefinedCalculator();
+    if (calc.isEmpty()) {
+        GTEST_SKIP() << "no calculator is defined yet";
+    }
+    LinkedText flowchart(m_container, m_router.get(), "[Score](calc:" + calc + ")", std::nullopt,
+                         true);
+    ASSERT_EQ(flowchart.pills().size(), 1);
+    flowchart.handleNavigate(flowchart.pills()[0].reference, false);
+    LinkedText ordinary(m_container, m_router.get(), "[Score](calc:" + calc + ")");
+    ordinary.handleNavigate(ordinary.pills()[0].reference, false);
+    ordinary.handleNavigate(QStringLiteral("calc:no_such_calc"), false);
+    EXPECT_EQ(m_opened, (QStringList{"calc " + calc + " summary", "calc " + calc}));
+}
+
+TEST_F(KitLinkedTextTest, Screenshots) {
+    const QString calc = someDefinedCalculator();
+    const QString text =
+        QStringLiteral("In suspected sepsis start [Ceftriaxone](drug:ceftriaxone) early, follow "
+                       "[Sepsis pathway](flowchart:sepsis) and run the [Chest exam](exam:chest) "
+                       "with the [Neuro checklist](checklist:neuro).\nScore it: [Score](calc:") +
+        (calc.isEmpty() ? QStringLiteral("bmi") : calc) +
+        QStringLiteral(") or see [Other](video:x). Broken [link(drug:x and [Upper](calc:BMI).");
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const int width : {320, 900}) {
+            QWidget host;
+            host.setAutoFillBackground(true);
+            QPalette palette = host.palette();
+            palette.setColor(QPalette::Window, AppTheme::forMode(dark).surface);
+            host.setPalette(palette);
+            auto* column = new QVBoxLayout(&host);
+            column->addWidget(new LinkedText(m_container, m_router.get(), text));
+            column->addStretch(1);
+            host.resize(width, 300);
+            host.show();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(
+                grabToPng(
+                    &host,
+                    QStringLiteral("kit_linked_text_%1_%2").arg(dark ? "dark" : "light").arg(width))
+                    .isEmpty());
+        }
+    }
+}
