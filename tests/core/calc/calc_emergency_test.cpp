@@ -11,32 +11,12 @@
 
 using calc_test::run;
 using calc_test::str;
+using calc_test::Expect;
+using calc_test::Patient;
+using calc_test::checkPatients;
+using calc_test::expectResult;
 
 namespace {
-
-struct Expect {
-    const char* value;
-    const char* unit;
-    const char* label;
-    SevClass sev;
-};
-
-struct Patient {
-    const char* note;
-    CalcValues values;
-    Expect expected;
-};
-
-void checkPatients(const char* id, const std::vector<Patient>& patients, const char* lang = "en") {
-    for (const auto& p : patients) {
-        const CalculatorResult r = run(id, p.values, lang);
-        const std::string what = std::string(id) + ": " + p.note;
-        EXPECT_EQ(str(r.value), p.expected.value) << what;
-        EXPECT_EQ(str(r.unit), p.expected.unit) << what;
-        EXPECT_EQ(str(r.label), p.expected.label) << what;
-        EXPECT_EQ(r.sevClass, p.expected.sev) << what;
-    }
-}
 
 // Every check box of a calculator false, as the input form sends them after the first touch,
 // with the ticked ones true.

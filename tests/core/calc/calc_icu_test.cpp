@@ -7,34 +7,12 @@
 
 using calc_test::run;
 using calc_test::str;
+using calc_test::Expect;
+using calc_test::Patient;
+using calc_test::checkPatients;
+using calc_test::expectResult;
 
 namespace {
-
-struct Expect {
-    const char* value;
-    const char* unit;
-    const char* label;
-    SevClass sev;
-};
-
-void expectResult(const CalculatorResult& r, const Expect& e, const std::string& what) {
-    EXPECT_EQ(str(r.value), e.value) << what;
-    EXPECT_EQ(str(r.unit), e.unit) << what;
-    EXPECT_EQ(str(r.label), e.label) << what;
-    EXPECT_EQ(r.sevClass, e.sev) << what;
-}
-
-struct Patient {
-    const char* note;
-    CalcValues values;
-    Expect expected;
-};
-
-void checkPatients(const char* id, const std::vector<Patient>& patients) {
-    for (const auto& p : patients) {
-        expectResult(run(id, p.values), p.expected, std::string(id) + ": " + p.note);
-    }
-}
 
 const QStringList kIcu = {"qsofa", "sofa", "apache2", "saps2", "curreri", "nutric"};
 

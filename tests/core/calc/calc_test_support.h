@@ -11,6 +11,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 inline const char* sevName(SevClass sev) {
     switch (sev) {
@@ -55,6 +56,35 @@ inline CalculatorResult run(const char* id, const CalcValues& values, const char
     }
     return calculator->compute(values,
                                ComputeContext{QString::fromLatin1(lang), QDate(2024, 3, 7)});
+}
+
+// The expected value, unit, label and severity of one result.
+struct Expect {
+    const char* value;
+    const char* unit;
+    const char* label;
+    SevClass sev;
+};
+
+inline void expectResult(const CalculatorResult& r, const Expect& e, const std::string& what) {
+    EXPECT_EQ(str(r.value), e.value) << what;
+    EXPECT_EQ(str(r.unit), e.unit) << what;
+    EXPECT_EQ(str(r.label), e.label) << what;
+    EXPECT_EQ(r.sevClass, e.sev) << what;
+}
+
+// A known patient: the inputs and the result a published source gives for them.
+struct Patient {
+    const char* note;
+    CalcValues values;
+    Expect expected;
+};
+
+inline void checkPatients(const char* id, const std::vector<Patient>& patients,
+                          const char* lang = "en") {
+    for (const auto& p : patients) {
+        expectResult(run(id, p.values, lang), p.expected, std::string(id) + ": " + p.note);
+    }
 }
 
 } // namespace calc_test
