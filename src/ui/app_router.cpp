@@ -1,7 +1,10 @@
 #include "ui/app_router.h"
 
 #include "ui/router.h"
+#include "ui/screens/calculator_screen.h"
+#include "ui/screens/combined_assessment_screen.h"
 #include "ui/screens/home_screen.h"
+#include "ui/screens/settings_screen.h"
 #include "ui/widgets/not_found_page.h"
 #include "ui/widgets/route_guards.h"
 
@@ -55,6 +58,16 @@ AppScreens defaultAppScreens() {
     AppScreens screens;
     screens.home = [](StateContainer& c, Router& r) -> QWidget* {
         return new HomeScreen(c, r);
+    };
+    screens.calculator = [](StateContainer& c, Router& r, QString id, bool summary) -> QWidget* {
+        return new CalculatorScreen(c, r, std::move(id), summary);
+    };
+    screens.settings = [](StateContainer& c, Router& r) -> QWidget* {
+        return new SettingsScreen(c, r);
+    };
+    screens.combinedAssessment = [](StateContainer& c, Router& r, QStringList ids,
+                                    std::optional<QString> condition) -> QWidget* {
+        return new CombinedAssessmentScreen(c, r, std::move(ids), std::move(condition));
     };
     return screens;
 }

@@ -135,7 +135,9 @@ TEST_F(RoutesTest, DefaultTableHoldsOnlyTheScreensThatExist) {
     for (const Route& route : appRoutes(m_container, *m_router, defaultAppScreens())) {
         patterns.append(route.pattern);
     }
-    EXPECT_EQ(patterns, QStringList{QStringLiteral("/")});
+    EXPECT_EQ(patterns, (QStringList{QStringLiteral("/"), QStringLiteral("/calc/:id"),
+                                     QStringLiteral("/settings"),
+                                     QStringLiteral("/combined-assessment")}));
 }
 
 TEST_F(RoutesTest, PathsArgumentsAndExtras) {

@@ -32,3 +32,13 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
     }
     co_return shareCatalog(ContentCatalog::bundled());
 }
+
+QCoro::Task<> ContentCatalogNotifier::refreshNow() {
+    QPointer<ContentCatalogNotifier> self(this);
+    invalidate();
+    co_await future();
+    if (!self) {
+        co_return;
+    }
+    container().get(newContentAvailableProvider).set(false);
+}

@@ -11,6 +11,11 @@ using ContentCatalogPtr = std::shared_ptr<const ContentCatalog>;
 // loading screen; later replacements keep the previous catalog visible while they run.
 class ContentCatalogNotifier : public AsyncHolder<ContentCatalogPtr> {
     Q_OBJECT
+public:
+    // A refresh the user asked for: builds the catalog again while the previous one stays
+    // visible, then clears the new-content flag (stands in for the forced sync until it exists).
+    QCoro::Task<> refreshNow();
+
 protected:
     QCoro::Task<ContentCatalogPtr> build() override;
 };

@@ -1,39 +1,1011 @@
 #include "ui/screens/home_screen.h"
 
+#include "core/data/all_calculators.h"
+#include "core/data/clinical_conditions.h"
 #include "core/data/l10n/i18n.h"
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/ios_calculator_gate_provider.h"
 #include "system/providers/language_provider.h"
+#include "system/providers/theme_provider.h"
 #include "ui/router.h"
+#include "ui/screens/home_sections.h"
+#include "ui/screens/ios_gate_page.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/accent_icon_button.h"
+#include "ui/widgets/calc_card.h"
+#include "ui/widgets/chip_scroll_row.h"
+#include "ui/widgets/combined_selection_dialog.h"
+#include "ui/widgets/condition_card.h"
+#include "ui/widgets/cor_bottom_nav.h"
+#include "ui/widgets/cor_choice_chip.h"
+#include "ui/widgets/cor_logo.h"
+#include "ui/widgets/cor_search_bar.h"
+#include "ui/widgets/lang_selector.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_max_width.h"
+#include "ui/widgets/site_footer.h"
+#include "ui/widgets/stacked_brand_title.h"
 
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-HomeScreen::HomeScreen(StateContainer& container, Router& router, QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router) {
-    setObjectName(QStringLiteral("homeScreen"));
-    auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(this);
-    title->setObjectName(QStringLiteral("homeTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPixelSize(22);
-    font.setBold(true);
-    title->setFont(font);
-    auto* subtitle = new QLabel(this);
-    subtitle->setObjectName(QStringLiteral("homeSubtitle"));
-    subtitle->setTextFormat(Qt::PlainText);
-    subtitle->setAlignment(Qt::AlignCenter);
-    layout->addStretch(1);
-    layout->addWidget(title);
-    layout->addWidget(subtitle);
-    layout->addStretch(1);
-    connect(&m_container.get(languageProvider), &StateHolderBase::changed, this,
-            &HomeScreen::refresh);
-    refresh();
+namespace {
+
+constexpr int narrowBelow = 800;
+constexpr int largeFrom = 1100;
+constexpr int barColumnMaxWidth = 1200;
+constexpr int barColumnSide = 20;
+
+QString colorText(const QColor& color) {
+    return color.name(QColor::HexArgb);
 }
 
-void HomeScreen::refresh() {
+// A soft shadow cast downwards by the bar above; it lets clicks through.
+class TopShadow : public QWidget {
+public:
+    TopShadow(bool dark, QWidget* parent) : QWidget(parent), m_dark(dark) {
+        setObjectName(QStringLiteral("homeBarShadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        parent->installEventFilter(this);
+        setGeometry(0, 0, parent->width(), height);
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(0, 0, parentWidget()->width(), height);
+            raise();
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, 0, height);
+        gradient.setColorAt(0, QColor(0, 0, 0, m_dark ? 70 : 22));
+        gradient.setColorAt(1, QColor(0, 0, 0, 0));
+        painter.fillRect(rect(), gradient);
+    }
+
+private:
+    static constexpr int height = 5;
+    bool m_dark;
+};
+
+// The custom bar of the wide and large forms: the surface colour with a divider line at the
+// bottom, its row kept in the centred 1200-pixel column with 20 pixels on each side.
+class WideAppBar : public QWidget {
+public:
+    WideAppBar(const AppTheme& theme, QWidget* parent = nullptr) : QWidget(parent), m_theme(theme) {
+        setObjectName(QStringLiteral("homeWideAppBar"));
+        setFixedHeight(HomeScreen::wideAppBarHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_row = new QHBoxLayout(this);
+        m_row->setSpacing(0);
+        place();
+    }
+    QHBoxLayout* row() const { return m_row; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_theme.surface);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), m_theme.divider);
+    }
+
+private:
+    void place() {
+        const int inset = std::max(0, (width() - barColumnMaxWidth) / 2) + barColumnSide;
+        m_row->setContentsMargins(inset, 0, inset, 1);
+    }
+    const AppTheme& m_theme;
+    QHBoxLayout* m_row;
+};
+
+// The standard bar of the narrow form.
+class NarrowAppBar : public QWidget {
+public:
+    NarrowAppBar(const AppTheme& theme, QWidget* parent = nullptr)
+        : QWidget(parent), m_theme(theme) {
+        setObjectName(QStringLiteral("homeNarrowAppBar"));
+        setFixedHeight(HomeScreen::narrowAppBarHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_theme.appBarBackground);
+    }
+
+private:
+    const AppTheme& m_theme;
+};
+
+// "Cor" and "vell" side by side in the large title style at weight 900, the second part in
+// the primary colour.
+class BrandTitle : public QWidget {
+public:
+    BrandTitle(const AppTheme& theme, QWidget* parent = nullptr) : QWidget(parent), m_theme(theme) {
+        setObjectName(QStringLiteral("homeBrandTitle"));
+        setAccessibleName(first() + second());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+    static QString first() { return StackedBrandTitle::firstLine(); }
+    static QString second() { return StackedBrandTitle::secondLine(); }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(titleFont());
+        return {metrics.horizontalAdvance(first() + second()) + 2, metrics.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QFont font = titleFont();
+        painter.setFont(font);
+        const QFontMetrics metrics(font);
+        const int baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+        painter.setPen(m_theme.titleText);
+        painter.drawText(0, baseline, first());
+        painter.setPen(m_theme.primary);
+        painter.drawText(metrics.horizontalAdvance(first()), baseline, second());
+    }
+
+private:
+    QFont titleFont() const {
+        QFont f = font();
+        f.setPixelSize(AppTheme::largeTitleSize);
+        f.setWeight(QFont::Black);
+        return f;
+    }
+    const AppTheme& m_theme;
+};
+
+// The "Top 12" pill of the featured section.
+class TopBadge : public QWidget {
+public:
+    TopBadge(bool dark, QWidget* parent = nullptr) : QWidget(parent), m_dark(dark) {
+        setObjectName(QStringLiteral("featuredBadge"));
+        setAccessibleName(text());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    static QString text() { return QStringLiteral("Top 12"); }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(textFont());
+        return {10 + 13 + 4 + metrics.horizontalAdvance(text()) + 10, 24};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QColor background = QColor::fromRgba(m_dark ? 0xFF3A2E00 : 0xFFFFF3CD);
+        const QColor border = QColor::fromRgba(m_dark ? 0xFF5A4A00 : 0xFFFFC107);
+        const QColor ink = QColor::fromRgba(m_dark ? 0xFFFFC107 : 0xFF856404);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath pill;
+        pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        painter.fillPath(pill, background);
+        painter.setPen(QPen(border, 1));
+        painter.drawPath(pill);
+        QFont iconFont(material_icon::fontFamily());
+        iconFont.setPixelSize(13);
+        painter.setFont(iconFont);
+        painter.setPen(ink);
+        painter.drawText(QRectF(10, 0, 13, height()), Qt::AlignCenter,
+                         QStringLiteral("local_fire_department"));
+        painter.setFont(textFont());
+        painter.drawText(QRectF(10 + 13 + 4, 0, width() - 27, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    QFont textFont() const {
+        QFont f = font();
+        f.setPixelSize(12);
+        f.setWeight(QFont::Bold);
+        return f;
+    }
+    bool m_dark;
+};
+
+// The small tonal button of the conditions header: an icon and a label in the primary colour
+// on a faint primary fill. Given less width than it asks for, the label wraps onto a second
+// line (cut with "…" after that) instead of being clipped.
+class TonalButton : public QAbstractButton {
+public:
+    TonalButton(const AppTheme& theme, QString icon, QString label, QWidget* parent = nullptr)
+        : QAbstractButton(parent), m_theme(theme), m_icon(std::move(icon)),
+          m_label(std::move(label)) {
+        setText(QString(m_label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        setAccessibleName(m_label);
+        setCursor(Qt::PointingHandCursor);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QString label() const { return m_label; }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(labelFont());
+        const int width = padding * 2 + iconSize + iconGap + metrics.horizontalAdvance(m_label) + 2;
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {padding * 2 + iconSize, minHeight}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QFontMetrics metrics(labelFont());
+        const int lines = std::max<int>(1, int(textLines(width).size()));
+        return std::max(minHeight, lines * metrics.height() + 2 * 6);
+    }
+
+protected:
+    void enterEvent(QEnterEvent* event) override {
+        m_hover = true;
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        m_hover = false;
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(path, AppTheme::withOpacity(m_theme.primary, m_hover ? 0.16 : 0.10));
+        const QStringList lines = textLines(width());
+        const QFontMetrics metrics(labelFont());
+        int textWidth = 0;
+        for (const QString& line : lines) {
+            textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+        }
+        const int contentWidth = iconSize + iconGap + textWidth;
+        const int left = std::max(padding, (width() - contentWidth) / 2);
+        QFont iconFont(material_icon::fontFamily());
+        iconFont.setPixelSize(iconSize);
+        painter.setFont(iconFont);
+        painter.setPen(m_theme.primary);
+        painter.drawText(QRectF(left, (height() - iconSize) / 2.0, iconSize, iconSize),
+                         Qt::AlignCenter, material_icon::glyphName(m_icon));
+        painter.setFont(labelFont());
+        const int lineHeight = metrics.height();
+        int y = (height() - lineHeight * int(lines.size())) / 2;
+        for (const QString& line : lines) {
+            painter.drawText(QRect(left + iconSize + iconGap, y, textWidth + 1, lineHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            y += lineHeight;
+        }
+    }
+
+private:
+    static constexpr int padding = 12;
+    static constexpr int iconSize = 16;
+    static constexpr int iconGap = 6;
+    static constexpr int minHeight = 32;
+
+    QFont labelFont() const {
+        QFont f = font();
+        f.setPixelSize(13);
+        f.setWeight(QFont::DemiBold);
+        return f;
+    }
+    QStringList textLines(int width) const {
+        const int room = width - padding * 2 - iconSize - iconGap;
+        const QFontMetrics metrics(labelFont());
+        if (room <= 0) {
+            return {};
+        }
+        if (metrics.horizontalAdvance(m_label) <= room) {
+            return {m_label};
+        }
+        // Break at the last blank that lets the first line fit; the rest is cut if needed.
+        const QStringList words = m_label.split(QLatin1Char(' '));
+        QString first;
+        int used = 0;
+        for (int i = 0; i < int(words.size()); ++i) {
+            const QString candidate = first.isEmpty() ? words.at(i) : first + u' ' + words.at(i);
+            if (metrics.horizontalAdvance(candidate) > room) {
+                break;
+            }
+            first = candidate;
+            used = i + 1;
+        }
+        if (used == 0) {
+            return {metrics.elidedText(m_label, Qt::ElideRight, room)};
+        }
+        const QString rest = words.mid(used).join(QLatin1Char(' '));
+        if (rest.isEmpty()) {
+            return {first};
+        }
+        return {first, metrics.elidedText(rest, Qt::ElideRight, room)};
+    }
+
+    const AppTheme& m_theme;
+    QString m_icon;
+    QString m_label;
+    bool m_hover = false;
+};
+
+// The question shown when a background sync has brought new content. Only its two answers
+// close it: neither a click outside, Escape nor the window's close button does.
+class NewContentDialog : public QDialog {
+public:
+    NewContentDialog(StateContainer& container, const QString& lang, QWidget* parent)
+        : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+        setObjectName(QStringLiteral("newContentDialog"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setModal(true);
+        const AppTheme& theme = AppTheme::of(container);
+        const QString title = i18n::t(QStringLiteral("newContent.title"), lang);
+        setWindowTitle(title);
+        setMinimumWidth(320);
+        setMaximumWidth(440);
+        setStyleSheet(QStringLiteral("QDialog#newContentDialog { background: %1; }")
+                          .arg(colorText(theme.surface)));
+
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 24, 24, 16);
+        column->setSpacing(16);
+        auto* titleLabel = new QLabel(title, this);
+        titleLabel->setObjectName(QStringLiteral("newContentTitle"));
+        titleLabel->setTextFormat(Qt::PlainText);
+        titleLabel->setWordWrap(true);
+        QFont titleFont = titleLabel->font();
+        titleFont.setPixelSize(20);
+        titleFont.setWeight(QFont::Bold);
+        titleLabel->setFont(titleFont);
+        titleLabel->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(colorText(theme.titleText)));
+        column->addWidget(titleLabel);
+
+        auto* message = new QLabel(i18n::t(QStringLiteral("newContent.message"), lang), this);
+        message->setObjectName(QStringLiteral("newContentMessage"));
+        message->setTextFormat(Qt::PlainText);
+        message->setWordWrap(true);
+        QFont messageFont = message->font();
+        messageFont.setPixelSize(AppTheme::mediumBodySize);
+        message->setFont(messageFont);
+        message->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(colorText(theme.titleText)));
+        column->addWidget(message);
+
+        auto* buttons = new QHBoxLayout();
+        buttons->setSpacing(8);
+        buttons->addStretch(1);
+        auto* later = new QPushButton(i18n::t(QStringLiteral("newContent.later"), lang)
+                                          .replace(QLatin1Char('&'), QStringLiteral("&&")),
+                                      this);
+        later->setObjectName(QStringLiteral("newContentLater"));
+        later->setCursor(Qt::PointingHandCursor);
+        later->setAutoDefault(false);
+        later->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
+                                            " border: none; border-radius: 18px;"
+                                            " padding: 8px 14px; font-weight: 600; }"
+                                            "QPushButton:hover { background: %2; }")
+                                 .arg(colorText(theme.primary),
+                                      colorText(AppTheme::withOpacity(theme.primary, 0.08))));
+        auto* update = new QPushButton(i18n::t(QStringLiteral("newContent.updateNow"), lang)
+                                           .replace(QLatin1Char('&'), QStringLiteral("&&")),
+                                       this);
+        update->setObjectName(QStringLiteral("newContentUpdateNow"));
+        update->setCursor(Qt::PointingHandCursor);
+        update->setAutoDefault(false);
+        update->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2;"
+                                             " border: none; border-radius: 18px;"
+                                             " padding: 8px 18px; font-weight: 600; }")
+                                  .arg(colorText(theme.primary), colorText(theme.onPrimary)));
+        buttons->addWidget(later);
+        buttons->addWidget(update);
+        column->addLayout(buttons);
+
+        StateContainer* c = &container;
+        connect(later, &QPushButton::clicked, this, [this, c] {
+            answer(QDialog::Rejected);
+            c->get(newContentAvailableProvider).set(false);
+        });
+        connect(update, &QPushButton::clicked, this, [this, c] {
+            answer(QDialog::Accepted);
+            c->get(newContentAvailableProvider).set(false);
+            c->get(contentCatalogProvider).refreshNow(); // not awaited
+        });
+    }
+
+    void reject() override {
+        if (m_answered) {
+            QDialog::reject();
+        }
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (!m_answered) {
+            event->ignore();
+            return;
+        }
+        QDialog::closeEvent(event);
+    }
+
+private:
+    void answer(int result) {
+        m_answered = true;
+        done(result);
+    }
+
+    bool m_answered = false;
+};
+
+void showNewContentDialog(QWidget* context, StateContainer& container, const QString& lang) {
+    auto* dialog = new NewContentDialog(container, lang, context->window());
+    dialog->open();
+}
+
+// Which raising of the new-content flag has had its dialog, for one state container: every
+// home screen asks here before showing it, so two home screens never show it twice.
+class NewContentPrompt : public QObject {
+public:
+    static NewContentPrompt& of(StateContainer& container) {
+        for (QObject* child : container.children()) {
+            if (auto* prompt = dynamic_cast<NewContentPrompt*>(child)) {
+                return *prompt;
+            }
+        }
+        return *new NewContentPrompt(container);
+    }
+
+    // True for the first caller after the flag was raised.
+    bool claim() {
+        if (m_claimed) {
+            return false;
+        }
+        m_claimed = true;
+        return true;
+    }
+
+private:
+    explicit NewContentPrompt(StateContainer& container) : QObject(&container) {
+        auto& flag = container.get(newContentAvailableProvider);
+        m_last = flag.value();
+        connect(&flag, &StateHolderBase::changed, this, [this, &flag] {
+            const bool raised = flag.value();
+            if (raised && !m_last) {
+                m_claimed = false;
+            }
+            m_last = raised;
+        });
+    }
+
+    bool m_last = false;
+    bool m_claimed = false;
+};
+
+} // namespace
+
+// ---- fixed lists and forms ----
+
+const QStringList& HomeScreen::featuredIds() {
+    static const QStringList ids{
+        QStringLiteral("unit_converter"),
+        QStringLiteral("bmi"),
+        QStringLiteral("egfr_ckdepi"),
+        QStringLiteral("gcs"),
+        QStringLiteral("map"),
+        QStringLiteral("wells_pe"),
+        QStringLiteral("curb65"),
+        QStringLiteral("heart"),
+        QStringLiteral("cha2ds2va"),
+        QStringLiteral("sofa"),
+        QStringLiteral("qsofa"),
+        QStringLiteral("ped_dose"),
+    };
+    return ids;
+}
+
+const QStringList& HomeScreen::categoryIds() {
+    static const QStringList ids{
+        QStringLiteral("all"),        QStringLiteral("tools"),        QStringLiteral("general"),
+        QStringLiteral("cardiology"), QStringLiteral("pulmonary"),    QStringLiteral("neurology"),
+        QStringLiteral("nephrology"), QStringLiteral("fluid"),        QStringLiteral("liver"),
+        QStringLiteral("icu"),        QStringLiteral("endocrine"),    QStringLiteral("psychiatry"),
+        QStringLiteral("obstetrics"), QStringLiteral("pharmacology"), QStringLiteral("emergency"),
+        QStringLiteral("algorithms"), QStringLiteral("reference"),
+    };
+    return ids;
+}
+
+HomeScreen::Form HomeScreen::formForWidth(int width) {
+    if (width < narrowBelow) {
+        return Form::narrow;
+    }
+    return width < largeFrom ? Form::wide : Form::large;
+}
+
+int HomeScreen::tileMaxWidth(Form form) {
+    switch (form) {
+    case Form::narrow:
+        return 180;
+    case Form::wide:
+        return 200;
+    case Form::large:
+        return 220;
+    }
+    return 180;
+}
+
+int HomeScreen::tileHeight(Form form) {
+    return form == Form::large ? 126 : 116;
+}
+
+int HomeScreen::conditionTileHeight(Form form) {
+    return form == Form::narrow ? 52 : 64;
+}
+
+// ---- the screen ----
+
+HomeScreen::HomeScreen(StateContainer& container, Router& router, QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router), m_form(formForWidth(width())) {
+    setObjectName(QStringLiteral("homeScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The prompt must see every change of the flag before any screen acts on it.
+    NewContentPrompt::of(container);
+    connect(&container.get(languageProvider), &StateHolderBase::changed, this,
+            &HomeScreen::rebuildIfChanged);
+    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
+            &HomeScreen::rebuildIfChanged);
+    connect(&container.get(iosCalculatorGateProvider), &StateHolderBase::changed, this,
+            &HomeScreen::rebuildIfChanged);
+    connect(&container.get(newContentAvailableProvider), &StateHolderBase::changed, this,
+            &HomeScreen::onNewContentFlag);
+    rebuild();
+    onNewContentFlag();
+}
+
+HomeScreen::~HomeScreen() = default;
+
+CorChoiceChip* HomeScreen::categoryChip(const QString& categoryId) const {
+    for (const QPointer<CorChoiceChip>& chip : m_chips) {
+        if (chip && chip->objectName() == QStringLiteral("categoryChip_") + categoryId) {
+            return chip;
+        }
+    }
+    return nullptr;
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const Form form = formForWidth(width());
+    if (form != m_form) {
+        m_form = form;
+        rebuild();
+    }
+}
+
+void HomeScreen::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::of(m_container).pageBackground);
+}
+
+void HomeScreen::rebuildIfChanged() {
     const QString lang = m_container.get(languageProvider).current();
-    findChild<QLabel*>(QStringLiteral("homeTitle"))->setText(i18n::t(QStringLiteral("ui.siteTitle"), lang));
-    findChild<QLabel*>(QStringLiteral("homeSubtitle"))->setText(i18n::t(QStringLiteral("ui.siteSub"), lang));
+    const int dark = int(m_container.get(themeProvider).current() == ThemeMode::dark);
+    const int gate =
+        int(isIosCalculatorGateActive(m_container.get(iosCalculatorGateProvider).state()));
+    if (lang != m_builtLang || dark != m_builtDark || gate != m_builtGate) {
+        rebuild();
+    }
+}
+
+void HomeScreen::rebuild() {
+    const QString lang = m_container.get(languageProvider).current();
+    const bool dark = m_container.get(themeProvider).current() == ThemeMode::dark;
+    const bool gate = isIosCalculatorGateActive(m_container.get(iosCalculatorGateProvider).state());
+    m_builtLang = lang;
+    m_builtDark = int(dark);
+    m_builtGate = int(gate);
+
+    const int keptScroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    if (m_content) {
+        // A tap inside the old tree (the language or theme switch) may still be running.
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_chips.clear();
+    m_scroll = nullptr;
+    m_allToolsHost = nullptr;
+    m_allToolsGrid = nullptr;
+
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("homeContent"));
+    m_content = content;
+    layout()->addWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    if (gate) {
+        column->addWidget(new IosCalculatorUnsupportedPage(m_container, m_router, content));
+        content->show();
+        return;
+    }
+
+    if (m_toolsLang != lang || m_allToolsIds.isEmpty()) {
+        m_toolsLang = lang;
+        computeAllTools();
+    }
+    column->addWidget(buildAppBar(lang, dark));
+    QWidget* body = buildBody(lang, dark);
+    column->addWidget(body, 1);
+    if (m_form == Form::narrow) {
+        column->addWidget(
+            new CorBottomNav(m_container, m_router, QStringLiteral("/"), lang, content));
+    }
+    content->show();
+    if (keptScroll > 0) {
+        QPointer<QScrollArea> scroll = m_scroll;
+        QTimer::singleShot(0, this, [scroll, keptScroll] {
+            if (scroll) {
+                scroll->verticalScrollBar()->setValue(keptScroll);
+            }
+        });
+    }
+}
+
+QWidget* HomeScreen::buildAppBar(const QString& lang, bool dark) {
+    return m_form == Form::narrow ? buildNarrowAppBar(lang, dark) : buildWideAppBar(lang, dark);
+}
+
+QList<QWidget*> HomeScreen::buildActionButtons(const QString& lang, bool dark, bool compact) {
+    Router* router = &m_router;
+    StateContainer* container = &m_container;
+
+    auto* references =
+        new AccentIconButton(m_container, QStringLiteral("menu_book"), QColor::fromRgba(0xFFB7791F),
+                             i18n::t(QStringLiteral("ui.references"), lang), compact);
+    references->setObjectName(QStringLiteral("referencesButton"));
+    references->setBadgeIcon(QStringLiteral("verified"));
+    connect(references, &QAbstractButton::clicked, references,
+            [router] { router->push(QStringLiteral("/references")); });
+
+    auto* theme = new AccentIconButton(
+        m_container, dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
+        QColor::fromRgba(dark ? 0xFFD69E2E : 0xFF4C51BF),
+        i18n::t(dark ? QStringLiteral("ui.lightMode") : QStringLiteral("ui.darkMode"), lang),
+        compact);
+    theme->setObjectName(QStringLiteral("themeToggle"));
+    connect(theme, &QAbstractButton::clicked, theme,
+            [container] { container->get(themeProvider).toggle(); });
+
+    auto* settings =
+        new AccentIconButton(m_container, QStringLiteral("settings"), QColor::fromRgba(0xFF718096),
+                             i18n::t(QStringLiteral("ui.settings"), lang), compact);
+    settings->setObjectName(QStringLiteral("settingsButton"));
+    connect(settings, &QAbstractButton::clicked, settings,
+            [router] { router->push(QStringLiteral("/settings")); });
+    return {references, theme, settings};
+}
+
+QWidget* HomeScreen::buildNarrowAppBar(const QString& lang, bool dark) {
+    const AppTheme& theme = AppTheme::forMode(dark);
+    auto* bar = new NarrowAppBar(theme);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 0, 0, 0);
+    row->setSpacing(0);
+    auto* title = new StackedBrandTitle(bar);
+    title->setObjectName(QStringLiteral("homeStackedTitle"));
+    row->addWidget(title, 1);
+    row->addSpacing(4);
+
+    auto* search = new QToolButton(bar);
+    search->setObjectName(QStringLiteral("homeSearchButton"));
+    search->setIcon(material_icon::icon(QStringLiteral("search"), 24, theme.appBarForeground));
+    search->setIconSize(QSize(24, 24));
+    search->setFixedSize(44, 44);
+    search->setAutoRaise(true);
+    search->setCursor(Qt::PointingHandCursor);
+    search->setToolTip(i18n::t(QStringLiteral("ui.searchPlaceholder"), lang));
+    search->setAccessibleName(search->toolTip());
+    search->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 22px; }"
+                       "QToolButton:hover { background: %1; }")
+            .arg(colorText(AppTheme::withOpacity(theme.appBarForeground, 0.08))));
+    Router* router = &m_router;
+    connect(search, &QToolButton::clicked, search,
+            [router] { router->push(QStringLiteral("/search")); });
+    row->addWidget(search, 0, Qt::AlignVCenter);
+
+    row->addWidget(new LangSelector(m_container, lang, true, bar), 0, Qt::AlignVCenter);
+    for (QWidget* button : buildActionButtons(lang, dark, true)) {
+        button->setParent(bar);
+        row->addWidget(button, 0, Qt::AlignVCenter);
+    }
+    row->addSpacing(4);
+    return bar;
+}
+
+QWidget* HomeScreen::buildWideAppBar(const QString& lang, bool dark) {
+    const AppTheme& theme = AppTheme::forMode(dark);
+    auto* bar = new WideAppBar(theme);
+    QHBoxLayout* row = bar->row();
+    row->addWidget(new CorLogoIcon(30, bar), 0, Qt::AlignVCenter);
+    if (m_form == Form::large) {
+        row->addSpacing(10);
+        row->addWidget(new BrandTitle(theme, bar), 0, Qt::AlignVCenter);
+    }
+    row->addSpacing(20);
+    Router* router = &m_router;
+    auto* search = new CorSearchBar(
+        m_container, lang, [router] { router->push(QStringLiteral("/search")); },
+        QStringLiteral("ui.searchPlaceholder"), bar);
+    row->addWidget(search, 1, Qt::AlignVCenter);
+    row->addSpacing(16);
+    row->addSpacing(4);
+    for (QWidget* button : buildActionButtons(lang, dark, false)) {
+        button->setParent(bar);
+        row->addWidget(button, 0, Qt::AlignVCenter);
+    }
+    row->addSpacing(4);
+    row->addWidget(new LangSelector(m_container, lang, false, bar), 0, Qt::AlignVCenter);
+    return bar;
+}
+
+QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
+    const AppTheme& theme = AppTheme::forMode(dark);
+    const bool wide = m_form != Form::narrow;
+    const int tileWidth = tileMaxWidth(m_form);
+    const int tileH = tileHeight(m_form);
+    Router* router = &m_router;
+
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("homeScroll"));
+    m_scroll = scroll;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#homeScroll { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+
+    auto* body = new QWidget();
+    body->setObjectName(QStringLiteral("homeBody"));
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+
+    auto* sections = new QWidget();
+    sections->setObjectName(QStringLiteral("homeSections"));
+    auto* column = new QVBoxLayout(sections);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // 1. The section links.
+    if (wide) {
+        column->addWidget(new SectionNavRow(m_container, m_router, lang, sections));
+    }
+
+    // 2. Clinical conditions.
+    auto* combined = new TonalButton(theme, QStringLiteral("add_task"),
+                                     i18n::t(QStringLiteral("ui.combinedScore"), lang));
+    combined->setObjectName(QStringLiteral("combinedAssessmentButton"));
+    connect(combined, &QAbstractButton::clicked, this, &HomeScreen::openCombinedSelection);
+    column->addWidget(
+        new SectionHeader(m_container, i18n::t(QStringLiteral("ui.conditions"), lang),
+                          QStringLiteral("medical_information"), QColor::fromRgba(0xFFC0392B),
+                          QColor::fromRgba(dark ? 0xFF4A1515 : 0xFFFDE8E8), combined, sections));
+    auto* conditionsHost = new QWidget(sections);
+    conditionsHost->setObjectName(QStringLiteral("conditionsGrid"));
+    auto* conditionsGrid =
+        new TileGridLayout(conditionTileMaxWidth, conditionTileHeight(m_form), 8, conditionsHost);
+    conditionsGrid->setContentsMargins(16, 0, 16, 0);
+    for (const ClinicalCondition& condition : conditions::clinicalConditions()) {
+        const ClinicalCondition copy = condition;
+        conditionsGrid->addWidget(new ConditionCard(
+            m_container, condition,
+            [this, copy, lang, wide] { showConditionSheet(copy, lang, wide); }, conditionsHost));
+    }
+    column->addWidget(conditionsHost);
+    column->addSpacing(16);
+
+    // 3. Featured.
+    column->addWidget(new SectionHeader(
+        m_container, i18n::t(QStringLiteral("ui.featured"), lang),
+        QStringLiteral("local_fire_department"), QColor::fromRgba(0xFF856404),
+        QColor::fromRgba(dark ? 0xFF4A3A00 : 0xFFFFF3CD), new TopBadge(dark), sections));
+    auto* featuredHost = new QWidget(sections);
+    featuredHost->setObjectName(QStringLiteral("featuredGrid"));
+    auto* featuredGrid = new TileGridLayout(tileWidth, tileH, 8, featuredHost);
+    featuredGrid->setContentsMargins(16, 0, 16, 0);
+    for (const QString& id : featuredIds()) {
+        if (CalculatorPtr calculator = all_calculators::findDefinedCalculatorById(id)) {
+            featuredGrid->addWidget(new CalcCard(
+                m_container, calculator,
+                [router, id] { router->push(QStringLiteral("/calc/") + id); }, featuredHost));
+        } else {
+            auto* empty = new QWidget(featuredHost);
+            empty->setObjectName(QStringLiteral("featuredEmptyCell"));
+            featuredGrid->addWidget(empty);
+        }
+    }
+    column->addWidget(featuredHost);
+    column->addSpacing(16);
+
+    // 4. Favourites.
+    column->addWidget(
+        new FavoritesSection(m_container, m_router, lang, tileWidth, tileH, sections));
+
+    // 5. All tools: header and category chips.
+    column->addWidget(new SectionHeader(
+        m_container, i18n::t(QStringLiteral("ui.allTools"), lang), QStringLiteral("grid_view"),
+        theme.primary, AppTheme::withOpacity(theme.primary, 0.15), nullptr, sections));
+    auto* chips = new ChipScrollRow(
+        m_container, int(categoryIds().size()),
+        [this, lang](int index) -> QWidget* {
+            const QString id = categoryIds().at(index);
+            const QString label = id == QLatin1String("all")
+                                      ? i18n::t(QStringLiteral("ui.allCategories"), lang)
+                                      : i18n::t(QStringLiteral("categories.") + id, lang);
+            auto* chip = new CorChoiceChip(m_container, label, id == m_category);
+            chip->setObjectName(QStringLiteral("categoryChip_") + id);
+            connect(chip, &CorChoiceChip::selectionRequested, this,
+                    [this, id](bool) { selectCategory(id); });
+            m_chips.append(chip);
+            return chip;
+        },
+        {}, QMargins(8, 6, 8, 6), 48, theme.pageBackground, sections);
+    chips->setObjectName(QStringLiteral("categoryChips"));
+    column->addWidget(chips);
+
+    // 6. The all-tools grid.
+    auto* toolsHost = new QWidget(sections);
+    toolsHost->setObjectName(QStringLiteral("allToolsHost"));
+    auto* toolsColumn = new QVBoxLayout(toolsHost);
+    toolsColumn->setContentsMargins(0, 0, 0, 0);
+    toolsColumn->setSpacing(0);
+    m_allToolsHost = toolsHost;
+    column->addWidget(toolsHost);
+    refreshAllToolsGrid();
+
+    bodyColumn->addWidget(new PageMaxWidth(sections, body));
+    auto* footer = new SiteFooter(m_container, lang, body);
+    // The footer's button row does not wrap; it must not widen the page past the window.
+    footer->setSizePolicy(QSizePolicy::Ignored, footer->sizePolicy().verticalPolicy());
+    bodyColumn->addWidget(footer);
+    bodyColumn->addStretch(1);
+
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    new TopShadow(dark, scroll);
+    return scroll;
+}
+
+void HomeScreen::computeAllTools() {
+    m_allToolsIds.clear();
+    const bool all = m_category == QLatin1String("all");
+    for (const CalculatorPtr& calculator : allCalculators()) {
+        if (all || calculator->category == m_category) {
+            m_allToolsIds.append(calculator->id);
+        }
+    }
+}
+
+void HomeScreen::selectCategory(const QString& categoryId) {
+    if (categoryId == m_category) {
+        return;
+    }
+    m_category = categoryId;
+    computeAllTools();
+    for (const QPointer<CorChoiceChip>& chip : m_chips) {
+        if (chip) {
+            chip->setSelected(chip->objectName() == QStringLiteral("categoryChip_") + categoryId);
+        }
+    }
+    refreshAllToolsGrid();
+}
+
+void HomeScreen::refreshAllToolsGrid() {
+    if (!m_allToolsHost) {
+        return;
+    }
+    if (m_allToolsGrid) {
+        m_allToolsGrid->hide();
+        m_allToolsGrid->deleteLater();
+    }
+    const AppTheme& theme = AppTheme::of(m_container);
+    QWidget* grid = nullptr;
+    if (m_allToolsIds.isEmpty()) {
+        auto* none =
+            new QLabel(i18n::t(QStringLiteral("ui.noResults"), m_builtLang), m_allToolsHost);
+        none->setObjectName(QStringLiteral("allToolsNoResults"));
+        none->setTextFormat(Qt::PlainText);
+        none->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        none->setContentsMargins(16, 48, 16, 16);
+        theme.bodyMedium.applyTo(none);
+        none->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                .arg(colorText(theme.smallBodyText)));
+        grid = none;
+    } else {
+        auto* host = new QWidget(m_allToolsHost);
+        host->setObjectName(QStringLiteral("allToolsGrid"));
+        auto* layout = new TileGridLayout(tileMaxWidth(m_form), tileHeight(m_form), 8, host);
+        layout->setContentsMargins(16, 16, 16, 16);
+        Router* router = &m_router;
+        for (const QString& id : m_allToolsIds) {
+            CalculatorPtr calculator = all_calculators::findDefinedCalculatorById(id);
+            if (!calculator) {
+                continue;
+            }
+            layout->addWidget(new CalcCard(
+                m_container, calculator,
+                [router, id] { router->push(QStringLiteral("/calc/") + id); }, host));
+        }
+        grid = host;
+    }
+    m_allToolsGrid = grid;
+    m_allToolsHost->layout()->addWidget(grid);
+    grid->show();
+}
+
+void HomeScreen::openCombinedSelection() {
+    const QString lang = m_container.get(languageProvider).current();
+    auto* dialog = new CombinedSelectionDialog(lang, {}, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<HomeScreen> self(this);
+    connect(dialog, &QDialog::finished, this, [self, dialog](int result) {
+        if (!self || result != QDialog::Accepted) {
+            return;
+        }
+        const QStringList ids = dialog->selectedIds();
+        if (ids.isEmpty()) {
+            return;
+        }
+        self->m_router.push(QStringLiteral("/combined-assessment"),
+                            QVariantMap{{QStringLiteral("calcIds"), ids}});
+    });
+    dialog->open();
+}
+
+void HomeScreen::showConditionSheet(const ClinicalCondition& condition, const QString& lang,
+                                    bool wide) {
+    new ConditionSheetOverlay(m_container, m_router, condition, lang, wide, this);
+}
+
+void HomeScreen::onNewContentFlag() {
+    if (!m_container.get(newContentAvailableProvider).value()) {
+        return;
+    }
+    // After the current frame, and only while this screen still exists.
+    QTimer::singleShot(0, this, &HomeScreen::showNewContentIfDue);
+}
+
+void HomeScreen::showNewContentIfDue() {
+    if (!m_container.get(newContentAvailableProvider).value()) {
+        return;
+    }
+    if (!NewContentPrompt::of(m_container).claim()) {
+        return;
+    }
+    showNewContentDialog(this, m_container, m_container.get(languageProvider).current());
 }

@@ -1,19 +1,90 @@
 #pragma once
 
+#include "core/models/condition.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
-class StateContainer;
+class CorChoiceChip;
+class QScrollArea;
+class QVBoxLayout;
 class Router;
+class StateContainer;
 
-// The home screen at "/".
+// The start screen at "/": the clinical conditions, the twelve featured calculators, the
+// favourites and every built-in calculator filtered by category, each tile opening its
+// calculator. Its form follows the window width (narrow below 800, wide below 1100, large from
+// 1100). While the platform gate is active it shows the platform-gate page instead. When a
+// background sync has brought new content it asks whether to reload now.
 class HomeScreen : public QWidget {
     Q_OBJECT
 public:
+    enum class Form { narrow, wide, large };
+
     HomeScreen(StateContainer& container, Router& router, QWidget* parent = nullptr);
+    ~HomeScreen() override;
+
+    static Form formForWidth(int width);
+    // The calculator tiles of a form: their maximum width and their height.
+    static int tileMaxWidth(Form form);
+    static int tileHeight(Form form);
+    static int conditionTileHeight(Form form);
+    static constexpr int conditionTileMaxWidth = 220;
+    static constexpr int wideAppBarHeight = 60;
+    static constexpr int narrowAppBarHeight = 56;
+
+    // The twelve featured calculator ids, in order.
+    static const QStringList& featuredIds();
+    // The ids of the category chips, "all" first.
+    static const QStringList& categoryIds();
+
+    Form form() const { return m_form; }
+    QString selectedCategory() const { return m_category; }
+    // The calculator ids of the all-tools grid, in registry order.
+    QStringList allToolsIds() const { return m_allToolsIds; }
+    // The chip of a category id, as shown now.
+    CorChoiceChip* categoryChip(const QString& categoryId) const;
+    // Makes a category the selected one, as its chip does.
+    void selectCategory(const QString& categoryId);
+    // What the screen shows now: its app bar, body and bottom bar, or the platform-gate page.
+    QWidget* content() const { return m_content; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refresh();
+    void rebuild();
+    void rebuildIfChanged();
+    QWidget* buildAppBar(const QString& lang, bool dark);
+    QWidget* buildNarrowAppBar(const QString& lang, bool dark);
+    QWidget* buildWideAppBar(const QString& lang, bool dark);
+    QList<QWidget*> buildActionButtons(const QString& lang, bool dark, bool compact);
+    QWidget* buildBody(const QString& lang, bool dark);
+    void computeAllTools();
+    void refreshAllToolsGrid();
+    void openCombinedSelection();
+    void showConditionSheet(const ClinicalCondition& condition, const QString& lang, bool wide);
+    void onNewContentFlag();
+    void showNewContentIfDue();
 
     StateContainer& m_container;
     Router& m_router;
+    Form m_form;
+    QString m_category = QStringLiteral("all");
+    QStringList m_allToolsIds;
+    QString m_toolsLang;
+
+    // What the current tree was built for.
+    QString m_builtLang;
+    int m_builtDark = -1;
+    int m_builtGate = -1;
+
+    QPointer<QWidget> m_content;
+    QPointer<QScrollArea> m_scroll;
+    QPointer<QWidget> m_allToolsHost;
+    QPointer<QWidget> m_allToolsGrid;
+    QList<QPointer<CorChoiceChip>> m_chips;
 };

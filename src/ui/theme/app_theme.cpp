@@ -145,6 +145,16 @@ QPalette AppTheme::palette() const {
     return p;
 }
 
+QColor AppTheme::textAccent(const QColor& color) const {
+    if (!isDark || color.lightnessF() >= 0.4) {
+        return color;
+    }
+    return QColor::fromRgbF(float(color.redF() + (1 - color.redF()) * 0.5),
+                            float(color.greenF() + (1 - color.greenF()) * 0.5),
+                            float(color.blueF() + (1 - color.blueF()) * 0.5),
+                            float(color.alphaF()));
+}
+
 QString AppTheme::styleSheet() const {
     const auto c = [](const QColor& color) {
         return color.name(QColor::HexArgb);
@@ -159,9 +169,21 @@ QString AppTheme::styleSheet() const {
                "QFrame[corCard=\"true\"] { background: %6; border: 1.5px solid %7;"
                " border-radius: %8px; }"
                "QToolTip { background: %9; color: %4; border: 1px solid %2; }")
-        .arg(c(inputFill), c(inputBorder))
-        .arg(inputRadius)
-        .arg(c(onSurface), c(inputFocusBorder), c(cardColor), c(cardBorder))
-        .arg(cardRadius)
-        .arg(c(surface));
+               .arg(c(inputFill), c(inputBorder))
+               .arg(inputRadius)
+               .arg(c(onSurface), c(inputFocusBorder), c(cardColor), c(cardBorder))
+               .arg(cardRadius)
+               .arg(c(surface)) +
+           // Buttons that ask for the filled or outlined look through a property.
+           QStringLiteral("QPushButton[filled=\"true\"] { background: %1; color: %2; border: none;"
+                          " border-radius: 8px; padding: 10px 18px; font-weight: 600; }"
+                          "QPushButton[filled=\"true\"]:hover { background: %3; }"
+                          "QPushButton[filled=\"true\"]:disabled { background: %4; color: %5; }"
+                          "QPushButton[outlined=\"true\"] { background: transparent; color: %1;"
+                          " border: 1.5px solid %1; border-radius: 8px; padding: 9px 16px;"
+                          " font-weight: 600; }"
+                          "QPushButton[outlined=\"true\"]:hover { background: %6; }")
+               .arg(c(primary), c(onPrimary), c(primary.darker(112)),
+                    c(withOpacity(onSurface, 0.12)), c(withOpacity(onSurface, 0.38)),
+                    c(withOpacity(primary, 0.08)));
 }

@@ -69,6 +69,11 @@ struct AppTheme {
     // The font at a pixel size that may have a fraction (10.5 px and the like).
     static QFont fontWithPixelSize(QFont font, double pixels);
 
+    // A severity or accent colour as text on this theme: in the dark theme a colour too dark to
+    // read on the dark surfaces (the critical maroon) is mixed halfway towards white; other
+    // colours are kept.
+    QColor textAccent(const QColor& color) const;
+
     // The colour with the given opacity (0..1), its own alpha replaced.
     static QColor withOpacity(const QColor& color, double opacity);
 };

@@ -27,6 +27,17 @@ FloatingNotice* FloatingNotice::show(QWidget* context, const QString& text) {
     return notice;
 }
 
+FloatingNotice* FloatingNotice::show(QWidget* context, const QString& text,
+                                     const QColor& background, const QColor& foreground) {
+    FloatingNotice* notice = show(context, text);
+    if (notice) {
+        notice->m_background = background;
+        notice->m_foreground = foreground;
+        notice->update();
+    }
+    return notice;
+}
+
 FloatingNotice::FloatingNotice(QWidget* window, QString text)
     : QWidget(window), m_text(std::move(text)) {
     setObjectName(QStringLiteral("floatingNotice"));
@@ -67,8 +78,8 @@ void FloatingNotice::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(box, QColor::fromRgba(0xF2323845));
-    painter.setPen(Qt::white);
+    painter.fillPath(box, m_background);
+    painter.setPen(m_foreground);
     painter.drawText(
         rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
         Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, m_text);

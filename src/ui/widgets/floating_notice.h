@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +14,10 @@ public:
 
     // Shows the text over the window of `context` and returns the notice.
     static FloatingNotice* show(QWidget* context, const QString& text);
+    // The same on another background (an error notice on the theme's error colour) with the
+    // text in `foreground`.
+    static FloatingNotice* show(QWidget* context, const QString& text, const QColor& background,
+                                const QColor& foreground);
 
     QString text() const { return m_text; }
 
@@ -25,4 +31,6 @@ private:
     void place();
 
     QString m_text;
+    QColor m_background = QColor::fromRgba(0xF2323845);
+    QColor m_foreground = Qt::white;
 };

@@ -66,7 +66,8 @@ SiteFooter::SiteFooter(StateContainer& container, QString lang, QWidget* parent)
                                   AppTheme::smallBodySize, AppTheme::withOpacity(on, 0.65), this);
     disclaimer->setObjectName(QStringLiteral("footerDisclaimer"));
     disclaimer->setMaximumWidth(900);
-    warningRow->addWidget(disclaimer, 1);
+    // The text takes the width; the stretches only centre it once it reaches 900 pixels.
+    warningRow->addWidget(disclaimer, 100);
     warningRow->addStretch(1);
     column->addLayout(warningRow);
 
@@ -78,6 +79,7 @@ SiteFooter::SiteFooter(StateContainer& container, QString lang, QWidget* parent)
     column->addWidget(footerText);
 
     auto* buttons = new QHBoxLayout();
+    m_buttons = buttons;
     buttons->addStretch(1);
     auto* feedback = linkButton(QStringLiteral("mail_outline"),
                                 i18n::t(QStringLiteral("ui.feedback"), m_lang), theme, this);
@@ -98,6 +100,25 @@ SiteFooter::SiteFooter(StateContainer& container, QString lang, QWidget* parent)
 
     column->addWidget(plainLabel(i18n::t(QStringLiteral("ui.feedback_fallback"), m_lang), 10,
                                  AppTheme::withOpacity(on, 0.45), this));
+    m_feedback = feedback;
+    m_privacy = privacy;
+    // The footer never makes its column wider: the two buttons stack when they do not fit.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void SiteFooter::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int needed =
+        m_feedback->sizeHint().width() + m_privacy->sizeHint().width() + m_buttons->spacing() + 48;
+    const auto direction = width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_buttons->direction() != direction) {
+        m_buttons->setDirection(direction);
+        m_buttons->setAlignment(m_feedback, direction == QBoxLayout::TopToBottom ? Qt::AlignHCenter
+                                                                                 : Qt::Alignment());
+        m_buttons->setAlignment(m_privacy, direction == QBoxLayout::TopToBottom ? Qt::AlignHCenter
+                                                                                : Qt::Alignment());
+        updateGeometry();
+    }
 }
 
 void SiteFooter::paintEvent(QPaintEvent*) {

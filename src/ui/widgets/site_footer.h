@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QBoxLayout;
 class StateContainer;
 
 // The page footer: the disclaimer, the copyright line, the feedback and privacy-policy
@@ -14,8 +15,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     StateContainer& m_container;
     QString m_lang;
+    QBoxLayout* m_buttons = nullptr;
+    QWidget* m_feedback = nullptr;
+    QWidget* m_privacy = nullptr;
 };

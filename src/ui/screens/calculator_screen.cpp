@@ -1,0 +1,886 @@
+#include "ui/screens/calculator_screen.h"
+
+#include "core/data/all_calculators.h"
+#include "core/data/calculator_references.h"
+#include "core/data/l10n/i18n.h"
+#include "core/data/score_rules.h"
+#include "system/providers/favorites_provider.h"
+#include "system/providers/language_provider.h"
+#include "system/providers/theme_provider.h"
+#include "ui/router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/uri_helper.h"
+#include "ui/widgets/calc_form.h"
+#include "ui/widgets/cor_app_bar.h"
+#include "ui/widgets/floating_notice.h"
+#include "ui/widgets/linked_text.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/rule_banner.h"
+#include "ui/widgets/site_footer.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QEasingCurve>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int resultAnimationMs = 300;
+constexpr quint32 favoriteAmber = 0xFFFFC107;
+
+QString lookupExists(const QString& text) {
+    return text.startsWith(QLatin1String("calcs.")) ? QString() : text;
+}
+
+QFont fontOf(double pixelSize, QFont::Weight weight, bool italic = false) {
+    QFont font = AppTheme::fontWithPixelSize(AppTheme::baseFont(), pixelSize);
+    font.setWeight(weight);
+    font.setItalic(italic);
+    return font;
+}
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color,
+                  QWidget* parent = nullptr) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+// A bordered box painted by itself: fill, border and corner radius, and an optional bar of a
+// gradient across its top.
+class Box : public QWidget {
+public:
+    Box(QColor fill, QColor border, double radius, QWidget* parent = nullptr)
+        : QWidget(parent), m_fill(std::move(fill)), m_border(std::move(border)), m_radius(radius) {}
+
+    void setTopBar(const QColor& from, const QColor& to) {
+        m_barFrom = from;
+        m_barTo = to;
+    }
+    void setOnTap(std::function<void()> onTap) {
+        m_onTap = std::move(onTap);
+        setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        path.addRoundedRect(box, m_radius, m_radius);
+        painter.fillPath(path, m_fill);
+        if (m_barFrom.isValid()) {
+            painter.save();
+            painter.setClipPath(path);
+            QLinearGradient gradient(box.topLeft(), box.topRight());
+            gradient.setColorAt(0, m_barFrom);
+            gradient.setColorAt(1, m_barTo);
+            painter.fillRect(QRectF(box.left(), box.top(), box.width(), 3), gradient);
+            painter.restore();
+        }
+        painter.setPen(QPen(m_border, 1));
+        painter.drawPath(path);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (m_onTap && event->button() == Qt::LeftButton &&
+            rect().contains(event->position().toPoint())) {
+            m_onTap();
+            return;
+        }
+        QWidget::mouseReleaseEvent(event);
+    }
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    double m_radius;
+    QColor m_barFrom;
+    QColor m_barTo;
+    std::function<void()> m_onTap;
+};
+
+// A row that runs an action when clicked.
+class TapRow : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setOnTap(std::function<void()> onTap) {
+        m_onTap = std::move(onTap);
+        setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (m_onTap && event->button() == Qt::LeftButton &&
+            rect().contains(event->position().toPoint())) {
+            m_onTap();
+            return;
+        }
+        QWidget::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+QWidget* makeIconTile(const QString& icon, const QColor& accent, int side, int iconSize,
+                      double tint) {
+    auto* tile = new Box(AppTheme::withOpacity(accent, tint), Qt::transparent, side / 4.0);
+    tile->setFixedSize(side, side);
+    auto* layout = new QHBoxLayout(tile);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(material_icon::makeLabel(icon, iconSize, accent), 0, Qt::AlignCenter);
+    return tile;
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QScrollArea* makeScroll(QWidget* content) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+} // namespace
+
+CalculatorScreen::CalculatorScreen(StateContainer& container, Router& router, QString calcId,
+                                   bool showLinkedSummary, QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router), m_calcId(std::move(calcId)),
+      m_calculator(all_calculators::findDefinedCalculatorById(m_calcId)),
+      m_showLinkedSummary(showLinkedSummary) {
+    setObjectName(QStringLiteral("calculatorScreen"));
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    if (!m_calculator) {
+        buildNotFound();
+        return;
+    }
+    m_shownLang = lang();
+    buildScreen();
+    auto& language = m_container.get(languageProvider);
+    connect(&language, &StateHolderBase::changed, this, [this] {
+        if (lang() != m_shownLang) {
+            m_shownLang = lang();
+            rebuildAppBar();
+            m_form->setLang(m_shownLang);
+            rebuildTexts();
+            showResult(false);
+        }
+        maybeShowLinkedSummary();
+    });
+    connect(&m_container.get(favoritesProvider), &StateHolderBase::changed, this,
+            &CalculatorScreen::rebuildAppBar);
+    connect(&m_container.get(themeProvider), &StateHolderBase::changed, this, [this] {
+        rebuildAppBar();
+        rebuildTexts();
+        showResult(false);
+    });
+    maybeShowLinkedSummary();
+}
+
+CalculatorScreen::~CalculatorScreen() = default;
+
+QString CalculatorScreen::lang() const {
+    return m_container.get(languageProvider).current();
+}
+
+QString CalculatorScreen::emptyResultHint(const QString& lang) {
+    if (lang == QLatin1String("en")) {
+        return QStringLiteral("Fill in the fields and tap calculate");
+    }
+    if (lang == QLatin1String("de")) {
+        return QStringLiteral("Felder ausfüllen und berechnen");
+    }
+    return QStringLiteral("Alanları doldurun ve hesaplayın");
+}
+
+QString CalculatorScreen::invalidInputText(const QString& lang) {
+    const QString key = QStringLiteral("ui.invalidInputError");
+    const QString text = i18n::t(key, lang);
+    if (text != key) {
+        return text;
+    }
+    return lang == QLatin1String("tr") ? QStringLiteral("Lütfen girdiğiniz değerleri kontrol edin.")
+                                       : QStringLiteral("Please check your input values.");
+}
+
+void CalculatorScreen::buildNotFound() {
+    const QString language = lang();
+    const AppTheme& theme = AppTheme::of(m_container);
+    auto* appBar = new CorAppBar(m_container, &m_router,
+                                 CorAppBar::makeTitle(m_container, m_calcId), {}, this);
+    m_root->addWidget(appBar);
+
+    auto* body = new QWidget(this);
+    auto* center = new QVBoxLayout(body);
+    center->setContentsMargins(16, 24, 16, 24);
+    auto* card = new Box(theme.cardColor, theme.cardBorder, 14, body);
+    card->setObjectName(QStringLiteral("calculatorNotFound"));
+    card->setMaximumWidth(520);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 28, 24, 24);
+    column->setSpacing(12);
+    column->addWidget(
+        material_icon::makeLabel(QStringLiteral("search_off_outlined"), 40, theme.smallBodyText), 0,
+        Qt::AlignHCenter);
+    QLabel* title = makeLabel(i18n::t(QStringLiteral("ui.calculatorNotFoundTitle"), language),
+                              fontOf(18, QFont::Bold), theme.titleText);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    QLabel* message = makeLabel(i18n::t(QStringLiteral("ui.calculatorNotFoundMessage"), language),
+                                fontOf(14, QFont::Normal), theme.onSurface);
+    message->setAlignment(Qt::AlignCenter);
+    column->addWidget(message);
+    auto* home =
+        new QPushButton(material_icon::icon(QStringLiteral("home_outlined"), 18, theme.onPrimary),
+                        i18n::t(QStringLiteral("ui.backHome"), language), card);
+    home->setObjectName(QStringLiteral("backHomeButton"));
+    home->setProperty("filled", true);
+    home->setCursor(Qt::PointingHandCursor);
+    connect(home, &QPushButton::clicked, this, [this] { m_router.go(QStringLiteral("/")); });
+    column->addWidget(home, 0, Qt::AlignHCenter);
+    center->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    m_root->addWidget(body, 1);
+}
+
+void CalculatorScreen::buildScreen() {
+    rebuildAppBar();
+
+    m_descSlot = new QWidget;
+    (new QVBoxLayout(m_descSlot))->setContentsMargins(0, 0, 0, 0);
+    m_form = new CalcForm(m_calcId, m_calculator->fields, m_values, m_shownLang,
+                          [this](const CalcValues& values) { onValuesChanged(values); });
+
+    m_buttons = new QWidget;
+    auto* buttons = new QHBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(10);
+    auto* calculateButton = new QPushButton(m_buttons);
+    calculateButton->setObjectName(QStringLiteral("calculateButton"));
+    calculateButton->setProperty("filled", true);
+    calculateButton->setCursor(Qt::PointingHandCursor);
+    calculateButton->setMinimumHeight(44);
+    auto* resetButton = new QPushButton(m_buttons);
+    resetButton->setObjectName(QStringLiteral("resetButton"));
+    resetButton->setProperty("outlined", true);
+    resetButton->setCursor(Qt::PointingHandCursor);
+    resetButton->setMinimumHeight(44);
+    buttons->addWidget(calculateButton, 1);
+    buttons->addWidget(resetButton, 0);
+    connect(calculateButton, &QPushButton::clicked, this, &CalculatorScreen::calculate);
+    connect(resetButton, &QPushButton::clicked, this, &CalculatorScreen::reset);
+
+    m_resultSlot = new QWidget;
+    (new QVBoxLayout(m_resultSlot))->setContentsMargins(0, 0, 0, 0);
+    m_resultSlot->layout()->setSpacing(0);
+    m_extSlot = new QWidget;
+    (new QVBoxLayout(m_extSlot))->setContentsMargins(0, 0, 0, 0);
+    m_footerSlot = new QWidget;
+    (new QVBoxLayout(m_footerSlot))->setContentsMargins(0, 0, 0, 0);
+
+    rebuildTexts();
+    m_wide = width() >= wideMinWidth;
+    placeLayout();
+    showResult(false);
+}
+
+void CalculatorScreen::rebuildAppBar() {
+    if (!m_calculator) {
+        return;
+    }
+    const QString language = lang();
+    const AppTheme& theme = AppTheme::of(m_container);
+    auto& favorites = m_container.get(favoritesProvider);
+    const bool favorite = favorites.state().hasValue() && favorites.current().contains(m_calcId);
+
+    QWidget* title =
+        CorAppBar::makeTitle(m_container, i18n::plainText(i18n::calcShort(m_calcId, language)));
+    title->setObjectName(QStringLiteral("calculatorTitle"));
+
+    auto* star = new QToolButton;
+    star->setObjectName(QStringLiteral("favoriteStar"));
+    star->setAutoRaise(true);
+    star->setCursor(Qt::PointingHandCursor);
+    star->setIconSize(QSize(24, 24));
+    star->setIcon(
+        favorite ? material_icon::icon(QStringLiteral("star"), 24, QColor::fromRgba(favoriteAmber))
+                 : material_icon::icon(QStringLiteral("star_border"), 24, theme.appBarForeground));
+    star->setProperty("favorite", favorite);
+    star->setAccessibleName(i18n::t(QStringLiteral("ui.favorites"), language));
+    connect(star, &QToolButton::clicked, this,
+            [this] { m_container.get(favoritesProvider).toggle(m_calcId); });
+
+    CorAppBar::Options options;
+    options.elevation = 0;
+    options.actions = {star};
+    auto* appBar = new CorAppBar(m_container, &m_router, title, options);
+    if (m_appBar) {
+        delete m_root->replaceWidget(m_appBar, appBar);
+        m_appBar->deleteLater();
+    } else {
+        m_root->insertWidget(0, appBar);
+    }
+    m_appBar = appBar;
+}
+
+void CalculatorScreen::rebuildTexts() {
+    const QString language = lang();
+    const AppTheme& theme = AppTheme::of(m_container);
+
+    auto* buttons = m_buttons->findChild<QPushButton*>(QStringLiteral("calculateButton"));
+    buttons->setText(i18n::t(QStringLiteral("ui.calculate"), language));
+    buttons->setIcon(
+        material_icon::icon(QStringLiteral("calculate_outlined"), 18, theme.onPrimary));
+    auto* reset = m_buttons->findChild<QPushButton*>(QStringLiteral("resetButton"));
+    reset->setText(i18n::t(QStringLiteral("ui.reset"), language));
+    reset->setIcon(material_icon::icon(QStringLiteral("refresh_rounded"), 18, theme.primary));
+
+    clearLayout(m_descSlot->layout());
+    if (QWidget* card = makeDescCard()) {
+        m_descSlot->layout()->addWidget(card);
+        m_descSlot->show();
+    } else {
+        m_descSlot->hide();
+    }
+    clearLayout(m_extSlot->layout());
+    if (QWidget* card = makeExtendedInfoCard()) {
+        m_extSlot->layout()->addWidget(card);
+        m_extSlot->show();
+    } else {
+        m_extSlot->hide();
+    }
+    clearLayout(m_footerSlot->layout());
+    m_footerSlot->layout()->addWidget(new SiteFooter(m_container, language));
+}
+
+void CalculatorScreen::placeLayout() {
+    // Take the moving parts out of the old layout before it goes.
+    for (QWidget* part : {static_cast<QWidget*>(m_descSlot), static_cast<QWidget*>(m_form.data()),
+                          static_cast<QWidget*>(m_buttons), static_cast<QWidget*>(m_resultSlot),
+                          static_cast<QWidget*>(m_extSlot), static_cast<QWidget*>(m_footerSlot)}) {
+        part->setParent(nullptr);
+    }
+    if (m_bodyHost) {
+        m_root->removeWidget(m_bodyHost);
+        delete m_bodyHost;
+    }
+
+    auto* host = new QWidget(this);
+    host->setObjectName(m_wide ? QStringLiteral("calculatorWide")
+                               : QStringLiteral("calculatorNarrow"));
+    auto* centre = new QHBoxLayout(host);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget(host);
+    body->setMaximumWidth(bodyMaxWidth);
+    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The body keeps at most 900 pixels; the stretches share what is left.
+    centre->addStretch(1);
+    centre->addWidget(body, 1000);
+    centre->addStretch(1);
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+
+    const auto column = [](QWidget* content) {
+        auto* layout = new QVBoxLayout(content);
+        layout->setContentsMargins(16, 16, 16, 24);
+        layout->setSpacing(14);
+        return layout;
+    };
+
+    if (!m_wide) {
+        auto* content = new QWidget;
+        QVBoxLayout* layout = column(content);
+        layout->addWidget(m_descSlot);
+        layout->addWidget(m_form);
+        layout->addWidget(m_buttons);
+        layout->addWidget(m_resultSlot);
+        layout->addWidget(m_extSlot);
+        layout->addStretch(1);
+        layout->addWidget(m_footerSlot);
+        bodyLayout->addWidget(makeScroll(content));
+    } else {
+        auto* left = new QWidget;
+        QVBoxLayout* leftLayout = column(left);
+        leftLayout->addWidget(m_descSlot);
+        leftLayout->addWidget(m_form);
+        leftLayout->addWidget(m_buttons);
+        leftLayout->addWidget(m_extSlot);
+        leftLayout->addStretch(1);
+        leftLayout->addWidget(m_footerSlot);
+        auto* right = new QWidget;
+        QVBoxLayout* rightLayout = column(right);
+        rightLayout->addWidget(m_resultSlot);
+        rightLayout->addStretch(1);
+        auto* divider = new QFrame;
+        divider->setFixedWidth(1);
+        divider->setAutoFillBackground(true);
+        QPalette palette = divider->palette();
+        palette.setColor(QPalette::Window, AppTheme::of(m_container).divider);
+        divider->setPalette(palette);
+        bodyLayout->addWidget(makeScroll(left), 5);
+        bodyLayout->addWidget(divider);
+        bodyLayout->addWidget(makeScroll(right), 4);
+    }
+    for (QWidget* part :
+         {static_cast<QWidget*>(m_form.data()), static_cast<QWidget*>(m_buttons),
+          static_cast<QWidget*>(m_resultSlot), static_cast<QWidget*>(m_footerSlot)}) {
+        part->show();
+    }
+    m_descSlot->setVisible(!m_descSlot->layout()->isEmpty());
+    m_extSlot->setVisible(!m_extSlot->layout()->isEmpty());
+    m_root->addWidget(host, 1);
+    m_bodyHost = host;
+}
+
+void CalculatorScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!m_calculator) {
+        return;
+    }
+    const bool wide = width() >= wideMinWidth;
+    if (wide != m_wide) {
+        m_wide = wide;
+        placeLayout();
+        showResult(false);
+    }
+}
+
+void CalculatorScreen::onValuesChanged(const CalcValues& values) {
+    m_values = values;
+    m_form->setValues(m_values);
+    computeNow();
+}
+
+void CalculatorScreen::calculate() {
+    if (m_calculator) {
+        computeNow();
+    }
+}
+
+void CalculatorScreen::reset() {
+    if (!m_calculator) {
+        return;
+    }
+    m_values = {};
+    m_form->setValues(m_values);
+    m_result.reset();
+    showResult(false);
+}
+
+void CalculatorScreen::computeNow() {
+    const std::optional<CalculatorResult> previous = m_result;
+    try {
+        m_result = m_calculator->compute(m_values, ComputeContext{lang(), QDate::currentDate()});
+    } catch (const std::exception&) {
+        m_result.reset();
+        showResult(false);
+        const AppTheme& theme = AppTheme::of(m_container);
+        FloatingNotice::show(this, invalidInputText(lang()), theme.error, theme.onError);
+        return;
+    }
+    const bool changed =
+        !previous || previous->value != m_result->value || previous->label != m_result->label;
+    if (previous && *previous == *m_result) {
+        return;
+    }
+    showResult(changed);
+}
+
+void CalculatorScreen::showResult(bool animate) {
+    if (!m_resultSlot) {
+        return;
+    }
+    clearLayout(m_resultSlot->layout());
+    auto* layout = static_cast<QVBoxLayout*>(m_resultSlot->layout());
+    if (!m_result) {
+        if (m_wide) {
+            layout->addWidget(makeEmptyResultHint());
+            m_resultSlot->show();
+        } else {
+            m_resultSlot->hide();
+        }
+        return;
+    }
+    m_resultSlot->show();
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("resultArea"));
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(makeResultPanel(*m_result));
+    for (const ScoreRule& rule : conditions::applicableRules(m_calcId, *m_result)) {
+        column->addWidget(new RuleBanner(rule, lang(), nullptr));
+    }
+    if (QWidget* source = makeSourceCard()) {
+        column->addSpacing(4);
+        column->addWidget(source);
+    }
+    layout->addWidget(area);
+    if (animate && isVisible()) {
+        auto* effect = new QGraphicsOpacityEffect(area);
+        effect->setOpacity(0);
+        area->setGraphicsEffect(effect);
+        auto* fade = new QPropertyAnimation(effect, "opacity", area);
+        fade->setDuration(resultAnimationMs);
+        fade->setEasingCurve(QEasingCurve::OutCubic);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        connect(fade, &QPropertyAnimation::finished, area,
+                [area] { area->setGraphicsEffect(nullptr); });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+QWidget* CalculatorScreen::makeDescCard() {
+    const QString language = lang();
+    const AppTheme& theme = AppTheme::of(m_container);
+    const QString description = lookupExists(i18n::calcDesc(m_calcId, language));
+    if (description.isEmpty()) {
+        return nullptr;
+    }
+    const QColor accent = QColor::fromRgba(m_calculator->iconColor);
+    auto* card = new Box(theme.cardColor, theme.cardBorder, 12);
+    card->setObjectName(QStringLiteral("descCard"));
+    card->setTopBar(accent, AppTheme::withOpacity(accent, 0.3));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 16, 14, 14);
+    column->setSpacing(10);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(makeIconTile(m_calculator->icon, accent, 34, 20, theme.isDark ? 0.18 : 0.12), 0,
+                   Qt::AlignTop);
+    TextStyle style = theme.bodySmall;
+    style.color = theme.smallBodyText;
+    row->addWidget(new LinkedText(m_container, &m_router, description, style), 1);
+    column->addLayout(row);
+
+    const QString reference = lookupExists(
+        i18n::t(QStringLiteral("calcs.") + m_calcId + QStringLiteral(".reference"), language));
+    if (!reference.isEmpty()) {
+        const std::optional<QString> address = calculator_references::address(m_calcId);
+        auto* line = new TapRow;
+        line->setObjectName(QStringLiteral("referenceLine"));
+        line->setProperty("tappable", address.has_value());
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 0, 0, 0);
+        lineLayout->setSpacing(4);
+        lineLayout->addWidget(
+            makeLabel(i18n::t(QStringLiteral("ui.reference"), language) + QStringLiteral(": "),
+                      fontOf(12, QFont::DemiBold), theme.smallBodyText),
+            0, Qt::AlignTop);
+        QFont italic = fontOf(12, QFont::Normal, true);
+        italic.setUnderline(address.has_value());
+        QLabel* text = makeLabel(i18n::plainText(reference), italic,
+                                 address ? theme.primary : theme.smallBodyText);
+        text->setObjectName(QStringLiteral("referenceText"));
+        lineLayout->addWidget(text, 1);
+        if (address) {
+            lineLayout->addWidget(
+                material_icon::makeLabel(QStringLiteral("open_in_new_rounded"), 14, theme.primary),
+                0, Qt::AlignTop);
+            line->setOnTap([this] { openReference(); });
+        }
+        column->addWidget(line);
+        if (calculator_references::isStandardFormula(m_calcId)) {
+            auto* badge = new Box(theme.surfaceContainerHighest, theme.divider, 6);
+            badge->setObjectName(QStringLiteral("standardFormulaBadge"));
+            auto* badgeLayout = new QHBoxLayout(badge);
+            badgeLayout->setContentsMargins(8, 4, 10, 4);
+            badgeLayout->setSpacing(4);
+            badgeLayout->addWidget(material_icon::makeLabel(QStringLiteral("functions_rounded"), 14,
+                                                            theme.smallBodyText));
+            badgeLayout->addWidget(
+                makeLabel(i18n::t(QStringLiteral("ui.standardFormula"), language),
+                          fontOf(11.5, QFont::Medium), theme.smallBodyText));
+            column->addWidget(badge, 0, Qt::AlignLeft);
+        }
+    }
+    return card;
+}
+
+QWidget* CalculatorScreen::makeExtendedInfoCard() {
+    const QString language = lang();
+    const AppTheme& theme = AppTheme::of(m_container);
+    const QString key = QStringLiteral("calcs.") + m_calcId + QStringLiteral(".extDesc");
+    const QString extended = i18n::calcExtDesc(m_calcId, language);
+    if (extended == key || extended.startsWith(QLatin1String("calcs.")) ||
+        extended.trimmed().isEmpty()) {
+        return nullptr;
+    }
+    auto* card = new Box(theme.cardColor, theme.cardBorder, 12);
+    card->setObjectName(QStringLiteral("extendedInfoCard"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 14);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(
+        material_icon::makeLabel(QStringLiteral("lightbulb_outline_rounded"), 18, theme.primary));
+    header->addWidget(makeLabel(i18n::t(QStringLiteral("ui.recommendations"), language),
+                                fontOf(14, QFont::DemiBold), theme.primary),
+                      1);
+    column->addLayout(header);
+    TextStyle style = theme.bodyMedium;
+    style.color = theme.onSurface;
+    column->addWidget(new LinkedText(m_container, &m_router, extended, style));
+    return card;
+}
+
+QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
+    const AppTheme& theme = AppTheme::of(m_container);
+    const SevColors colors = sevColors(result.sevClass);
+    const QColor base = QColor::fromRgba(colors.strong);
+    const QColor background =
+        theme.isDark ? AppTheme::withOpacity(base, 0.15) : QColor::fromRgba(colors.light);
+    auto* panel = new Box(background, AppTheme::withOpacity(base, 0.35), 14);
+    // Texts in the strong colour, kept readable on the dark panel.
+    const QColor strong = theme.textAccent(base);
+    panel->setObjectName(QStringLiteral("resultPanel"));
+    panel->setProperty("sevClass", int(result.sevClass));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(18, 14, 18, 16);
+    column->setSpacing(6);
+
+    auto* tag = new Box(AppTheme::withOpacity(strong, 0.14), Qt::transparent, 6);
+    auto* tagLayout = new QHBoxLayout(tag);
+    tagLayout->setContentsMargins(8, 3, 8, 3);
+    QFont tagFont = fontOf(11, QFont::Bold);
+    tagFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    tagLayout->addWidget(
+        makeLabel(i18n::t(QStringLiteral("ui.result"), lang()).toUpper(), tagFont, strong));
+    column->addWidget(tag, 0, Qt::AlignLeft);
+
+    auto* valueRow = new QHBoxLayout;
+    valueRow->setSpacing(6);
+    QLabel* value = makeLabel(result.value, fontOf(36, QFont::Bold), strong);
+    value->setObjectName(QStringLiteral("resultValue"));
+    value->setWordWrap(false);
+    valueRow->addWidget(value, 0, Qt::AlignBaseline);
+    if (!result.unit.isEmpty()) {
+        QLabel* unit = makeLabel(result.unit, fontOf(15, QFont::Medium), strong);
+        unit->setObjectName(QStringLiteral("resultUnit"));
+        valueRow->addWidget(unit, 1, Qt::AlignBaseline);
+    } else {
+        valueRow->addStretch(1);
+    }
+    column->addLayout(valueRow);
+
+    TextStyle labelStyle{15, QFont::DemiBold, strong};
+    auto* label = new LinkedText(m_container, &m_router, result.label, labelStyle);
+    label->setObjectName(QStringLiteral("resultLabel"));
+    column->addWidget(label);
+    if (!result.interpretation.isEmpty()) {
+        auto* divider = new QFrame;
+        divider->setFixedHeight(1);
+        divider->setAutoFillBackground(true);
+        QPalette palette = divider->palette();
+        palette.setColor(QPalette::Window, AppTheme::withOpacity(strong, 0.25));
+        divider->setPalette(palette);
+        column->addSpacing(4);
+        column->addWidget(divider);
+        column->addSpacing(4);
+        TextStyle noteStyle{12, QFont::Normal, strong};
+        auto* note = new LinkedText(m_container, &m_router, result.interpretation, noteStyle);
+        note->setObjectName(QStringLiteral("resultInterpretation"));
+        column->addWidget(note);
+    }
+    return panel;
+}
+
+QWidget* CalculatorScreen::makeSourceCard() {
+    const QString language = lang();
+    const AppTheme& theme = AppTheme::of(m_container);
+    const QString reference = lookupExists(
+        i18n::t(QStringLiteral("calcs.") + m_calcId + QStringLiteral(".reference"), language));
+    const std::optional<QString> address = calculator_references::address(m_calcId);
+    if (reference.isEmpty() && !address) {
+        return nullptr;
+    }
+    auto* card = new Box(theme.cardColor, theme.cardBorder, 12);
+    card->setObjectName(QStringLiteral("sourceCard"));
+    card->setProperty("tappable", address.has_value());
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(6);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(
+        material_icon::makeLabel(QStringLiteral("verified_outlined"), 18, theme.primary));
+    header->addWidget(makeLabel(i18n::t(QStringLiteral("ui.source"), language),
+                                fontOf(14, QFont::DemiBold), theme.primary),
+                      1);
+    if (address) {
+        header->addWidget(
+            material_icon::makeLabel(QStringLiteral("open_in_new_rounded"), 16, theme.primary));
+    }
+    column->addLayout(header);
+    const QString shown = reference.isEmpty() ? *address : i18n::plainText(reference);
+    column->addWidget(makeLabel(shown, fontOf(12, QFont::Normal, true),
+                                address ? theme.primary : theme.smallBodyText));
+    if (address) {
+        card->setOnTap([this] { openReference(); });
+    }
+    return card;
+}
+
+QWidget* CalculatorScreen::makeEmptyResultHint() {
+    const QString language = lang();
+    const AppTheme& theme = AppTheme::of(m_container);
+    auto* box = new Box(AppTheme::withOpacity(theme.surfaceContainerHighest, 0.5),
+                        AppTheme::withOpacity(theme.divider, 0.6), 14);
+    box->setObjectName(QStringLiteral("emptyResultHint"));
+    box->setMinimumHeight(220);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(20, 28, 20, 28);
+    column->setSpacing(10);
+    column->addStretch(1);
+    auto* circle = makeIconTile(QStringLiteral("calculate_outlined"), theme.primary, 72, 40, 0.08);
+    column->addWidget(circle, 0, Qt::AlignHCenter);
+    QLabel* title = makeLabel(i18n::t(QStringLiteral("ui.calculate"), language),
+                              fontOf(14, QFont::DemiBold), theme.smallBodyText);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    QLabel* hint = makeLabel(emptyResultHint(language), fontOf(12, QFont::Normal),
+                             AppTheme::withOpacity(theme.smallBodyText, 0.8));
+    hint->setAlignment(Qt::AlignCenter);
+    column->addWidget(hint);
+    column->addStretch(1);
+    return box;
+}
+
+void CalculatorScreen::openReference() {
+    const std::optional<QString> address = calculator_references::address(m_calcId);
+    if (!address) {
+        return;
+    }
+    const QUrl url(*address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        return;
+    }
+    UriHelper::launchWithFallback(this, m_container, url, lang(),
+                                  UriHelper::LaunchMode::externalApplication);
+}
+
+void CalculatorScreen::maybeShowLinkedSummary() {
+    if (!m_showLinkedSummary || m_summaryOpened || !m_calculator ||
+        m_container.get(languageProvider).state().loading) {
+        return;
+    }
+    m_summaryOpened = true;
+    QPointer<CalculatorScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) {
+            self->openLinkedSummary();
+        }
+    });
+}
+
+void CalculatorScreen::openLinkedSummary() {
+    const QString language = lang();
+    const AppTheme& theme = AppTheme::of(m_container);
+    const QColor accent = QColor::fromRgba(m_calculator->iconColor);
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(m_wide ? QStringLiteral("linkedSummaryDialog")
+                                 : QStringLiteral("linkedSummarySheet"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(i18n::t(QStringLiteral("ui.quickSummary"), language));
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, m_wide ? 20 : 10, 20, 18);
+    column->setSpacing(12);
+    if (!m_wide) {
+        auto* handle = new Box(AppTheme::withOpacity(theme.onSurface, 0.25), Qt::transparent, 2);
+        handle->setFixedSize(40, 4);
+        column->addWidget(handle, 0, Qt::AlignHCenter);
+    }
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(makeIconTile(m_calculator->icon, accent, 40, 22, 0.14));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(makeLabel(i18n::t(QStringLiteral("ui.quickSummary"), language),
+                                fontOf(13, QFont::Bold), theme.primary));
+    titles->addWidget(makeLabel(i18n::plainText(i18n::calcShort(m_calcId, language)),
+                                fontOf(16, QFont::Bold), theme.titleText));
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+    const QString description = lookupExists(i18n::calcDesc(m_calcId, language));
+    TextStyle body = theme.bodyMedium;
+    body.color = theme.onSurface;
+    if (!description.isEmpty()) {
+        column->addWidget(new LinkedText(m_container, &m_router, description, body));
+    }
+    const QString extKey = QStringLiteral("calcs.") + m_calcId + QStringLiteral(".extDesc");
+    const QString extended = i18n::calcExtDesc(m_calcId, language);
+    if (extended != extKey && !extended.startsWith(QLatin1String("calcs.")) &&
+        !extended.trimmed().isEmpty()) {
+        column->addWidget(makeLabel(i18n::t(QStringLiteral("ui.recommendations"), language),
+                                    fontOf(14, QFont::Bold), theme.primary));
+        column->addWidget(new LinkedText(m_container, &m_router, extended, body));
+    }
+    const QString reference = lookupExists(
+        i18n::t(QStringLiteral("calcs.") + m_calcId + QStringLiteral(".reference"), language));
+    if (!reference.isEmpty()) {
+        column->addWidget(makeLabel(i18n::t(QStringLiteral("ui.reference"), language) +
+                                        QStringLiteral(": ") + i18n::plainText(reference),
+                                    fontOf(12, QFont::Normal, true), theme.smallBodyText));
+    }
+    auto* proceed = new QPushButton(i18n::t(QStringLiteral("ui.continue"), language));
+    proceed->setObjectName(QStringLiteral("summaryContinue"));
+    proceed->setProperty("filled", true);
+    proceed->setCursor(Qt::PointingHandCursor);
+    connect(proceed, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(proceed, 0, Qt::AlignRight);
+    auto* scroll = makeScroll(content);
+    outer->addWidget(scroll);
+
+    QWidget* host = window();
+    if (m_wide) {
+        const int w = std::min(560, std::max(320, host->width() - 48));
+        dialog->resize(w, std::min(host->height() - 48, content->sizeHint().height() + 8));
+    } else {
+        dialog->setWindowFlag(Qt::FramelessWindowHint);
+        const int h = std::min(int(host->height() * 0.85), content->sizeHint().height() + 8);
+        dialog->setGeometry(
+            QRect(host->mapToGlobal(QPoint(0, host->height() - h)), QSize(host->width(), h)));
+    }
+    m_summary = dialog;
+    dialog->open();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/models/calc_value.h"
+#include "core/models/calculator.h"
+#include "core/models/calculator_result.h"
+
+#include "ui/widgets/calc_form.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
+class Router;
+class StateContainer;
+
+// The screen of one calculator at "/calc/<id>": its description, input form and a result
+// panel recomputed on every change, with the recommendation banners of its score rules, the
+// extended information, the source and the favourite star. Narrow windows get one column;
+// from 712 pixels on, the form and the result stand side by side. An id without calculator
+// shows a not-found message.
+class CalculatorScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int wideMinWidth = 712;
+    static constexpr int bodyMaxWidth = 900;
+
+    CalculatorScreen(StateContainer& container, Router& router, QString calcId,
+                     bool showLinkedSummary, QWidget* parent = nullptr);
+    ~CalculatorScreen() override;
+
+    // For tests and the router.
+    const QString& calcId() const { return m_calcId; }
+    bool isFound() const { return m_calculator != nullptr; }
+    bool isWide() const { return m_wide; }
+    const CalcValues& values() const { return m_values; }
+    const std::optional<CalculatorResult>& result() const { return m_result; }
+    CalcForm* form() const { return m_form; }
+    QDialog* linkedSummary() const { return m_summary; }
+    bool linkedSummaryOpened() const { return m_summaryOpened; }
+
+    // What the buttons do.
+    void calculate();
+    void reset();
+
+    // The fixed hint of the empty result column.
+    static QString emptyResultHint(const QString& lang);
+    // The notice shown when a compute raises.
+    static QString invalidInputText(const QString& lang);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString lang() const;
+    void buildNotFound();
+    void buildScreen();
+    void rebuildAppBar();
+    void rebuildTexts();
+    void placeLayout();
+    void showResult(bool animate);
+    void onValuesChanged(const CalcValues& values);
+    void computeNow();
+    void maybeShowLinkedSummary();
+    void openLinkedSummary();
+    void openReference();
+
+    QWidget* makeDescCard();
+    QWidget* makeExtendedInfoCard();
+    QWidget* makeResultPanel(const CalculatorResult& result);
+    QWidget* makeSourceCard();
+    QWidget* makeEmptyResultHint();
+
+    StateContainer& m_container;
+    Router& m_router;
+    QString m_calcId;
+    CalculatorPtr m_calculator;
+    bool m_showLinkedSummary;
+
+    CalcValues m_values;
+    std::optional<CalculatorResult> m_result;
+    bool m_summaryOpened = false;
+    bool m_wide = false;
+    QString m_shownLang;
+
+    QVBoxLayout* m_root = nullptr;
+    QPointer<QWidget> m_appBar;
+    QPointer<QWidget> m_bodyHost;
+    // The parts that move between the two layouts.
+    QPointer<QWidget> m_descSlot;
+    QPointer<CalcForm> m_form;
+    QPointer<QWidget> m_buttons;
+    QPointer<QWidget> m_resultSlot;
+    QPointer<QWidget> m_extSlot;
+    QPointer<QWidget> m_footerSlot;
+    QPointer<QDialog> m_summary;
+};

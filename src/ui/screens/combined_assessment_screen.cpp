@@ -1,0 +1,679 @@
+#include "ui/screens/combined_assessment_screen.h"
+
+#include "core/data/all_calculators.h"
+#include "core/data/clinical_conditions.h"
+#include "core/data/l10n/i18n.h"
+#include "core/data/score_rules.h"
+#include "core/services/combined_assessment_sync.h"
+#include "system/providers/language_provider.h"
+#include "system/providers/theme_provider.h"
+#include "ui/router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/calc_form.h"
+#include "ui/widgets/cor_app_bar.h"
+#include "ui/widgets/linked_text.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/rule_banner.h"
+#include "ui/widgets/site_footer.h"
+
+#include <QDate>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int columnMaxWidth = 900;
+constexpr int sidePadding = 16;
+constexpr int verticalPadding = 24;
+
+QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+                   QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    TextStyle{pixelSize, weight, color}.applyTo(label);
+    return label;
+}
+
+void recolor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+// The page content: a column of at most 900 pixels (plus its side padding), centred.
+class CenteredColumn : public QWidget {
+public:
+    explicit CenteredColumn(QWidget* parent = nullptr) : QWidget(parent) {
+        m_layout = new QVBoxLayout(this);
+        m_layout->setSpacing(0);
+        applyMargins();
+    }
+    QVBoxLayout* column() const { return m_layout; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        applyMargins();
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    void applyMargins() {
+        const int extra = std::max(0, (width() - 2 * sidePadding - columnMaxWidth) / 2);
+        m_layout->setContentsMargins(sidePadding + extra, verticalPadding, sidePadding + extra,
+                                     verticalPadding);
+    }
+    QVBoxLayout* m_layout;
+};
+
+// Holds the site footer across the page width. On a window narrower than the footer's own
+// minimum width the footer keeps that width, centred, instead of widening the whole page.
+class FooterHolder : public QWidget {
+public:
+    explicit FooterHolder(QWidget* parent) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void setFooter(QWidget* footer) {
+        delete m_footer;
+        m_footer = footer;
+        m_footer->setParent(this);
+        m_footer->show();
+        place();
+    }
+    QSize minimumSizeHint() const override { return {0, height()}; }
+    QSize sizeHint() const override {
+        return {m_footer ? m_footer->sizeHint().width() : 0, height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place() {
+        if (!m_footer) {
+            return;
+        }
+        const int w = std::max(width(), m_footer->minimumSizeHint().width());
+        const int h = m_footer->hasHeightForWidth() ? m_footer->heightForWidth(w)
+                                                    : m_footer->sizeHint().height();
+        m_footer->setGeometry((width() - w) / 2, 0, w, h);
+        if (height() != h) {
+            setFixedHeight(h);
+        }
+    }
+
+    QWidget* m_footer = nullptr;
+};
+
+// A calculator icon in a circle tinted with its accent colour.
+class IconCircle : public QWidget {
+public:
+    IconCircle(QString iconName, QColor color, double tint, int side, int iconSize, QWidget* parent)
+        : QWidget(parent), m_iconName(std::move(iconName)), m_color(std::move(color)), m_tint(tint),
+          m_iconSize(iconSize) {
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::withOpacity(m_color, m_tint));
+        painter.drawEllipse(QRectF(rect()));
+        QFont font(material_icon::fontFamily());
+        font.setPixelSize(m_iconSize);
+        painter.setFont(font);
+        painter.setPen(m_color);
+        painter.drawText(rect(), Qt::AlignCenter, material_icon::glyphName(m_iconName));
+    }
+
+private:
+    QString m_iconName;
+    QColor m_color;
+    double m_tint;
+    int m_iconSize;
+};
+
+// A rounded box painted behind its children.
+class Box : public QWidget {
+public:
+    struct Look {
+        QColor fill;
+        QColor border;
+        double radius = 10;
+        double borderWidth = 1;
+        int shadow = 0; // the raised look: a soft shadow of this many pixels
+    };
+    Box(Look look, QWidget* parent) : QWidget(parent), m_look(std::move(look)) {
+        if (m_look.shadow > 0) {
+            setContentsMargins(0, 0, 0, m_look.shadow);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - m_look.shadow);
+        for (int i = m_look.shadow; i > 0; --i) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, 10));
+            painter.drawRoundedRect(box.translated(0, i), m_look.radius + i / 2.0,
+                                    m_look.radius + i / 2.0);
+        }
+        painter.setPen(m_look.border.isValid() && m_look.borderWidth > 0
+                           ? QPen(m_look.border, m_look.borderWidth)
+                           : QPen(Qt::NoPen));
+        painter.setBrush(m_look.fill);
+        painter.drawRoundedRect(box, m_look.radius, m_look.radius);
+    }
+
+private:
+    Look m_look;
+};
+
+// The compact value of a result: value, unit and label in the colour of its severity.
+QWidget* makeResultBadge(const CalculatorResult& result, const AppTheme& theme, QWidget* parent) {
+    const SevColors colors = sevColors(result.sevClass);
+    const QColor fg = QColor::fromRgba(colors.strong);
+    const QColor bg =
+        theme.isDark ? AppTheme::withOpacity(fg, 0.18) : QColor::fromRgba(colors.light);
+    auto* badge = new Box({bg, AppTheme::withOpacity(fg, 0.3), 6, 1, 0}, parent);
+    badge->setObjectName(QStringLiteral("resultBadge"));
+    auto* row = new QHBoxLayout(badge);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(0);
+    auto* value = plainLabel(result.value, 15, QFont::ExtraBold, fg, badge);
+    value->setObjectName(QStringLiteral("resultValue"));
+    row->addWidget(value, 0, Qt::AlignVCenter);
+    if (!result.unit.isEmpty()) {
+        row->addSpacing(3);
+        auto* unit = plainLabel(result.unit, 11, QFont::Normal, fg, badge);
+        unit->setObjectName(QStringLiteral("resultUnit"));
+        row->addWidget(unit, 0, Qt::AlignVCenter);
+    }
+    const QString labelText = i18n::plainText(result.label);
+    if (!labelText.isEmpty()) {
+        row->addSpacing(6);
+        auto* label = plainLabel(labelText, 11, QFont::Normal, fg, badge);
+        label->setObjectName(QStringLiteral("resultLabel"));
+        label->setWordWrap(true);
+        label->setMaximumWidth(220);
+        row->addWidget(label, 0, Qt::AlignVCenter);
+    }
+    badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    return badge;
+}
+
+bool sameRule(const ScoreRule& a, const ScoreRule& b) {
+    return a.calcId == b.calcId && a.messageKey == b.messageKey && a.predicate == b.predicate;
+}
+
+QString filledButtonStyle(const AppTheme& theme) {
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                          " border-radius: 10px; padding: 0 20px; }"
+                          "QPushButton:hover { background: %3; }"
+                          "QPushButton:pressed { background: %4; }")
+        .arg(theme.primary.name(), theme.onPrimary.name(), theme.primary.lighter(108).name(),
+             theme.primary.darker(112).name());
+}
+
+CalculatorList resolveCalculators(const QStringList& ids) {
+    CalculatorList calculators;
+    for (const QString& id : ids) {
+        if (CalculatorPtr calculator = all_calculators::findDefinedCalculatorById(id)) {
+            calculators.append(calculator);
+        }
+    }
+    return calculators;
+}
+
+} // namespace
+
+// One input card: the calculator's icon, names and form.
+struct CombinedAssessmentScreen::InputCard {
+    CalculatorPtr calculator;
+    QFrame* frame = nullptr;
+    QLabel* name = nullptr;
+    QLabel* description = nullptr;
+    CalcForm* form = nullptr;
+};
+
+CombinedAssessmentScreen::CombinedAssessmentScreen(StateContainer& container, Router& router,
+                                                   QStringList calcIds,
+                                                   std::optional<QString> conditionId,
+                                                   QWidget* parent)
+    : CombinedAssessmentScreen(container, router, resolveCalculators(calcIds),
+                               std::move(conditionId), parent) {}
+
+CombinedAssessmentScreen::CombinedAssessmentScreen(StateContainer& container, Router& router,
+                                                   CalculatorList calculators,
+                                                   std::optional<QString> conditionId,
+                                                   QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router),
+      m_calculators(std::move(calculators)) {
+    setObjectName(QStringLiteral("combinedAssessmentScreen"));
+    if (conditionId) {
+        if (const ClinicalCondition* condition = conditions::findCondition(*conditionId)) {
+            m_condition = *condition;
+        }
+    }
+    build();
+    connect(&m_container.get(languageProvider), &StateHolderBase::changed, this,
+            &CombinedAssessmentScreen::refresh);
+    connect(&m_container.get(themeProvider), &StateHolderBase::changed, this,
+            &CombinedAssessmentScreen::refresh);
+}
+
+CombinedAssessmentScreen::~CombinedAssessmentScreen() = default;
+
+QString CombinedAssessmentScreen::lang() const {
+    return m_container.get(languageProvider).current();
+}
+
+void CombinedAssessmentScreen::build() {
+    const QString code = lang();
+    m_appliedLang = code;
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    rebuildAppBar();
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("combinedScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("combinedContent"));
+    content->setAutoFillBackground(false);
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    auto* page = new CenteredColumn(content);
+    m_column = page->column();
+    contentColumn->addWidget(page);
+    scroll->setWidget(content);
+    m_root->addWidget(scroll, 1);
+
+    // 2. The condition strip (rebuilt with texts and theme).
+    m_conditionHeader = new QWidget(page);
+    m_column->addWidget(m_conditionHeader);
+
+    // 3. The input cards.
+    const AppTheme& theme = AppTheme::of(m_container);
+    if (!m_calculators.isEmpty()) {
+        m_patientInfo = plainLabel(QString(), 16, QFont::Bold, theme.titleText, page);
+        m_patientInfo->setObjectName(QStringLiteral("patientInfoHeading"));
+        m_patientInfo->setWordWrap(true);
+        m_column->addWidget(m_patientInfo);
+        m_column->addSpacing(12);
+        for (const CalculatorPtr& calculator : m_calculators) {
+            auto card = std::make_unique<InputCard>();
+            card->calculator = calculator;
+            card->frame = new QFrame(page);
+            card->frame->setObjectName(QStringLiteral("combinedInputCard"));
+            card->frame->setProperty("corCard", true);
+            card->frame->setProperty("calcId", calculator->id);
+            auto* cardColumn = new QVBoxLayout(card->frame);
+            cardColumn->setContentsMargins(16, 14, 16, 16);
+            cardColumn->setSpacing(12);
+            auto* header = new QHBoxLayout();
+            header->setSpacing(12);
+            const QColor accent = QColor::fromRgba(calculator->iconColor);
+            header->addWidget(new IconCircle(calculator->icon, accent, 0.12, 36, 20, card->frame),
+                              0, Qt::AlignTop);
+            auto* names = new QVBoxLayout();
+            names->setSpacing(2);
+            card->name = plainLabel(QString(), 15, QFont::Bold, theme.titleText, card->frame);
+            card->name->setObjectName(QStringLiteral("inputCardName"));
+            card->name->setWordWrap(true);
+            card->description =
+                plainLabel(QString(), 12, QFont::Normal,
+                           AppTheme::withOpacity(theme.onSurface, 0.7), card->frame);
+            card->description->setObjectName(QStringLiteral("inputCardDescription"));
+            card->description->setWordWrap(true);
+            names->addWidget(card->name);
+            names->addWidget(card->description);
+            header->addLayout(names, 1);
+            cardColumn->addLayout(header);
+            const QString id = calculator->id;
+            card->form = new CalcForm(
+                id, calculator->fields, m_values.value(id), code,
+                [this, id](const CalcValues& values) { updateCalculatorValues(id, values); },
+                card->frame);
+            cardColumn->addWidget(card->form);
+            m_column->addWidget(card->frame);
+            m_column->addSpacing(12);
+            m_cards.push_back(std::move(card));
+        }
+        m_column->addSpacing(24 - 12);
+    }
+
+    // 4. Calculate All.
+    m_calcAll = new QPushButton(page);
+    m_calcAll->setObjectName(QStringLiteral("calcAllButton"));
+    m_calcAll->setCursor(Qt::PointingHandCursor);
+    m_calcAll->setMinimumHeight(48);
+    m_calcAll->setIconSize(QSize(20, 20));
+    QFont buttonFont = m_calcAll->font();
+    buttonFont.setPixelSize(15);
+    buttonFont.setWeight(QFont::DemiBold);
+    m_calcAll->setFont(buttonFont);
+    connect(m_calcAll, &QPushButton::clicked, this, &CombinedAssessmentScreen::computeAll);
+    m_column->addWidget(m_calcAll);
+    m_column->addSpacing(32);
+
+    // 5.-7. Results and recommendations (rebuilt after each computation).
+    m_resultsBlock = new QWidget(page);
+    m_column->addWidget(m_resultsBlock);
+    m_column->addStretch(1);
+
+    // 8. The footer, across the whole width.
+    m_footer = new FooterHolder(content);
+    contentColumn->addWidget(m_footer);
+
+    refresh();
+}
+
+void CombinedAssessmentScreen::rebuildAppBar() {
+    const QString code = lang();
+    m_titleText = m_condition ? i18n::plainText(i18n::t(
+                                    QStringLiteral("conditions.") + m_condition->conditionId, code))
+                              : i18n::t(QStringLiteral("ui.combinedScore"), code);
+    CorAppBarOptions options;
+    options.elevation = 0;
+    if (m_condition) {
+        options.backgroundColor = AppTheme::withOpacity(QColor::fromRgba(m_condition->color), 0.08);
+    }
+    auto* bar = new CorAppBar(m_container, &m_router,
+                              CorAppBar::makeTitle(m_container, m_titleText), options, this);
+    if (m_appBar) {
+        delete m_root->replaceWidget(m_appBar, bar);
+        delete m_appBar;
+    } else {
+        m_root->insertWidget(0, bar);
+    }
+    m_appBar = bar;
+}
+
+void CombinedAssessmentScreen::rebuildConditionHeader() {
+    QWidget* parent = m_conditionHeader->parentWidget();
+    QWidget* strip = nullptr;
+    if (m_condition) {
+        const QString code = lang();
+        const QColor color = QColor::fromRgba(m_condition->color);
+        auto* box = new Box(
+            {AppTheme::withOpacity(color, 0.10), AppTheme::withOpacity(color, 0.25), 10, 1, 0},
+            parent);
+        auto* outer = new QVBoxLayout(box);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto* row = new QHBoxLayout();
+        row->setContentsMargins(14, 10, 14, 10);
+        row->setSpacing(8);
+        row->addWidget(material_icon::makeLabel(m_condition->icon, 18, color, box));
+        auto* name =
+            plainLabel(i18n::plainText(
+                           i18n::t(QStringLiteral("conditions.") + m_condition->conditionId, code)),
+                       14, QFont::Bold, color, box);
+        name->setObjectName(QStringLiteral("conditionName"));
+        name->setWordWrap(true);
+        row->addWidget(name, 1);
+        auto* count = plainLabel(QString::number(m_calculators.size()) + QLatin1Char(' ') +
+                                     i18n::t(QStringLiteral("ui.scoreCount"), code),
+                                 12, QFont::Medium, AppTheme::withOpacity(color, 0.7), box);
+        count->setObjectName(QStringLiteral("conditionCount"));
+        row->addWidget(count);
+        outer->addLayout(row);
+        // The strip and the gap under it.
+        strip = new QWidget(parent);
+        auto* holder = new QVBoxLayout(strip);
+        holder->setContentsMargins(0, 0, 0, 16);
+        box->setParent(strip);
+        holder->addWidget(box);
+    } else {
+        strip = new QWidget(parent);
+        strip->setFixedHeight(0);
+    }
+    strip->setObjectName(QStringLiteral("conditionHeader"));
+    delete m_column->replaceWidget(m_conditionHeader, strip);
+    delete m_conditionHeader;
+    m_conditionHeader = strip;
+}
+
+void CombinedAssessmentScreen::rebuildResults() {
+    const QString code = lang();
+    const AppTheme& theme = AppTheme::of(m_container);
+    auto* block = new QWidget(m_resultsBlock->parentWidget());
+    block->setObjectName(QStringLiteral("combinedResultsBlock"));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    if (m_computed) {
+        auto* heading = plainLabel(i18n::t(QStringLiteral("ui.combinedResults"), code), 16,
+                                   QFont::Bold, theme.titleText, block);
+        heading->setObjectName(QStringLiteral("combinedResultsHeading"));
+        column->addWidget(heading);
+        column->addSpacing(12);
+    }
+
+    for (const CalculatorPtr& calculator : m_calculators) {
+        const std::optional<CalculatorResult> result = this->result(calculator->id);
+        const bool has = result.has_value();
+        Box::Look look;
+        if (has) {
+            look = {theme.cardColor, AppTheme::withOpacity(theme.primary, 0.2), 10, 1, 2};
+        } else {
+            look = {AppTheme::withOpacity(theme.cardColor, 0.5),
+                    AppTheme::withOpacity(theme.cardBorder, 0.6), 10, 1, 0};
+        }
+        auto* section = new Box(look, block);
+        section->setObjectName(QStringLiteral("combinedCalcSection"));
+        section->setProperty("calcId", calculator->id);
+        auto* sectionColumn = new QVBoxLayout(section);
+        sectionColumn->setContentsMargins(14, 12, 14, 12 + look.shadow);
+        sectionColumn->setSpacing(10);
+        auto* row = new QHBoxLayout();
+        row->setSpacing(12);
+        const QColor accent = QColor::fromRgba(calculator->iconColor);
+        row->addWidget(
+            new IconCircle(calculator->icon, accent, theme.isDark ? 0.20 : 0.15, 40, 22, section),
+            0, Qt::AlignVCenter);
+        auto* names = new QVBoxLayout();
+        names->setSpacing(2);
+        auto* name = plainLabel(
+            i18n::plainText(i18n::calcShort(calculator->id, code)), 14, QFont::Bold,
+            has ? theme.titleText : AppTheme::withOpacity(theme.titleText, 0.75), section);
+        name->setObjectName(QStringLiteral("sectionName"));
+        name->setWordWrap(true);
+        names->addWidget(name);
+        if (m_computed && !has) {
+            auto* missing = plainLabel(i18n::t(QStringLiteral("ui.missingData"), code), 12,
+                                       QFont::Medium, theme.error, section);
+            missing->setObjectName(QStringLiteral("sectionMissingData"));
+            missing->setWordWrap(true);
+            names->addWidget(missing);
+        }
+        row->addLayout(names, 1);
+        if (has && !result->value.isEmpty()) {
+            row->addWidget(makeResultBadge(*result, theme, section), 0, Qt::AlignVCenter);
+        }
+        sectionColumn->addLayout(row);
+        if (has && !result->interpretation.isEmpty()) {
+            auto* shade =
+                new Box({AppTheme::withOpacity(theme.onSurface, theme.isDark ? 0.06 : 0.04),
+                         QColor(), 8, 0, 0},
+                        section);
+            shade->setObjectName(QStringLiteral("sectionInterpretation"));
+            auto* shadeColumn = new QVBoxLayout(shade);
+            shadeColumn->setContentsMargins(12, 10, 12, 10);
+            TextStyle style{12, QFont::Normal, AppTheme::withOpacity(theme.onSurface, 0.85)};
+            shadeColumn->addWidget(new LinkedText(m_container, &m_router, result->interpretation,
+                                                  style, false, shade));
+            sectionColumn->addWidget(shade);
+        }
+        column->addWidget(section);
+        column->addSpacing(10);
+    }
+
+    if (m_computed) {
+        column->addSpacing(32 - 10);
+        auto* panel = new QWidget(block);
+        panel->setObjectName(QStringLiteral("recommendationsPanel"));
+        auto* panelColumn = new QVBoxLayout(panel);
+        panelColumn->setContentsMargins(0, 0, 0, 0);
+        panelColumn->setSpacing(0);
+        auto* title = new QHBoxLayout();
+        title->setSpacing(8);
+        title->addWidget(material_icon::makeLabel(QStringLiteral("lightbulb_outline"), 20,
+                                                  QColor::fromRgba(sevColors(SevClass::mod).strong),
+                                                  panel));
+        auto* heading = plainLabel(i18n::t(QStringLiteral("ui.recommendations"), code), 16,
+                                   QFont::Bold, theme.titleText, panel);
+        heading->setObjectName(QStringLiteral("recommendationsHeading"));
+        title->addWidget(heading, 1);
+        panelColumn->addLayout(title);
+        panelColumn->addSpacing(12);
+
+        int shown = 0;
+        for (const ScoreRule& rule : conditions::scoreRules()) {
+            const std::optional<CalculatorResult> ruleResult = result(rule.calcId);
+            if (!ruleResult) {
+                continue;
+            }
+            const QList<ScoreRule> applicable =
+                conditions::applicableRules(rule.calcId, *ruleResult);
+            if (std::none_of(applicable.begin(), applicable.end(),
+                             [&rule](const ScoreRule& other) { return sameRule(rule, other); })) {
+                continue;
+            }
+            auto* banner = new RuleBanner(rule, code, &m_router, panel);
+            banner->setProperty("messageKey", rule.messageKey);
+            panelColumn->addWidget(banner);
+            ++shown;
+        }
+        if (shown == 0) {
+            auto* none =
+                plainLabel(i18n::t(QStringLiteral("ui.noRecommendations"), code), 14, QFont::Normal,
+                           AppTheme::withOpacity(theme.onSurface, 0.6), panel);
+            none->setObjectName(QStringLiteral("noRecommendations"));
+            none->setWordWrap(true);
+            panelColumn->addWidget(none);
+        }
+        column->addWidget(panel);
+    }
+
+    delete m_column->replaceWidget(m_resultsBlock, block);
+    delete m_resultsBlock;
+    m_resultsBlock = block;
+}
+
+void CombinedAssessmentScreen::rebuildFooter() {
+    auto* footer = new SiteFooter(m_container, lang());
+    footer->setObjectName(QStringLiteral("combinedFooter"));
+    static_cast<FooterHolder*>(m_footer)->setFooter(footer);
+}
+
+void CombinedAssessmentScreen::refresh() {
+    const QString code = lang();
+    const AppTheme& theme = AppTheme::of(m_container);
+    rebuildAppBar();
+    rebuildConditionHeader();
+    if (m_patientInfo) {
+        m_patientInfo->setText(i18n::t(QStringLiteral("ui.patientInfo"), code));
+        recolor(m_patientInfo, theme.titleText);
+    }
+    for (const auto& card : m_cards) {
+        const QString id = card->calculator->id;
+        card->name->setText(i18n::plainText(i18n::calcShort(id, code)));
+        recolor(card->name, theme.titleText);
+        card->description->setText(i18n::plainText(i18n::calcDesc(id, code)));
+        recolor(card->description, AppTheme::withOpacity(theme.onSurface, 0.7));
+        if (code != m_appliedLang) {
+            card->form->setLang(code);
+        }
+    }
+    m_appliedLang = code;
+    m_calcAll->setText(
+        i18n::t(QStringLiteral("ui.calcAll"), code).replace('&', QStringLiteral("&&")));
+    m_calcAll->setIcon(material_icon::icon(QStringLiteral("calculate"), 20, theme.onPrimary));
+    m_calcAll->setStyleSheet(filledButtonStyle(theme));
+    rebuildResults();
+    rebuildFooter();
+}
+
+void CombinedAssessmentScreen::updateCalculatorValues(const QString& calcId,
+                                                      const CalcValues& newValues) {
+    m_values = combined_assessment_sync::syncCombinedAssessmentValues(m_calculators, m_values,
+                                                                      newValues, calcId);
+    for (const auto& card : m_cards) {
+        const CalcValues values = m_values.value(card->calculator->id);
+        if (card->form->values() != values) {
+            card->form->setValues(values);
+        }
+    }
+}
+
+void CombinedAssessmentScreen::computeAll() {
+    const ComputeContext context{lang(), QDate::currentDate()};
+    QMap<QString, std::optional<CalculatorResult>> results;
+    for (const CalculatorPtr& calculator : m_calculators) {
+        if (results.contains(calculator->id)) {
+            continue; // a repeated calculator shares the result of its first card
+        }
+        std::optional<CalculatorResult> computed;
+        try {
+            computed = calculator->compute(m_values.value(calculator->id), context);
+        } catch (...) {
+            // A calculator that cannot handle its input shows as missing; the others go on.
+            computed.reset();
+        }
+        results.insert(calculator->id, computed);
+    }
+    m_results = std::move(results);
+    m_computed = true;
+    rebuildResults();
+}
+
+std::optional<CalculatorResult> CombinedAssessmentScreen::result(const QString& calcId) const {
+    return m_results.value(calcId, std::nullopt);
+}
+
+QList<CalcForm*> CombinedAssessmentScreen::forms() const {
+    QList<CalcForm*> forms;
+    for (const auto& card : m_cards) {
+        forms.append(card->form);
+    }
+    return forms;
+}
+
+QString CombinedAssessmentScreen::title() const {
+    return m_titleText;
+}
+
+QStringList CombinedAssessmentScreen::shownTexts() const {
+    QStringList texts;
+    for (const QLabel* label : findChildren<QLabel*>()) {
+        if (label->isVisibleTo(this) && !label->text().isEmpty() &&
+            !m_appBar->isAncestorOf(label) &&
+            label->font().family() != material_icon::fontFamily()) {
+            texts.append(label->text());
+        }
+    }
+    return texts;
+}

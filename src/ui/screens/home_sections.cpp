@@ -1,0 +1,1186 @@
+#include "ui/screens/home_sections.h"
+
+#include "core/data/all_calculators.h"
+#include "core/data/l10n/i18n.h"
+#include "core/models/content_catalog.h"
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/favorites_provider.h"
+#include "system/providers/ios_calculator_gate_provider.h"
+#include "system/providers/market_products_provider.h"
+#include "system/providers/theme_provider.h"
+#include "ui/router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/calc_card.h"
+#include "ui/widgets/cor_bottom_nav.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QCheckBox>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QColor mix(const QColor& from, const QColor& to, double t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+// The text broken into at most maxLines lines of the width; the last one cut with "…".
+QStringList elidedLines(const QString& text, const QFont& font, int width, int maxLines) {
+    QStringList lines;
+    if (width <= 0 || text.isEmpty()) {
+        return lines;
+    }
+    const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QFontMetrics metrics(font);
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        if (int(lines.size()) == maxLines - 1) {
+            const QString rest = flat.mid(line.textStart()).trimmed();
+            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void drawLines(QPainter& painter, const QRect& box, const QStringList& lines, Qt::Alignment align) {
+    const QFontMetrics metrics(painter.font());
+    const int lineHeight = metrics.height();
+    const int total = lineHeight * int(lines.size());
+    int y = box.top() + (box.height() - total) / 2;
+    for (const QString& line : lines) {
+        painter.drawText(QRect(box.left(), y, box.width(), lineHeight),
+                         int(align | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+        y += lineHeight;
+    }
+}
+
+void drawIcon(QPainter& painter, const QRectF& box, const QString& iconName, int size,
+              const QColor& color) {
+    QFont font(material_icon::fontFamily());
+    font.setPixelSize(size);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, material_icon::glyphName(iconName));
+}
+
+// A soft shadow under a rounded box: a few widening rounded rectangles of falling opacity.
+void drawSoftShadow(QPainter& painter, const QRectF& box, double radius, const QColor& color,
+                    double offsetY, double blur) {
+    const int steps = 4;
+    for (int i = steps; i >= 1; --i) {
+        const double grow = blur * i / steps / 2;
+        QColor c = color;
+        c.setAlphaF(float(color.alphaF() / steps));
+        QPainterPath path;
+        path.addRoundedRect(box.adjusted(-grow, -grow + offsetY, grow, grow + offsetY),
+                            radius + grow, radius + grow);
+        painter.fillPath(path, c);
+    }
+}
+
+QString plainCalcText(const QString& text) {
+    return i18n::plainText(text);
+}
+
+// A small section label of the condition sheet.
+QLabel* sectionLabel(const AppTheme& theme, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("sheetSectionLabel"));
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                             .arg(theme.primary.name(QColor::HexArgb)));
+    label->setContentsMargins(16, 12, 16, 4);
+    return label;
+}
+
+QWidget* divider(const AppTheme& theme, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("sheetDivider"));
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground, true);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name(QColor::HexArgb)));
+    return line;
+}
+
+// A dense row that opens a related flowchart.
+class FlowchartRow : public QAbstractButton {
+public:
+    FlowchartRow(const AppTheme& theme, QString title, QColor accent, QWidget* parent)
+        : QAbstractButton(parent), m_theme(theme), m_title(std::move(title)),
+          m_accent(std::move(accent)) {
+        setObjectName(QStringLiteral("flowchartRow"));
+        setText(QString(m_title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        setAccessibleName(m_title);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(40);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {200, 40}; }
+
+protected:
+    void enterEvent(QEnterEvent* e) override {
+        m_hover = true;
+        update();
+        QAbstractButton::enterEvent(e);
+    }
+    void leaveEvent(QEvent* e) override {
+        m_hover = false;
+        update();
+        QAbstractButton::leaveEvent(e);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (m_hover) {
+            painter.fillRect(rect(), AppTheme::withOpacity(m_theme.onSurface, 0.05));
+        }
+        drawIcon(painter, QRectF(16, (height() - 18) / 2.0, 18, 18),
+                 QStringLiteral("account_tree_outlined"), 18, m_accent);
+        QFont font = this->font();
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.setPen(m_theme.titleText);
+        const QRect textBox(16 + 18 + 16, 0, width() - 50 - 40, height());
+        painter.drawText(
+            textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            painter.fontMetrics().elidedText(m_title, Qt::ElideRight, textBox.width()));
+        drawIcon(painter, QRectF(width() - 16 - 18, (height() - 18) / 2.0, 18, 18),
+                 QStringLiteral("chevron_right"), 18,
+                 AppTheme::withOpacity(m_theme.onSurface, 0.5));
+    }
+
+private:
+    const AppTheme& m_theme;
+    QString m_title;
+    QColor m_accent;
+    bool m_hover = false;
+};
+
+// A dense calculator row of the condition sheet: icon tile, short name, one line of
+// description and the check box. A click on the row toggles the box.
+class CalculatorRow : public QWidget {
+public:
+    CalculatorRow(const AppTheme& theme, const Calculator& calculator, const QString& lang,
+                  QWidget* parent)
+        : QWidget(parent), m_theme(theme), m_icon(calculator.icon),
+          m_accent(QColor::fromRgba(calculator.iconColor)),
+          m_title(plainCalcText(i18n::calcShort(calculator.id, lang))),
+          m_subtitle(plainCalcText(i18n::calcDesc(calculator.id, lang))) {
+        setObjectName(QStringLiteral("conditionCalcRow_") + calculator.id);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(52);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_box = new QCheckBox(this);
+        m_box->setObjectName(QStringLiteral("conditionCalcCheck_") + calculator.id);
+        m_box->setAccessibleName(m_title);
+        m_box->setCursor(Qt::PointingHandCursor);
+    }
+    QCheckBox* box() const { return m_box; }
+    QString title() const { return m_title; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const QSize hint = m_box->sizeHint();
+        m_box->setGeometry(width() - 16 - hint.width(), (height() - hint.height()) / 2,
+                           hint.width(), hint.height());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
+            m_box->toggle();
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile(16, (height() - 32) / 2.0, 32, 32);
+        QPainterPath path;
+        path.addRoundedRect(tile, 6, 6);
+        painter.fillPath(path, AppTheme::withOpacity(m_accent, 0.12));
+        drawIcon(painter, tile, m_icon, 17, m_accent);
+
+        const int left = 16 + 32 + 16;
+        const int right = width() - 16 - m_box->sizeHint().width() - 12;
+        const int textWidth = std::max(0, right - left);
+        QFont titleFont = font();
+        titleFont.setPixelSize(13);
+        titleFont.setWeight(QFont::Medium);
+        QFont subFont = font();
+        subFont.setPixelSize(AppTheme::smallBodySize);
+        const QFontMetrics titleMetrics(titleFont);
+        const QFontMetrics subMetrics(subFont);
+        const int total = titleMetrics.height() + subMetrics.height();
+        const int top = (height() - total) / 2;
+        painter.setFont(titleFont);
+        painter.setPen(m_theme.titleText);
+        painter.drawText(QRect(left, top, textWidth, titleMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
+        painter.setFont(subFont);
+        painter.setPen(m_theme.smallBodyText);
+        painter.drawText(QRect(left, top + titleMetrics.height(), textWidth, subMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         subMetrics.elidedText(m_subtitle, Qt::ElideRight, textWidth));
+    }
+
+private:
+    const AppTheme& m_theme;
+    QString m_icon;
+    QColor m_accent;
+    QString m_title;
+    QString m_subtitle;
+    QCheckBox* m_box = nullptr;
+};
+
+// The bar at the bottom of the sheet: a top border over the evaluate button. It paints no fill
+// of its own so that the panel's rounded corners stay clean.
+class EvaluateBar : public QWidget {
+public:
+    EvaluateBar(const AppTheme& theme, QWidget* parent) : QWidget(parent), m_theme(theme) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 0, width(), 1), m_theme.divider);
+    }
+
+private:
+    const AppTheme& m_theme;
+};
+
+} // namespace
+
+// ---- TileGridLayout ----
+
+TileGridLayout::TileGridLayout(int maxTileWidth, int tileHeight, int spacing, QWidget* parent)
+    : QLayout(parent), m_maxTileWidth(std::max(1, maxTileWidth)), m_tileHeight(tileHeight),
+      m_spacing(spacing) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+TileGridLayout::~TileGridLayout() {
+    while (QLayoutItem* item = takeAt(0)) {
+        delete item;
+    }
+}
+
+int TileGridLayout::columnsForWidth(int width) const {
+    // The smallest count c with (width - (c - 1) * spacing) / c <= maximum width.
+    const double needed = double(width + m_spacing) / double(m_maxTileWidth + m_spacing);
+    return std::max(1, int(std::ceil(needed - 1e-9)));
+}
+
+void TileGridLayout::addItem(QLayoutItem* item) {
+    m_items.append(item);
+    invalidate();
+}
+
+QLayoutItem* TileGridLayout::itemAt(int index) const {
+    return index >= 0 && index < int(m_items.size()) ? m_items.at(index) : nullptr;
+}
+
+QLayoutItem* TileGridLayout::takeAt(int index) {
+    if (index < 0 || index >= int(m_items.size())) {
+        return nullptr;
+    }
+    QLayoutItem* item = m_items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+int TileGridLayout::rowsFor(int columns) const {
+    return (int(m_items.size()) + columns - 1) / columns;
+}
+
+int TileGridLayout::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    const int rows = rowsFor(columnsForWidth(width - m.left() - m.right()));
+    return m.top() + m.bottom() + (rows > 0 ? rows * m_tileHeight + (rows - 1) * m_spacing : 0);
+}
+
+QSize TileGridLayout::sizeHint() const {
+    const QMargins m = contentsMargins();
+    const int width = m_maxTileWidth * 3 + m_spacing * 2 + m.left() + m.right();
+    return {width, heightForWidth(width)};
+}
+
+QSize TileGridLayout::minimumSize() const {
+    const QMargins m = contentsMargins();
+    return {m.left() + m.right(), 0};
+}
+
+void TileGridLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    const int columns = columnsForWidth(area.width());
+    const double tileWidth = double(area.width() - (columns - 1) * m_spacing) / columns;
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        const int row = i / columns;
+        const int column = i % columns;
+        const int left = area.left() + int(std::floor(column * (tileWidth + m_spacing)));
+        const int right =
+            area.left() + int(std::floor(column * (tileWidth + m_spacing) + tileWidth));
+        m_items.at(i)->setGeometry(
+            QRect(left, area.top() + row * (m_tileHeight + m_spacing), right - left, m_tileHeight));
+    }
+}
+
+// ---- SectionHeader ----
+
+struct SectionHeader::Geometry {
+    QRect tile;
+    QRect title;
+    QRect trailing;
+    QStringList lines;
+    bool ownLine = false;
+    int height = 0;
+};
+
+namespace {
+constexpr int headerSide = 16;
+constexpr int headerTop = 20;
+constexpr int headerBottom = 12;
+constexpr int headerTile = 28;
+constexpr int headerTileGap = 10;
+constexpr int headerTrailingGap = 8;
+} // namespace
+
+SectionHeader::SectionHeader(StateContainer& container, QString title, QString icon,
+                             QColor iconColor, QColor tileColor, QWidget* trailing, QWidget* parent)
+    : QWidget(parent), m_container(container), m_title(std::move(title)), m_icon(std::move(icon)),
+      m_iconColor(std::move(iconColor)), m_tileColor(std::move(tileColor)), m_trailing(trailing) {
+    setObjectName(QStringLiteral("sectionHeader"));
+    setAccessibleName(m_title);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    if (m_trailing) {
+        m_trailing->setParent(this);
+        m_trailing->show();
+    }
+    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
+            qOverload<>(&QWidget::update));
+}
+
+QFont SectionHeader::titleFont() const {
+    QFont f = font();
+    f.setPixelSize(17);
+    f.setWeight(QFont::Bold);
+    return f;
+}
+
+SectionHeader::Geometry SectionHeader::geometryFor(int width) const {
+    Geometry g;
+    const int content = std::max(0, width - 2 * headerSide);
+    const QFontMetrics metrics(titleFont());
+    QSize trailing;
+    if (m_trailing) {
+        trailing = m_trailing->sizeHint().expandedTo(m_trailing->minimumSizeHint());
+    }
+    g.ownLine = m_trailing && width < ownLineBelowWidth;
+    int titlePart = content;
+    int trailingPart = 0;
+    if (m_trailing && !g.ownLine) {
+        titlePart = (content - headerTrailingGap) / 2;
+        trailingPart = content - headerTrailingGap - titlePart;
+    } else if (m_trailing) {
+        trailingPart = content;
+    }
+    const int titleWidth = std::max(0, titlePart - headerTile - headerTileGap);
+    g.lines = elidedLines(m_title, titleFont(), titleWidth, 2);
+    const int titleHeight = metrics.height() * std::max<int>(1, int(g.lines.size()));
+    const int trailingWidth = std::min(trailing.width(), trailingPart);
+    // A trailing element that wraps its text grows taller when it gets less than it asks for.
+    const int trailingHeight =
+        m_trailing && m_trailing->hasHeightForWidth()
+            ? std::max(trailing.height(), m_trailing->heightForWidth(trailingWidth))
+            : trailing.height();
+
+    int rowHeight = std::max(headerTile, titleHeight);
+    if (m_trailing && !g.ownLine) {
+        rowHeight = std::max(rowHeight, trailingHeight);
+    }
+    g.tile = QRect(headerSide, headerTop + (rowHeight - headerTile) / 2, headerTile, headerTile);
+    g.title = QRect(headerSide + headerTile + headerTileGap,
+                    headerTop + (rowHeight - titleHeight) / 2, titleWidth, titleHeight);
+    int bottom = headerTop + rowHeight;
+    if (m_trailing) {
+        const int right = headerSide + content;
+        if (g.ownLine) {
+            g.trailing = QRect(right - trailingWidth, bottom + headerTrailingGap, trailingWidth,
+                               trailingHeight);
+            bottom = g.trailing.bottom() + 1;
+        } else {
+            g.trailing = QRect(right - trailingWidth, headerTop + (rowHeight - trailingHeight) / 2,
+                               trailingWidth, trailingHeight);
+        }
+    }
+    g.height = bottom + headerBottom;
+    return g;
+}
+
+bool SectionHeader::trailingOnOwnLine() const {
+    return m_trailing && width() < ownLineBelowWidth;
+}
+
+QStringList SectionHeader::titleLines() const {
+    return geometryFor(width()).lines;
+}
+
+int SectionHeader::heightForWidth(int width) const {
+    return geometryFor(width).height;
+}
+
+QSize SectionHeader::sizeHint() const {
+    const int width = 600;
+    return {width, heightForWidth(width)};
+}
+
+QSize SectionHeader::minimumSizeHint() const {
+    return {2 * headerSide + headerTile, heightForWidth(std::max(width(), 2 * headerSide + 1))};
+}
+
+void SectionHeader::resizeEvent(QResizeEvent*) {
+    if (m_trailing) {
+        m_trailing->setGeometry(geometryFor(width()).trailing);
+    }
+}
+
+void SectionHeader::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::of(m_container);
+    const Geometry g = geometryFor(width());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(g.tile), 6, 6);
+    painter.fillPath(tile, m_tileColor);
+    drawIcon(painter, QRectF(g.tile), m_icon, 16, m_iconColor);
+    painter.setFont(titleFont());
+    painter.setPen(theme.titleText);
+    drawLines(painter, g.title, g.lines, Qt::AlignLeft);
+}
+
+// ---- SectionNavButton ----
+
+namespace {
+// Room around the card for its shadow and its lift.
+constexpr int navRoomSide = 2;
+constexpr int navRoomTop = 3;
+constexpr int navRoomBottom = 5;
+constexpr double navLiftPixels = 1.5;
+constexpr double navPressedScale = 0.97;
+} // namespace
+
+QColor sectionLinkAccent(const QString& path) {
+    if (path == QLatin1String("/market-products")) {
+        return QColor::fromRgba(0xFF805AD5);
+    }
+    if (path == QLatin1String("/flowcharts")) {
+        return QColor::fromRgba(0xFF319795);
+    }
+    if (path == QLatin1String("/assistants")) {
+        return QColor::fromRgba(0xFFE67E22);
+    }
+    return QColor::fromRgba(0xFF3182CE); // "/drugs" and any other path
+}
+
+SectionNavButton::SectionNavButton(StateContainer& container, QString label, QString icon,
+                                   QColor accent, QWidget* parent)
+    : QAbstractButton(parent), m_container(container), m_label(std::move(label)),
+      m_icon(std::move(icon)), m_accent(std::move(accent)) {
+    setObjectName(QStringLiteral("sectionNavButton"));
+    setText(QString(m_label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    setToolTip(m_label);
+    setAccessibleName(m_label);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setFixedHeight(cardHeight + navRoomTop + navRoomBottom);
+    const auto makeAnimation = [this](double* target) {
+        auto* animation = new QVariantAnimation(this);
+        animation->setDuration(motionMs);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(animation, &QVariantAnimation::valueChanged, this,
+                [this, target](const QVariant& v) {
+                    *target = v.toDouble();
+                    update();
+                });
+        return animation;
+    };
+    m_liftAnimation = makeAnimation(&m_lift);
+    m_shrinkAnimation = makeAnimation(&m_shrink);
+    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
+            qOverload<>(&QWidget::update));
+}
+
+QSize SectionNavButton::sizeHint() const {
+    return {160, cardHeight + navRoomTop + navRoomBottom};
+}
+
+QSize SectionNavButton::minimumSizeHint() const {
+    return {60, cardHeight + navRoomTop + navRoomBottom};
+}
+
+void SectionNavButton::setFlags(bool hovered, bool pressed) {
+    const bool liftBefore = m_hovered && !m_pressed;
+    const bool pressBefore = m_pressed;
+    m_hovered = hovered;
+    m_pressed = pressed;
+    const bool lift = m_hovered && !m_pressed;
+    if (lift != liftBefore) {
+        m_liftAnimation->stop();
+        m_liftAnimation->setStartValue(m_lift);
+        m_liftAnimation->setEndValue(lift ? 1.0 : 0.0);
+        m_liftAnimation->start();
+    }
+    if (m_pressed != pressBefore) {
+        m_shrinkAnimation->stop();
+        m_shrinkAnimation->setStartValue(m_shrink);
+        m_shrinkAnimation->setEndValue(m_pressed ? 1.0 : 0.0);
+        m_shrinkAnimation->start();
+    }
+    update();
+}
+
+void SectionNavButton::enterEvent(QEnterEvent* event) {
+    setFlags(true, m_pressed);
+    QAbstractButton::enterEvent(event);
+}
+
+void SectionNavButton::leaveEvent(QEvent* event) {
+    setFlags(false, false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void SectionNavButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        setFlags(m_hovered, true);
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void SectionNavButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        setFlags(m_hovered, false);
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
+void SectionNavButton::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::of(m_container);
+    const bool dark = theme.isDark;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    QRectF card = QRectF(rect()).adjusted(navRoomSide, navRoomTop, -navRoomSide, -navRoomBottom);
+    card.translate(0, -navLiftPixels * m_lift);
+    const double scale = 1.0 - (1.0 - navPressedScale) * m_shrink;
+    if (scale != 1.0) {
+        const QPointF centre = card.center();
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.translate(-centre);
+    }
+    const double radius = 14;
+    const double hover = m_lift;
+
+    QColor shadow = m_accent;
+    shadow.setAlphaF(float((dark ? 0.16 : 0.10) + 0.10 * hover));
+    drawSoftShadow(painter, card, radius, shadow, 1.5 + 2.0 * hover, 4 + 4 * hover);
+
+    QLinearGradient fill(card.topLeft(), card.bottomRight());
+    const double rest = dark ? 0.12 : 0.05;
+    const double strong = dark ? 0.22 : 0.12;
+    fill.setColorAt(0, theme.surface);
+    fill.setColorAt(1, mix(theme.surface, m_accent, rest + (strong - rest) * hover));
+    QPainterPath path;
+    path.addRoundedRect(card, radius, radius);
+    painter.fillPath(path, fill);
+    painter.setPen(QPen(AppTheme::withOpacity(m_accent, 0.42 + 0.28 * hover), 1.5));
+    painter.drawPath(path);
+
+    const QColor iconColor = dark ? mix(m_accent, Qt::white, 0.45) : m_accent;
+    const QRectF tile(card.left() + 12, card.center().y() - 15, 30, 30);
+    QPainterPath tilePath;
+    tilePath.addRoundedRect(tile, 10, 10);
+    painter.fillPath(tilePath, AppTheme::withOpacity(m_accent, dark ? 0.22 : 0.13));
+    drawIcon(painter, tile, m_icon, 17, iconColor);
+
+    QFont labelFont = font();
+    labelFont.setPixelSize(13);
+    labelFont.setWeight(QFont::ExtraBold);
+    labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
+    painter.setFont(labelFont);
+    painter.setPen(theme.titleText);
+    const int left = int(tile.right()) + 8;
+    const QRect textBox(left, int(card.top()), std::max(0, int(card.right()) - 10 - left),
+                        int(card.height()));
+    drawLines(painter, textBox, elidedLines(m_label, labelFont, textBox.width(), 2), Qt::AlignLeft);
+}
+
+// ---- SectionNavRow ----
+
+SectionNavRow::SectionNavRow(StateContainer& container, Router& router, QString lang,
+                             QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router), m_lang(std::move(lang)) {
+    setObjectName(QStringLiteral("sectionNavRow"));
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+    connect(&container.get(iosCalculatorGateProvider), &StateHolderBase::changed, this,
+            &SectionNavRow::rebuild);
+    connect(&container.get(marketProductsEnabledProvider), &StateHolderBase::changed, this,
+            &SectionNavRow::rebuild);
+    rebuild();
+}
+
+void SectionNavRow::rebuild() {
+    const bool gate = isIosCalculatorGateActive(m_container.get(iosCalculatorGateProvider).state());
+    const bool market = m_container.get(marketProductsEnabledProvider).isEnabled();
+    QList<NavDestination> shown;
+    for (const NavDestination& destination : visibleNavDestinations(gate, market)) {
+        if (destination.path != QLatin1String("/")) {
+            shown.append(destination);
+        }
+    }
+    QStringList paths;
+    for (const NavDestination& destination : shown) {
+        paths.append(destination.path);
+    }
+    if (m_row && paths == m_paths) {
+        return;
+    }
+    if (m_row) {
+        m_row->hide();
+        m_row->deleteLater();
+    }
+    m_buttons.clear();
+    m_paths = paths;
+    if (shown.isEmpty()) {
+        setVisible(false);
+        return;
+    }
+    auto* row = new QWidget(this);
+    m_row = row;
+    auto* layout = new QHBoxLayout(row);
+    // The buttons keep a few pixels around their cards for the shadow; the margins and the
+    // spacing make up for them so that the cards stand 16 from the edges and 8 apart.
+    layout->setContentsMargins(16 - navRoomSide, 16 - navRoomTop, 16 - navRoomSide,
+                               std::max(0, 4 - navRoomBottom));
+    layout->setSpacing(8 - 2 * navRoomSide);
+    Router* router = &m_router;
+    for (const NavDestination& destination : shown) {
+        QString label = i18n::t(destination.labelKey, m_lang);
+        if (label == destination.labelKey) {
+            label = destination.trLabel;
+        }
+        auto* button = new SectionNavButton(m_container, label, destination.icon,
+                                            sectionLinkAccent(destination.path), row);
+        const QString path = destination.path;
+        connect(button, &QAbstractButton::clicked, button, [router, path] { router->go(path); });
+        layout->addWidget(button, 1);
+        m_buttons.append(button);
+    }
+    m_outer->addWidget(row);
+    setVisible(true);
+}
+
+// ---- FavoritesSection ----
+
+FavoritesSection::FavoritesSection(StateContainer& container, Router& router, QString lang,
+                                   int maxTileWidth, int tileHeight, QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router), m_lang(std::move(lang)),
+      m_maxTileWidth(maxTileWidth), m_tileHeight(tileHeight) {
+    setObjectName(QStringLiteral("favoritesSection"));
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+    connect(&container.get(favoritesProvider), &StateHolderBase::changed, this,
+            &FavoritesSection::rebuild);
+    rebuild();
+}
+
+void FavoritesSection::rebuild() {
+    CalculatorList calculators;
+    QStringList ids;
+    for (const QString& id : m_container.get(favoritesProvider).current()) {
+        CalculatorPtr calculator = all_calculators::findDefinedCalculatorById(id);
+        if (calculator && !ids.contains(id)) {
+            calculators.append(calculator);
+            ids.append(id);
+        }
+    }
+    if (m_content && ids == m_shownIds) {
+        return;
+    }
+    if (m_content) {
+        // The tap that changed the list may still be running inside an old tile.
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_shownIds = ids;
+    if (calculators.isEmpty()) {
+        setVisible(false);
+        return;
+    }
+    const bool dark = AppTheme::of(m_container).isDark;
+    auto* content = new QWidget(this);
+    m_content = content;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(0);
+    column->addWidget(new SectionHeader(
+        m_container, i18n::t(QStringLiteral("ui.favorites"), m_lang), QStringLiteral("star"),
+        QColor::fromRgba(0xFFD69E2E), QColor::fromRgba(dark ? 0xFF3A2E00 : 0xFFFFFFF0)));
+    auto* gridHost = new QWidget(content);
+    gridHost->setObjectName(QStringLiteral("favoritesGrid"));
+    auto* grid = new TileGridLayout(m_maxTileWidth, m_tileHeight, 8, gridHost);
+    grid->setContentsMargins(16, 0, 16, 0);
+    Router* router = &m_router;
+    for (const CalculatorPtr& calculator : calculators) {
+        const QString id = calculator->id;
+        grid->addWidget(new CalcCard(
+            m_container, calculator, [router, id] { router->push(QStringLiteral("/calc/") + id); },
+            gridHost));
+    }
+    column->addWidget(gridHost);
+    m_outer->addWidget(content);
+    setVisible(true);
+}
+
+// ---- ConditionSheet ----
+
+ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
+                               ClinicalCondition condition, QString lang, bool asDialog,
+                               std::function<void()> close, QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(&router), m_condition(std::move(condition)),
+      m_lang(std::move(lang)), m_asDialog(asDialog), m_close(std::move(close)) {
+    setObjectName(QStringLiteral("conditionSheet"));
+    const AppTheme& theme = AppTheme::of(container);
+    const QColor accent = QColor::fromRgba(m_condition.color);
+    for (const QString& id : m_condition.calcIds) {
+        if (CalculatorPtr calculator = all_calculators::findDefinedCalculatorById(id)) {
+            m_calculators.append(calculator);
+        }
+    }
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    if (!m_asDialog) {
+        auto* handleRow = new QWidget(this);
+        handleRow->setObjectName(QStringLiteral("sheetGrabHandle"));
+        handleRow->setFixedHeight(12);
+        auto* handleLayout = new QHBoxLayout(handleRow);
+        handleLayout->setContentsMargins(0, 8, 0, 0);
+        auto* handle = new QWidget(handleRow);
+        handle->setFixedSize(40, 4);
+        handle->setAttribute(Qt::WA_StyledBackground, true);
+        handle->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 2px;")
+                .arg(AppTheme::withOpacity(theme.onSurface, 0.2).name(QColor::HexArgb)));
+        handleLayout->addWidget(handle, 0, Qt::AlignHCenter | Qt::AlignTop);
+        column->addWidget(handleRow);
+    }
+
+    // Header: icon, title and, in the dialog, the close button.
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("sheetHeader"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 16, m_asDialog ? 8 : 16, 12);
+    headerRow->setSpacing(10);
+    headerRow->addWidget(material_icon::makeLabel(m_condition.icon, 22, accent, header));
+    auto* title = new QLabel(
+        i18n::plainText(i18n::t(QStringLiteral("conditions.") + m_condition.conditionId, m_lang)),
+        header);
+    title->setObjectName(QStringLiteral("sheetTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(theme.titleMedium.pixelSize);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                             .arg(theme.titleText.name(QColor::HexArgb)));
+    headerRow->addWidget(title, 1);
+    if (m_asDialog) {
+        auto* closeButton = new QPushButton(header);
+        closeButton->setObjectName(QStringLiteral("sheetClose"));
+        closeButton->setIcon(material_icon::icon(QStringLiteral("close"), 20, theme.onSurface));
+        closeButton->setIconSize(QSize(20, 20));
+        closeButton->setFixedSize(36, 36);
+        closeButton->setCursor(Qt::PointingHandCursor);
+        closeButton->setToolTip(i18n::t(QStringLiteral("ui.close"), m_lang));
+        closeButton->setAccessibleName(closeButton->toolTip());
+        closeButton->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { border: none; background: transparent; border-radius: 18px; }"
+                "QPushButton:hover { background: %1; }")
+                .arg(AppTheme::withOpacity(theme.onSurface, 0.08).name(QColor::HexArgb)));
+        connect(closeButton, &QPushButton::clicked, this, [this] {
+            if (m_close) {
+                m_close();
+            }
+        });
+        m_closeButton = closeButton;
+        headerRow->addWidget(closeButton, 0, Qt::AlignTop);
+    }
+    column->addWidget(header);
+    column->addWidget(divider(theme, this));
+
+    // Related flowcharts.
+    if (!m_condition.flowchartIds.isEmpty()) {
+        column->addWidget(
+            sectionLabel(theme, i18n::t(QStringLiteral("ui.relatedFlowcharts"), m_lang), this));
+        for (const QString& flowchartId : m_condition.flowchartIds) {
+            const QString shownTitle = flowchartTitle(flowchartId);
+            auto* row = new FlowchartRow(theme, shownTitle, accent, this);
+            connect(row, &QAbstractButton::clicked, this, [this, flowchartId] {
+                QPointer<Router> target = m_router;
+                if (m_close) {
+                    m_close();
+                }
+                if (target) {
+                    target->push(QStringLiteral("/flowcharts/") + flowchartId);
+                }
+            });
+            m_flowchartRows.append(row);
+            m_flowchartTitles.append(shownTitle);
+            column->addWidget(row);
+        }
+        column->addWidget(divider(theme, this));
+    }
+
+    column->addWidget(sectionLabel(theme, i18n::t(QStringLiteral("ui.calculators"), m_lang), this));
+
+    // The calculators.
+    auto* listBody = new QWidget();
+    listBody->setObjectName(QStringLiteral("sheetCalculatorList"));
+    auto* listColumn = new QVBoxLayout(listBody);
+    listColumn->setContentsMargins(0, 8, 0, 8);
+    listColumn->setSpacing(0);
+    for (const CalculatorPtr& calculator : m_calculators) {
+        auto* row = new CalculatorRow(theme, *calculator, m_lang, listBody);
+        const QString id = calculator->id;
+        connect(row->box(), &QCheckBox::toggled, this,
+                [this, id](bool checked) { setTicked(id, checked); });
+        m_boxes.append(row->box());
+        listColumn->addWidget(row);
+    }
+    listColumn->addStretch(1);
+    m_list = new QScrollArea(this);
+    m_list->setObjectName(QStringLiteral("sheetCalculatorScroll"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setWidgetResizable(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setWidget(listBody);
+    m_list->viewport()->setAutoFillBackground(false);
+    listBody->setAutoFillBackground(false);
+    listBody->setStyleSheet(QStringLiteral("#sheetCalculatorList { background: transparent; }"));
+    m_list->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    if (m_asDialog) {
+        const int wanted = listBody->sizeHint().height();
+        m_list->setFixedHeight(std::min(wanted, dialogListMaxHeight));
+        column->addWidget(m_list);
+    } else {
+        column->addWidget(m_list, 1);
+    }
+
+    // The evaluate bar.
+    auto* bar = new EvaluateBar(theme, this);
+    bar->setObjectName(QStringLiteral("sheetEvaluateBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 16, 16, 16);
+    m_evaluate = new QPushButton(bar);
+    m_evaluate->setObjectName(QStringLiteral("sheetEvaluate"));
+    m_evaluate->setIcon(material_icon::icon(QStringLiteral("calculate"), 18, theme.onPrimary));
+    m_evaluate->setIconSize(QSize(18, 18));
+    m_evaluate->setCursor(Qt::PointingHandCursor);
+    m_evaluate->setMinimumHeight(44);
+    QFont buttonFont = m_evaluate->font();
+    buttonFont.setPixelSize(14);
+    buttonFont.setWeight(QFont::DemiBold);
+    m_evaluate->setFont(buttonFont);
+    m_evaluate->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                       " border-radius: 22px; padding: 0 20px; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:disabled { background: %4; color: %5; }")
+            .arg(theme.primary.name(QColor::HexArgb), theme.onPrimary.name(QColor::HexArgb),
+                 mix(theme.primary, Qt::black, 0.1).name(QColor::HexArgb),
+                 AppTheme::withOpacity(theme.onSurface, 0.12).name(QColor::HexArgb),
+                 AppTheme::withOpacity(theme.onSurface, 0.38).name(QColor::HexArgb)));
+    connect(m_evaluate, &QPushButton::clicked, this, &ConditionSheet::evaluate);
+    barLayout->addWidget(m_evaluate);
+    column->addWidget(bar);
+    refreshEvaluate();
+}
+
+QString ConditionSheet::flowchartTitle(const QString& flowchartId) const {
+    // The title comes with the content's translations; a flowchart the tables do not name is
+    // listed under the title the catalog gives it, else under its id.
+    const QString key = QStringLiteral("flowcharts.") + flowchartId + QStringLiteral(".title");
+    const QString looked = i18n::t(key, m_lang);
+    if (looked != key) {
+        return i18n::plainText(looked);
+    }
+    const std::optional<ContentCatalogPtr> catalog =
+        m_container.get(contentCatalogProvider).state().value;
+    if (catalog && *catalog) {
+        for (const ClinicalFlowchart& flowchart : (*catalog)->flowcharts()) {
+            if (flowchart.id() == flowchartId && !flowchart.title().isEmpty()) {
+                return i18n::plainText(flowchart.title());
+            }
+        }
+    }
+    return flowchartId;
+}
+
+QStringList ConditionSheet::calculatorIds() const {
+    QStringList ids;
+    for (const CalculatorPtr& calculator : m_calculators) {
+        ids.append(calculator->id);
+    }
+    return ids;
+}
+
+QCheckBox* ConditionSheet::checkBox(const QString& calcId) const {
+    const qsizetype index = calculatorIds().indexOf(calcId);
+    return index >= 0 ? m_boxes.at(index) : nullptr;
+}
+
+QAbstractButton* ConditionSheet::flowchartRow(int index) const {
+    return index >= 0 && index < int(m_flowchartRows.size()) ? m_flowchartRows.at(index) : nullptr;
+}
+
+QWidget* ConditionSheet::calculatorList() const {
+    return m_list;
+}
+
+void ConditionSheet::setTicked(const QString& calcId, bool ticked) {
+    const qsizetype index = calculatorIds().indexOf(calcId);
+    if (index < 0) {
+        return;
+    }
+    if (ticked && !m_ticked.contains(calcId)) {
+        m_ticked.append(calcId);
+    } else if (!ticked) {
+        m_ticked.removeAll(calcId);
+    }
+    QCheckBox* box = m_boxes.at(index);
+    if (box->isChecked() != ticked) {
+        box->setChecked(ticked);
+    }
+    refreshEvaluate();
+}
+
+void ConditionSheet::refreshEvaluate() {
+    m_evaluate->setText(i18n::t(QStringLiteral("ui.combinedScore"), m_lang)
+                            .replace(QLatin1Char('&'), QStringLiteral("&&")) +
+                        QStringLiteral(" (") + QString::number(m_ticked.size()) + QLatin1Char(')'));
+    m_evaluate->setEnabled(!m_ticked.isEmpty());
+}
+
+void ConditionSheet::evaluate() {
+    if (m_ticked.isEmpty()) {
+        return;
+    }
+    const QStringList ids = m_ticked;
+    const QString conditionId = m_condition.conditionId;
+    QPointer<Router> router = m_router;
+    if (m_close) {
+        m_close();
+    }
+    if (router) {
+        router->push(QStringLiteral("/combined-assessment"),
+                     QVariantMap{{QStringLiteral("calcIds"), ids},
+                                 {QStringLiteral("conditionId"), conditionId}});
+    }
+}
+
+// ---- ConditionSheetOverlay ----
+
+// The rounded panel that holds the sheet; in the sheet form a drag on its free parts (grab
+// handle, header) moves its top edge.
+class ConditionSheetPanel : public QWidget {
+public:
+    ConditionSheetPanel(ConditionSheetOverlay* overlay, const AppTheme& theme)
+        : QWidget(overlay), m_overlay(overlay), m_theme(theme) {
+        setObjectName(QStringLiteral("conditionSheetPanel"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const QRectF box = rect();
+        const double r = 16;
+        if (m_overlay->isDialogForm()) {
+            path.addRoundedRect(box, r, r);
+        } else {
+            // Only the top corners are rounded.
+            path.moveTo(box.left(), box.bottom() + 1);
+            path.lineTo(box.left(), box.top() + r);
+            path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
+            path.lineTo(box.right() - r, box.top());
+            path.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
+            path.lineTo(box.right(), box.bottom() + 1);
+            path.closeSubpath();
+        }
+        painter.fillPath(path, m_theme.surface);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        e->accept();
+        if (!m_overlay->isDialogForm() && e->button() == Qt::LeftButton) {
+            m_dragging = true;
+            m_dragStartY = e->globalPosition().y();
+            m_startFraction = m_overlay->sheetFraction();
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!m_dragging || m_overlay->height() <= 0) {
+            return;
+        }
+        const double moved = e->globalPosition().y() - m_dragStartY;
+        m_overlay->setSheetFraction(m_startFraction - moved / m_overlay->height());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!m_dragging || e->button() != Qt::LeftButton) {
+            return;
+        }
+        m_dragging = false;
+        if (m_overlay->sheetFraction() < closeBelowFraction) {
+            m_overlay->dismiss();
+        }
+    }
+
+private:
+    static constexpr double closeBelowFraction = 0.3;
+
+    ConditionSheetOverlay* m_overlay;
+    const AppTheme& m_theme;
+    bool m_dragging = false;
+    double m_dragStartY = 0;
+    double m_startFraction = 0;
+};
+
+ConditionSheetOverlay::ConditionSheetOverlay(StateContainer& container, Router& router,
+                                             ClinicalCondition condition, QString lang,
+                                             bool asDialog, QWidget* context)
+    : QWidget(context->window()), m_container(container), m_asDialog(asDialog) {
+    setObjectName(QStringLiteral("conditionSheetOverlay"));
+    setFocusPolicy(Qt::StrongFocus);
+    const AppTheme& theme = AppTheme::of(container);
+    m_panel = new ConditionSheetPanel(this, theme);
+    auto* panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    m_sheet = new ConditionSheet(
+        container, router, std::move(condition), std::move(lang), asDialog, [this] { dismiss(); },
+        m_panel);
+    panelLayout->addWidget(m_sheet);
+    parentWidget()->installEventFilter(this);
+    setGeometry(parentWidget()->rect());
+    placePanel();
+    show();
+    raise();
+    setFocus(Qt::PopupFocusReason);
+}
+
+void ConditionSheetOverlay::setSheetFraction(double fraction) {
+    m_fraction = std::clamp(fraction, 0.0, sheetMaxFraction);
+    placePanel();
+}
+
+void ConditionSheetOverlay::dismiss() {
+    if (m_dismissed) {
+        return;
+    }
+    m_dismissed = true;
+    if (parentWidget()) {
+        parentWidget()->removeEventFilter(this);
+    }
+    hide();
+    deleteLater();
+}
+
+void ConditionSheetOverlay::placePanel() {
+    const QRect area = rect();
+    if (m_asDialog) {
+        const int width = std::min(dialogWidth, std::max(0, area.width() - 32));
+        const int wanted = m_panel->layout()->heightForWidth(width) > 0
+                               ? m_panel->layout()->heightForWidth(width)
+                               : m_panel->sizeHint().height();
+        const int height = std::min(wanted, std::max(0, area.height() - 48));
+        m_panel->setGeometry(area.left() + (area.width() - width) / 2,
+                             area.top() + (area.height() - height) / 2, width, height);
+    } else {
+        const int width = std::min(sheetMaxWidth, area.width());
+        const int height = int(std::round(area.height() * m_fraction));
+        m_panel->setGeometry(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height,
+                             width, height);
+    }
+}
+
+void ConditionSheetOverlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(0x8A000000));
+}
+
+void ConditionSheetOverlay::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (!m_panel->geometry().contains(event->position().toPoint())) {
+        dismiss();
+    }
+}
+
+void ConditionSheetOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ConditionSheetOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        placePanel();
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,287 @@
+#pragma once
+
+// The parts of the home screen that stand on their own: the tile grid, the section header, the
+// row of section links, the favourites section and the condition sheet.
+
+#include "core/models/calculator.h"
+#include "core/models/condition.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QLayout>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QPushButton;
+class QScrollArea;
+class QVariantAnimation;
+class QVBoxLayout;
+class Router;
+class StateContainer;
+
+// Lays its items out in rows of equal tiles: as many columns as tiles of at most the maximum
+// width allow, with the spacing between tiles in both directions, every tile exactly the tile
+// height.
+class TileGridLayout : public QLayout {
+public:
+    TileGridLayout(int maxTileWidth, int tileHeight, int spacing = 8, QWidget* parent = nullptr);
+    ~TileGridLayout() override;
+
+    int maxTileWidth() const { return m_maxTileWidth; }
+    int tileHeight() const { return m_tileHeight; }
+    // The fewest columns whose tiles are at most the maximum width, for a content width.
+    int columnsForWidth(int width) const;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int rowsFor(int columns) const;
+
+    QList<QLayoutItem*> m_items;
+    int m_maxTileWidth;
+    int m_tileHeight;
+    int m_spacing;
+};
+
+// The header row of a home section: a small tinted icon tile, the title (at most two lines) and
+// an optional trailing element. Narrower than 380 pixels, the trailing element stands on a line
+// of its own, right-aligned under the title row.
+class SectionHeader : public QWidget {
+    Q_OBJECT
+public:
+    // Takes ownership of the trailing element.
+    SectionHeader(StateContainer& container, QString title, QString icon, QColor iconColor,
+                  QColor tileColor, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+
+    static constexpr int ownLineBelowWidth = 380;
+
+    QString title() const { return m_title; }
+    QWidget* trailing() const { return m_trailing; }
+    bool trailingOnOwnLine() const;
+    // The title lines as drawn at the current width.
+    QStringList titleLines() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Geometry;
+    Geometry geometryFor(int width) const;
+    QFont titleFont() const;
+
+    StateContainer& m_container;
+    QString m_title;
+    QString m_icon;
+    QColor m_iconColor;
+    QColor m_tileColor;
+    QWidget* m_trailing;
+};
+
+// One link of the section row: an accent-tinted card with an icon tile and a label of at most
+// two lines. Hovering lifts it, pressing shrinks it a little.
+class SectionNavButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    SectionNavButton(StateContainer& container, QString label, QString icon, QColor accent,
+                     QWidget* parent = nullptr);
+
+    static constexpr int cardHeight = 64;
+    static constexpr int motionMs = 140;
+
+    QString label() const { return m_label; }
+    QString iconName() const { return m_icon; }
+    QColor accent() const { return m_accent; }
+    bool isHovered() const { return m_hovered; }
+    bool isPressedDown() const { return m_pressed; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void setFlags(bool hovered, bool pressed);
+
+    StateContainer& m_container;
+    QString m_label;
+    QString m_icon;
+    QColor m_accent;
+    bool m_hovered = false;
+    bool m_pressed = false;
+    double m_lift = 0;   // 0 .. 1, hovered and not pressed
+    double m_shrink = 0; // 0 .. 1, pressed
+    QVariantAnimation* m_liftAnimation = nullptr;
+    QVariantAnimation* m_shrinkAnimation = nullptr;
+};
+
+// The accent of a section link by its route path.
+QColor sectionLinkAccent(const QString& path);
+
+// The row of section links of the wide layouts: the bottom navigation's destinations without
+// the home screen, each with an equal share of the width. It follows the platform gate and the
+// market-products switch; a tap replaces the current location with the link's path. With no
+// destination left it shows nothing.
+class SectionNavRow : public QWidget {
+    Q_OBJECT
+public:
+    SectionNavRow(StateContainer& container, Router& router, QString lang,
+                  QWidget* parent = nullptr);
+
+    QList<SectionNavButton*> buttons() const { return m_buttons; }
+    QStringList paths() const { return m_paths; }
+
+private:
+    void rebuild();
+
+    StateContainer& m_container;
+    Router& m_router;
+    QString m_lang;
+    QVBoxLayout* m_outer = nullptr;
+    QPointer<QWidget> m_row;
+    QList<SectionNavButton*> m_buttons;
+    QStringList m_paths;
+};
+
+// The favourites: a header and a grid of the favourite calculators in the order they were
+// added; ids the registry lacks are skipped. Without any favourite left it shows nothing at all.
+// It follows the favourites list.
+class FavoritesSection : public QWidget {
+    Q_OBJECT
+public:
+    FavoritesSection(StateContainer& container, Router& router, QString lang, int maxTileWidth,
+                     int tileHeight, QWidget* parent = nullptr);
+
+    // The calculator ids shown, in order.
+    QStringList shownIds() const { return m_shownIds; }
+
+private:
+    void rebuild();
+
+    StateContainer& m_container;
+    Router& m_router;
+    QString m_lang;
+    int m_maxTileWidth;
+    int m_tileHeight;
+    QVBoxLayout* m_outer = nullptr;
+    QPointer<QWidget> m_content;
+    QStringList m_shownIds;
+};
+
+// The content of the condition sheet: the condition's related flowcharts and its calculators
+// with a check box each, and the button that starts the combined assessment with the ticked
+// calculators in the order they were ticked. Nothing is ticked when it opens.
+class ConditionSheet : public QWidget {
+    Q_OBJECT
+public:
+    // close closes whatever holds the sheet; it runs before any navigation.
+    ConditionSheet(StateContainer& container, Router& router, ClinicalCondition condition,
+                   QString lang, bool asDialog, std::function<void()> close,
+                   QWidget* parent = nullptr);
+
+    static constexpr int dialogListMaxHeight = 400;
+
+    const ClinicalCondition& condition() const { return m_condition; }
+    bool isDialogForm() const { return m_asDialog; }
+    // The calculators offered (the condition's ids that have a definition), in order.
+    QStringList calculatorIds() const;
+    QStringList tickedIds() const { return m_ticked; }
+    // Ticks or unticks as the check box does; ignored for an id the sheet does not offer.
+    void setTicked(const QString& calcId, bool ticked);
+
+    // For tests: the parts as shown.
+    QCheckBox* checkBox(const QString& calcId) const;
+    QPushButton* evaluateButton() const { return m_evaluate; }
+    QStringList flowchartTitles() const { return m_flowchartTitles; }
+    QAbstractButton* flowchartRow(int index) const;
+    QAbstractButton* closeButton() const { return m_closeButton; }
+    QWidget* calculatorList() const;
+
+    // The evaluate action: closes the sheet, then opens the combined assessment.
+    void evaluate();
+
+private:
+    void refreshEvaluate();
+    QString flowchartTitle(const QString& flowchartId) const;
+
+    StateContainer& m_container;
+    QPointer<Router> m_router;
+    ClinicalCondition m_condition;
+    QString m_lang;
+    bool m_asDialog;
+    std::function<void()> m_close;
+    CalculatorList m_calculators;
+    QStringList m_ticked;
+    QList<QCheckBox*> m_boxes;
+    QList<QAbstractButton*> m_flowchartRows;
+    QStringList m_flowchartTitles;
+    QPushButton* m_evaluate = nullptr;
+    QAbstractButton* m_closeButton = nullptr;
+    QScrollArea* m_list = nullptr;
+};
+
+// What holds a condition sheet over the window: a dimmed scrim with the sheet either as a
+// dialog 480 pixels wide in the middle, or as a bottom sheet that opens at 60 % of the window's
+// height and can be dragged up to 85 % (dragged far down, it closes). A click on the scrim or
+// Escape closes it.
+class ConditionSheetOverlay : public QWidget {
+    Q_OBJECT
+public:
+    // Places itself over the window of `context`.
+    ConditionSheetOverlay(StateContainer& container, Router& router, ClinicalCondition condition,
+                          QString lang, bool asDialog, QWidget* context);
+
+    static constexpr int dialogWidth = 480;
+    static constexpr int sheetMaxWidth = 640;
+    static constexpr double sheetOpenFraction = 0.6;
+    static constexpr double sheetMaxFraction = 0.85;
+
+    ConditionSheet* sheet() const { return m_sheet; }
+    QWidget* panel() const { return m_panel; }
+    bool isDialogForm() const { return m_asDialog; }
+    double sheetFraction() const { return m_fraction; }
+    void setSheetFraction(double fraction);
+    // Closes the overlay; it is deleted afterwards.
+    void dismiss();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class ConditionSheetPanel;
+    void placePanel();
+
+    StateContainer& m_container;
+    bool m_asDialog;
+    double m_fraction = sheetOpenFraction;
+    QWidget* m_panel = nullptr;
+    ConditionSheet* m_sheet = nullptr;
+    bool m_dismissed = false;
+};

@@ -1,0 +1,938 @@
+#include "ui/screens/ios_gate_page.h"
+
+#include "core/data/l10n/i18n.h"
+#include "system/config/legal_urls.h"
+#include "system/providers/language_provider.h"
+#include "system/providers/theme_provider.h"
+#include "ui/router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/uri_helper.h"
+#include "ui/widgets/accent_icon_button.h"
+#include "ui/widgets/lang_selector.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/site_footer.h"
+#include "ui/widgets/stacked_brand_title.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QScrollArea>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor teal = QColor::fromRgba(0xFF0F766E);
+constexpr int heroMaxWidth = 720;
+constexpr int narrowBodyWidth = 430;
+
+QColor mix(const QColor& from, const QColor& to, double t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+QColor opacity(const QColor& color, double alpha) {
+    return AppTheme::withOpacity(color, alpha);
+}
+
+void drawGlyph(QPainter& painter, const QRectF& box, const QString& iconName, int size,
+               const QColor& color) {
+    QFont font(material_icon::fontFamily());
+    font.setPixelSize(size);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, material_icon::glyphName(iconName));
+}
+
+// A soft shadow under a rounded box: widening layers of a faint colour, offset downwards.
+void paintSoftShadow(QPainter& painter, const QRectF& box, double radius, const QColor& color,
+                     double offsetY, double spread) {
+    const int layers = 10;
+    for (int i = layers; i >= 1; --i) {
+        const double grow = spread * i / layers;
+        QPainterPath path;
+        path.addRoundedRect(box.translated(0, offsetY).adjusted(-grow, -grow, grow, grow),
+                            radius + grow, radius + grow);
+        painter.fillPath(path, opacity(color, color.alphaF() / layers));
+    }
+}
+
+// Wrapped text with its own line height, drawn as plain text.
+class SpacedText : public QWidget {
+public:
+    SpacedText(QString text, QFont font, QColor color, double lineHeight, QWidget* parent)
+        : QWidget(parent), m_text(std::move(text)), m_font(std::move(font)),
+          m_color(std::move(color)), m_lineHeight(lineHeight) {
+        setAccessibleName(m_text);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QString text() const { return m_text; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return int(std::ceil(layoutLines(width, nullptr)));
+    }
+    QSize sizeHint() const override {
+        const int w = std::min(QFontMetrics(m_font).horizontalAdvance(m_text) + 1, 640);
+        return {w, heightForWidth(w)};
+    }
+    QSize minimumSizeHint() const override { return {40, heightForWidth(40)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(m_color);
+        layoutLines(width(), &painter);
+    }
+
+private:
+    // Lays the text out in the width; draws it when a painter is given. Gives the height.
+    double layoutLines(int width, QPainter* painter) const {
+        QTextLayout layout(m_text, m_font);
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        const double box = m_font.pixelSize() > 0 ? m_font.pixelSize() * m_lineHeight
+                                                  : QFontMetricsF(m_font).height() * m_lineHeight;
+        double y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            const double lead = (box - (line.ascent() + line.descent())) / 2;
+            line.setPosition(QPointF(0, y + lead)); // the option centres the line
+            y += box;
+        }
+        layout.endLayout();
+        if (painter) {
+            layout.draw(painter, QPointF(0, 0));
+        }
+        return y;
+    }
+
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+    double m_lineHeight;
+};
+
+// One line of text shortened with "…" when it does not fit.
+class ElidedText : public QWidget {
+public:
+    ElidedText(QString text, QFont font, QColor color, QWidget* parent)
+        : QWidget(parent), m_text(std::move(text)), m_font(std::move(font)),
+          m_color(std::move(color)) {
+        setAccessibleName(m_text);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(m_font);
+        return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
+    }
+    QSize minimumSizeHint() const override { return {0, QFontMetrics(m_font).height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(m_font);
+        painter.setPen(m_color);
+        const QString shown = QFontMetrics(m_font).elidedText(m_text, Qt::ElideRight, width());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+};
+
+// Children in rows, each row centred, wrapping onto a new row when the width runs out.
+class CenteredFlowLayout : public QLayout {
+public:
+    CenteredFlowLayout(int spacing, int runSpacing, QWidget* parent)
+        : QLayout(parent), m_spacing(spacing), m_runSpacing(runSpacing) {}
+    ~CenteredFlowLayout() override {
+        while (QLayoutItem* item = takeAt(0)) {
+            delete item;
+        }
+    }
+
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        int w = 0;
+        int h = 0;
+        for (QLayoutItem* item : m_items) {
+            w += item->sizeHint().width() + (w > 0 ? m_spacing : 0);
+            h = std::max(h, item->sizeHint().height());
+        }
+        return {w + m.left() + m.right(), h + m.top() + m.bottom()};
+    }
+    QSize minimumSize() const override {
+        const QMargins m = contentsMargins();
+        int w = 0;
+        int h = 0;
+        for (QLayoutItem* item : m_items) {
+            w = std::max(w, item->minimumSize().width());
+            h = std::max(h, item->minimumSize().height());
+        }
+        return {w + m.left() + m.right(), h + m.top() + m.bottom()};
+    }
+
+private:
+    int arrange(const QRect& rect, bool apply) const {
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        // Split into rows first, then centre each row.
+        QList<QList<QLayoutItem*>> rows;
+        int rowWidth = 0;
+        for (QLayoutItem* item : m_items) {
+            if (item->isEmpty()) {
+                continue;
+            }
+            const int w = item->sizeHint().width();
+            if (rows.isEmpty() || (rowWidth > 0 && rowWidth + m_spacing + w > area.width())) {
+                rows.append(QList<QLayoutItem*>());
+                rowWidth = 0;
+            }
+            rowWidth += (rowWidth > 0 ? m_spacing : 0) + w;
+            rows.last().append(item);
+        }
+        int y = area.y();
+        for (const QList<QLayoutItem*>& row : rows) {
+            int width = 0;
+            int height = 0;
+            for (QLayoutItem* item : row) {
+                width += (width > 0 ? m_spacing : 0) + item->sizeHint().width();
+                height = std::max(height, item->sizeHint().height());
+            }
+            int x = area.x() + std::max(0, (area.width() - width) / 2);
+            for (QLayoutItem* item : row) {
+                const QSize s = item->sizeHint();
+                if (apply) {
+                    item->setGeometry(QRect(x, y + (height - s.height()) / 2,
+                                            std::min(s.width(), area.width()), s.height()));
+                }
+                x += s.width() + m_spacing;
+            }
+            y += height + m_runSpacing;
+        }
+        if (!rows.isEmpty()) {
+            y -= m_runSpacing;
+        }
+        return y - area.y() + contentsMargins().top() + contentsMargins().bottom();
+    }
+
+    QList<QLayoutItem*> m_items;
+    int m_spacing;
+    int m_runSpacing;
+};
+
+// One child at most maxWidth wide, centred horizontally, as tall as it needs for its width.
+class CenteredMaxWidthLayout : public QLayout {
+public:
+    CenteredMaxWidthLayout(int maxWidth, QWidget* child, QWidget* parent)
+        : QLayout(parent), m_maxWidth(maxWidth) {
+        setContentsMargins(0, 0, 0, 0);
+        addWidget(child);
+    }
+    ~CenteredMaxWidthLayout() override { delete m_item; }
+
+    void addItem(QLayoutItem* item) override {
+        delete m_item;
+        m_item = item;
+    }
+    int count() const override { return m_item ? 1 : 0; }
+    QLayoutItem* itemAt(int index) const override { return index == 0 ? m_item : nullptr; }
+    QLayoutItem* takeAt(int index) override {
+        if (index != 0 || !m_item) {
+            return nullptr;
+        }
+        QLayoutItem* item = m_item;
+        m_item = nullptr;
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (!m_item) {
+            return 0;
+        }
+        const int w = std::min(width, m_maxWidth);
+        return m_item->hasHeightForWidth() ? m_item->heightForWidth(w)
+                                           : m_item->sizeHint().height();
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        if (!m_item) {
+            return;
+        }
+        const int w = std::min(rect.width(), m_maxWidth);
+        m_item->setGeometry(
+            QRect(rect.x() + (rect.width() - w) / 2, rect.y(), w, heightForWidth(w)));
+    }
+    QSize sizeHint() const override {
+        return m_item ? QSize(std::min(m_item->sizeHint().width(), m_maxWidth),
+                              heightForWidth(m_item->sizeHint().width()))
+                      : QSize();
+    }
+    QSize minimumSize() const override {
+        return m_item ? QSize(m_item->minimumSize().width(), 0) : QSize();
+    }
+
+private:
+    QLayoutItem* m_item = nullptr;
+    int m_maxWidth;
+};
+
+// A widget that paints a rounded box behind its children.
+class RoundedBox : public QWidget {
+public:
+    RoundedBox(double radius, QColor fill, QColor border, double borderWidth, QWidget* parent)
+        : QWidget(parent), m_radius(radius), m_fill(std::move(fill)), m_border(std::move(border)),
+          m_borderWidth(borderWidth) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double half = m_borderWidth / 2;
+        const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
+        QPainterPath path;
+        path.addRoundedRect(box, m_radius - half, m_radius - half);
+        painter.fillPath(path, m_fill);
+        if (m_borderWidth > 0) {
+            painter.setPen(QPen(m_border, m_borderWidth));
+            painter.drawPath(path);
+        }
+    }
+
+private:
+    double m_radius;
+    QColor m_fill;
+    QColor m_border;
+    double m_borderWidth;
+};
+
+// The pill with the platform's name at the top of the card.
+class PlatformBadge : public QWidget {
+public:
+    PlatformBadge(const AppTheme& theme, bool dark, QWidget* parent)
+        : QWidget(parent), m_theme(theme), m_dark(dark) {
+        setObjectName(QStringLiteral("iosGateBadge"));
+        setAccessibleName(text());
+        m_font = font();
+        m_font.setPixelSize(12);
+        m_font.setWeight(QFont::Black);
+        m_font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+        const QFontMetrics metrics(m_font);
+        setFixedSize(metrics.horizontalAdvance(text()) + 2 * 12, metrics.height() + 2 * 6);
+    }
+    static QString text() { return QStringLiteral("iOS"); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const double r = box.height() / 2;
+        painter.setBrush(opacity(m_theme.primary, m_dark ? 0.20 : 0.08));
+        painter.setPen(QPen(opacity(m_theme.primary, m_dark ? 0.36 : 0.18), 1));
+        painter.drawRoundedRect(box, r, r);
+        painter.setFont(m_font);
+        painter.setPen(m_theme.primary);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    const AppTheme& m_theme;
+    bool m_dark;
+    QFont m_font;
+};
+
+// The round emblem: a calculator with a small "blocked" mark at its lower right.
+class BlockedCalculatorEmblem : public QWidget {
+public:
+    BlockedCalculatorEmblem(const AppTheme& theme, bool dark, QWidget* parent)
+        : QWidget(parent), m_theme(theme), m_dark(dark) {
+        setObjectName(QStringLiteral("iosGateEmblem"));
+        setFixedSize(86, 86);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(0, 0, 86, 86);
+        QLinearGradient shade(circle.topLeft(), circle.bottomRight());
+        shade.setColorAt(0, opacity(m_theme.primary, m_dark ? 0.38 : 0.20));
+        shade.setColorAt(1, opacity(teal, m_dark ? 0.26 : 0.14));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shade);
+        painter.drawEllipse(circle);
+        drawGlyph(painter, circle, QStringLiteral("calculate"), 38, m_theme.primary);
+        // The scheme has no error-container colours: the error pair stands in.
+        const QRectF mark(86 - 19 - 23, 86 - 18 - 23, 23, 23);
+        painter.setBrush(m_theme.error);
+        painter.setPen(QPen(m_theme.surface, 2));
+        painter.drawEllipse(mark.adjusted(1, 1, -1, -1));
+        drawGlyph(painter, mark, QStringLiteral("block"), 14, m_theme.onError);
+    }
+
+private:
+    const AppTheme& m_theme;
+    bool m_dark;
+};
+
+// The outlined pill that switches between the light and the dark theme.
+class ThemeModeButton : public QAbstractButton {
+public:
+    ThemeModeButton(const AppTheme& theme, bool dark, const QString& lang, QWidget* parent)
+        : QAbstractButton(parent), m_dark(dark) {
+        setObjectName(QStringLiteral("iosGateThemeButton"));
+        m_color = QColor::fromRgba(dark ? 0xFFD69E2E : 0xFF2B6CB0);
+        m_icon = dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode");
+        const QString label =
+            i18n::t(dark ? QStringLiteral("ui.lightMode") : QStringLiteral("ui.darkMode"), lang);
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        m_font = font();
+        m_font.setPixelSize(14);
+        m_font.setWeight(QFont::Medium);
+        Q_UNUSED(theme);
+        const QFontMetrics metrics(m_font);
+        setFixedSize(14 + 18 + 8 + metrics.horizontalAdvance(label) + 14,
+                     12 + std::max(18, metrics.height()) + 12);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
+        const double r = box.height() / 2;
+        if (underMouse() || isDown()) {
+            painter.setBrush(opacity(m_color, isDown() ? 0.14 : 0.07));
+        } else {
+            painter.setBrush(Qt::NoBrush);
+        }
+        painter.setPen(QPen(opacity(m_color, 0.45), 1.2));
+        painter.drawRoundedRect(box, r, r);
+        const double iconTop = (height() - 18) / 2.0;
+        drawGlyph(painter, QRectF(14, iconTop, 18, 18), m_icon, 18, m_color);
+        painter.setFont(m_font);
+        painter.setPen(m_color);
+        painter.drawText(QRectF(14 + 18 + 8, 0, width() - (14 + 18 + 8) - 14, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    bool m_dark;
+    QColor m_color;
+    QString m_icon;
+    QFont m_font;
+};
+
+// The wide filled button that opens the product's web site.
+class SiteButton : public QAbstractButton {
+public:
+    SiteButton(const AppTheme& theme, const QString& lang, QWidget* parent)
+        : QAbstractButton(parent), m_theme(theme) {
+        setObjectName(QStringLiteral("iosGateSiteButton"));
+        const QString label = i18n::t(QStringLiteral("iosGate.openSite"), lang);
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(56);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        m_font = font();
+        m_font.setPixelSize(14);
+        m_font.setWeight(QFont::Black);
+        setAttribute(Qt::WA_Hover);
+    }
+    static constexpr double radius = 18;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        QPainterPath path;
+        path.addRoundedRect(box, radius, radius);
+        QLinearGradient fill(box.topLeft(), box.topRight());
+        fill.setColorAt(0, m_theme.primary);
+        fill.setColorAt(1, mix(m_theme.primary, teal, 0.34));
+        painter.fillPath(path, fill);
+        if (underMouse() || isDown()) {
+            painter.fillPath(path, opacity(m_theme.onPrimary, isDown() ? 0.14 : 0.07));
+        }
+        const QFontMetrics metrics(m_font);
+        const int iconSize = 20;
+        const int gap = 10;
+        const int room = std::max(0, width() - 2 * 16 - iconSize - gap);
+        const QString shown = metrics.elidedText(text(), Qt::ElideRight, room);
+        const int total = iconSize + gap + metrics.horizontalAdvance(shown);
+        const double x = (width() - total) / 2.0;
+        drawGlyph(painter, QRectF(x, (height() - iconSize) / 2.0, iconSize, iconSize),
+                  QStringLiteral("open_in_new"), iconSize, m_theme.onPrimary);
+        painter.setFont(m_font);
+        painter.setPen(m_theme.onPrimary);
+        painter.drawText(QRectF(x + iconSize + gap, 0, width(), height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+
+private:
+    const AppTheme& m_theme;
+    QFont m_font;
+};
+
+struct GateNavItem {
+    QString icon;
+    QString label;
+    QString route;
+    QColor accent;
+};
+
+// One way out of the page: a tinted card with its icon tile and label.
+class GateNavCard : public QAbstractButton {
+public:
+    GateNavCard(const GateNavItem& item, bool dark, QWidget* parent)
+        : QAbstractButton(parent), m_item(item), m_dark(dark) {
+        setObjectName(QStringLiteral("iosGateNav_") + item.route.mid(1));
+        setText(item.label);
+        setAccessibleName(item.label);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        m_font = font();
+        m_font.setPixelSize(14);
+        m_font.setWeight(QFont::Black);
+        setFixedHeight(13 + std::max(28, QFontMetrics(m_font).height()) + 13);
+        setAttribute(Qt::WA_Hover);
+    }
+    QString route() const { return m_item.route; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor& accent = m_item.accent;
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(box, 16, 16);
+        painter.fillPath(path, opacity(accent, m_dark ? 0.16 : 0.07));
+        if (underMouse() || isDown()) {
+            painter.fillPath(path, opacity(accent, isDown() ? 0.12 : 0.06));
+        }
+        painter.setPen(QPen(opacity(accent, m_dark ? 0.36 : 0.20), 1));
+        painter.drawPath(path);
+
+        const QFontMetrics metrics(m_font);
+        const int room = std::max(0, width() - 2 * 14 - 28 - 10);
+        const QString shown = metrics.elidedText(text(), Qt::ElideRight, room);
+        const int total = 28 + 10 + metrics.horizontalAdvance(shown);
+        const double x = std::max(14.0, (width() - total) / 2.0);
+        const QRectF tile(x, (height() - 28) / 2.0, 28, 28);
+        QPainterPath tilePath;
+        tilePath.addRoundedRect(tile, 9, 9);
+        painter.fillPath(tilePath, opacity(accent, m_dark ? 0.22 : 0.12));
+        drawGlyph(painter, tile, m_item.icon, 17, accent);
+        painter.setFont(m_font);
+        painter.setPen(m_dark ? mix(accent, Qt::white, 0.80) : accent);
+        painter.drawText(QRectF(x + 28 + 10, 0, width(), height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+
+private:
+    GateNavItem m_item;
+    bool m_dark;
+    QFont m_font;
+};
+
+// The page's bar: the brand title, then the language pill and the theme button.
+class GateAppBar : public QWidget {
+public:
+    GateAppBar(StateContainer& container, const AppTheme& theme, bool dark, const QString& lang,
+               QWidget* parent)
+        : QWidget(parent), m_theme(theme) {
+        setObjectName(QStringLiteral("iosGateAppBar"));
+        setFixedHeight(56);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 0, 0, 0);
+        row->setSpacing(0);
+        auto* title = new StackedBrandTitle(this);
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText, theme.onSurface);
+        palette.setColor(QPalette::Highlight, theme.primary);
+        title->setPalette(palette);
+        row->addWidget(title, 1);
+        row->addSpacing(16);
+        row->addWidget(new LangSelector(container, lang, true, this), 0, Qt::AlignVCenter);
+        row->addSpacing(4);
+        auto* toggle = new AccentIconButton(
+            container, dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
+            QColor::fromRgba(dark ? 0xFFD69E2E : 0xFF2B6CB0),
+            i18n::t(dark ? QStringLiteral("ui.lightMode") : QStringLiteral("ui.darkMode"), lang),
+            true, this);
+        toggle->setObjectName(QStringLiteral("iosGateBarTheme"));
+        StateContainer* c = &container;
+        connect(toggle, &QAbstractButton::clicked, toggle, [c] { c->get(themeProvider).toggle(); });
+        row->addWidget(toggle, 0, Qt::AlignVCenter);
+        row->addSpacing(8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_theme.appBarBackground);
+    }
+
+private:
+    const AppTheme& m_theme;
+};
+
+// The card in the middle of the page.
+class HeroCard : public QWidget {
+public:
+    HeroCard(StateContainer& container, Router& router, const AppTheme& theme, bool dark,
+             const QString& lang, QWidget* parent)
+        : QWidget(parent), m_theme(theme), m_dark(dark) {
+        setObjectName(QStringLiteral("iosGateHeroCard"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 24, 24, 22);
+        column->setSpacing(0);
+
+        column->addWidget(new PlatformBadge(theme, dark, this), 0, Qt::AlignHCenter);
+        column->addSpacing(18);
+        column->addWidget(new BlockedCalculatorEmblem(theme, dark, this), 0, Qt::AlignHCenter);
+        column->addSpacing(20);
+
+        QFont titleFont = font();
+        titleFont.setPixelSize(24);
+        titleFont.setWeight(QFont::Black);
+        titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.45);
+        auto* title = new SpacedText(i18n::t(QStringLiteral("iosGate.title"), lang), titleFont,
+                                     theme.onSurface, 1.12, this);
+        title->setObjectName(QStringLiteral("iosGateTitle"));
+        column->addWidget(title);
+        column->addSpacing(12);
+
+        QFont messageFont = font();
+        messageFont.setPixelSize(16);
+        auto* message =
+            new SpacedText(i18n::t(QStringLiteral("iosGate.message"), lang), messageFont,
+                           opacity(theme.onSurface, dark ? 0.74 : 0.66), 1.45, this);
+        message->setObjectName(QStringLiteral("iosGateMessage"));
+        column->addWidget(message);
+        column->addSpacing(20);
+
+        column->addWidget(makeControlPanel(container, theme, dark, lang));
+        column->addSpacing(22);
+
+        auto* siteButton = new SiteButton(theme, lang, this);
+        m_site = siteButton;
+        QPointer<QWidget> site(siteButton);
+        StateContainer* c = &container;
+        connect(siteButton, &QAbstractButton::clicked, siteButton, [c, site, lang] {
+            if (site) {
+                UriHelper::launchWithFallback(site, *c, legal_urls::websiteUri(), lang,
+                                              UriHelper::LaunchMode::externalApplication);
+            }
+        });
+        column->addWidget(m_site);
+        column->addSpacing(14);
+
+        const QList<GateNavItem> items{
+            {QStringLiteral("account_tree"), i18n::t(QStringLiteral("ui.flowcharts"), lang),
+             QStringLiteral("/flowcharts"), teal},
+            {QStringLiteral("settings"), i18n::t(QStringLiteral("ui.settings"), lang),
+             QStringLiteral("/settings"), QColor::fromRgba(0xFF6B7280)},
+        };
+        auto* navRow = new QHBoxLayout();
+        navRow->setContentsMargins(0, 0, 0, 0);
+        navRow->setSpacing(10);
+        QPointer<Router> target(&router);
+        for (const GateNavItem& item : items) {
+            auto* card = new GateNavCard(item, dark, this);
+            const QString route = item.route;
+            connect(card, &QAbstractButton::clicked, card, [target, route] {
+                if (target) {
+                    target->go(route);
+                }
+            });
+            navRow->addWidget(card, 1);
+        }
+        column->addLayout(navRow);
+    }
+
+    static constexpr double radius = 30;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double border = 1.2;
+        const QRectF box =
+            QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        QPainterPath path;
+        path.addRoundedRect(box, radius, radius);
+        painter.fillPath(path, opacity(m_theme.surface, m_dark ? 0.82 : 0.96));
+        painter.setPen(
+            QPen(m_dark ? opacity(Qt::white, 0.08) : opacity(m_theme.primary, 0.12), border));
+        painter.drawPath(path);
+        // The site button's shadow lies on the card, under the button.
+        if (m_site) {
+            paintSoftShadow(painter, QRectF(m_site->geometry()).adjusted(6, 4, -6, 0),
+                            SiteButton::radius, opacity(m_theme.primary, 0.24), 8, 12);
+        }
+    }
+
+private:
+    QWidget* makeControlPanel(StateContainer& container, const AppTheme& theme, bool dark,
+                              const QString& lang) {
+        // The scheme's highest surface container stands for the dark panel's fill.
+        auto* panel = new RoundedBox(
+            18, dark ? opacity(theme.surfaceContainerHighest, 0.24) : QColor::fromRgba(0xFFF2F7FD),
+            opacity(theme.divider, dark ? 0.50 : 0.75), 1, this);
+        panel->setObjectName(QStringLiteral("iosGateControlPanel"));
+        auto* flow = new CenteredFlowLayout(12, 10, panel);
+        flow->setContentsMargins(12, 10, 12, 10);
+
+        auto* language = new QWidget(panel);
+        language->setObjectName(QStringLiteral("iosGateLanguage"));
+        auto* languageRow = new QHBoxLayout(language);
+        languageRow->setContentsMargins(0, 0, 0, 0);
+        languageRow->setSpacing(0);
+        QFont labelFont = font();
+        labelFont.setPixelSize(14);
+        labelFont.setWeight(QFont::ExtraBold);
+        auto* label = new ElidedText(i18n::t(QStringLiteral("ui.language"), lang), labelFont,
+                                     theme.onSurface, language);
+        label->setObjectName(QStringLiteral("iosGateLanguageLabel"));
+        languageRow->addWidget(label, 0, Qt::AlignVCenter);
+        languageRow->addSpacing(8);
+        auto* selector = new LangSelector(container, lang, false, language);
+        selector->setObjectName(QStringLiteral("iosGateLangSelector"));
+        languageRow->addWidget(selector, 0, Qt::AlignVCenter);
+        flow->addWidget(language);
+
+        auto* themeButton = new ThemeModeButton(theme, dark, lang, panel);
+        StateContainer* c = &container;
+        connect(themeButton, &QAbstractButton::clicked, themeButton,
+                [c] { c->get(themeProvider).toggle(); });
+        flow->addWidget(themeButton);
+        return panel;
+    }
+
+    const AppTheme& m_theme;
+    bool m_dark;
+    QWidget* m_site = nullptr;
+};
+
+// The scrolling content: the hero card, 24 pixels, the footer, centred vertically in at least
+// the body's height. It paints the card's shadow.
+class GateContent : public QWidget {
+public:
+    GateContent(const AppTheme& theme, bool dark, QWidget* parent)
+        : QWidget(parent), m_theme(theme), m_dark(dark) {
+        setObjectName(QStringLiteral("iosGateContent"));
+    }
+    void setHero(QWidget* hero) { m_hero = hero; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!m_hero) {
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card(QPointF(m_hero->mapTo(this, QPoint(0, 0))), QSizeF(m_hero->size()));
+        paintSoftShadow(painter, card.adjusted(8, 10, -8, 0), HeroCard::radius,
+                        m_dark ? opacity(Qt::black, 0.40) : opacity(m_theme.primary, 0.12), 18, 26);
+    }
+
+private:
+    const AppTheme& m_theme;
+    bool m_dark;
+    QPointer<QWidget> m_hero;
+};
+
+// The body: the background gradient, two soft glows behind the content and the scroll view.
+class GateBody : public QWidget {
+public:
+    GateBody(const AppTheme& theme, bool dark, QWidget* parent)
+        : QWidget(parent), m_theme(theme), m_dark(dark) {
+        setObjectName(QStringLiteral("iosGateBody"));
+    }
+
+    void setContent(QScrollArea* scroll, QLayout* contentLayout) {
+        m_scroll = scroll;
+        m_contentLayout = contentLayout;
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
+        applyInsets();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        applyInsets();
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient background =
+            IosCalculatorUnsupportedPage::backgroundGradient(m_theme, m_dark);
+        background.setStart(0, 0);
+        background.setFinalStop(0, height());
+        background.setCoordinateMode(QGradient::LogicalMode);
+        painter.fillRect(rect(), background);
+        paintGlow(painter, QRectF(width() - 240 + 78, -92, 240, 240), m_theme.primary,
+                  m_dark ? 0.18 : 0.12);
+        paintGlow(painter, QRectF(-88, height() - 220 + 96, 220, 220), teal, m_dark ? 0.15 : 0.10);
+    }
+
+private:
+    static void paintGlow(QPainter& painter, const QRectF& circle, const QColor& color,
+                          double alpha) {
+        QRadialGradient glow(circle.center(), circle.width() / 2);
+        glow.setColorAt(0, opacity(color, alpha));
+        glow.setColorAt(1, opacity(color, 0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawEllipse(circle);
+    }
+
+    void applyInsets() {
+        if (!m_contentLayout) {
+            return;
+        }
+        const int side = IosCalculatorUnsupportedPage::sideInsetFor(width());
+        m_contentLayout->setContentsMargins(side, 28, side, 24);
+    }
+
+    const AppTheme& m_theme;
+    bool m_dark;
+    QScrollArea* m_scroll = nullptr;
+    QLayout* m_contentLayout = nullptr;
+};
+
+} // namespace
+
+IosCalculatorUnsupportedPage::IosCalculatorUnsupportedPage(StateContainer& container,
+                                                           Router& router, QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router) {
+    setObjectName(QStringLiteral("iosCalculatorUnsupportedPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    connect(&container.get(languageProvider), &StateHolderBase::changed, this,
+            &IosCalculatorUnsupportedPage::rebuild);
+    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
+            &IosCalculatorUnsupportedPage::rebuild);
+    rebuild();
+}
+
+QLinearGradient IosCalculatorUnsupportedPage::backgroundGradient(const AppTheme& theme, bool dark) {
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    if (dark) {
+        gradient.setColorAt(0, QColor::fromRgba(0xFF08111F));
+        gradient.setColorAt(0.5, mix(theme.surface, theme.primary, 0.13));
+    } else {
+        gradient.setColorAt(0, QColor::fromRgba(0xFFEEF5FF));
+        gradient.setColorAt(0.5, QColor::fromRgba(0xFFF7FBFF));
+    }
+    gradient.setColorAt(1, theme.surface);
+    return gradient;
+}
+
+int IosCalculatorUnsupportedPage::sideInsetFor(int bodyWidth) {
+    return bodyWidth >= narrowBodyWidth ? 22 : 14;
+}
+
+void IosCalculatorUnsupportedPage::rebuild() {
+    const QString lang = m_container.get(languageProvider).current();
+    const bool dark = m_container.get(themeProvider).current() == ThemeMode::dark;
+    if (m_content && lang == m_lang && int(dark) == m_dark) {
+        return;
+    }
+    m_lang = lang;
+    m_dark = int(dark);
+    const AppTheme& theme = AppTheme::of(m_container);
+
+    // The old views may be running the handler that caused this rebuild: they go later.
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    if (m_content) {
+        layout->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("iosGatePageContent"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new GateAppBar(m_container, theme, dark, lang, page));
+
+    auto* body = new GateBody(theme, dark, page);
+    auto* scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("iosGateScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+
+    auto* content = new GateContent(theme, dark, nullptr);
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setSpacing(0);
+    contentColumn->addStretch(1);
+    auto* hero = new HeroCard(m_container, m_router, theme, dark, lang, content);
+    content->setHero(hero);
+    auto* heroHolder = new QWidget(content);
+    new CenteredMaxWidthLayout(heroMaxWidth, hero, heroHolder);
+    contentColumn->addWidget(heroHolder);
+    contentColumn->addSpacing(24);
+    contentColumn->addWidget(new SiteFooter(m_container, lang, content));
+    contentColumn->addStretch(1);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on; the body paints
+    body->setContent(scroll, contentColumn);
+    column->addWidget(body, 1);
+
+    layout->addWidget(page);
+    m_content = page;
+    if (isVisible()) {
+        page->show();
+    }
+}

@@ -1,0 +1,391 @@
+#include "ui/widgets/calc_card.h"
+
+#include "core/data/l10n/i18n.h"
+#include "system/providers/favorites_provider.h"
+#include "system/providers/language_provider.h"
+#include "system/providers/theme_provider.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QEasingCurve>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTextLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+// Room around the box for its shadow and the hover lift; the box fills the rest.
+constexpr int roomSide = 3;
+constexpr int roomTop = 3;
+constexpr int roomBottom = 5;
+constexpr int padding = 12;
+constexpr int iconTile = 40;
+constexpr int iconSize = 22;
+constexpr int starCircle = 28;
+constexpr int starSize = 18;
+constexpr int nameGap = 10;
+constexpr int nameSize = 13;
+constexpr double radius = AppTheme::cardRadius;
+constexpr int motionMs = 130;
+constexpr int starMs = 200;
+constexpr double liftPixels = 2.0;
+constexpr double pressedScale = 0.96;
+
+const QColor amber = QColor::fromRgba(0xFFFFC107);
+
+QFont nameFont() {
+    QFont font = AppTheme::baseFont();
+    font.setPixelSize(nameSize);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+// The text broken into at most maxLines lines of the width; the last one cut with an ellipsis
+// when the text goes on.
+QStringList wrapLines(const QString& text, const QFont& font, double width, int maxLines) {
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        const int start = line.textStart();
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(start).trimmed();
+            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(start, line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// A soft shadow under a rounded box: layers growing by the blur, each faint, adding up to
+// the given colour near the box.
+void paintShadow(QPainter& painter, const QRectF& box, const QColor& color, double dy,
+                 double blur) {
+    const int steps = std::max(2, int(blur));
+    QColor layer = color;
+    layer.setAlphaF(float(color.alphaF() / steps));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(layer);
+    for (int i = 0; i < steps; ++i) {
+        const double grow = blur / 2.0 * double(i + 1) / steps;
+        QPainterPath path;
+        path.addRoundedRect(box.translated(0, dy).adjusted(-grow, -grow, grow, grow), radius + grow,
+                            radius + grow);
+        painter.drawPath(path);
+    }
+}
+
+void drawGlyph(QPainter& painter, const QRectF& box, const QString& iconName, double size,
+               const QColor& color) {
+    QFont font(material_icon::fontFamily());
+    font.setPixelSize(std::max(1, int(size)));
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, material_icon::glyphName(iconName));
+}
+
+} // namespace
+
+struct CalcCard::Private {
+    StateContainer& container;
+    CalculatorPtr calculator;
+    std::function<void()> onTap;
+    bool hovered = false;
+    bool pressed = false;
+    bool starPressed = false;
+    bool favorite = false;
+    QString lang;
+    QString name;
+    QVariantAnimation* lift = nullptr;  // 0 .. liftPixels
+    QVariantAnimation* scale = nullptr; // pressedScale .. 1
+    QVariantAnimation* star = nullptr;  // 0 .. 1, the new star growing in
+
+    Private(StateContainer& c, CalculatorPtr calc, std::function<void()> tap)
+        : container(c), calculator(std::move(calc)), onTap(std::move(tap)) {}
+};
+
+CalcCard::CalcCard(StateContainer& container, CalculatorPtr calculator, std::function<void()> onTap,
+                   QWidget* parent)
+    : QWidget(parent),
+      d(std::make_unique<Private>(container, std::move(calculator), std::move(onTap))) {
+    setObjectName(QStringLiteral("calcCard"));
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+
+    const auto makeAnimation = [this](double start, int ms, QEasingCurve curve) {
+        auto* animation = new QVariantAnimation(this);
+        animation->setStartValue(start);
+        animation->setEndValue(start);
+        animation->setDuration(ms);
+        animation->setEasingCurve(curve);
+        connect(animation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        return animation;
+    };
+    d->lift = makeAnimation(0.0, motionMs, QEasingCurve::OutCubic);
+    d->scale = makeAnimation(1.0, motionMs, QEasingCurve::OutCubic);
+    d->star = makeAnimation(1.0, starMs, QEasingCurve::Linear);
+
+    const auto readLanguage = [this] {
+        d->lang = d->container.get(languageProvider).current();
+        const QString id = d->calculator ? d->calculator->id : QString();
+        d->name = i18n::plainText(i18n::calcShort(id, d->lang));
+        setAccessibleName(d->name);
+        setToolTip(d->name);
+        updateGeometry();
+        update();
+    };
+    const auto readFavorites = [this](bool animate) {
+        const auto& state = d->container.get(favoritesProvider).state();
+        const bool favorite = d->calculator && !state.loading && state.value &&
+                              state.value->contains(d->calculator->id);
+        if (favorite == d->favorite) {
+            return;
+        }
+        d->favorite = favorite;
+        if (animate) {
+            d->star->stop();
+            d->star->setStartValue(0.0);
+            d->star->setEndValue(1.0);
+            d->star->start();
+        }
+        update();
+    };
+    readLanguage();
+    readFavorites(false);
+    connect(&container.get(languageProvider), &StateHolderBase::changed, this, readLanguage);
+    connect(&container.get(favoritesProvider), &StateHolderBase::changed, this,
+            [readFavorites] { readFavorites(true); });
+    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
+            qOverload<>(&QWidget::update));
+}
+
+CalcCard::~CalcCard() = default;
+
+QSize CalcCard::sizeHint() const {
+    const QFontMetrics metrics(nameFont());
+    return {168,
+            roomTop + padding + iconTile + nameGap + 2 * metrics.height() + padding + roomBottom};
+}
+
+QSize CalcCard::minimumSizeHint() const {
+    return {2 * (roomSide + padding) + iconTile + starCircle + 8,
+            roomTop + padding + iconTile + nameGap + QFontMetrics(nameFont()).height() + padding +
+                roomBottom};
+}
+
+bool CalcCard::isFavoriteShown() const {
+    return d->favorite;
+}
+bool CalcCard::isHovered() const {
+    return d->hovered;
+}
+bool CalcCard::isPressed() const {
+    return d->pressed;
+}
+QString CalcCard::shownName() const {
+    return d->name;
+}
+
+QRect CalcCard::starRect() const {
+    const int right = width() - roomSide - padding + 4;
+    return {right - starCircle, roomTop + padding + (iconTile - starCircle) / 2, starCircle,
+            starCircle};
+}
+
+void CalcCard::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::of(d->container);
+    const bool dark = theme.isDark;
+    const QColor accent =
+        d->calculator ? QColor::fromRgba(d->calculator->iconColor) : theme.primary;
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    const QRectF box = QRectF(rect()).adjusted(roomSide, roomTop, -roomSide, -roomBottom);
+    const double scale = d->scale->currentValue().toDouble();
+    const double lift = d->lift->currentValue().toDouble();
+    painter.translate(box.center());
+    painter.scale(scale, scale);
+    painter.translate(-box.center() + QPointF(0, -lift));
+
+    // Shadow: one soft shadow at rest and while pressed, two while hovered.
+    const bool raised = d->hovered && !d->pressed;
+    if (raised) {
+        paintShadow(painter, box, QColor(0, 0, 0, dark ? 77 : 18), 4, 8);
+        paintShadow(painter, box, QColor(0, 0, 0, dark ? 51 : 13), 2, 4);
+    } else {
+        paintShadow(painter, box, QColor(0, 0, 0, dark ? 51 : 15), 1, 3);
+    }
+
+    // Box and border.
+    const double border = AppTheme::cardBorderWidth;
+    QPainterPath outline;
+    outline.addRoundedRect(box.adjusted(border / 2, border / 2, -border / 2, -border / 2), radius,
+                           radius);
+    painter.setBrush(theme.surface);
+    painter.setPen(
+        QPen(d->hovered ? AppTheme::withOpacity(theme.primary, 0.7) : theme.divider, border));
+    painter.drawPath(outline);
+
+    // Icon tile.
+    const QRectF inner = box.adjusted(padding, padding, -padding, -padding);
+    const QRectF tile(inner.left(), inner.top(), iconTile, iconTile);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppTheme::withOpacity(accent, dark ? 0.18 : 0.12));
+    painter.drawRoundedRect(tile, 10, 10);
+    if (d->calculator) {
+        drawGlyph(painter, tile, d->calculator->icon, iconSize, accent);
+    }
+
+    // Favourite star.
+    const QRectF star(starRect());
+    const double grow = d->star->currentValue().toDouble();
+    if (d->favorite) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::withOpacity(amber, 0.10));
+        painter.drawEllipse(star);
+        drawGlyph(painter, star, QStringLiteral("star_rounded"), starSize * grow, amber);
+    } else {
+        drawGlyph(painter, star, QStringLiteral("star_border_rounded"), starSize * grow,
+                  AppTheme::withOpacity(theme.titleText, 0.3));
+    }
+
+    // Short name, up to two lines.
+    const QFont font = nameFont();
+    const QFontMetricsF metrics(font);
+    const QRectF nameBox(inner.left(), tile.bottom() + nameGap, inner.width(),
+                         inner.bottom() - tile.bottom() - nameGap);
+    painter.setFont(font);
+    painter.setPen(d->hovered ? theme.primary : theme.titleText);
+    const QStringList lines = wrapLines(d->name, font, nameBox.width(), 2);
+    double y = nameBox.top();
+    for (const QString& line : lines) {
+        painter.drawText(QPointF(nameBox.left(), y + metrics.ascent()), line);
+        y += metrics.height();
+    }
+}
+
+namespace {
+void animateTo(QVariantAnimation* animation, double target) {
+    const double now = animation->currentValue().toDouble();
+    if (animation->endValue().toDouble() == target &&
+        (animation->state() == QAbstractAnimation::Running || now == target)) {
+        return;
+    }
+    animation->stop();
+    animation->setStartValue(now);
+    animation->setEndValue(target);
+    animation->start();
+}
+} // namespace
+
+void CalcCard::enterEvent(QEnterEvent* event) {
+    d->hovered = true;
+    animateTo(d->lift, d->pressed ? 0.0 : liftPixels);
+    update();
+    QWidget::enterEvent(event);
+}
+
+void CalcCard::leaveEvent(QEvent* event) {
+    d->hovered = false;
+    d->pressed = false;
+    d->starPressed = false;
+    animateTo(d->lift, 0.0);
+    animateTo(d->scale, 1.0);
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void CalcCard::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    if (starRect().contains(event->position().toPoint())) {
+        d->starPressed = true;
+        return;
+    }
+    d->pressed = true;
+    animateTo(d->lift, 0.0);
+    animateTo(d->scale, pressedScale);
+    update();
+}
+
+void CalcCard::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (d->pressed && !rect().contains(at)) {
+        // Dragged off the tile: the press is cancelled.
+        d->pressed = false;
+        animateTo(d->scale, 1.0);
+        animateTo(d->lift, d->hovered ? liftPixels : 0.0);
+        update();
+    }
+    if (d->starPressed && !starRect().contains(at)) {
+        d->starPressed = false;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CalcCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint at = event->position().toPoint();
+    if (d->starPressed) {
+        d->starPressed = false;
+        if (starRect().contains(at) && d->calculator) {
+            d->container.get(favoritesProvider).toggle(d->calculator->id);
+        }
+        return;
+    }
+    if (!d->pressed) {
+        return;
+    }
+    d->pressed = false;
+    animateTo(d->scale, 1.0);
+    const bool inside = rect().contains(at);
+    animateTo(d->lift, d->hovered && inside ? liftPixels : 0.0);
+    update();
+    if (!inside) {
+        return;
+    }
+    // The tap may close the page that holds this tile: nothing touches the tile after it.
+    const std::function<void()> tap = d->onTap;
+    if (tap) {
+        tap();
+    }
+}
+
+void CalcCard::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        d->pressed = false;
+        d->starPressed = false;
+        animateTo(d->scale, 1.0);
+    }
+    QWidget::changeEvent(event);
+}
+
+void CalcCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    update();
+}

@@ -1,0 +1,1001 @@
+#include "ui/widgets/calc_form.h"
+
+#include "core/data/l10n/i18n.h"
+#include "core/text/number_text.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEasingCurve>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace {
+
+constexpr int controlGap = 12;
+constexpr int selectPopupMaxHeight = 360;
+constexpr int selectEntryLines = 4;
+constexpr int selectChosenLines = 2;
+constexpr int checkboxAnimationMs = 200;
+constexpr int prefixSlotWidth = 40;
+
+// The theme the application palette currently shows.
+const AppTheme& themeOf(const QWidget* widget) {
+    return AppTheme::forMode(widget->palette().color(QPalette::Window).lightness() < 128);
+}
+
+QColor mix(const QColor& from, const QColor& to, double t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+void setLabelColor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+QFont fontOf(int pixelSize, QFont::Weight weight) {
+    QFont font = AppTheme::baseFont();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+// The text broken into at most maxLines lines of the width, the last one cut with "…".
+QString wrappedLines(const QString& text, const QFont& font, int width, int maxLines) {
+    if (width <= 0) {
+        return text;
+    }
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    int consumed = 0;
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart());
+            lines.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+            consumed = int(text.size());
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        consumed = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    Q_UNUSED(consumed);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A label of a control: small semi-bold text over the control.
+QLabel* makeFieldLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setFont(fontOf(13, QFont::DemiBold));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// Lays its items out left to right, wrapping onto further rows.
+class FlowLayout : public QLayout {
+public:
+    FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing) {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~FlowLayout() override {
+        while (QLayoutItem* item = takeAt(0)) {
+            delete item;
+        }
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override {
+        QSize size;
+        for (const QLayoutItem* item : m_items) {
+            size = size.expandedTo(item->minimumSize());
+        }
+        return size;
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    int arrange(const QRect& rect, bool place) const {
+        int x = rect.x();
+        int y = rect.y();
+        int rowHeight = 0;
+        for (QLayoutItem* item : m_items) {
+            const QSize hint = item->sizeHint();
+            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+                x = rect.x();
+                y += rowHeight + m_spacing;
+                rowHeight = 0;
+            }
+            if (place) {
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            }
+            x += hint.width() + m_spacing;
+            rowHeight = std::max(rowHeight, hint.height());
+        }
+        return y + rowHeight - rect.y();
+    }
+
+    QList<QLayoutItem*> m_items;
+    int m_spacing;
+};
+
+} // namespace
+
+// One input control of the form.
+class CalcForm::Control : public QWidget {
+public:
+    Control(CalcForm* form, const CalculatorField& field)
+        : QWidget(form), m_form(form), m_field(field) {}
+
+    const CalculatorField& field() const { return m_field; }
+    virtual void showValue(const CalcValue& value) = 0;
+    virtual void relabel() = 0;
+
+protected:
+    // Colours that do not follow the palette by themselves.
+    virtual void applyColors() {}
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) {
+            applyColors();
+        }
+        QWidget::changeEvent(event);
+    }
+    QString label() const {
+        return i18n::plainText(i18n::fieldLabel(m_form->m_calcId, m_field.key, m_form->m_lang));
+    }
+    const QString& lang() const { return m_form->m_lang; }
+    const QString& calcId() const { return m_form->m_calcId; }
+    void report(const CalcValue& value) { m_form->report(m_field.key, value); }
+    void reportCheckbox(bool on) { m_form->reportCheckbox(m_field, on); }
+
+    CalcForm* m_form;
+    CalculatorField m_field;
+};
+
+namespace {
+
+// A one-line decimal text field.
+class NumberField : public CalcForm::Control {
+public:
+    NumberField(CalcForm* form, const CalculatorField& field, const CalcValue& value)
+        : Control(form, field) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        m_label = makeFieldLabel(this);
+        m_edit = new QLineEdit(this);
+        m_edit->setObjectName(QStringLiteral("calcNumberField"));
+        m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        m_edit->setText(value.textForm());
+        m_edit->setPlaceholderText(CalcForm::numberHint(field));
+        column->addWidget(m_label);
+        column->addWidget(m_edit);
+
+        const QString icon = CalcForm::prefixIcon(field.key);
+        if (!icon.isEmpty()) {
+            m_icon = new QLabel(m_edit);
+            m_icon->setObjectName(QStringLiteral("calcNumberIcon"));
+            m_icon->setProperty("iconName", icon);
+            m_icon->setAlignment(Qt::AlignCenter);
+        }
+        m_unit = new QLabel(m_edit);
+        m_unit->setObjectName(QStringLiteral("calcNumberUnit"));
+        m_unit->setFont(fontOf(13, QFont::Medium));
+        m_unit->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+        m_edit->installEventFilter(this);
+
+        QObject::connect(m_edit, &QLineEdit::textEdited, this,
+                         [this](const QString& text) { onEdited(text); });
+        relabel();
+        applyColors();
+    }
+
+    void showValue(const CalcValue& value) override {
+        // The user's own typing stays as typed while it already reads as the value.
+        if (CalcForm::readNumberText(m_edit->text()) == value ||
+            (value.isAbsent() && m_edit->text().isEmpty())) {
+            return;
+        }
+        m_edit->setText(value.textForm());
+    }
+
+    void relabel() override {
+        m_label->setText(label());
+        m_unit->setText(CalcForm::unitSuffix(m_field.key, lang()));
+        m_edit->setAccessibleName(m_label->text());
+        placeAdornments();
+    }
+
+protected:
+    void applyColors() override {
+        const AppTheme& theme = themeOf(this);
+        setLabelColor(m_label, theme.onSurface);
+        setLabelColor(m_unit, theme.smallBodyText);
+        if (m_icon) {
+            m_icon->setPixmap(material_icon::icon(m_icon->property("iconName").toString(), 20,
+                                                  AppTheme::withOpacity(theme.primary, 0.6))
+                                  .pixmap(20, 20));
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_edit && event->type() == QEvent::Resize) {
+            placeAdornments();
+        }
+        return Control::eventFilter(watched, event);
+    }
+
+private:
+    void onEdited(const QString& text) {
+        QString kept;
+        kept.reserve(text.size());
+        for (const QChar c : text) {
+            if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
+                c == QLatin1Char(',')) {
+                kept.append(c);
+            }
+        }
+        if (kept != text) {
+            const int dropped = int(text.size() - kept.size());
+            const int cursor = std::max(0, m_edit->cursorPosition() - dropped);
+            m_edit->setText(kept);
+            m_edit->setCursorPosition(std::min(cursor, int(kept.size())));
+        }
+        report(CalcForm::readNumberText(kept));
+    }
+
+    void placeAdornments() {
+        const int height = m_edit->height();
+        int left = 0;
+        if (m_icon) {
+            m_icon->setGeometry(4, 0, prefixSlotWidth, height);
+            left = prefixSlotWidth - 4;
+        }
+        int right = 0;
+        if (!m_unit->text().isEmpty()) {
+            const int width = m_unit->fontMetrics().horizontalAdvance(m_unit->text()) + 4;
+            m_unit->setGeometry(m_edit->width() - width - 12, 0, width, height);
+            m_unit->show();
+            right = width + 4;
+        } else {
+            m_unit->hide();
+        }
+        m_edit->setTextMargins(left, 0, right, 0);
+    }
+
+    QLabel* m_label = nullptr;
+    QLineEdit* m_edit = nullptr;
+    QLabel* m_icon = nullptr;
+    QLabel* m_unit = nullptr;
+};
+
+// Entries of the drop-down list on up to four lines.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int width = textWidth(option);
+        const QString text =
+            wrappedLines(index.data().toString(), option.font, width, selectEntryLines);
+        const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+        return {option.rect.width(), lines * option.fontMetrics.lineSpacing() + 16};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const QRect area = opt.rect.adjusted(12, 8, -12, -8);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.state & QStyle::State_Selected
+                            ? opt.palette.color(QPalette::HighlightedText)
+                            : opt.palette.color(QPalette::Text));
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                          wrappedLines(text, opt.font, area.width(), selectEntryLines));
+        painter->restore();
+    }
+
+private:
+    static int textWidth(const QStyleOptionViewItem& option) {
+        const int width = option.widget ? option.widget->width() : option.rect.width();
+        return std::max(40, width - 24);
+    }
+};
+
+// A drop-down list whose closed box shows the chosen entry on up to two lines.
+class WrappingComboBox : public QComboBox {
+public:
+    explicit WrappingComboBox(QWidget* parent) : QComboBox(parent) {
+        auto* view = new QListView(this);
+        view->setWordWrap(true);
+        view->setUniformItemSizes(false);
+        view->setTextElideMode(Qt::ElideRight);
+        setView(view);
+        view->setItemDelegate(new WrappingDelegate(view));
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(8);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        QSize size = QComboBox::sizeHint();
+        size.setHeight(std::max(size.height(), 2 * fontMetrics().lineSpacing() + 22));
+        return size;
+    }
+    QSize minimumSizeHint() const override {
+        QSize size = QComboBox::minimumSizeHint();
+        size.setHeight(sizeHint().height());
+        return size;
+    }
+
+    void showPopup() override {
+        QComboBox::showPopup();
+        if (QWidget* popup = view()->window(); popup && popup->height() > selectPopupMaxHeight) {
+            popup->resize(popup->width(), selectPopupMaxHeight);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QString text = option.currentText;
+        option.currentText.clear();
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect area =
+            style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+                .adjusted(2, 0, -2, 0);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         wrappedLines(text, font(), area.width(), selectChosenLines));
+    }
+};
+
+class SelectField : public CalcForm::Control {
+public:
+    SelectField(CalcForm* form, const CalculatorField& field, const CalcValue& value)
+        : Control(form, field) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        m_label = makeFieldLabel(this);
+        m_combo = new WrappingComboBox(this);
+        m_combo->setObjectName(QStringLiteral("calcSelectField"));
+        column->addWidget(m_label);
+        column->addWidget(m_combo);
+        QObject::connect(m_combo, &QComboBox::activated, this, [this](int index) {
+            if (index >= 0 && index < m_field.options.size()) {
+                report(m_field.options.at(index));
+            }
+        });
+        relabel();
+        showValue(value);
+        applyColors();
+    }
+
+    void showValue(const CalcValue& value) override {
+        m_combo->setCurrentIndex(int(m_field.options.indexOf(value)));
+    }
+
+    void relabel() override {
+        m_label->setText(label());
+        m_combo->setAccessibleName(m_label->text());
+        const int current = m_combo->currentIndex();
+        const QSignalBlocker block(m_combo);
+        m_combo->clear();
+        for (const CalcValue& option : m_field.options) {
+            m_combo->addItem(CalcForm::optionLabel(calcId(), m_field.key, option, lang()));
+        }
+        m_combo->setCurrentIndex(current);
+    }
+
+protected:
+    void applyColors() override { setLabelColor(m_label, themeOf(this).onSurface); }
+
+private:
+    QLabel* m_label = nullptr;
+    QComboBox* m_combo = nullptr;
+};
+
+// One chip of a three-way field.
+class OptionChip : public QAbstractButton {
+public:
+    explicit OptionChip(QWidget* parent) : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFont(fontOf(13, QFont::Medium));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void setChosen(bool chosen) {
+        m_chosen = chosen;
+        setAccessibleDescription(chosen ? QStringLiteral("selected") : QString());
+        update();
+    }
+    bool chosen() const { return m_chosen; }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 28, metrics.height() + 16};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = themeOf(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        const QColor fill = m_chosen ? AppTheme::withOpacity(theme.primary, 0.12) : theme.surface;
+        const QColor border = m_chosen ? theme.primary : theme.inputBorder;
+        painter.setPen(QPen(border, m_chosen ? 1.5 : 1.0));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(box, 8, 8);
+        if (hasFocus()) {
+            painter.setPen(QPen(AppTheme::withOpacity(theme.primary, 0.5), 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), 6, 6);
+        }
+        painter.setPen(m_chosen ? theme.primary : theme.onSurface);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool m_chosen = false;
+};
+
+class Select3Field : public CalcForm::Control {
+public:
+    Select3Field(CalcForm* form, const CalculatorField& field, const CalcValue& value)
+        : Control(form, field), m_value(value) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        m_label = makeFieldLabel(this);
+        m_label->setFont(fontOf(12, QFont::DemiBold));
+        column->addWidget(m_label);
+        auto* row = new QWidget(this);
+        auto* flow = new FlowLayout(row, 8);
+        for (qsizetype i = 0; i < field.options.size(); ++i) {
+            auto* chip = new OptionChip(row);
+            chip->setObjectName(QStringLiteral("calcChip"));
+            flow->addWidget(chip);
+            m_chips.append(chip);
+            const CalcValue option = field.options.at(i);
+            QObject::connect(chip, &QAbstractButton::clicked, this, [this, option] {
+                report(m_value == option ? CalcValue::none() : option);
+            });
+        }
+        column->addWidget(row);
+        relabel();
+        showValue(value);
+        applyColors();
+    }
+
+    void showValue(const CalcValue& value) override {
+        m_value = value;
+        for (qsizetype i = 0; i < m_chips.size(); ++i) {
+            m_chips.at(i)->setChosen(m_field.options.at(i) == value);
+        }
+    }
+
+    void relabel() override {
+        m_label->setText(label());
+        for (qsizetype i = 0; i < m_chips.size(); ++i) {
+            const QString text =
+                CalcForm::optionLabel(calcId(), m_field.key, m_field.options.at(i), lang());
+            m_chips.at(i)->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            m_chips.at(i)->setAccessibleName(text);
+            m_chips.at(i)->updateGeometry();
+        }
+    }
+
+protected:
+    void applyColors() override { setLabelColor(m_label, themeOf(this).smallBodyText); }
+
+private:
+    CalcValue m_value;
+    QLabel* m_label = nullptr;
+    QList<OptionChip*> m_chips;
+};
+
+// The small switch of a check-box row.
+class RowSwitch : public QAbstractButton {
+public:
+    explicit RowSwitch(QWidget* parent) : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(36, 22);
+    }
+    void setOn(bool on) {
+        m_on = on;
+        update();
+    }
+    bool on() const { return m_on; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = themeOf(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_on ? theme.primary : theme.inputBorder);
+        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+        const double knob = track.height() - 4;
+        const double x = m_on ? track.right() - 2 - knob : track.left() + 2;
+        painter.setBrush(m_on ? theme.onPrimary : theme.surface);
+        painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    }
+
+private:
+    bool m_on = false;
+};
+
+class CheckboxField : public CalcForm::Control {
+public:
+    CheckboxField(CalcForm* form, const CalculatorField& field, const CalcValue& value)
+        : Control(form, field) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(10);
+        m_switch = new RowSwitch(this);
+        m_switch->setObjectName(QStringLiteral("calcSwitch"));
+        row->addWidget(m_switch, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        m_label = new QLabel(this);
+        m_label->setWordWrap(true);
+        m_label->setTextFormat(Qt::PlainText);
+        m_label->setFont(fontOf(14, QFont::Medium));
+        m_badge = new QLabel(this);
+        m_badge->setObjectName(QStringLiteral("calcPointsBadge"));
+        m_badge->setFont(fontOf(12, QFont::DemiBold));
+        texts->addWidget(m_label);
+        texts->addWidget(m_badge);
+        row->addLayout(texts, 1);
+        m_tick = new QLabel(this);
+        m_tick->setObjectName(QStringLiteral("calcTick"));
+        m_tick->setFixedSize(22, 22);
+        row->addWidget(m_tick, 0, Qt::AlignVCenter);
+
+        m_animation = new QVariantAnimation(this);
+        m_animation->setDuration(checkboxAnimationMs);
+        m_animation->setEasingCurve(QEasingCurve::OutCubic);
+        QObject::connect(m_animation, &QVariantAnimation::valueChanged, this,
+                         [this](const QVariant& v) {
+                             m_progress = v.toDouble();
+                             update();
+                         });
+        QObject::connect(m_switch, &QAbstractButton::clicked, this,
+                         [this] { reportCheckbox(!m_on); });
+        m_on = value.isBool() && value.boolValue();
+        m_progress = m_on ? 1 : 0;
+        relabel();
+        applyOn();
+        applyColors();
+    }
+
+    void showValue(const CalcValue& value) override {
+        const bool on = value.isBool() && value.boolValue();
+        if (on == m_on) {
+            return;
+        }
+        m_on = on;
+        applyOn();
+        m_animation->stop();
+        m_animation->setStartValue(m_progress);
+        m_animation->setEndValue(on ? 1.0 : 0.0);
+        m_animation->start();
+    }
+
+    void relabel() override {
+        m_label->setText(label());
+        setAccessibleName(m_label->text());
+        const QString badge = CalcForm::pointsBadge(m_field.points, lang());
+        m_badge->setText(badge);
+        m_badge->setVisible(!badge.isEmpty());
+    }
+
+    bool isOn() const { return m_on; }
+
+protected:
+    void applyColors() override {
+        const AppTheme& theme = themeOf(this);
+        setLabelColor(m_label, theme.onSurface);
+        setLabelColor(m_badge, theme.primary);
+        m_tick->setPixmap(
+            material_icon::icon(QStringLiteral("check_circle"), 20, theme.primary).pixmap(20, 20));
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            reportCheckbox(!m_on);
+        }
+        Control::mouseReleaseEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter) {
+            reportCheckbox(!m_on);
+            return;
+        }
+        Control::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = themeOf(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor offFill = theme.inputFill;
+        const QColor onFill = AppTheme::withOpacity(theme.primary, theme.isDark ? 0.14 : 0.06);
+        const QColor offBorder = theme.inputBorder;
+        const QColor onBorder = theme.primary;
+        painter.setPen(QPen(mix(offBorder, onBorder, m_progress), 1.2));
+        painter.setBrush(mix(offFill, onFill, m_progress));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 10, 10);
+        if (hasFocus()) {
+            painter.setPen(QPen(AppTheme::withOpacity(theme.primary, 0.5), 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
+        }
+    }
+
+private:
+    void applyOn() {
+        m_switch->setOn(m_on);
+        m_tick->setVisible(m_on);
+        setAccessibleDescription(m_on ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+
+    RowSwitch* m_switch = nullptr;
+    QLabel* m_label = nullptr;
+    QLabel* m_badge = nullptr;
+    QLabel* m_tick = nullptr;
+    QVariantAnimation* m_animation = nullptr;
+    bool m_on = false;
+    double m_progress = 0;
+};
+
+// A read-only field that opens a calendar.
+class DateField : public CalcForm::Control {
+public:
+    DateField(CalcForm* form, const CalculatorField& field, const CalcValue& value)
+        : Control(form, field) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        m_label = makeFieldLabel(this);
+        m_edit = new QLineEdit(this);
+        m_edit->setObjectName(QStringLiteral("calcDateField"));
+        m_edit->setReadOnly(true);
+        m_edit->setCursor(Qt::PointingHandCursor);
+        m_edit->setText(value.textForm());
+        m_edit->installEventFilter(this);
+        m_calendarAction = m_edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+        QObject::connect(m_calendarAction, &QAction::triggered, this, [this] { openPicker(); });
+        column->addWidget(m_label);
+        column->addWidget(m_edit);
+        relabel();
+        applyColors();
+    }
+
+    void showValue(const CalcValue& value) override { m_edit->setText(value.textForm()); }
+
+    void relabel() override {
+        m_label->setText(label());
+        m_edit->setAccessibleName(m_label->text());
+    }
+
+protected:
+    void applyColors() override {
+        const AppTheme& theme = themeOf(this);
+        setLabelColor(m_label, theme.onSurface);
+        m_calendarAction->setIcon(
+            material_icon::icon(QStringLiteral("calendar_today"), 20, theme.smallBodyText));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_edit) {
+            if (event->type() == QEvent::MouseButtonRelease) {
+                openPicker();
+                return true;
+            }
+            if (event->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                    openPicker();
+                    return true;
+                }
+            }
+        }
+        return Control::eventFilter(watched, event);
+    }
+
+private:
+    void openPicker() {
+        if (m_picker && m_picker->isVisible()) {
+            m_picker->raise();
+            return;
+        }
+        const QDate today = QDate::currentDate();
+        auto* dialog = new QDialog(window());
+        dialog->setObjectName(QStringLiteral("calcDatePicker"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle(m_label->text());
+        auto* layout = new QVBoxLayout(dialog);
+        auto* calendar = new QCalendarWidget(dialog);
+        calendar->setMinimumDate(QDate(1900, 1, 1));
+        calendar->setMaximumDate(today.addDays(std::max(0, m_field.maxDaysAhead)));
+        calendar->setSelectedDate(today);
+        calendar->setGridVisible(false);
+        layout->addWidget(calendar);
+        auto* buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+        layout->addWidget(buttons);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+        QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+        QPointer<DateField> self(this);
+        QObject::connect(dialog, &QDialog::accepted, this, [self, calendar] {
+            if (!self) {
+                return;
+            }
+            const QString text = calendar->selectedDate().toString(QStringLiteral("yyyy-MM-dd"));
+            self->m_edit->setText(text);
+            self->report(text);
+        });
+        m_picker = dialog;
+        dialog->open();
+    }
+
+    QLabel* m_label = nullptr;
+    QLineEdit* m_edit = nullptr;
+    QAction* m_calendarAction = nullptr;
+    QPointer<QDialog> m_picker;
+};
+
+} // namespace
+
+CalcForm::CalcForm(QString calcId, QList<CalculatorField> fields, CalcValues values, QString lang,
+                   ChangeFn onChanged, QWidget* parent)
+    : QWidget(parent), m_calcId(std::move(calcId)), m_fields(std::move(fields)),
+      m_values(std::move(values)), m_lang(std::move(lang)), m_onChanged(std::move(onChanged)) {
+    setObjectName(QStringLiteral("calcForm"));
+    setProperty("calcId", m_calcId);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(controlGap);
+    rebuild();
+}
+
+CalcForm::~CalcForm() = default;
+
+void CalcForm::rebuild() {
+    for (const CalculatorField& field : m_fields) {
+        const CalcValue value = m_values.value(field.key);
+        Control* control = nullptr;
+        switch (field.type) {
+        case FieldType::number:
+            control = new NumberField(this, field, value);
+            break;
+        case FieldType::select:
+            control = new SelectField(this, field, value);
+            break;
+        case FieldType::select3:
+            control = new Select3Field(this, field, value);
+            break;
+        case FieldType::checkbox:
+            control = new CheckboxField(this, field, value);
+            break;
+        case FieldType::date:
+            control = new DateField(this, field, value);
+            break;
+        }
+        control->setProperty("fieldKey", field.key);
+        m_layout->addWidget(control);
+        m_controls.append(control);
+    }
+}
+
+void CalcForm::setValues(const CalcValues& values) {
+    m_values = values;
+    for (Control* control : std::as_const(m_controls)) {
+        control->showValue(m_values.value(control->field().key));
+    }
+}
+
+void CalcForm::setLang(const QString& lang) {
+    if (lang == m_lang) {
+        return;
+    }
+    m_lang = lang;
+    for (Control* control : std::as_const(m_controls)) {
+        control->relabel();
+    }
+}
+
+void CalcForm::report(const QString& key, const CalcValue& value) {
+    CalcValues next = m_values;
+    next.insert(key, value.isAbsent() ? CalcValue::none() : value);
+    if (m_onChanged) {
+        m_onChanged(next);
+    }
+}
+
+void CalcForm::reportCheckbox(const CalculatorField& field, bool on) {
+    const CalcValues next = nextCheckboxValues(m_fields, m_values, field, on);
+    if (m_onChanged) {
+        m_onChanged(next);
+    }
+}
+
+CalcValues CalcForm::nextCheckboxValues(const QList<CalculatorField>& fields,
+                                        const CalcValues& current, const CalculatorField& changed,
+                                        bool on) {
+    CalcValues next = current;
+    for (const CalculatorField& field : fields) {
+        if (field.type == FieldType::checkbox && !next.contains(field.key)) {
+            next.insert(field.key, false);
+        }
+    }
+    if (on && !changed.group.isEmpty()) {
+        for (const CalculatorField& field : fields) {
+            if (field.type == FieldType::checkbox && field.group == changed.group) {
+                next.insert(field.key, false);
+            }
+        }
+    }
+    next.insert(changed.key, on);
+    return next;
+}
+
+QString CalcForm::numberHint(const CalculatorField& field) {
+    if (!field.min || !field.max) {
+        return {};
+    }
+    const auto bound = [](double x) {
+        return std::floor(x) == x ? number_text::formatFixed(x, 0) : number_text::formatFixed(x, 1);
+    };
+    return bound(*field.min) + QStringLiteral(" \u2013 ") + bound(*field.max);
+}
+
+QString CalcForm::unitSuffix(const QString& key, const QString& lang) {
+    if (key.contains(QLatin1String("weight"))) {
+        return QStringLiteral("kg");
+    }
+    if (key.contains(QLatin1String("height"))) {
+        return QStringLiteral("cm");
+    }
+    if (key.contains(QLatin1String("age"))) {
+        return lang == QLatin1String("en") ? QStringLiteral("years") : QStringLiteral("yıl");
+    }
+    if (key.contains(QLatin1String("creatinine")) || key.contains(QLatin1String("cr"))) {
+        return QStringLiteral("mg/dL");
+    }
+    return {};
+}
+
+QString CalcForm::prefixIcon(const QString& key) {
+    if (key.contains(QLatin1String("weight"))) {
+        return QStringLiteral("monitor_weight_outlined");
+    }
+    if (key.contains(QLatin1String("height"))) {
+        return QStringLiteral("height_rounded");
+    }
+    if (key.contains(QLatin1String("age"))) {
+        return QStringLiteral("cake_outlined");
+    }
+    if (key.contains(QLatin1String("hr")) || key.contains(QLatin1String("heart"))) {
+        return QStringLiteral("favorite_border");
+    }
+    if (key.contains(QLatin1String("bp"))) {
+        return QStringLiteral("speed_outlined");
+    }
+    if (key.contains(QLatin1String("temp"))) {
+        return QStringLiteral("thermostat_outlined");
+    }
+    return {};
+}
+
+QString CalcForm::pointsBadge(const std::optional<double>& points, const QString& lang) {
+    if (!points || !(*points > 0) || !std::isfinite(*points)) {
+        return {};
+    }
+    const QString word = lang == QLatin1String("en")   ? QStringLiteral("points")
+                         : lang == QLatin1String("de") ? QStringLiteral("Punkte")
+                                                       : QStringLiteral("puan");
+    return QStringLiteral("+") +
+           CalcValue(*points).textForm().remove(QRegularExpression(QStringLiteral("\\.0$"))) +
+           QLatin1Char(' ') + word;
+}
+
+QString CalcForm::optionLabel(const QString& calcId, const QString& key, const CalcValue& option,
+                              const QString& lang) {
+    if (option.isText()) {
+        const QString text = option.textValue();
+        const bool en = lang == QLatin1String("en");
+        const bool de = lang == QLatin1String("de");
+        if (text == QLatin1String("male")) {
+            return en   ? QStringLiteral("Male")
+                   : de ? QStringLiteral("Männlich")
+                        : QStringLiteral("Erkek");
+        }
+        if (text == QLatin1String("female")) {
+            return en   ? QStringLiteral("Female")
+                   : de ? QStringLiteral("Weiblich")
+                        : QStringLiteral("Kadın");
+        }
+        if (text == QLatin1String("yes")) {
+            return en ? QStringLiteral("Yes") : de ? QStringLiteral("Ja") : QStringLiteral("Evet");
+        }
+        if (text == QLatin1String("no")) {
+            return en   ? QStringLiteral("No")
+                   : de ? QStringLiteral("Nein")
+                        : QStringLiteral("Hayır");
+        }
+    }
+    return i18n::optLabel(calcId, key, option.textForm(), lang);
+}
+
+CalcValue CalcForm::readNumberText(const QString& text) {
+    static const QRegularExpression decimal(QStringLiteral("\\A(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)\\z"));
+    QString normalized = text;
+    normalized.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (!decimal.match(normalized).hasMatch()) {
+        return CalcValue::none();
+    }
+    const std::optional<double> number = number_text::readDecimal(normalized);
+    return number ? CalcValue(*number) : CalcValue::none();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/models/calc_value.h"
+#include "core/models/calculator_field.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+// The input column of one calculator: one control per field, in field order. It keeps no
+// values of its own: the owner holds the map, hands it in (setValues) and receives a new map on
+// every user change. The map passed in is never changed.
+//
+// Controls by field kind: number (a one-line decimal field with unit suffix and icon), select
+// (a drop-down list), select3 (a row of chips; tapping the chosen chip clears it), checkbox (a
+// switch row with a points badge), date (a read-only field that opens a calendar).
+class CalcForm : public QWidget {
+    Q_OBJECT
+public:
+    using ChangeFn = std::function<void(const CalcValues&)>;
+
+    CalcForm(QString calcId, QList<CalculatorField> fields, CalcValues values, QString lang,
+             ChangeFn onChanged, QWidget* parent = nullptr);
+    ~CalcForm() override;
+
+    // The owner passes the current map after every change (and after a reset or when a shared
+    // value is copied in). Number fields keep the user's own typing when it already reads as
+    // the new value.
+    void setValues(const CalcValues& values);
+    // Relabels every control.
+    void setLang(const QString& lang);
+    const CalcValues& values() const { return m_values; }
+
+    // Text helpers of the controls, shared with their tests.
+    // "min – max" when both bounds are set, each with one decimal when it has a fraction.
+    static QString numberHint(const CalculatorField& field);
+    // "kg", "cm", "years"/"yıl", "mg/dL" or nothing, by words in the key.
+    static QString unitSuffix(const QString& key, const QString& lang);
+    // The icon name of a number field, or the empty text.
+    static QString prefixIcon(const QString& key);
+    // The badge under a check box: "+2 points", "+1.5 Punkte"; empty for no points.
+    static QString pointsBadge(const std::optional<double>& points, const QString& lang);
+    // The text of an option of a select or chip field.
+    static QString optionLabel(const QString& calcId, const QString& key, const CalcValue& option,
+                               const QString& lang);
+    // What a number field reports for its text: "12,5" reads 12.5, "7." and ".5" read, "1.2.3"
+    // and "." give none.
+    static CalcValue readNumberText(const QString& text);
+
+    // The values after a check box changed: every check-box key of the fields made present
+    // (false where absent), the box's group cleared when it is switched on, then the box set.
+    static CalcValues nextCheckboxValues(const QList<CalculatorField>& fields,
+                                         const CalcValues& current, const CalculatorField& changed,
+                                         bool on);
+
+    class Control;
+
+private:
+    void report(const QString& key, const CalcValue& value);
+    void reportCheckbox(const CalculatorField& field, bool on);
+    void rebuild();
+
+    QString m_calcId;
+    QList<CalculatorField> m_fields;
+    CalcValues m_values;
+    QString m_lang;
+    ChangeFn m_onChanged;
+    QVBoxLayout* m_layout = nullptr;
+    QList<Control*> m_controls;
+};

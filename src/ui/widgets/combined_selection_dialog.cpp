@@ -1,0 +1,533 @@
+#include "ui/widgets/combined_selection_dialog.h"
+
+#include "core/data/all_calculators.h"
+#include "core/data/l10n/i18n.h"
+#include "system/providers/state_container.h"
+#include "system/providers/theme_provider.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/cor_choice_chip.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int dialogWidth = 540;
+constexpr double heightShare = 0.75;
+constexpr int cornerRadius = 16;
+constexpr int windowMargin = 16;
+constexpr int chipRowHeight = 56;
+constexpr int chipSpacing = 6;
+constexpr int chipSidePadding = 16;
+constexpr int fadeWidth = 40;
+
+const QString allCategory = QStringLiteral("all");
+
+// The theme holder of the dialog's own container: it holds the mode it was given from the
+// start, and never touches the preference store.
+class FixedThemeNotifier : public ThemeNotifier {
+public:
+    explicit FixedThemeNotifier(ThemeMode mode) : m_mode(mode) {}
+
+protected:
+    QCoro::Task<ThemeMode> build() override { co_return m_mode; }
+
+private:
+    ThemeMode m_mode;
+};
+
+// True when the application palette is the dark theme's.
+bool paletteIsDark() {
+    return QApplication::palette().color(QPalette::Window) == AppTheme::dark().pageBackground;
+}
+
+QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    style.applyTo(label);
+    return label;
+}
+
+// A calculator's icon on a rounded square tinted with its accent colour.
+class IconTile : public QWidget {
+public:
+    IconTile(QString iconName, QColor color, int side, int iconSize, QWidget* parent)
+        : QWidget(parent), m_iconName(std::move(iconName)), m_color(std::move(color)),
+          m_iconSize(iconSize) {
+        setFixedSize(side, side);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::withOpacity(m_color, 0.12));
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        QFont font(material_icon::fontFamily());
+        font.setPixelSize(m_iconSize);
+        painter.setFont(font);
+        painter.setPen(m_color);
+        painter.drawText(rect(), Qt::AlignCenter, material_icon::glyphName(m_iconName));
+    }
+
+private:
+    QString m_iconName;
+    QColor m_color;
+    int m_iconSize;
+};
+
+// One line of text, cut with "…" at the width it gets.
+class ElidedLabel : public QWidget {
+public:
+    ElidedLabel(QString text, const TextStyle& style, QWidget* parent)
+        : QWidget(parent), m_text(std::move(text)), m_color(style.color) {
+        setFont(style.font(font()));
+        setToolTip(m_text);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    QString text() const { return m_text; }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(m_color);
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_text;
+    QColor m_color;
+};
+
+// A list row: a tap anywhere on it toggles its check box.
+class CalculatorRow : public QWidget {
+public:
+    CalculatorRow(QCheckBox* box, QWidget* parent) : QWidget(parent), m_box(box) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            m_box->click();
+            return;
+        }
+        QWidget::mouseReleaseEvent(event);
+    }
+
+private:
+    QCheckBox* m_box;
+};
+
+// The fade over the right end of the chip row, with a chevron; taps go through it.
+class ChevronFade : public QWidget {
+public:
+    ChevronFade(QColor surface, QColor chevron, QWidget* parent)
+        : QWidget(parent), m_surface(std::move(surface)), m_chevron(std::move(chevron)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QColor clear = m_surface;
+        clear.setAlpha(0);
+        QLinearGradient gradient(0, 0, width(), 0);
+        gradient.setColorAt(0, clear);
+        gradient.setColorAt(0.6, m_surface);
+        gradient.setColorAt(1, m_surface);
+        QPainter painter(this);
+        painter.fillRect(rect(), gradient);
+        QFont font(material_icon::fontFamily());
+        font.setPixelSize(20);
+        painter.setFont(font);
+        painter.setPen(m_chevron);
+        painter.drawText(rect().adjusted(width() / 3, 0, 0, 0), Qt::AlignCenter,
+                         QStringLiteral("chevron_right"));
+    }
+
+private:
+    QColor m_surface;
+    QColor m_chevron;
+};
+
+// The sideways-scrolling chip row with its fade; a vertical wheel scrolls it sideways.
+class ChipRowHost : public QWidget {
+public:
+    ChipRowHost(QScrollArea* area, QWidget* fade, QWidget* parent)
+        : QWidget(parent), m_area(area), m_fade(fade) {
+        setFixedHeight(chipRowHeight);
+        m_area->setParent(this);
+        m_fade->setParent(this);
+        m_area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        m_area->setGeometry(rect());
+        m_fade->setGeometry(width() - fadeWidth, 0, fadeWidth, height());
+        m_fade->raise();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_area->viewport() && event->type() == QEvent::Wheel) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            const QPoint delta = wheel->angleDelta();
+            const int step = delta.x() != 0 ? delta.x() : delta.y();
+            QScrollBar* bar = m_area->horizontalScrollBar();
+            bar->setValue(bar->value() - step / 2);
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    QScrollArea* m_area;
+    QWidget* m_fade;
+};
+
+QString chipLabel(const QString& categoryId, const QString& lang) {
+    if (categoryId == allCategory) {
+        return i18n::t(QStringLiteral("ui.allCategories"), lang);
+    }
+    return i18n::t(QStringLiteral("categories.") + categoryId, lang);
+}
+
+} // namespace
+
+const QStringList& CombinedSelectionDialog::chipCategoryIds() {
+    static const QStringList ids{
+        allCategory,
+        QStringLiteral("general"),
+        QStringLiteral("cardiology"),
+        QStringLiteral("pulmonary"),
+        QStringLiteral("neurology"),
+        QStringLiteral("nephrology"),
+        QStringLiteral("fluid"),
+        QStringLiteral("liver"),
+        QStringLiteral("icu"),
+        QStringLiteral("endocrine"),
+        QStringLiteral("psychiatry"),
+        QStringLiteral("obstetrics"),
+        QStringLiteral("pharmacology"),
+    };
+    return ids;
+}
+
+CombinedSelectionDialog::CombinedSelectionDialog(const QString& lang,
+                                                 const QStringList& initiallyTicked,
+                                                 QWidget* parent)
+    : QDialog(parent), m_lang(lang), m_dark(paletteIsDark()),
+      m_themeContainer(std::make_unique<StateContainer>()), m_filter(allCategory) {
+    setObjectName(QStringLiteral("combinedSelectionDialog"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(i18n::t(QStringLiteral("ui.selectScores"), m_lang));
+
+    const ThemeMode mode = m_dark ? ThemeMode::dark : ThemeMode::light;
+    m_themeContainer->overrideProvider(themeProvider, [mode](StateContainer&) {
+        return std::make_unique<FixedThemeNotifier>(mode);
+    });
+
+    for (const CalculatorPtr& calculator : allCalculators()) {
+        if (calculator->combinable) {
+            m_offeredIds.append(calculator->id);
+            m_categoryOf.insert(calculator->id, calculator->category);
+        }
+    }
+    for (const QString& id : initiallyTicked) {
+        if (m_categoryOf.contains(id) && !m_selected.contains(id)) {
+            m_selected.append(id);
+        }
+    }
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildHeader();
+    buildChips();
+    buildList();
+    buildFooter();
+    refreshFooter();
+    fitToWindow();
+}
+
+CombinedSelectionDialog::~CombinedSelectionDialog() {
+    // The chips watch the private container: they go first.
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(children);
+}
+
+void CombinedSelectionDialog::buildHeader() {
+    const AppTheme& theme = AppTheme::forMode(m_dark);
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("selectionHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 14, 10, 6);
+    row->setSpacing(10);
+    row->addWidget(
+        material_icon::makeLabel(QStringLiteral("checklist"), 24, theme.primary, header));
+    TextStyle titleStyle = theme.titleLarge;
+    titleStyle.color = theme.titleText;
+    auto* title =
+        plainLabel(i18n::t(QStringLiteral("ui.selectScores"), m_lang), titleStyle, header);
+    title->setObjectName(QStringLiteral("selectionTitle"));
+    row->addWidget(title, 1);
+    auto* close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("selectionClose"));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setIcon(material_icon::icon(QStringLiteral("close"), 22, theme.onSurface));
+    close->setIconSize(QSize(22, 22));
+    close->setFixedSize(40, 40);
+    close->setAccessibleName(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    row->addWidget(close);
+    layout()->addWidget(header);
+}
+
+void CombinedSelectionDialog::buildChips() {
+    const AppTheme& theme = AppTheme::forMode(m_dark);
+    m_chipArea = new QScrollArea();
+    m_chipArea->setObjectName(QStringLiteral("selectionChipArea"));
+    m_chipArea->setFrameShape(QFrame::NoFrame);
+    m_chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipArea->setWidgetResizable(false);
+    m_chipArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_chipArea->viewport()->setAutoFillBackground(false);
+    auto* strip = new QWidget();
+    strip->setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(chipSidePadding, 0, fadeWidth, 0);
+    row->setSpacing(chipSpacing);
+    for (const QString& id : chipCategoryIds()) {
+        auto* chip = new CorChoiceChip(*m_themeContainer, chipLabel(id, m_lang), id == m_filter,
+                                       false, strip);
+        chip->setProperty("categoryId", id);
+        connect(chip, &CorChoiceChip::selectionRequested, this,
+                [this, id](bool) { setCategoryFilter(id); });
+        m_chips.insert(id, chip);
+        row->addWidget(chip, 0, Qt::AlignVCenter);
+    }
+    strip->setFixedHeight(chipRowHeight);
+    strip->adjustSize();
+    m_chipArea->setWidget(strip);
+    strip->setAutoFillBackground(false); // setWidget switched it on
+    auto* fade = new ChevronFade(theme.surface, theme.primary, nullptr);
+    fade->setObjectName(QStringLiteral("selectionChipFade"));
+    auto* host = new ChipRowHost(m_chipArea, fade, this);
+    layout()->addWidget(host);
+}
+
+void CombinedSelectionDialog::buildList() {
+    const AppTheme& theme = AppTheme::forMode(m_dark);
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name()));
+    layout()->addWidget(divider);
+
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("selectionList"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(
+        QStringLiteral("QScrollArea { background: transparent; }"
+                       "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 2px;"
+                       " min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+                       " { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+                       " { background: transparent; }")
+            .arg(theme.divider.name()));
+    area->viewport()->setAutoFillBackground(false);
+    auto* list = new QWidget();
+    list->setAutoFillBackground(false);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setSpacing(0);
+
+    TextStyle nameStyle{13, QFont::DemiBold, theme.titleText};
+    TextStyle descStyle{12, QFont::Normal, theme.smallBodyText};
+    for (const CalculatorPtr& calculator : allCalculators()) {
+        if (!calculator->combinable) {
+            continue;
+        }
+        const QString id = calculator->id;
+        auto* box = new QCheckBox();
+        box->setObjectName(QStringLiteral("selectionBox"));
+        box->setChecked(m_selected.contains(id));
+        box->setAccessibleName(i18n::plainText(i18n::calcShort(id, m_lang)));
+        auto* row = new CalculatorRow(box, list);
+        row->setObjectName(QStringLiteral("selectionRow_") + id);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(16, 6, 14, 6);
+        line->setSpacing(12);
+        line->addWidget(
+            new IconTile(calculator->icon, QColor::fromRgba(calculator->iconColor), 32, 18, row));
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(1);
+        auto* name = plainLabel(i18n::plainText(i18n::calcShort(id, m_lang)), nameStyle, row);
+        name->setObjectName(QStringLiteral("selectionName"));
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(name);
+        auto* desc = new ElidedLabel(i18n::plainText(i18n::calcDesc(id, m_lang)), descStyle, row);
+        desc->setObjectName(QStringLiteral("selectionDesc"));
+        texts->addWidget(desc);
+        line->addLayout(texts, 1);
+        box->setParent(row);
+        line->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, [this, id](bool on) { setTicked(id, on); });
+        rows->addWidget(row);
+        m_rows.insert(id, row);
+        m_boxes.insert(id, box);
+    }
+    rows->addStretch(1);
+    area->setWidget(list);
+    list->setAutoFillBackground(false); // setWidget switched it on
+    layout()->addWidget(area);
+    qobject_cast<QVBoxLayout*>(layout())->setStretchFactor(area, 1);
+}
+
+void CombinedSelectionDialog::buildFooter() {
+    const AppTheme& theme = AppTheme::forMode(m_dark);
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name()));
+    layout()->addWidget(divider);
+
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("selectionFooter"));
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(20, 12, 16, 14);
+    row->setSpacing(12);
+    TextStyle countStyle{14, QFont::Medium, theme.smallBodyText};
+    m_count = plainLabel(QString(), countStyle, footer);
+    m_count->setObjectName(QStringLiteral("selectionCount"));
+    row->addWidget(m_count, 1);
+    m_start = new QPushButton(footer);
+    m_start->setObjectName(QStringLiteral("selectionStart"));
+    m_start->setText(
+        i18n::t(QStringLiteral("ui.startAssessment"), m_lang).replace('&', QStringLiteral("&&")));
+    m_start->setCursor(Qt::PointingHandCursor);
+    QFont font = m_start->font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::DemiBold);
+    m_start->setFont(font);
+    m_start->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                       " padding: 10px 20px; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:disabled { background: %4; color: %5; }")
+            .arg(theme.primary.name(), theme.onPrimary.name(), theme.primary.darker(110).name(),
+                 AppTheme::withOpacity(theme.onSurface, 0.12).name(QColor::HexArgb),
+                 AppTheme::withOpacity(theme.onSurface, 0.38).name(QColor::HexArgb)));
+    connect(m_start, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(m_start);
+    layout()->addWidget(footer);
+}
+
+void CombinedSelectionDialog::setCategoryFilter(const QString& categoryId) {
+    if (!chipCategoryIds().contains(categoryId)) {
+        return;
+    }
+    m_filter = categoryId;
+    for (auto it = m_chips.cbegin(); it != m_chips.cend(); ++it) {
+        it.value()->setSelected(it.key() == m_filter);
+    }
+    for (const QString& id : m_offeredIds) {
+        const bool shown = m_filter == allCategory || m_categoryOf.value(id) == m_filter;
+        m_rows.value(id)->setVisible(shown);
+    }
+}
+
+void CombinedSelectionDialog::setTicked(const QString& calcId, bool ticked) {
+    QCheckBox* box = m_boxes.value(calcId);
+    if (!box) {
+        return;
+    }
+    if (ticked) {
+        if (!m_selected.contains(calcId)) {
+            m_selected.append(calcId);
+        }
+    } else {
+        m_selected.removeAll(calcId);
+    }
+    if (box->isChecked() != ticked) {
+        box->setChecked(ticked); // its toggled signal comes back here and finds nothing to do
+    }
+    refreshFooter();
+}
+
+QStringList CombinedSelectionDialog::visibleIds() const {
+    QStringList ids;
+    for (const QString& id : m_offeredIds) {
+        if (m_filter == allCategory || m_categoryOf.value(id) == m_filter) {
+            ids.append(id);
+        }
+    }
+    return ids;
+}
+
+void CombinedSelectionDialog::refreshFooter() {
+    m_count->setText(QString::number(m_selected.size()) + QLatin1Char(' ') +
+                     i18n::t(QStringLiteral("ui.scoresCount"), m_lang));
+    m_start->setEnabled(!m_selected.isEmpty());
+}
+
+void CombinedSelectionDialog::fitToWindow() {
+    int width = dialogWidth;
+    int height = 0;
+    if (const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
+        width = std::min(dialogWidth, std::max(280, host->width() - 2 * windowMargin));
+        height = int(host->height() * heightShare);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        height = int(screen->availableGeometry().height() * heightShare);
+    }
+    setFixedSize(width, std::max(height, 320));
+}
+
+void CombinedSelectionDialog::showEvent(QShowEvent* event) {
+    fitToWindow();
+    QDialog::showEvent(event);
+}
+
+void CombinedSelectionDialog::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::forMode(m_dark);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme.cardBorder, 1));
+    painter.setBrush(theme.surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius,
+                            cornerRadius);
+}

@@ -1,0 +1,252 @@
+#include "ui/widgets/condition_card.h"
+
+#include "core/data/l10n/i18n.h"
+#include "system/providers/language_provider.h"
+#include "system/providers/theme_provider.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace {
+
+constexpr double radius = AppTheme::cardRadius;
+constexpr double borderWidth = 1.0;
+constexpr int paddingH = 12;
+constexpr int paddingV = 10;
+constexpr int iconSize = 20;
+constexpr int iconGap = 8;
+constexpr int nameSize = 12;
+constexpr int rippleGrowMs = 300;
+constexpr int rippleFadeMs = 250;
+
+QFont nameFont() {
+    QFont font = AppTheme::baseFont();
+    font.setPixelSize(nameSize);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QColor mixTowardsWhite(const QColor& color, double amount) {
+    return QColor::fromRgbF(float(color.redF() + (1 - color.redF()) * amount),
+                            float(color.greenF() + (1 - color.greenF()) * amount),
+                            float(color.blueF() + (1 - color.blueF()) * amount));
+}
+
+// The text broken into at most two lines of the width, the second cut with an ellipsis.
+QStringList twoLines(const QString& text, const QFont& font, double width) {
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (first.isValid()) {
+        first.setLineWidth(width);
+        lines.append(text.mid(first.textStart(), first.textLength()).trimmed());
+        const QString rest = text.mid(first.textStart() + first.textLength()).trimmed();
+        if (!rest.isEmpty()) {
+            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
+        }
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+struct ConditionCard::Private {
+    StateContainer& container;
+    ClinicalCondition condition;
+    std::function<void()> onTap;
+    QString name;
+    bool pressed = false;
+    // Ink ripple: grows from the press point, fades after the release.
+    QPointF rippleCentre;
+    QVariantAnimation* rippleGrow = nullptr; // 0 .. 1
+    QVariantAnimation* rippleFade = nullptr; // 1 .. 0
+
+    Private(StateContainer& c, ClinicalCondition cond, std::function<void()> tap)
+        : container(c), condition(std::move(cond)), onTap(std::move(tap)) {}
+
+    bool dark() const { return AppTheme::of(container).isDark; }
+};
+
+ConditionCard::ConditionCard(StateContainer& container, ClinicalCondition condition,
+                             std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent),
+      d(std::make_unique<Private>(container, std::move(condition), std::move(onTap))) {
+    setObjectName(QStringLiteral("conditionCard"));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+
+    d->rippleGrow = new QVariantAnimation(this);
+    d->rippleGrow->setStartValue(0.0);
+    d->rippleGrow->setEndValue(1.0);
+    d->rippleGrow->setDuration(rippleGrowMs);
+    d->rippleGrow->setEasingCurve(QEasingCurve::OutCubic);
+    d->rippleFade = new QVariantAnimation(this);
+    d->rippleFade->setStartValue(1.0);
+    d->rippleFade->setEndValue(0.0);
+    d->rippleFade->setDuration(rippleFadeMs);
+    for (QVariantAnimation* animation : {d->rippleGrow, d->rippleFade}) {
+        connect(animation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+
+    const auto readLanguage = [this] {
+        const QString lang = d->container.get(languageProvider).current();
+        d->name = i18n::plainText(
+            i18n::t(QStringLiteral("conditions.") + d->condition.conditionId, lang));
+        setAccessibleName(d->name);
+        setToolTip(d->name);
+        updateGeometry();
+        update();
+    };
+    readLanguage();
+    connect(&container.get(languageProvider), &StateHolderBase::changed, this, readLanguage);
+    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
+            qOverload<>(&QWidget::update));
+}
+
+ConditionCard::~ConditionCard() = default;
+
+QSize ConditionCard::sizeHint() const {
+    const QFontMetrics metrics(nameFont());
+    return {180, 2 * paddingV + std::max(iconSize, 2 * metrics.height())};
+}
+
+QSize ConditionCard::minimumSizeHint() const {
+    return {2 * paddingH + iconSize + iconGap + 24, sizeHint().height()};
+}
+
+QString ConditionCard::shownName() const {
+    return d->name;
+}
+
+QColor ConditionCard::nameColor() const {
+    const QColor strong = QColor::fromRgba(d->condition.color);
+    return d->dark() ? mixTowardsWhite(strong, 0.55) : strong;
+}
+
+QColor ConditionCard::backgroundColor() const {
+    const QColor strong = QColor::fromRgba(d->condition.color);
+    return d->dark() ? AppTheme::withOpacity(strong, 0.15)
+                     : QColor::fromRgba(d->condition.lightColor);
+}
+
+void ConditionCard::paintEvent(QPaintEvent*) {
+    const QColor strong = QColor::fromRgba(d->condition.color);
+    const QColor foreground = nameColor();
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    const QRectF box = QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2,
+                                               -borderWidth / 2);
+    QPainterPath outline;
+    outline.addRoundedRect(box, radius, radius);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(backgroundColor());
+    painter.drawPath(outline);
+
+    // Ink ripple, clipped to the rounded box.
+    const double fade = d->rippleFade->currentValue().toDouble();
+    if (d->pressed || d->rippleFade->state() == QAbstractAnimation::Running) {
+        const double grow = d->rippleGrow->currentValue().toDouble();
+        const double reach =
+            std::hypot(std::max(d->rippleCentre.x(), width() - d->rippleCentre.x()),
+                       std::max(d->rippleCentre.y(), height() - d->rippleCentre.y()));
+        painter.save();
+        painter.setClipPath(outline);
+        painter.setBrush(AppTheme::withOpacity(strong, 0.16 * (d->pressed ? 1.0 : fade)));
+        painter.drawEllipse(d->rippleCentre, reach * grow, reach * grow);
+        painter.restore();
+    }
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(AppTheme::withOpacity(strong, 0.4), borderWidth));
+    painter.drawPath(outline);
+
+    // Icon, then the name in up to two lines, centred on one row.
+    const QRectF inner = QRectF(rect()).adjusted(paddingH, paddingV, -paddingH, -paddingV);
+    const QRectF iconBox(inner.left(), inner.center().y() - iconSize / 2.0, iconSize, iconSize);
+    QFont iconFont(material_icon::fontFamily());
+    iconFont.setPixelSize(iconSize);
+    painter.setFont(iconFont);
+    painter.setPen(foreground);
+    painter.drawText(iconBox, Qt::AlignCenter, material_icon::glyphName(d->condition.icon));
+
+    const QFont font = nameFont();
+    const QFontMetricsF metrics(font);
+    const double textLeft = iconBox.right() + iconGap;
+    const double textWidth = inner.right() - textLeft;
+    const QStringList lines = twoLines(d->name, font, textWidth);
+    double y = inner.center().y() - metrics.height() * double(lines.size()) / 2.0;
+    painter.setFont(font);
+    for (const QString& line : lines) {
+        painter.drawText(QPointF(textLeft, y + metrics.ascent()), line);
+        y += metrics.height();
+    }
+}
+
+void ConditionCard::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    d->pressed = true;
+    d->rippleCentre = event->position();
+    d->rippleFade->stop();
+    d->rippleGrow->stop();
+    d->rippleGrow->start();
+    update();
+}
+
+void ConditionCard::mouseMoveEvent(QMouseEvent* event) {
+    if (d->pressed && !rect().contains(event->position().toPoint())) {
+        // Dragged off the card: the press is cancelled.
+        d->pressed = false;
+        d->rippleFade->start();
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void ConditionCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (!d->pressed) {
+        return;
+    }
+    d->pressed = false;
+    d->rippleFade->start();
+    update();
+    if (!rect().contains(event->position().toPoint())) {
+        return;
+    }
+    // The tap may close the page that holds this card: nothing touches the card after it.
+    const std::function<void()> tap = d->onTap;
+    if (tap) {
+        tap();
+    }
+}
+
+void ConditionCard::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        d->pressed = false;
+    }
+    QWidget::changeEvent(event);
+}

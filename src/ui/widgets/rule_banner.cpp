@@ -1,0 +1,213 @@
+#include "ui/widgets/rule_banner.h"
+
+#include "core/data/l10n/i18n.h"
+#include "ui/router.h"
+#include "ui/theme/app_theme.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int barWidth = 4;
+constexpr double cornerRadius = 8;
+constexpr int gapAfter = 8;
+constexpr int messageSize = 12;
+constexpr int chipTextSize = 11;
+constexpr int chipSpacing = 6;
+
+// Lays its items out left to right, starting a new row when the next one does not fit.
+class WrapLayout : public QLayout {
+public:
+    explicit WrapLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~WrapLayout() override {
+        while (QLayoutItem* item = takeAt(0)) {
+            delete item;
+        }
+    }
+
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override {
+        QSize size;
+        for (const QLayoutItem* item : m_items) {
+            size = size.expandedTo(item->minimumSize());
+        }
+        return size;
+    }
+
+private:
+    int arrange(const QRect& rect, bool place) const {
+        int x = rect.x();
+        int y = rect.y();
+        int rowHeight = 0;
+        for (QLayoutItem* item : m_items) {
+            const QSize hint = item->sizeHint();
+            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+                x = rect.x();
+                y += rowHeight + chipSpacing;
+                rowHeight = 0;
+            }
+            if (place) {
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            }
+            x += hint.width() + chipSpacing;
+            rowHeight = std::max(rowHeight, hint.height());
+        }
+        return y + rowHeight - rect.y();
+    }
+
+    QList<QLayoutItem*> m_items;
+};
+
+// A compact chip naming a suggested calculator.
+class SuggestionChip : public QAbstractButton {
+public:
+    SuggestionChip(const QString& label, const QColor& color, QWidget* parent)
+        : QAbstractButton(parent), m_color(color) {
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        QFont font = AppTheme::baseFont();
+        font.setPixelSize(chipTextSize);
+        font.setWeight(QFont::DemiBold);
+        setFont(font);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2 * 10, metrics.height() + 2 * 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor fill = palette().color(QPalette::Base);
+        if (isDown()) {
+            fill = AppTheme::withOpacity(m_color, 0.12);
+        } else if (underMouse()) {
+            fill = AppTheme::withOpacity(m_color, 0.06);
+        }
+        painter.setPen(QPen(AppTheme::withOpacity(m_color, 0.3), 1));
+        painter.setBrush(palette().color(QPalette::Base));
+        painter.drawRoundedRect(box, 8, 8);
+        if (fill != palette().color(QPalette::Base)) {
+            painter.setBrush(fill);
+            painter.drawRoundedRect(box, 8, 8);
+        }
+        painter.setPen(m_color);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+    void enterEvent(QEnterEvent* event) override {
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+
+private:
+    QColor m_color;
+};
+
+} // namespace
+
+RuleBanner::RuleBanner(const ScoreRule& rule, const QString& lang, Router* chipRouter,
+                       QWidget* parent)
+    : QWidget(parent), m_color(QColor::fromRgba(ruleSeverityColor(rule.severity))) {
+    setObjectName(QStringLiteral("ruleBanner"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(barWidth + 12, 10, 12, 10 + gapAfter);
+    column->setSpacing(8);
+
+    auto* message = new QLabel(i18n::t(rule.messageKey, lang), this);
+    message->setObjectName(QStringLiteral("ruleMessage"));
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    QFont font = AppTheme::baseFont();
+    font.setPixelSize(messageSize);
+    font.setWeight(QFont::Medium);
+    message->setFont(font);
+    // The message stays readable on dark pages, where the critical maroon is too dark.
+    const bool darkPage = palette().color(QPalette::Window).lightness() < 128;
+    const QColor textColor = AppTheme::forMode(darkPage).textAccent(m_color);
+    QPalette palette = message->palette();
+    palette.setColor(QPalette::WindowText, textColor);
+    message->setPalette(palette);
+    message->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(textColor.name(QColor::HexArgb)));
+    column->addWidget(message);
+
+    if (chipRouter == nullptr || rule.suggestedCalcIds.isEmpty()) {
+        return;
+    }
+    auto* chips = new QWidget(this);
+    chips->setObjectName(QStringLiteral("ruleChips"));
+    auto* wrap = new WrapLayout(chips);
+    const QPointer<Router> router(chipRouter);
+    for (const QString& id : rule.suggestedCalcIds) {
+        auto* chip = new SuggestionChip(i18n::plainText(i18n::calcShort(id, lang)), m_color, chips);
+        chip->setObjectName(QStringLiteral("ruleChip_") + id);
+        wrap->addWidget(chip);
+        // Closing the current page may delete this banner: the handler holds copies only.
+        connect(chip, &QAbstractButton::clicked, router, [router, id] {
+            if (!router) {
+                return;
+            }
+            if (router->canPop()) {
+                router->pop();
+            }
+            router->push(QStringLiteral("/calc/") + id);
+        });
+    }
+    column->addWidget(chips);
+}
+
+void RuleBanner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -gapAfter);
+
+    // Tinted box with rounded right corners; the bar covers the square left edge.
+    QPainterPath path;
+    path.moveTo(box.topLeft());
+    path.lineTo(box.right() - cornerRadius, box.top());
+    path.arcTo(
+        QRectF(box.right() - 2 * cornerRadius, box.top(), 2 * cornerRadius, 2 * cornerRadius), 90,
+        -90);
+    path.lineTo(box.right(), box.bottom() - cornerRadius);
+    path.arcTo(QRectF(box.right() - 2 * cornerRadius, box.bottom() - 2 * cornerRadius,
+                      2 * cornerRadius, 2 * cornerRadius),
+               0, -90);
+    path.lineTo(box.bottomLeft());
+    path.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppTheme::withOpacity(m_color, 0.08));
+    painter.drawPath(path);
+    painter.setBrush(m_color);
+    painter.drawRect(QRectF(box.left(), box.top(), barWidth, box.height()));
+}

@@ -1,0 +1,270 @@
+#include "ui/widgets/calc_form.h"
+
+#include "core/data/all_calculators.h"
+
+#include "support/screenshot.h"
+#include "support/wait.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A form over some fields that records every reported map and, like a real owner, passes it
+// straight back in.
+struct FormHarness {
+    FormHarness(const QString& calcId, QList<CalculatorField> fields, CalcValues values = {},
+                const QString& lang = QStringLiteral("en")) {
+        form = new CalcForm(calcId, std::move(fields), std::move(values), lang,
+                            [this](const CalcValues& next) {
+                                reported.append(next);
+                                form->setValues(next);
+                            });
+        form->resize(420, form->sizeHint().height());
+        form->show();
+    }
+    ~FormHarness() { delete form; }
+
+    QWidget* control(const QString& key) const {
+        for (QWidget* child : form->findChildren<QWidget*>()) {
+            if (child->property("fieldKey").toString() == key) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+    QLineEdit* edit(const QString& key) const {
+        QWidget* c = control(key);
+        return c ? c->findChild<QLineEdit*>() : nullptr;
+    }
+    const CalcValues& last() const { return reported.constLast(); }
+
+    CalcForm* form = nullptr;
+    QList<CalcValues> reported;
+};
+
+QList<CalculatorField> fieldsOf(const QString& id) {
+    const CalculatorPtr calculator = all_calculators::findDefinedCalculatorById(id);
+    EXPECT_TRUE(calculator) << id.toStdString();
+    return calculator ? calculator->fields : QList<CalculatorField>{};
+}
+
+CalculatorField number(const QString& key) {
+    return CalculatorField::numberInput(key, std::nullopt, std::nullopt, std::nullopt);
+}
+
+} // namespace
+
+TEST(CalcForm, EmptyFieldListShowsNoControl) {
+    FormHarness harness(QStringLiteral("bmi"), {});
+    EXPECT_TRUE(harness.form->findChildren<QLineEdit*>().isEmpty());
+    EXPECT_TRUE(harness.form->findChildren<QComboBox*>().isEmpty());
+}
+
+TEST(CalcForm, NumberFieldFiltersTypingAndReportsDecimals) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        CalcValue reported;
+    };
+    const Case cases[] = {
+        {"12,5", "12,5", 12.5},
+        {"7", "7", 7},
+        {"7.", "7.", 7},
+        {".5", ".5", 0.5},
+        {"1.2.3", "1.2.3", CalcValue::none()},
+        {"1a2 kg", "12", 12},
+        {".", ".", CalcValue::none()},
+    };
+    for (const Case& c : cases) {
+        FormHarness harness(QStringLiteral("bmi"), {number(QStringLiteral("weight"))});
+        QLineEdit* edit = harness.edit(QStringLiteral("weight"));
+        ASSERT_TRUE(edit);
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.typed;
+        ASSERT_FALSE(harness.reported.isEmpty());
+        EXPECT_EQ(harness.last().value(QStringLiteral("weight")), c.reported) << c.typed;
+        EXPECT_TRUE(harness.last().contains(QStringLiteral("weight")));
+    }
+}
+
+TEST(CalcForm, NumberFieldKeepsTypingUntilTheOwnerPassesAnotherValue) {
+    FormHarness harness(QStringLiteral("bmi"),
+                        {number(QStringLiteral("weight")), number(QStringLiteral("height"))},
+                        {{QStringLiteral("height"), 70.0}});
+    EXPECT_EQ(harness.edit(QStringLiteral("height"))->text(), QStringLiteral("70.0"));
+    QLineEdit* weight = harness.edit(QStringLiteral("weight"));
+    QTest::keyClicks(weight, QStringLiteral("80,"));
+    EXPECT_EQ(weight->text(), QStringLiteral("80,"));
+    // A shared value copied in replaces the text; the same value does not.
+    CalcValues shared = harness.last();
+    harness.form->setValues(shared);
+    EXPECT_EQ(weight->text(), QStringLiteral("80,"));
+    shared.insert(QStringLiteral("weight"), 72.5);
+    harness.form->setValues(shared);
+    EXPECT_EQ(weight->text(), QStringLiteral("72.5"));
+    // A reset empties every field.
+    harness.form->setValues({});
+    EXPECT_TRUE(weight->text().isEmpty());
+    EXPECT_TRUE(harness.edit(QStringLiteral("height"))->text().isEmpty());
+}
+
+TEST(CalcForm, NumberFieldTextHelpers) {
+    CalculatorField bounded = CalculatorField::numberInput(QStringLiteral("x"), 0.5, 20, 0.5);
+    EXPECT_EQ(CalcForm::numberHint(bounded), QStringLiteral("0.5 \u2013 20"));
+    bounded.min = 0.01;
+    EXPECT_EQ(CalcForm::numberHint(bounded), QStringLiteral("0.0 \u2013 20"));
+    bounded.max.reset();
+    EXPECT_TRUE(CalcForm::numberHint(bounded).isEmpty());
+
+    struct Case {
+        const char* key;
+        const char* lang;
+        const char* unit;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"weight", "tr", "kg", "monitor_weight_outlined"},
+        {"height", "en", "cm", "height_rounded"},
+        {"age", "en", "years", "cake_outlined"},
+        {"age", "tr", "yıl", "cake_outlined"},
+        {"age", "de", "yıl", "cake_outlined"},
+        {"creatinine", "en", "mg/dL", ""},
+        {"hr", "en", "", "favorite_border"},
+        {"sbp", "en", "", "speed_outlined"},
+        {"temp", "de", "", "thermostat_outlined"},
+        {"sodium", "en", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CalcForm::unitSuffix(QString::fromUtf8(c.key), QString::fromUtf8(c.lang)),
+                  QString::fromUtf8(c.unit))
+            << c.key << " " << c.lang;
+        EXPECT_EQ(CalcForm::prefixIcon(QString::fromUtf8(c.key)), QString::fromUtf8(c.icon))
+            << c.key;
+    }
+}
+
+TEST(CalcForm, CheckboxRuleWritesEveryBoxAndClearsTheGroup) {
+    const QList<CalculatorField> fields = fieldsOf(QStringLiteral("cha2ds2va"));
+    FormHarness harness(QStringLiteral("cha2ds2va"), fields,
+                        {{QStringLiteral("age6574"), true}, {QStringLiteral("note"), 3}});
+    QTest::mouseClick(harness.control(QStringLiteral("age75")), Qt::LeftButton);
+    ASSERT_EQ(harness.reported.size(), 1);
+    const CalcValues on = harness.last();
+    EXPECT_EQ(on.value(QStringLiteral("age75")), CalcValue(true));
+    EXPECT_EQ(on.value(QStringLiteral("age6574")), CalcValue(false));
+    for (const char* key : {"chf", "htn", "dm", "stroke", "vascular"}) {
+        EXPECT_EQ(on.value(QString::fromUtf8(key)), CalcValue(false)) << key;
+    }
+    EXPECT_EQ(on.value(QStringLiteral("note")), CalcValue(3));
+
+    // Switching a box off leaves the rest of its group alone.
+    CalcValues both = on;
+    both.insert(QStringLiteral("age6574"), true);
+    const CalcValues off = CalcForm::nextCheckboxValues(fields, both, fields.at(2), /*on=*/false);
+    EXPECT_EQ(off.value(QStringLiteral("age75")), CalcValue(false));
+    EXPECT_EQ(off.value(QStringLiteral("age6574")), CalcValue(true));
+}
+
+TEST(CalcForm, CheckboxBadgeShowsPositivePointsOnly) {
+    EXPECT_EQ(CalcForm::pointsBadge(2.0, QStringLiteral("en")), QStringLiteral("+2 points"));
+    EXPECT_EQ(CalcForm::pointsBadge(1.5, QStringLiteral("en")), QStringLiteral("+1.5 points"));
+    EXPECT_EQ(CalcForm::pointsBadge(1.5, QStringLiteral("de")), QStringLiteral("+1.5 Punkte"));
+    EXPECT_EQ(CalcForm::pointsBadge(3.0, QStringLiteral("tr")), QStringLiteral("+3 puan"));
+    EXPECT_TRUE(CalcForm::pointsBadge(0.0, QStringLiteral("en")).isEmpty());
+    EXPECT_TRUE(CalcForm::pointsBadge(-2.0, QStringLiteral("en")).isEmpty());
+    EXPECT_TRUE(CalcForm::pointsBadge(std::nullopt, QStringLiteral("en")).isEmpty());
+}
+
+TEST(CalcForm, ChosenChipTappedAgainClearsTheChoice) {
+    const QList<CalculatorField> fields = fieldsOf(QStringLiteral("heart"));
+    ASSERT_FALSE(fields.isEmpty());
+    const CalculatorField& first = fields.first();
+    ASSERT_EQ(first.type, FieldType::select3);
+    FormHarness harness(QStringLiteral("heart"), fields);
+    QList<QAbstractButton*> chips;
+    for (QAbstractButton* chip : harness.control(first.key)->findChildren<QAbstractButton*>()) {
+        chips.append(chip);
+    }
+    ASSERT_EQ(chips.size(), first.options.size());
+    QTest::mouseClick(chips.at(1), Qt::LeftButton);
+    EXPECT_EQ(harness.last().value(first.key), first.options.at(1));
+    QTest::mouseClick(chips.at(1), Qt::LeftButton);
+    EXPECT_TRUE(harness.last().contains(first.key));
+    EXPECT_TRUE(harness.last().value(first.key).isNone());
+}
+
+TEST(CalcForm, SelectReportsTheOptionAndLabelsCommonWords) {
+    CalculatorField sex = CalculatorField::selectInput(QStringLiteral("sex"), {"male", "female"});
+    FormHarness harness(QStringLiteral("ibw"), {sex}, {}, QStringLiteral("de"));
+    auto* combo = harness.control(QStringLiteral("sex"))->findChild<QComboBox*>();
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Männlich"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Weiblich"));
+    combo->activated(1);
+    EXPECT_EQ(harness.last().value(QStringLiteral("sex")), CalcValue("female"));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    harness.form->setLang(QStringLiteral("tr"));
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Erkek"));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(CalcForm::optionLabel(QStringLiteral("x"), QStringLiteral("y"), "yes",
+                                    QStringLiteral("en")),
+              QStringLiteral("Yes"));
+}
+
+TEST(CalcForm, DatePickerReportsIsoDateAndHonoursDaysAhead) {
+    const QList<CalculatorField> fields = fieldsOf(QStringLiteral("edd"));
+    FormHarness harness(QStringLiteral("edd"), fields);
+    for (const CalculatorField& field : fields) {
+        QLineEdit* edit = harness.edit(field.key);
+        ASSERT_TRUE(edit);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        auto* dialog =
+            harness.form->window()->findChild<QDialog*>(QStringLiteral("calcDatePicker"));
+        ASSERT_TRUE(dialog) << field.key.toStdString();
+        auto* calendar = dialog->findChild<QCalendarWidget*>();
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(calendar->minimumDate(), QDate(1900, 1, 1));
+        EXPECT_EQ(calendar->maximumDate(), today.addDays(field.maxDaysAhead));
+        EXPECT_EQ(calendar->selectedDate(), today);
+        const QDate picked = today.addDays(-30);
+        calendar->setSelectedDate(picked);
+        dialog->accept();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(edit->text(), picked.toString(QStringLiteral("yyyy-MM-dd")));
+        EXPECT_EQ(harness.last().value(field.key),
+                  CalcValue(picked.toString(QStringLiteral("yyyy-MM-dd"))));
+    }
+    // The due-date field reaches ahead, the last period does not.
+    EXPECT_EQ(fields.at(0).maxDaysAhead, 0);
+    EXPECT_GT(fields.at(1).maxDaysAhead, 0);
+
+    // Cancelling changes nothing.
+    const qsizetype before = harness.reported.size();
+    QTest::mouseClick(harness.edit(fields.at(0).key), Qt::LeftButton);
+    auto* dialog = harness.form->window()->findChild<QDialog*>(QStringLiteral("calcDatePicker"));
+    ASSERT_TRUE(dialog);
+    dialog->reject();
+    EXPECT_EQ(harness.reported.size(), before);
+}
+
+TEST(CalcForm, LooksRightInBothThemes) {
+    FormHarness harness(QStringLiteral("cha2ds2va"), fieldsOf(QStringLiteral("cha2ds2va")),
+                        {{QStringLiteral("age75"), true}}, QStringLiteral("tr"));
+    harness.form->resize(420, harness.form->sizeHint().height());
+    EXPECT_FALSE(grabToPng(harness.form, QStringLiteral("calc_form_cha2ds2va")).isEmpty());
+    FormHarness numbers(QStringLiteral("egfr_ckdepi"), fieldsOf(QStringLiteral("egfr_ckdepi")),
+                        {{QStringLiteral("creatinine"), 1.2}});
+    numbers.form->resize(420, numbers.form->sizeHint().height());
+    EXPECT_FALSE(grabToPng(numbers.form, QStringLiteral("calc_form_egfr")).isEmpty());
+}

@@ -1,0 +1,837 @@
+#include "core/data/all_calculators.h"
+#include "core/data/clinical_conditions.h"
+#include "core/data/l10n/i18n.h"
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/favorites_provider.h"
+#include "system/providers/theme_provider.h"
+#include "ui/app_router.h"
+#include "ui/corvell_app.h"
+#include "ui/router.h"
+#include "ui/screens/home_screen.h"
+#include "ui/screens/home_sections.h"
+#include "ui/screens/ios_gate_page.h"
+#include "ui/widgets/accent_icon_button.h"
+#include "ui/widgets/calc_card.h"
+#include "ui/widgets/combined_selection_dialog.h"
+#include "ui/widgets/condition_card.h"
+#include "ui/widgets/cor_bottom_nav.h"
+#include "ui/widgets/cor_choice_chip.h"
+#include "ui/widgets/cor_search_bar.h"
+#include "ui/widgets/site_footer.h"
+
+#include "kit_fixture.h"
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <set>
+
+namespace {
+
+// What the stand-in combined assessment was opened with.
+struct CombinedOpened {
+    int count = 0;
+    QStringList ids;
+    std::optional<QString> conditionId;
+};
+
+class HomeScreenTest : public KitFixture {
+protected:
+    void SetUp() override {
+        KitFixture::SetUp();
+        makeRouter();
+    }
+    void TearDown() override {
+        m_view.reset();
+        m_router.reset();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(widget)) {
+                delete widget;
+            }
+        }
+    }
+
+    void makeRouter() {
+        AppScreens screens = defaultAppScreens();
+        CombinedOpened* opened = &m_combined;
+        screens.combinedAssessment = [opened](StateContainer&, Router&, QStringList ids,
+                                              std::optional<QString> condition) -> QWidget* {
+            ++opened->count;
+            opened->ids = ids;
+            opened->conditionId = condition;
+            return new QLabel(QStringLiteral("combined"));
+        };
+        m_router = makeAppRouter(m_container, screens);
+        m_view.reset(m_router->view());
+    }
+
+    // The home screen of the router's view, shown at the given width.
+    HomeScreen* home(int width, int height = 900) {
+        m_view->resize(width, height);
+        m_view->show();
+        QCoreApplication::processEvents();
+        auto* screen =
+            qobject_cast<HomeScreen*>(static_cast<QStackedWidget*>(m_view.get())->currentWidget());
+        EXPECT_NE(screen, nullptr);
+        settleLayout();
+        return screen;
+    }
+
+    static void settleLayout() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    template <class T> static QList<T*> inside(HomeScreen* screen, const char* name = nullptr) {
+        QList<T*> found;
+        QWidget* content = screen->content();
+        if (!content) {
+            return found;
+        }
+        for (T* widget : content->findChildren<T*>(name ? QString::fromLatin1(name) : QString())) {
+            if (widget->isVisibleTo(screen)) {
+                found.append(widget);
+            }
+        }
+        return found;
+    }
+    template <class T> static T* one(HomeScreen* screen, const char* name = nullptr) {
+        const QList<T*> found = inside<T>(screen, name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    // The names the calculator tiles of a grid show, in layout order.
+    static QStringList tileNames(QWidget* grid) {
+        QList<CalcCard*> cards =
+            grid->findChildren<CalcCard*>(QString(), Qt::FindDirectChildrenOnly);
+        std::sort(cards.begin(), cards.end(), [](CalcCard* a, CalcCard* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        QStringList names;
+        for (CalcCard* card : cards) {
+            names.append(card->shownName());
+        }
+        return names;
+    }
+    static QStringList namesOf(const QStringList& ids, const QString& lang) {
+        QStringList names;
+        for (const QString& id : ids) {
+            names.append(i18n::plainText(i18n::calcShort(id, lang)));
+        }
+        return names;
+    }
+
+    static QDialog* openDialog(const char* name) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            if (dialog && dialog->isVisible() && dialog->objectName() == QLatin1String(name)) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+    static int openDialogs(const char* name) {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            if (dialog && dialog->isVisible() && dialog->objectName() == QLatin1String(name)) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    void clickStar(CalcCard* card) {
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->starRect().center());
+    }
+
+    CombinedOpened m_combined;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QWidget> m_view;
+};
+
+} // namespace
+
+TEST_F(HomeScreenTest, FormsFollowTheWindowWidth) {
+    setLang(QStringLiteral("en"));
+    struct Row {
+        int width;
+        HomeScreen::Form form;
+        bool bottomNav;
+        bool sectionRow;
+        bool brandTitle;
+        int barHeight;
+        int tileMax;
+        int tileHeight;
+        int conditionHeight;
+    };
+    const Row rows[] = {
+        {799, HomeScreen::Form::narrow, true, false, false, 56, 180, 116, 52},
+        {800, HomeScreen::Form::wide, false, true, false, 60, 200, 116, 64},
+        {1099, HomeScreen::Form::wide, false, true, false, 60, 200, 116, 64},
+        {1100, HomeScreen::Form::large, false, true, true, 60, 220, 126, 64},
+        {400, HomeScreen::Form::narrow, true, false, false, 56, 180, 116, 52},
+        {1400, HomeScreen::Form::large, false, true, true, 60, 220, 126, 64},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        HomeScreen* screen = home(row.width);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->form(), row.form);
+        EXPECT_EQ(one<CorBottomNav>(screen) != nullptr, row.bottomNav);
+        EXPECT_EQ(one<SectionNavRow>(screen) != nullptr, row.sectionRow);
+        EXPECT_EQ(one<QWidget>(screen, "homeBrandTitle") != nullptr, row.brandTitle);
+        QWidget* bar = one<QWidget>(screen, row.bottomNav ? "homeNarrowAppBar" : "homeWideAppBar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->height(), row.barHeight);
+        EXPECT_EQ(one<QWidget>(screen, "homeStackedTitle") != nullptr, row.bottomNav);
+        EXPECT_EQ(one<CorSearchBar>(screen) != nullptr, !row.bottomNav);
+
+        for (const char* gridName : {"featuredGrid", "allToolsGrid"}) {
+            SCOPED_TRACE(gridName);
+            QWidget* grid = one<QWidget>(screen, gridName);
+            ASSERT_NE(grid, nullptr);
+            const QList<CalcCard*> cards =
+                grid->findChildren<CalcCard*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_FALSE(cards.isEmpty());
+            std::set<int> columns;
+            for (CalcCard* card : cards) {
+                EXPECT_EQ(card->height(), row.tileHeight);
+                EXPECT_LE(card->width(), row.tileMax);
+                columns.insert(card->x());
+            }
+            // One column fewer would make the tiles wider than the maximum.
+            const int inner = grid->width() - 32;
+            const int n = int(columns.size());
+            EXPECT_GT(double(inner - 8 * (n - 2)) / (n - 1), row.tileMax);
+            // 8 pixels between neighbours.
+            auto it = columns.begin();
+            const int first = *it++;
+            if (it != columns.end()) {
+                EXPECT_NEAR(*it - first - cards.first()->width(), 8, 1);
+            }
+        }
+        for (ConditionCard* card : inside<ConditionCard>(screen)) {
+            EXPECT_EQ(card->height(), row.conditionHeight);
+            EXPECT_LE(card->width(), HomeScreen::conditionTileMaxWidth);
+        }
+
+        // The sections stand in a centred column of at most 1200; the footer spans the width.
+        QWidget* sections = one<QWidget>(screen, "homeSections");
+        ASSERT_NE(sections, nullptr);
+        const int body = one<QScrollArea>(screen, "homeScroll")->viewport()->width();
+        const int side = body > 1200 ? (body - 1200) / 2 : 0;
+        EXPECT_EQ(sections->mapTo(screen, QPoint(0, 0)).x(), side);
+        EXPECT_EQ(one<SiteFooter>(screen)->width(), body);
+    }
+}
+
+TEST_F(HomeScreenTest, FeaturedGridAlwaysHoldsTheTwelveInOrder) {
+    setLang(QStringLiteral("en"));
+    HomeScreen* screen = home(900);
+    QWidget* featured = one<QWidget>(screen, "featuredGrid");
+    ASSERT_NE(featured, nullptr);
+    EXPECT_EQ(featured->layout()->count(), 12);
+    QStringList expected;
+    for (const QString& id : HomeScreen::featuredIds()) {
+        if (all_calculators::findDefinedCalculatorById(id)) {
+            expected.append(i18n::plainText(i18n::calcShort(id, "en")));
+        }
+    }
+    EXPECT_EQ(tileNames(featured), expected);
+    screen->selectCategory(QStringLiteral("psychiatry"));
+    settleLayout();
+    EXPECT_EQ(tileNames(one<QWidget>(screen, "featuredGrid")), expected);
+    const auto* badge = one<QWidget>(screen, "featuredBadge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->accessibleName(), QStringLiteral("Top 12"));
+}
+
+TEST_F(HomeScreenTest, CategoryChipsFilterTheAllToolsGridInRegistryOrder) {
+    setLang(QStringLiteral("en"));
+    HomeScreen* screen = home(1300);
+    const QStringList chipTexts{"All",
+                                "Tools",
+                                "General",
+                                "Cardiology",
+                                "Pulmonary",
+                                "Neurology",
+                                "Nephrology",
+                                "Fluid & Electrolytes",
+                                "Gastro & Liver",
+                                "ICU & Emergency",
+                                "Endocrinology",
+                                "Psychiatry",
+                                "Obstetrics & Gyn",
+                                "Pharmacology",
+                                "Emergency / Trauma",
+                                "Algorithms",
+                                "Reference & Lab"};
+    ASSERT_EQ(HomeScreen::categoryIds().size(), 17);
+    for (int i = 0; i < 17; ++i) {
+        CorChoiceChip* chip = screen->categoryChip(HomeScreen::categoryIds().at(i));
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->label(), chipTexts.at(i));
+        EXPECT_EQ(chip->isSelected(), i == 0);
+    }
+
+    QStringList registry;
+    QStringList cardiology;
+    for (const CalculatorPtr& calculator : allCalculators()) {
+        registry.append(calculator->id);
+        if (calculator->category == QLatin1String("cardiology")) {
+            cardiology.append(calculator->id);
+        }
+    }
+    ASSERT_GT(cardiology.size(), 3);
+    EXPECT_EQ(screen->allToolsIds(), registry);
+
+    QTest::mouseClick(screen->categoryChip(QStringLiteral("cardiology")), Qt::LeftButton);
+    settleLayout();
+    EXPECT_EQ(screen->selectedCategory(), QStringLiteral("cardiology"));
+    EXPECT_TRUE(screen->categoryChip(QStringLiteral("cardiology"))->isSelected());
+    EXPECT_FALSE(screen->categoryChip(QStringLiteral("all"))->isSelected());
+    EXPECT_EQ(screen->allToolsIds(), cardiology);
+    EXPECT_EQ(tileNames(one<QWidget>(screen, "allToolsGrid")), namesOf(cardiology, "en"));
+
+    // Tapping the selected chip keeps it selected.
+    QTest::mouseClick(screen->categoryChip(QStringLiteral("cardiology")), Qt::LeftButton);
+    EXPECT_EQ(screen->selectedCategory(), QStringLiteral("cardiology"));
+
+    // The selection survives a change of form and of language; the names follow the language.
+    home(700);
+    setLang(QStringLiteral("de"));
+    settleLayout();
+    EXPECT_EQ(tileNames(one<QWidget>(screen, "allToolsGrid")), namesOf(cardiology, "de"));
+
+    QTest::mouseClick(screen->categoryChip(QStringLiteral("all")), Qt::LeftButton);
+    settleLayout();
+    EXPECT_EQ(screen->allToolsIds(), registry);
+    EXPECT_EQ(tileNames(one<QWidget>(screen, "allToolsGrid")), namesOf(registry, "de"));
+    EXPECT_EQ(one<QLabel>(screen, "allToolsNoResults"), nullptr);
+}
+
+TEST_F(HomeScreenTest, CalculatorTilesOpenTheirCalculator) {
+    HomeScreen* screen = home(900);
+    QWidget* grid = one<QWidget>(screen, "allToolsGrid");
+    CalcCard* first = grid->findChildren<CalcCard*>(QString(), Qt::FindDirectChildrenOnly).first();
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() / 3, first->height() - 20));
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/calc/") + allCalculators().first()->id);
+    EXPECT_EQ(m_router->depth(), 2);
+}
+
+TEST_F(HomeScreenTest, FavouritesFollowTheTilesAndSurviveARestart) {
+    setLang(QStringLiteral("en"));
+    auto& favorites = m_container.get(favoritesProvider);
+    settle(favorites);
+    HomeScreen* screen = home(900);
+    EXPECT_EQ(one<FavoritesSection>(screen), nullptr); // nothing at all without favourites
+
+    const auto cardOf = [&](const QString& id) -> CalcCard* {
+        const QString name = i18n::plainText(i18n::calcShort(id, "en"));
+        for (CalcCard* card : one<QWidget>(screen, "allToolsGrid")->findChildren<CalcCard*>()) {
+            if (card->shownName() == name) {
+                return card;
+            }
+        }
+        return nullptr;
+    };
+    clickStar(cardOf(QStringLiteral("qtc")));
+    ASSERT_TRUE(waitUntil([&] { return favorites.current() == QStringList{"qtc"}; }));
+    clickStar(cardOf(QStringLiteral("bmi")));
+    ASSERT_TRUE(waitUntil([&] { return favorites.current().size() == 2; }));
+    EXPECT_EQ(m_router->depth(), 1); // a star does not open the calculator
+    settleLayout();
+    FavoritesSection* section = one<FavoritesSection>(screen);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->shownIds(), (QStringList{"qtc", "bmi"}));
+    EXPECT_EQ(tileNames(section->findChild<QWidget*>(QStringLiteral("favoritesGrid"))),
+              namesOf({"qtc", "bmi"}, "en"));
+    auto* header = section->findChild<SectionHeader*>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->title(), QStringLiteral("My Favorites"));
+
+    // Unstarring from inside the section itself.
+    CalcCard* inSection = section->findChild<QWidget*>(QStringLiteral("favoritesGrid"))
+                              ->findChildren<CalcCard*>()
+                              .first();
+    clickStar(inSection);
+    ASSERT_TRUE(waitUntil([&] { return favorites.current() == QStringList{"bmi"}; }));
+    settleLayout();
+    EXPECT_EQ(one<FavoritesSection>(screen)->shownIds(), QStringList{"bmi"});
+    waitFor(favorites.toggle(QStringLiteral("no_such_calculator")));
+    settleLayout();
+    EXPECT_EQ(one<FavoritesSection>(screen)->shownIds(), QStringList{"bmi"});
+
+    // A new container over the same preference file shows the same favourites.
+    m_view.reset();
+    m_router.reset();
+    {
+        StateContainer restarted;
+        const QString path = m_dir.filePath(QStringLiteral("prefs.ini"));
+        restarted.overrideProvider(sharedPreferencesProvider, [path](StateContainer&) {
+            return std::make_unique<PreferenceStoreHolder>(
+                [path](StateContainer&) { return openPreferenceStore(path); });
+        });
+        auto router = makeAppRouter(restarted);
+        std::unique_ptr<QWidget> view(router->view());
+        view->resize(900, 900);
+        view->show();
+        auto* again =
+            qobject_cast<HomeScreen*>(static_cast<QStackedWidget*>(view.get())->currentWidget());
+        ASSERT_NE(again, nullptr);
+        auto& loaded = restarted.get(favoritesProvider);
+        ASSERT_TRUE(waitUntil([&] { return !loaded.state().loading; }));
+        settleLayout();
+        FavoritesSection* after = one<FavoritesSection>(again);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->shownIds(), QStringList{"bmi"});
+
+        // Only unknown ids left: no section, no header.
+        waitFor(loaded.toggle(QStringLiteral("bmi")));
+        settleLayout();
+        EXPECT_EQ(one<FavoritesSection>(again), nullptr);
+        EXPECT_EQ(loaded.current(), QStringList{"no_such_calculator"});
+    }
+}
+
+TEST_F(HomeScreenTest, ConditionSheetStartsTheCombinedAssessmentInTickOrder) {
+    setLang(QStringLiteral("en"));
+    for (const int width : {1000, 500}) {
+        SCOPED_TRACE(width);
+        m_router->go(QStringLiteral("/"));
+        HomeScreen* screen = home(width, 800);
+        ConditionCard* pneumonia = nullptr;
+        for (ConditionCard* card : inside<ConditionCard>(screen)) {
+            if (card->shownName() == i18n::plainText(i18n::t("conditions.pneumonia", "en"))) {
+                pneumonia = card;
+            }
+        }
+        ASSERT_NE(pneumonia, nullptr);
+        QTest::mouseClick(pneumonia, Qt::LeftButton);
+        auto* overlay = m_view->findChild<ConditionSheetOverlay*>();
+        ASSERT_NE(overlay, nullptr);
+        ConditionSheet* sheet = overlay->sheet();
+        EXPECT_EQ(overlay->isDialogForm(), width >= 800);
+        if (width >= 800) {
+            EXPECT_EQ(overlay->panel()->width(), 480);
+            ASSERT_NE(sheet->closeButton(), nullptr);
+        } else {
+            EXPECT_EQ(overlay->panel()->height(), qRound(800 * 0.6));
+            EXPECT_EQ(sheet->closeButton(), nullptr);
+        }
+        EXPECT_EQ(sheet->calculatorIds(), (QStringList{"curb65", "psi", "qsofa", "sofa"}));
+        // Flowcharts that no content names are listed under their ids.
+        EXPECT_EQ(sheet->flowchartTitles(), (QStringList{"resp_pneumonia", "inf_fever_approach"}));
+        EXPECT_EQ(sheet->evaluateButton()->text(), QStringLiteral("Combined Assessment (0)"));
+        EXPECT_FALSE(sheet->evaluateButton()->isEnabled());
+
+        sheet->checkBox("psi")->click();
+        sheet->checkBox("curb65")->click();
+        sheet->checkBox("psi")->click();
+        EXPECT_EQ(sheet->evaluateButton()->text(), QStringLiteral("Combined Assessment (1)"));
+        sheet->checkBox("psi")->click();
+        EXPECT_EQ(sheet->tickedIds(), (QStringList{"curb65", "psi"}));
+        EXPECT_EQ(sheet->evaluateButton()->text(), QStringLiteral("Combined Assessment (2)"));
+        ASSERT_TRUE(sheet->evaluateButton()->isEnabled());
+
+        const int before = m_combined.count;
+        sheet->evaluateButton()->click();
+        EXPECT_EQ(m_combined.count, before + 1);
+        EXPECT_EQ(m_combined.ids, (QStringList{"curb65", "psi"}));
+        EXPECT_EQ(m_combined.conditionId, std::optional<QString>(QStringLiteral("pneumonia")));
+        EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/combined-assessment"));
+        EXPECT_EQ(m_router->depth(), 2);
+        settleLayout();
+        EXPECT_EQ(m_view->findChild<ConditionSheetOverlay*>(), nullptr);
+    }
+}
+
+TEST_F(HomeScreenTest, ConditionSheetClosesOnOutsideClickAndOpensFlowcharts) {
+    setLang(QStringLiteral("en"));
+    HomeScreen* screen = home(1000, 800);
+    const QList<ConditionCard*> cards = inside<ConditionCard>(screen);
+    ASSERT_EQ(cards.size(), conditions::clinicalConditions().size());
+    QTest::mouseClick(cards.first(), Qt::LeftButton);
+    auto* overlay = m_view->findChild<ConditionSheetOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
+    settleLayout();
+    EXPECT_EQ(m_view->findChild<ConditionSheetOverlay*>(), nullptr);
+    EXPECT_EQ(m_router->depth(), 1);
+
+    // Escape closes it too.
+    QTest::mouseClick(cards.first(), Qt::LeftButton);
+    overlay = m_view->findChild<ConditionSheetOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    settleLayout();
+    EXPECT_EQ(m_view->findChild<ConditionSheetOverlay*>(), nullptr);
+
+    // A calculator the registry lacks is left out; the other ones stay.
+    ClinicalCondition made = conditions::clinicalConditions().first();
+    made.calcIds = QStringList{"no_such_calculator", "sofa"};
+    made.flowchartIds.clear();
+    ConditionSheet sheet(m_container, *m_router, made, "en", true, [] {});
+    EXPECT_EQ(sheet.calculatorIds(), QStringList{"sofa"});
+    EXPECT_TRUE(sheet.flowchartTitles().isEmpty());
+    bool labelShown = false;
+    for (QLabel* label : sheet.findChildren<QLabel*>()) {
+        labelShown = labelShown || label->text() == QStringLiteral("Related Flowcharts");
+    }
+    EXPECT_FALSE(labelShown);
+
+    QTest::mouseClick(cards.first(), Qt::LeftButton);
+    overlay = m_view->findChild<ConditionSheetOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(overlay->sheet()->flowchartRow(0), nullptr);
+    overlay->sheet()->flowchartRow(0)->click();
+    EXPECT_EQ(m_router->currentLocation(),
+              QStringLiteral("/flowcharts/") +
+                  conditions::clinicalConditions().first().flowchartIds.first());
+    settleLayout();
+    EXPECT_EQ(m_view->findChild<ConditionSheetOverlay*>(), nullptr);
+}
+
+TEST_F(HomeScreenTest, CombinedAssessmentButtonOpensThePickerAndPassesItsIds) {
+    setLang(QStringLiteral("en"));
+    HomeScreen* screen = home(1000);
+    auto* button = one<QAbstractButton>(screen, "combinedAssessmentButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Combined Assessment"));
+
+    button->click();
+    auto* dialog = m_view->findChild<CombinedSelectionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->selectedIds().isEmpty());
+    dialog->reject();
+    settleLayout();
+    EXPECT_EQ(m_router->depth(), 1);
+
+    button = one<QAbstractButton>(screen, "combinedAssessmentButton");
+    button->click();
+    dialog = m_view->findChild<CombinedSelectionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->accept(); // nothing ticked
+    settleLayout();
+    EXPECT_EQ(m_router->depth(), 1);
+
+    one<QAbstractButton>(screen, "combinedAssessmentButton")->click();
+    dialog = m_view->findChild<CombinedSelectionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setTicked(QStringLiteral("sofa"), true);
+    dialog->setTicked(QStringLiteral("bmi"), true);
+    dialog->accept();
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/combined-assessment"));
+    EXPECT_EQ(m_combined.ids, (QStringList{"sofa", "bmi"}));
+    EXPECT_EQ(m_combined.conditionId, std::nullopt);
+}
+
+TEST_F(HomeScreenTest, AppBarActionsOpenTheirRoutes) {
+    setLang(QStringLiteral("en"));
+    struct Row {
+        int width;
+        const char* widget;
+        const char* location;
+    };
+    const Row rows[] = {
+        {1000, "corSearchBar", "/search"},         {500, "homeSearchButton", "/search"},
+        {1000, "referencesButton", "/references"}, {500, "referencesButton", "/references"},
+        {1000, "settingsButton", "/settings"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.widget) + " " + std::to_string(row.width));
+        m_router->go(QStringLiteral("/"));
+        HomeScreen* screen = home(row.width);
+        QWidget* target = one<QWidget>(screen, row.widget);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {},
+                          QPoint(target->width() / 2, target->height() / 2));
+        EXPECT_EQ(m_router->currentLocation(), QString::fromLatin1(row.location));
+        EXPECT_EQ(m_router->depth(), 2);
+    }
+    m_router->go(QStringLiteral("/"));
+    HomeScreen* screen = home(1200);
+    auto* references = one<AccentIconButton>(screen, "referencesButton");
+    EXPECT_EQ(references->toolTip(), i18n::t("ui.references", "en"));
+    EXPECT_EQ(references->badgeIcon(), QStringLiteral("verified"));
+    EXPECT_EQ(one<CorSearchBar>(screen)->placeholderText(),
+              QStringLiteral("Search calculators..."));
+
+    auto* theme = one<AccentIconButton>(screen, "themeToggle");
+    EXPECT_EQ(theme->toolTip(), QStringLiteral("Dark mode"));
+    theme->click();
+    auto& mode = m_container.get(themeProvider);
+    ASSERT_TRUE(waitUntil([&] { return mode.current() == ThemeMode::dark; }));
+    settleLayout();
+    EXPECT_EQ(one<AccentIconButton>(screen, "themeToggle")->toolTip(),
+              QStringLiteral("Light mode"));
+}
+
+TEST_F(HomeScreenTest, SectionRowFollowsTheMarketSwitchAndReplacesTheLocation) {
+    setLang(QStringLiteral("en"));
+    setMarket(false);
+    HomeScreen* screen = home(1000);
+    SectionNavRow* row = one<SectionNavRow>(screen);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->paths(), (QStringList{"/drugs", "/flowcharts", "/assistants"}));
+    setMarket(true);
+    EXPECT_EQ(row->paths(),
+              (QStringList{"/drugs", "/market-products", "/flowcharts", "/assistants"}));
+    ASSERT_EQ(row->buttons().size(), 4);
+    EXPECT_EQ(row->buttons().at(1)->label(), i18n::t("ui.marketProducts", "en"));
+    EXPECT_EQ(row->buttons().at(1)->accent(), QColor::fromRgba(0xFF805AD5));
+    EXPECT_EQ(row->buttons().at(0)->toolTip(), i18n::t("ui.drugs", "en"));
+    settleLayout();
+    const QList<SectionNavButton*> buttons = row->buttons();
+    EXPECT_NEAR(buttons.at(0)->width(), buttons.at(3)->width(), 1);
+    row->buttons().at(2)->click();
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/flowcharts"));
+    EXPECT_EQ(m_router->depth(), 1);
+}
+
+TEST_F(HomeScreenTest, HeaderPutsItsTrailingElementOnItsOwnLineWhenNarrow) {
+    for (const int width : {379, 380}) {
+        SCOPED_TRACE(width);
+        auto* trailing = new QPushButton(QStringLiteral("Combined Assessment"));
+        SectionHeader header(m_container, QStringLiteral("Clinical Conditions"),
+                             QStringLiteral("star"), Qt::red, Qt::white, trailing);
+        header.resize(width, header.heightForWidth(width));
+        header.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(header.trailingOnOwnLine(), width < 380);
+        EXPECT_EQ(trailing->geometry().right(), width - 16 - 1); // right-aligned
+        if (width < 380) {
+            EXPECT_GE(trailing->y(), 20 + 28 + 8);
+        } else {
+            EXPECT_LT(trailing->y(), 20 + 28);
+        }
+    }
+}
+
+TEST_F(HomeScreenTest, NewContentDialogShowsOnceAndItsAnswersClearTheFlag) {
+    setLang(QStringLiteral("en"));
+    auto& catalog = m_container.get(contentCatalogProvider);
+    settle(catalog);
+    const ContentCatalogPtr firstCatalog = *catalog.value();
+    HomeScreen* screen = home(1000);
+    ASSERT_NE(screen, nullptr);
+    // A second home screen, as a route guard shows one.
+    HomeScreen second(m_container, *m_router);
+    second.resize(600, 600);
+    second.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openDialogs("newContentDialog"), 0);
+
+    auto& flag = m_container.get(newContentAvailableProvider);
+    QSignalSpy catalogChanges(&catalog, &StateHolderBase::changed);
+    flag.set(true);
+    ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(openDialogs("newContentDialog"), 1);
+    flag.set(true); // raised again while up: still one
+    QTest::qWait(50);
+    EXPECT_EQ(openDialogs("newContentDialog"), 1);
+
+    QDialog* dialog = openDialog("newContentDialog");
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("newContentTitle"))->text(),
+              i18n::t("newContent.title", "en"));
+    // Escape and the close request leave it open.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    dialog->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+
+    auto* later = dialog->findChild<QPushButton*>(QStringLiteral("newContentLater"));
+    EXPECT_EQ(later->text(), QStringLiteral("Later"));
+    later->click();
+    settleLayout();
+    EXPECT_FALSE(flag.value());
+    EXPECT_EQ(openDialogs("newContentDialog"), 0);
+    EXPECT_EQ(catalogChanges.count(), 0);
+    EXPECT_EQ(*catalog.value(), firstCatalog);
+
+    flag.set(true);
+    ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(openDialogs("newContentDialog"), 1);
+    auto* update = openDialog("newContentDialog")
+                       ->findChild<QPushButton*>(QStringLiteral("newContentUpdateNow"));
+    EXPECT_EQ(update->text(), QStringLiteral("Update Now"));
+    update->click();
+    EXPECT_FALSE(flag.value());
+    ASSERT_TRUE(
+        waitUntil([&] { return !catalog.state().loading && *catalog.value() != firstCatalog; }));
+    EXPECT_GE(catalogChanges.count(), 2); // loading with the previous catalog, then the new one
+    settleLayout();
+    EXPECT_EQ(openDialogs("newContentDialog"), 0);
+    EXPECT_FALSE(flag.value());
+}
+
+TEST_F(HomeScreenTest, NewContentDialogShowsAtFirstBuildWhenTheFlagIsUp) {
+    m_view.reset();
+    m_router.reset();
+    settle(m_container.get(contentCatalogProvider));
+    m_container.get(newContentAvailableProvider).set(true);
+    makeRouter();
+    HomeScreen* screen = home(900);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
+    // The language is Turkish while nothing is stored.
+    EXPECT_EQ(openDialog("newContentDialog")
+                  ->findChild<QPushButton*>(QStringLiteral("newContentLater"))
+                  ->text(),
+              i18n::t("newContent.later", "tr"));
+}
+
+TEST_F(HomeScreenTest, PlatformGateShowsOnlyTheGatePage) {
+    HomeScreen* screen = home(500);
+    setGate(true);
+    settleLayout();
+    EXPECT_NE(one<IosCalculatorUnsupportedPage>(screen), nullptr);
+    EXPECT_EQ(one<CorBottomNav>(screen), nullptr);
+    EXPECT_EQ(one<SectionHeader>(screen), nullptr);
+    EXPECT_EQ(one<CalcCard>(screen), nullptr);
+    EXPECT_EQ(one<QWidget>(screen, "homeNarrowAppBar"), nullptr);
+    home(1200);
+    EXPECT_EQ(one<SectionNavRow>(screen), nullptr);
+    EXPECT_EQ(one<QWidget>(screen, "homeWideAppBar"), nullptr);
+    setGate(false);
+    settleLayout();
+    EXPECT_EQ(one<IosCalculatorUnsupportedPage>(screen), nullptr);
+    EXPECT_NE(one<SectionNavRow>(screen), nullptr);
+}
+
+TEST_F(HomeScreenTest, TurkishLabelsFitTheNarrowWindow) {
+    for (const QString& lang : {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
+        SCOPED_TRACE(lang.toStdString());
+        setLang(lang);
+        for (const int width : {360, 400}) {
+            HomeScreen* screen = home(width);
+            // The title row, the combined-assessment button and the chips stay inside the window.
+            for (SectionHeader* header : inside<SectionHeader>(screen)) {
+                EXPECT_LE(header->titleLines().size(), 2);
+                if (header->trailing()) {
+                    const QRect trailing = header->trailing()->geometry();
+                    EXPECT_GE(trailing.left(), 16);
+                    EXPECT_LE(trailing.right(), header->width() - 16);
+                    // Squeezed, the label wraps instead of being clipped.
+                    EXPECT_GE(header->trailing()->height(),
+                              header->trailing()->heightForWidth(header->trailing()->width()));
+                }
+            }
+            QWidget* bar = one<QWidget>(screen, "homeNarrowAppBar");
+            for (QWidget* child :
+                 bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (child->isVisible()) {
+                    EXPECT_LE(child->geometry().right(), width - 1);
+                }
+            }
+            EXPECT_GE(one<QWidget>(screen, "homeStackedTitle")->width(), 60);
+        }
+    }
+}
+
+TEST_F(HomeScreenTest, Screenshots) {
+    settle(m_container.get(contentCatalogProvider));
+    CorvellApp app(m_container);
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const int width : {400, 900, 1300}) {
+            for (const QString& lang :
+                 {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
+                setLang(lang);
+                app.resize(width, 1000);
+                app.show();
+                settleLayout();
+                QTest::qWait(30);
+                auto* screen = app.findChild<HomeScreen*>();
+                ASSERT_NE(screen, nullptr);
+                const QString name = QStringLiteral("home_%1_%2_%3")
+                                         .arg(dark ? "dark" : "light")
+                                         .arg(width)
+                                         .arg(lang);
+                EXPECT_FALSE(grabToPng(&app, name).isEmpty());
+                if (lang == QLatin1String("tr") || width == 900) {
+                    auto* scroll =
+                        screen->content()->findChild<QScrollArea*>(QStringLiteral("homeScroll"));
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() /
+                                                          3);
+                    QCoreApplication::processEvents();
+                    EXPECT_FALSE(grabToPng(&app, name + QStringLiteral("_scrolled")).isEmpty());
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                    QCoreApplication::processEvents();
+                    EXPECT_FALSE(grabToPng(&app, name + QStringLiteral("_bottom")).isEmpty());
+                    scroll->verticalScrollBar()->setValue(0);
+                }
+            }
+        }
+        // The condition sheet in both forms and the new-content dialog.
+        setLang(QStringLiteral("tr"));
+        for (const int width : {400, 1000}) {
+            app.resize(width, 800);
+            settleLayout();
+            auto* screen = app.findChild<HomeScreen*>();
+            ConditionCard* card = screen->content()->findChildren<ConditionCard*>().at(1);
+            QTest::mouseClick(card, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            auto* overlay = app.findChild<ConditionSheetOverlay*>();
+            ASSERT_NE(overlay, nullptr);
+            overlay->sheet()->setTicked(overlay->sheet()->calculatorIds().first(), true);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(
+                grabToPng(
+                    &app,
+                    QStringLiteral("home_sheet_%1_%2").arg(dark ? "dark" : "light").arg(width))
+                    .isEmpty());
+            overlay->dismiss();
+            settleLayout();
+        }
+        m_container.get(newContentAvailableProvider).set(true);
+        ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
+        QDialog* dialog = openDialog("newContentDialog");
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(
+            grabToPng(dialog, QStringLiteral("home_new_content_%1").arg(dark ? "dark" : "light"))
+                .isEmpty());
+        dialog->findChild<QPushButton*>(QStringLiteral("newContentLater"))->click();
+        settleLayout();
+    }
+}
+
+TEST_F(HomeScreenTest, BottomSheetDragsUpToItsLimitAndClosesWhenDraggedDown) {
+    HomeScreen* screen = home(500, 800);
+    QTest::mouseClick(inside<ConditionCard>(screen).first(), Qt::LeftButton);
+    auto* overlay = m_view->findChild<ConditionSheetOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_FALSE(overlay->isDialogForm());
+    QWidget* panel = overlay->panel();
+    EXPECT_EQ(panel->geometry().bottom(), 799);
+    EXPECT_EQ(panel->height(), 480);
+
+    const QPoint handle(panel->width() / 2, 4);
+    QTest::mousePress(panel, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(panel, handle - QPoint(0, 400));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, handle - QPoint(0, 400));
+    EXPECT_DOUBLE_EQ(overlay->sheetFraction(), 0.85);
+    EXPECT_EQ(panel->height(), 680);
+
+    const QPoint top(panel->width() / 2, 4);
+    QTest::mousePress(panel, Qt::LeftButton, {}, top);
+    QTest::mouseMove(panel, top + QPoint(0, 560));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, top + QPoint(0, 560));
+    settleLayout();
+    EXPECT_EQ(m_view->findChild<ConditionSheetOverlay*>(), nullptr);
+    EXPECT_EQ(m_router->depth(), 1);
+}

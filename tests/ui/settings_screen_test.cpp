@@ -1,0 +1,263 @@
+#include "system/providers/package_info_provider.h"
+#include "ui/app_router.h"
+#include "ui/router.h"
+#include "ui/screens/settings_screen.h"
+#include "ui/widgets/settings_card.h"
+
+#include "kit_fixture.h"
+#include "support/screenshot.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTimer>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+// The child of that name that is on screen now (views replaced by a rebuild are hidden until
+// they go).
+template <class T> T* shown(QWidget* root, const QString& name) {
+    for (T* child : root->findChildren<T*>(name)) {
+        if (child->isVisibleTo(root)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+QString shownText(QWidget* root, const QString& name) {
+    auto* label = shown<QLabel>(root, name);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+class SettingsScreenTest : public KitFixture {
+protected:
+    void SetUp() override {
+        KitFixture::SetUp();
+        overrideVersion(QStringLiteral("2.1.0"), QStringLiteral("7"));
+    }
+
+    void overrideVersion(QString version, QString build, bool fail = false) {
+        m_container.overrideProvider(packageInfoProvider, [version, build, fail](StateContainer&) {
+            return std::make_unique<PackageInfoHolder>([version, build, fail](StateContainer&) {
+                return fail ? failingRead() : read(version, build);
+            });
+        });
+    }
+    static QCoro::Task<PackageInfo> read(QString version, QString build) {
+        co_return PackageInfo{version, build};
+    }
+    static QCoro::Task<PackageInfo> failingRead() {
+        throw std::runtime_error("no package information");
+        co_return PackageInfo{};
+    }
+
+    // The router's view at the given width with "/settings" on top, once the settings loaded.
+    QWidget* open(int width = 400, bool push = false, int height = 900) {
+        settle(m_container.get(languageProvider));
+        settle(m_container.get(themeProvider));
+        m_view.reset(); // before its router, which would otherwise free it too
+        m_router.reset();
+        m_router = makeAppRouter(m_container);
+        m_view.reset(m_router->view());
+        if (push) {
+            m_router->go(QStringLiteral("/"));
+            m_router->push(QStringLiteral("/settings"));
+        } else {
+            m_router->go(QStringLiteral("/settings"));
+        }
+        m_view->resize(width, height);
+        m_view->show();
+        QCoreApplication::processEvents();
+        return m_view.get();
+    }
+
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QWidget> m_view;
+};
+
+} // namespace
+
+struct VersionCase {
+    QString version;
+    QString build;
+    bool fail;
+    QString label; // the view that shows it
+    QString shows;
+};
+
+class SettingsVersionTest : public SettingsScreenTest,
+                            public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(SettingsVersionTest, VersionCardShowsTheVersionAndBuildOrAFailureMark) {
+    const VersionCase& c = GetParam();
+    overrideVersion(c.version, c.build, c.fail);
+    QWidget* view = open();
+    ASSERT_TRUE(waitUntil([&] { return !m_container.get(packageInfoProvider).state().loading; }));
+    EXPECT_EQ(shownText(view, c.label), c.shows);
+    EXPECT_EQ(shown<QWidget>(view, QStringLiteral("versionSpinner")), nullptr);
+    EXPECT_EQ(shownText(view, QStringLiteral("appVersionTitle")),
+              QStringLiteral("Uygulama sürümü"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SettingsVersionTest,
+                         ::testing::Values(VersionCase{"2.1.0", "7", false, "versionText",
+                                                       "2.1.0 (7)"},
+                                           VersionCase{"2.1.0", "", false, "versionText", "2.1.0"},
+                                           VersionCase{"2.1.0", "7", true, "versionFailed", "--"}));
+
+namespace {
+QCoro::Task<PackageInfo> readSlowly(std::shared_ptr<int> reads) {
+    ++*reads;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+    co_return PackageInfo{QStringLiteral("3.0.1"), QStringLiteral("42")};
+}
+} // namespace
+
+TEST_F(SettingsScreenTest, VersionShowsASpinnerUntilReadAndIsReadOnlyOnce) {
+    auto reads = std::make_shared<int>(0);
+    m_container.overrideProvider(packageInfoProvider, [reads](StateContainer&) {
+        return std::make_unique<PackageInfoHolder>(
+            [reads](StateContainer&) { return readSlowly(reads); });
+    });
+    QWidget* view = open();
+    EXPECT_NE(shown<QWidget>(view, QStringLiteral("versionSpinner")), nullptr);
+    EXPECT_EQ(shown<QWidget>(view, QStringLiteral("versionText")), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shownText(view, "versionText") == "3.0.1 (42)"; }));
+    EXPECT_EQ(shown<QWidget>(view, QStringLiteral("versionSpinner")), nullptr);
+
+    // Rebuilding the screen and opening it again keep the value read the first time.
+    setDark(true);
+    view = open();
+    EXPECT_EQ(shownText(view, QStringLiteral("versionText")), QStringLiteral("3.0.1 (42)"));
+    EXPECT_EQ(*reads, 1);
+}
+
+TEST_F(SettingsScreenTest, TappingTheCurrentLanguageStoresItAgainAndAnotherSwitches) {
+    QWidget* view = open();
+    auto store = waitFor(m_container.get(sharedPreferencesProvider).future());
+    ASSERT_FALSE(store->getString("lang").has_value()); // Turkish only by default
+    auto* turkish = shown<QAbstractButton>(view, QStringLiteral("languageButton_tr"));
+    ASSERT_NE(turkish, nullptr);
+    EXPECT_EQ(turkish->accessibleDescription(), QStringLiteral("selected"));
+    int changes = 0;
+    QObject::connect(&m_container.get(languageProvider), &StateHolderBase::changed,
+                     [&changes] { ++changes; });
+    QTest::mouseClick(turkish, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return store->getString("lang") == QStringLiteral("tr"); }));
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(m_container.get(languageProvider).current(), QStringLiteral("tr"));
+
+    QTest::mouseClick(shown<QAbstractButton>(view, QStringLiteral("languageButton_en")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return store->getString("lang") == QStringLiteral("en"); }));
+    EXPECT_EQ(m_container.get(languageProvider).current(), QStringLiteral("en"));
+    auto* english = shown<QAbstractButton>(view, QStringLiteral("languageButton_en"));
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(english->accessibleDescription(), QStringLiteral("selected"));
+    EXPECT_EQ(
+        shown<QAbstractButton>(view, QStringLiteral("languageButton_tr"))->accessibleDescription(),
+        QString());
+    EXPECT_EQ(shownText(view, QStringLiteral("themeLabel")), QStringLiteral("Light mode"));
+}
+
+TEST_F(SettingsScreenTest, BackArrowGoesBackOrHomeWhenThereIsNothingToGoBackTo) {
+    for (const bool pushed : {false, true}) {
+        QWidget* view = open(400, pushed);
+        ASSERT_EQ(m_router->depth(), pushed ? 2 : 1);
+        auto* back = shown<QAbstractButton>(view, QStringLiteral("settingsBack"));
+        ASSERT_NE(back, nullptr);
+        QTest::mouseClick(back, Qt::LeftButton);
+        EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/"));
+        EXPECT_EQ(m_router->depth(), 1);
+        m_view.reset();
+        m_router.reset();
+    }
+}
+
+TEST_F(SettingsScreenTest, TextsFollowTheLanguageButTheLanguageCardTitleStays) {
+    struct Case {
+        QString lang;
+        QString barTitle;
+        QString references;
+        QString subtitle;
+        QString themeLabel;
+    };
+    const QList<Case> cases{
+        {"tr", "Ayarlar", "Referanslar", "Kaynak ve referanslar", "Açık mod"},
+        {"en", "Settings", "References", "Sources and references", "Light mode"},
+        {"de", "Einstellungen", "Referenzen", "Quellen und Referenzen", "Heller Modus"},
+    };
+    QWidget* view = open();
+    for (const Case& c : cases) {
+        setLang(c.lang);
+        QCoreApplication::processEvents();
+        const std::string at = c.lang.toStdString();
+        EXPECT_EQ(shownText(view, QStringLiteral("cardHeaderTitle")),
+                  QStringLiteral("Dil / Language"))
+            << at;
+        auto* title = shown<QWidget>(view, QStringLiteral("appBarTitle"));
+        ASSERT_NE(title, nullptr) << at;
+        EXPECT_EQ(title->accessibleName(), c.barTitle) << at;
+        EXPECT_EQ(shownText(view, QStringLiteral("referencesTitle")), c.references) << at;
+        EXPECT_EQ(shownText(view, QStringLiteral("referencesSubtitle")), c.subtitle) << at;
+        EXPECT_EQ(shownText(view, QStringLiteral("themeLabel")), c.themeLabel) << at;
+    }
+}
+
+TEST_F(SettingsScreenTest, DarkThemeSwitchIsOnAndTurningItOffGoesLight) {
+    setDark(true);
+    setLang(QStringLiteral("en"));
+    QWidget* view = open();
+    auto* toggle = shown<QAbstractButton>(view, QStringLiteral("themeSwitch"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(shownText(view, QStringLiteral("themeLabel")), QStringLiteral("Dark mode"));
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    auto& theme = m_container.get(themeProvider);
+    ASSERT_TRUE(waitUntil([&theme] { return theme.current() == ThemeMode::light; }));
+    toggle = shown<QAbstractButton>(view, QStringLiteral("themeSwitch"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(shownText(view, QStringLiteral("themeLabel")), QStringLiteral("Light mode"));
+    auto store = waitFor(m_container.get(sharedPreferencesProvider).future());
+    EXPECT_EQ(store->getString("theme"), QStringLiteral("light"));
+}
+
+TEST_F(SettingsScreenTest, ReferencesCardOpensTheReferencesOnTop) {
+    QWidget* view = open();
+    auto* card = shown<SettingsCard>(view, QStringLiteral("referencesCard"));
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 2));
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/references"));
+    EXPECT_EQ(m_router->depth(), 2);
+}
+
+TEST_F(SettingsScreenTest, Screenshots) {
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const QString& lang :
+             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
+            setLang(lang);
+            for (const int width : {400, 1000}) {
+                QWidget* view = open(width);
+                QTest::qWait(50);
+                EXPECT_FALSE(grabToPng(view, QStringLiteral("settings_%1_%2_%3")
+                                                 .arg(dark ? "dark" : "light")
+                                                 .arg(width)
+                                                 .arg(lang))
+                                 .isEmpty());
+                m_view.reset();
+                m_router.reset();
+            }
+        }
+        // The whole list with its footer, in the narrowest window.
+        setLang(QStringLiteral("tr"));
+        QWidget* view = open(360, false, 1500);
+        QTest::qWait(50);
+        EXPECT_FALSE(
+            grabToPng(view, QStringLiteral("settings_%1_360_full").arg(dark ? "dark" : "light"))
+                .isEmpty());
+    }
+}
