@@ -755,7 +755,7 @@ TEST_F(HomeScreenTest, Screenshots) {
                 app.resize(width, 1000);
                 app.show();
                 settleLayout();
-                QTest::qWait(30);
+                QTest::qWait(260); // past the theme cross-fade
                 auto* screen = app.findChild<HomeScreen*>();
                 ASSERT_NE(screen, nullptr);
                 const QString name = QStringLiteral("home_%1_%2_%3")

@@ -187,10 +187,12 @@ private:
 // The compact value of a result: value, unit and label in the colour of its severity.
 QWidget* makeResultBadge(const CalculatorResult& result, const AppTheme& theme, QWidget* parent) {
     const SevColors colors = sevColors(result.sevClass);
-    const QColor fg = QColor::fromRgba(colors.strong);
+    const QColor base = QColor::fromRgba(colors.strong);
     const QColor bg =
-        theme.isDark ? AppTheme::withOpacity(fg, 0.18) : QColor::fromRgba(colors.light);
-    auto* badge = new Box({bg, AppTheme::withOpacity(fg, 0.3), 6, 1, 0}, parent);
+        theme.isDark ? AppTheme::withOpacity(base, 0.18) : QColor::fromRgba(colors.light);
+    auto* badge = new Box({bg, AppTheme::withOpacity(base, 0.3), 6, 1, 0}, parent);
+    // The texts stay readable on dark pages, where the critical maroon is too dark.
+    const QColor fg = theme.textAccent(base);
     badge->setObjectName(QStringLiteral("resultBadge"));
     auto* row = new QHBoxLayout(badge);
     row->setContentsMargins(10, 6, 10, 6);
