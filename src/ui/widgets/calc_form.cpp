@@ -3,6 +3,7 @@
 #include "core/data/l10n/i18n.h"
 #include "core/text/number_text.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QAbstractButton>
@@ -76,7 +77,6 @@ QString wrappedLines(const QString& text, const QFont& font, int width, int maxL
     QTextLayout layout(text, font);
     layout.beginLayout();
     QStringList lines;
-    int consumed = 0;
     while (lines.size() < maxLines) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) {
@@ -86,14 +86,11 @@ QString wrappedLines(const QString& text, const QFont& font, int width, int maxL
         if (lines.size() == maxLines - 1) {
             const QString rest = text.mid(line.textStart());
             lines.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
-            consumed = int(text.size());
             break;
         }
         lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-        consumed = line.textStart() + line.textLength();
     }
     layout.endLayout();
-    Q_UNUSED(consumed);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -105,64 +102,6 @@ QLabel* makeFieldLabel(QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     return label;
 }
-
-// Lays its items out left to right, wrapping onto further rows.
-class FlowLayout : public QLayout {
-public:
-    FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override {
-        while (QLayoutItem* item = takeAt(0)) {
-            delete item;
-        }
-    }
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize size;
-        for (const QLayoutItem* item : m_items) {
-            size = size.expandedTo(item->minimumSize());
-        }
-        return size;
-    }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-
-private:
-    int arrange(const QRect& rect, bool place) const {
-        int x = rect.x();
-        int y = rect.y();
-        int rowHeight = 0;
-        for (QLayoutItem* item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += rowHeight + m_spacing;
-                rowHeight = 0;
-            }
-            if (place) {
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            }
-            x += hint.width() + m_spacing;
-            rowHeight = std::max(rowHeight, hint.height());
-        }
-        return y + rowHeight - rect.y();
-    }
-
-    QList<QLayoutItem*> m_items;
-    int m_spacing;
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "core/data/l10n/i18n.h"
 #include "ui/router.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/flow_layout.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -20,62 +21,6 @@ constexpr int gapAfter = 8;
 constexpr int messageSize = 12;
 constexpr int chipTextSize = 11;
 constexpr int chipSpacing = 6;
-
-// Lays its items out left to right, starting a new row when the next one does not fit.
-class WrapLayout : public QLayout {
-public:
-    explicit WrapLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-    ~WrapLayout() override {
-        while (QLayoutItem* item = takeAt(0)) {
-            delete item;
-        }
-    }
-
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize size;
-        for (const QLayoutItem* item : m_items) {
-            size = size.expandedTo(item->minimumSize());
-        }
-        return size;
-    }
-
-private:
-    int arrange(const QRect& rect, bool place) const {
-        int x = rect.x();
-        int y = rect.y();
-        int rowHeight = 0;
-        for (QLayoutItem* item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += rowHeight + chipSpacing;
-                rowHeight = 0;
-            }
-            if (place) {
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            }
-            x += hint.width() + chipSpacing;
-            rowHeight = std::max(rowHeight, hint.height());
-        }
-        return y + rowHeight - rect.y();
-    }
-
-    QList<QLayoutItem*> m_items;
-};
 
 // A compact chip naming a suggested calculator.
 class SuggestionChip : public QAbstractButton {
@@ -167,7 +112,7 @@ RuleBanner::RuleBanner(const ScoreRule& rule, const QString& lang, Router* chipR
     }
     auto* chips = new QWidget(this);
     chips->setObjectName(QStringLiteral("ruleChips"));
-    auto* wrap = new WrapLayout(chips);
+    auto* wrap = new FlowLayout(chips, chipSpacing);
     const QPointer<Router> router(chipRouter);
     for (const QString& id : rule.suggestedCalcIds) {
         auto* chip = new SuggestionChip(i18n::plainText(i18n::calcShort(id, lang)), m_color, chips);
