@@ -13,6 +13,7 @@
 #include "ui/widgets/calc_card.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/text_lines.h"
 
 #include <QCheckBox>
 #include <QEasingCurve>
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -33,43 +33,6 @@
 #include <cmath>
 
 namespace {
-
-QColor mix(const QColor& from, const QColor& to, double t) {
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
-// The text broken into at most maxLines lines of the width; the last one cut with "…".
-QStringList elidedLines(const QString& text, const QFont& font, int width, int maxLines) {
-    QStringList lines;
-    if (width <= 0 || text.isEmpty()) {
-        return lines;
-    }
-    const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QFontMetrics metrics(font);
-    QTextLayout layout(flat, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        if (int(lines.size()) == maxLines - 1) {
-            const QString rest = flat.mid(line.textStart()).trimmed();
-            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
-}
 
 void drawLines(QPainter& painter, const QRect& box, const QStringList& lines, Qt::Alignment align) {
     const QFontMetrics metrics(painter.font());
@@ -421,7 +384,7 @@ SectionHeader::Geometry SectionHeader::geometryFor(int width) const {
         trailingPart = content;
     }
     const int titleWidth = std::max(0, titlePart - headerTile - headerTileGap);
-    g.lines = elidedLines(m_title, titleFont(), titleWidth, 2);
+    g.lines = text_lines::elided(m_title, titleFont(), titleWidth, 2);
     const int titleHeight = metrics.height() * std::max<int>(1, int(g.lines.size()));
     const int trailingWidth = std::min(trailing.width(), trailingPart);
     // A trailing element that wraps its text grows taller when it gets less than it asks for.
@@ -625,14 +588,14 @@ void SectionNavButton::paintEvent(QPaintEvent*) {
     const double rest = dark ? 0.12 : 0.05;
     const double strong = dark ? 0.22 : 0.12;
     fill.setColorAt(0, theme.surface);
-    fill.setColorAt(1, mix(theme.surface, m_accent, rest + (strong - rest) * hover));
+    fill.setColorAt(1, AppTheme::mix(theme.surface, m_accent, rest + (strong - rest) * hover));
     QPainterPath path;
     path.addRoundedRect(card, radius, radius);
     painter.fillPath(path, fill);
     painter.setPen(QPen(AppTheme::withOpacity(m_accent, 0.42 + 0.28 * hover), 1.5));
     painter.drawPath(path);
 
-    const QColor iconColor = dark ? mix(m_accent, Qt::white, 0.45) : m_accent;
+    const QColor iconColor = dark ? AppTheme::mix(m_accent, Qt::white, 0.45) : m_accent;
     const QRectF tile(card.left() + 12, card.center().y() - 15, 30, 30);
     QPainterPath tilePath;
     tilePath.addRoundedRect(tile, 10, 10);
@@ -648,7 +611,8 @@ void SectionNavButton::paintEvent(QPaintEvent*) {
     const int left = int(tile.right()) + 8;
     const QRect textBox(left, int(card.top()), std::max(0, int(card.right()) - 10 - left),
                         int(card.height()));
-    drawLines(painter, textBox, elidedLines(m_label, labelFont, textBox.width(), 2), Qt::AlignLeft);
+    drawLines(painter, textBox, text_lines::elided(m_label, labelFont, textBox.width(), 2),
+              Qt::AlignLeft);
 }
 
 // ---- SectionNavRow ----
@@ -941,7 +905,7 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
                        "QPushButton:hover { background: %3; }"
                        "QPushButton:disabled { background: %4; color: %5; }")
             .arg(theme.primary.name(QColor::HexArgb), theme.onPrimary.name(QColor::HexArgb),
-                 mix(theme.primary, Qt::black, 0.1).name(QColor::HexArgb),
+                 AppTheme::mix(theme.primary, Qt::black, 0.1).name(QColor::HexArgb),
                  AppTheme::withOpacity(theme.onSurface, 0.12).name(QColor::HexArgb),
                  AppTheme::withOpacity(theme.onSurface, 0.38).name(QColor::HexArgb)));
     connect(m_evaluate, &QPushButton::clicked, this, &ConditionSheet::evaluate);

@@ -34,13 +34,6 @@ const QColor teal = QColor::fromRgba(0xFF0F766E);
 constexpr int heroMaxWidth = 720;
 constexpr int narrowBodyWidth = 430;
 
-QColor mix(const QColor& from, const QColor& to, double t) {
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
 QColor opacity(const QColor& color, double alpha) {
     return AppTheme::withOpacity(color, alpha);
 }
@@ -488,7 +481,7 @@ protected:
         path.addRoundedRect(box, radius, radius);
         QLinearGradient fill(box.topLeft(), box.topRight());
         fill.setColorAt(0, m_theme.primary);
-        fill.setColorAt(1, mix(m_theme.primary, teal, 0.34));
+        fill.setColorAt(1, AppTheme::mix(m_theme.primary, teal, 0.34));
         painter.fillPath(path, fill);
         if (underMouse() || isDown()) {
             painter.fillPath(path, opacity(m_theme.onPrimary, isDown() ? 0.14 : 0.07));
@@ -564,7 +557,7 @@ protected:
         painter.fillPath(tilePath, opacity(accent, m_dark ? 0.22 : 0.12));
         drawGlyph(painter, tile, m_item.icon, 17, accent);
         painter.setFont(m_font);
-        painter.setPen(m_dark ? mix(accent, Qt::white, 0.80) : accent);
+        painter.setPen(m_dark ? AppTheme::mix(accent, Qt::white, 0.80) : accent);
         painter.drawText(QRectF(x + 28 + 10, 0, width(), height()),
                          Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
@@ -866,7 +859,7 @@ QLinearGradient IosCalculatorUnsupportedPage::backgroundGradient(const AppTheme&
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
     if (dark) {
         gradient.setColorAt(0, QColor::fromRgba(0xFF08111F));
-        gradient.setColorAt(0.5, mix(theme.surface, theme.primary, 0.13));
+        gradient.setColorAt(0.5, AppTheme::mix(theme.surface, theme.primary, 0.13));
     } else {
         gradient.setColorAt(0, QColor::fromRgba(0xFFEEF5FF));
         gradient.setColorAt(0.5, QColor::fromRgba(0xFFF7FBFF));

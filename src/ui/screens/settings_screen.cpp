@@ -30,13 +30,6 @@ constexpr int cardGap = 12;
 constexpr int footerGap = 28;
 constexpr int titleSmallSize = 14;
 
-QColor mix(const QColor& from, const QColor& to, double t) {
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
 QLabel* textLabel(const QString& text, double pixelSize, QFont::Weight weight, const QColor& color,
                   QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -130,8 +123,8 @@ protected:
                                                    -borderWidth / 2, -borderWidth / 2);
         QPainterPath path;
         path.addRoundedRect(box, 12, 12);
-        painter.fillPath(path, mix(plainFill, currentFill, t));
-        painter.setPen(QPen(mix(plainBorder, currentBorder, t), borderWidth));
+        painter.fillPath(path, AppTheme::mix(plainFill, currentFill, t));
+        painter.setPen(QPen(AppTheme::mix(plainBorder, currentBorder, t), borderWidth));
         painter.drawPath(path);
 
         QFont flagFont = font();
@@ -144,7 +137,8 @@ protected:
         QFont nameFont = AppTheme::fontWithPixelSize(font(), 11.5);
         nameFont.setWeight(t >= 0.5 ? QFont::Bold : QFont::Medium);
         painter.setFont(nameFont);
-        painter.setPen(mix(AppTheme::withOpacity(theme.onSurface, 0.65), theme.primary, t));
+        painter.setPen(
+            AppTheme::mix(AppTheme::withOpacity(theme.onSurface, 0.65), theme.primary, t));
         const QRectF nameBox(2, 10 + flagSize() + 4, width() - 4, nameHeight());
         painter.drawText(
             nameBox, Qt::AlignHCenter | Qt::AlignTop,

@@ -56,6 +56,13 @@ QFont AppTheme::fontWithPixelSize(QFont font, double pixels) {
     return font;
 }
 
+QColor AppTheme::mix(const QColor& from, const QColor& to, double t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
 QColor AppTheme::withOpacity(const QColor& color, double opacity) {
     QColor result = color;
     result.setAlphaF(float(opacity));

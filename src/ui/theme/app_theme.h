@@ -74,6 +74,9 @@ struct AppTheme {
     // colours are kept.
     QColor textAccent(const QColor& color) const;
 
+    // The colour a share t (0..1) of the way from `from` to `to`, alpha included.
+    static QColor mix(const QColor& from, const QColor& to, double t);
+
     // The colour with the given opacity (0..1), its own alpha replaced.
     static QColor withOpacity(const QColor& color, double opacity);
 };

@@ -14,12 +14,6 @@ constexpr int shadowRoomTop = 2;
 constexpr int shadowRoomBottom = 6;
 constexpr double radius = 14;
 
-QColor mixTowardsWhite(const QColor& color, double amount) {
-    return QColor::fromRgbF(float(color.redF() + (1 - color.redF()) * amount),
-                            float(color.greenF() + (1 - color.greenF()) * amount),
-                            float(color.blueF() + (1 - color.blueF()) * amount));
-}
-
 void drawGlyph(QPainter& painter, const QRectF& box, const QString& iconName, double size,
                const QColor& color) {
     QFont font(material_icon::fontFamily());
@@ -115,7 +109,7 @@ void AccentIconButton::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(square.adjusted(border / 2, border / 2, -border / 2, -border / 2),
                             radius - border / 2, radius - border / 2);
 
-    const QColor iconColor = d ? mixTowardsWhite(m_color, 0.65) : m_color;
+    const QColor iconColor = d ? AppTheme::mix(m_color, Qt::white, 0.65) : m_color;
     drawGlyph(painter, square, m_iconName, m_compact ? 18 : 19, iconColor);
 
     if (!m_badgeIcon.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "system/providers/theme_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/text_lines.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTextLayout>
 #include <QVariantAnimation>
 
 namespace {
@@ -42,33 +42,6 @@ QFont nameFont() {
     font.setPixelSize(nameSize);
     font.setWeight(QFont::DemiBold);
     return font;
-}
-
-// The text broken into at most maxLines lines of the width; the last one cut with an ellipsis
-// when the text goes on.
-QStringList wrapLines(const QString& text, const QFont& font, double width, int maxLines) {
-    QStringList lines;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        const int start = line.textStart();
-        if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(start).trimmed();
-            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text.mid(start, line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
 }
 
 // A soft shadow under a rounded box: layers growing by the blur, each faint, adding up to
@@ -274,7 +247,7 @@ void CalcCard::paintEvent(QPaintEvent*) {
                          inner.bottom() - tile.bottom() - nameGap);
     painter.setFont(font);
     painter.setPen(d->hovered ? theme.primary : theme.titleText);
-    const QStringList lines = wrapLines(d->name, font, nameBox.width(), 2);
+    const QStringList lines = text_lines::elided(d->name, font, nameBox.width(), 2);
     double y = nameBox.top();
     for (const QString& line : lines) {
         painter.drawText(QPointF(nameBox.left(), y + metrics.ascent()), line);

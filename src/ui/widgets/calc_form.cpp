@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/text_lines.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -29,7 +30,6 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
-#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -49,13 +49,6 @@ const AppTheme& themeOf(const QWidget* widget) {
     return AppTheme::forMode(widget->palette().color(QPalette::Window).lightness() < 128);
 }
 
-QColor mix(const QColor& from, const QColor& to, double t) {
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
 void setLabelColor(QLabel* label, const QColor& color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -67,31 +60,6 @@ QFont fontOf(int pixelSize, QFont::Weight weight) {
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
-}
-
-// The text broken into at most maxLines lines of the width, the last one cut with "…".
-QString wrappedLines(const QString& text, const QFont& font, int width, int maxLines) {
-    if (width <= 0) {
-        return text;
-    }
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart());
-            lines.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines.join(QLatin1Char('\n'));
 }
 
 // A label of a control: small semi-bold text over the control.
@@ -261,7 +229,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int width = textWidth(option);
         const QString text =
-            wrappedLines(index.data().toString(), option.font, width, selectEntryLines);
+            text_lines::elided(index.data().toString(), option.font, width, selectEntryLines)
+                .join(QLatin1Char('\n'));
         const int lines = int(text.count(QLatin1Char('\n'))) + 1;
         return {option.rect.width(), lines * option.fontMetrics.lineSpacing() + 16};
     }
@@ -280,7 +249,8 @@ public:
                             ? opt.palette.color(QPalette::HighlightedText)
                             : opt.palette.color(QPalette::Text));
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                          wrappedLines(text, opt.font, area.width(), selectEntryLines));
+                          text_lines::elided(text, opt.font, area.width(), selectEntryLines)
+                              .join(QLatin1Char('\n')));
         painter->restore();
     }
 
@@ -338,7 +308,8 @@ protected:
                 .adjusted(2, 0, -2, 0);
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                         wrappedLines(text, font(), area.width(), selectChosenLines));
+                         text_lines::elided(text, font(), area.width(), selectChosenLines)
+                             .join(QLatin1Char('\n')));
     }
 };
 
@@ -621,8 +592,8 @@ protected:
         const QColor onFill = AppTheme::withOpacity(theme.primary, theme.isDark ? 0.14 : 0.06);
         const QColor offBorder = theme.inputBorder;
         const QColor onBorder = theme.primary;
-        painter.setPen(QPen(mix(offBorder, onBorder, m_progress), 1.2));
-        painter.setBrush(mix(offFill, onFill, m_progress));
+        painter.setPen(QPen(AppTheme::mix(offBorder, onBorder, m_progress), 1.2));
+        painter.setBrush(AppTheme::mix(offFill, onFill, m_progress));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 10, 10);
         if (hasFocus()) {
             painter.setPen(QPen(AppTheme::withOpacity(theme.primary, 0.5), 1, Qt::DotLine));

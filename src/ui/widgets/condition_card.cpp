@@ -5,12 +5,12 @@
 #include "system/providers/theme_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/text_lines.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -32,33 +32,6 @@ QFont nameFont() {
     font.setPixelSize(nameSize);
     font.setWeight(QFont::DemiBold);
     return font;
-}
-
-QColor mixTowardsWhite(const QColor& color, double amount) {
-    return QColor::fromRgbF(float(color.redF() + (1 - color.redF()) * amount),
-                            float(color.greenF() + (1 - color.greenF()) * amount),
-                            float(color.blueF() + (1 - color.blueF()) * amount));
-}
-
-// The text broken into at most two lines of the width, the second cut with an ellipsis.
-QStringList twoLines(const QString& text, const QFont& font, double width) {
-    QStringList lines;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (first.isValid()) {
-        first.setLineWidth(width);
-        lines.append(text.mid(first.textStart(), first.textLength()).trimmed());
-        const QString rest = text.mid(first.textStart() + first.textLength()).trimmed();
-        if (!rest.isEmpty()) {
-            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
-        }
-    }
-    layout.endLayout();
-    return lines;
 }
 
 } // namespace
@@ -133,7 +106,7 @@ QString ConditionCard::shownName() const {
 
 QColor ConditionCard::nameColor() const {
     const QColor strong = QColor::fromRgba(d->condition.color);
-    return d->dark() ? mixTowardsWhite(strong, 0.55) : strong;
+    return d->dark() ? AppTheme::mix(strong, Qt::white, 0.55) : strong;
 }
 
 QColor ConditionCard::backgroundColor() const {
@@ -189,7 +162,7 @@ void ConditionCard::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(font);
     const double textLeft = iconBox.right() + iconGap;
     const double textWidth = inner.right() - textLeft;
-    const QStringList lines = twoLines(d->name, font, textWidth);
+    const QStringList lines = text_lines::elided(d->name, font, textWidth, 2);
     double y = inner.center().y() - metrics.height() * double(lines.size()) / 2.0;
     painter.setFont(font);
     for (const QString& line : lines) {

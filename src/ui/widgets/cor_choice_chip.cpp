@@ -12,12 +12,6 @@ namespace {
 constexpr int animationMs = 250;
 constexpr int squareSide = 38;
 
-QColor mix(const QColor& from, const QColor& to, double t) {
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
 } // namespace
 
 CorChoiceChip::CorChoiceChip(StateContainer& container, QString label, bool selected, bool square,
@@ -76,8 +70,9 @@ void CorChoiceChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = m_selection;
-    const QColor fill = mix(theme.surface, theme.primary, t);
-    const QColor border = mix(AppTheme::withOpacity(theme.divider, 0.5), theme.primary, t);
+    const QColor fill = AppTheme::mix(theme.surface, theme.primary, t);
+    const QColor border =
+        AppTheme::mix(AppTheme::withOpacity(theme.divider, 0.5), theme.primary, t);
     const double borderWidth = 1.5;
     const QRectF box = QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2,
                                                -borderWidth / 2);

@@ -19,12 +19,6 @@ constexpr int iconGap = 8;
 constexpr int textSize = 14;
 constexpr int minimumInnerWidth = 40;
 
-QColor mix(const QColor& from, const QColor& to, double t) {
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
 } // namespace
 
 CorSearchBar::CorSearchBar(StateContainer& container, QString lang, std::function<void()> onTap,
@@ -122,8 +116,9 @@ void CorSearchBar::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
 
     const QColor restFill = QColor::fromRgba(theme.isDark ? 0xFF1A1D27 : 0xFFE2E8F0);
-    const QColor fill = mix(restFill, theme.surface, m_hover);
-    const QColor border = mix(theme.divider, AppTheme::withOpacity(theme.primary, 0.5), m_hover);
+    const QColor fill = AppTheme::mix(restFill, theme.surface, m_hover);
+    const QColor border =
+        AppTheme::mix(theme.divider, AppTheme::withOpacity(theme.primary, 0.5), m_hover);
     const QRectF box = QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2,
                                                -borderWidth / 2);
     const double radius = box.height() / 2;
