@@ -100,8 +100,19 @@ protected:
     void report(const CalcValue& value) { m_form->report(m_field.key, value); }
     void reportCheckbox(bool on) { m_form->reportCheckbox(m_field, on); }
 
+    // Stands the field's label (m_label) over the control in one column.
+    void stackUnderLabel(QWidget* control, int spacing = 4) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(spacing);
+        m_label = makeFieldLabel(this);
+        column->addWidget(m_label);
+        column->addWidget(control);
+    }
+
     CalcForm* m_form;
     CalculatorField m_field;
+    QLabel* m_label = nullptr;
 };
 
 namespace {
@@ -111,17 +122,12 @@ class NumberField : public CalcForm::Control {
 public:
     NumberField(CalcForm* form, const CalculatorField& field, const CalcValue& value)
         : Control(form, field) {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        m_label = makeFieldLabel(this);
         m_edit = new QLineEdit(this);
+        stackUnderLabel(m_edit);
         m_edit->setObjectName(QStringLiteral("calcNumberField"));
         m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         m_edit->setText(value.textForm());
         m_edit->setPlaceholderText(CalcForm::numberHint(field));
-        column->addWidget(m_label);
-        column->addWidget(m_edit);
 
         const QString icon = CalcForm::prefixIcon(field.key);
         if (!icon.isEmpty()) {
@@ -215,7 +221,6 @@ private:
         m_edit->setTextMargins(left, 0, right, 0);
     }
 
-    QLabel* m_label = nullptr;
     QLineEdit* m_edit = nullptr;
     QLabel* m_icon = nullptr;
     QLabel* m_unit = nullptr;
@@ -317,14 +322,9 @@ class SelectField : public CalcForm::Control {
 public:
     SelectField(CalcForm* form, const CalculatorField& field, const CalcValue& value)
         : Control(form, field) {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        m_label = makeFieldLabel(this);
         m_combo = new WrappingComboBox(this);
+        stackUnderLabel(m_combo);
         m_combo->setObjectName(QStringLiteral("calcSelectField"));
-        column->addWidget(m_label);
-        column->addWidget(m_combo);
         QObject::connect(m_combo, &QComboBox::activated, this, [this](int index) {
             if (index >= 0 && index < m_field.options.size()) {
                 report(m_field.options.at(index));
@@ -355,7 +355,6 @@ protected:
     void applyColors() override { setLabelColor(m_label, themeOf(this).onSurface); }
 
 private:
-    QLabel* m_label = nullptr;
     QComboBox* m_combo = nullptr;
 };
 
@@ -407,13 +406,9 @@ class Select3Field : public CalcForm::Control {
 public:
     Select3Field(CalcForm* form, const CalculatorField& field, const CalcValue& value)
         : Control(form, field), m_value(value) {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
-        m_label = makeFieldLabel(this);
-        m_label->setFont(fontOf(12, QFont::DemiBold));
-        column->addWidget(m_label);
         auto* row = new QWidget(this);
+        stackUnderLabel(row, 6);
+        m_label->setFont(fontOf(12, QFont::DemiBold));
         auto* flow = new FlowLayout(row, 8);
         for (qsizetype i = 0; i < field.options.size(); ++i) {
             auto* chip = new OptionChip(row);
@@ -425,7 +420,6 @@ public:
                 report(m_value == option ? CalcValue::none() : option);
             });
         }
-        column->addWidget(row);
         relabel();
         showValue(value);
         applyColors();
@@ -454,7 +448,6 @@ protected:
 
 private:
     CalcValue m_value;
-    QLabel* m_label = nullptr;
     QList<OptionChip*> m_chips;
 };
 
@@ -610,7 +603,6 @@ private:
     }
 
     RowSwitch* m_switch = nullptr;
-    QLabel* m_label = nullptr;
     QLabel* m_badge = nullptr;
     QLabel* m_tick = nullptr;
     QVariantAnimation* m_animation = nullptr;
@@ -623,11 +615,8 @@ class DateField : public CalcForm::Control {
 public:
     DateField(CalcForm* form, const CalculatorField& field, const CalcValue& value)
         : Control(form, field) {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        m_label = makeFieldLabel(this);
         m_edit = new QLineEdit(this);
+        stackUnderLabel(m_edit);
         m_edit->setObjectName(QStringLiteral("calcDateField"));
         m_edit->setReadOnly(true);
         m_edit->setCursor(Qt::PointingHandCursor);
@@ -635,8 +624,6 @@ public:
         m_edit->installEventFilter(this);
         m_calendarAction = m_edit->addAction(QIcon(), QLineEdit::TrailingPosition);
         QObject::connect(m_calendarAction, &QAction::triggered, this, [this] { openPicker(); });
-        column->addWidget(m_label);
-        column->addWidget(m_edit);
         relabel();
         applyColors();
     }
@@ -710,7 +697,6 @@ private:
         dialog->open();
     }
 
-    QLabel* m_label = nullptr;
     QLineEdit* m_edit = nullptr;
     QAction* m_calendarAction = nullptr;
     QPointer<QDialog> m_picker;
