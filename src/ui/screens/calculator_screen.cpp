@@ -47,6 +47,19 @@ QString lookupExists(const QString& text) {
     return text.startsWith(QLatin1String("calcs.")) ? QString() : text;
 }
 
+// The calculator's reference text, or the empty text when the tables have none.
+QString referenceText(const QString& calcId, const QString& lang) {
+    return lookupExists(
+        i18n::t(QStringLiteral("calcs.") + calcId + QStringLiteral(".reference"), lang));
+}
+
+// The calculator's extended description, or the empty text when the tables have none or only
+// blanks.
+QString extendedText(const QString& calcId, const QString& lang) {
+    const QString text = lookupExists(i18n::calcExtDesc(calcId, lang));
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
 QFont fontOf(double pixelSize, QFont::Weight weight, bool italic = false) {
     QFont font = AppTheme::fontWithPixelSize(AppTheme::baseFont(), pixelSize);
     font.setWeight(weight);
@@ -589,8 +602,7 @@ QWidget* CalculatorScreen::makeDescCard() {
     row->addWidget(new LinkedText(m_container, &m_router, description, style), 1);
     column->addLayout(row);
 
-    const QString reference = lookupExists(
-        i18n::t(QStringLiteral("calcs.") + m_calcId + QStringLiteral(".reference"), language));
+    const QString reference = referenceText(m_calcId, language);
     if (!reference.isEmpty()) {
         const std::optional<QString> address = calculator_references::address(m_calcId);
         auto* line = new TapRow;
@@ -636,10 +648,8 @@ QWidget* CalculatorScreen::makeDescCard() {
 QWidget* CalculatorScreen::makeExtendedInfoCard() {
     const QString language = lang();
     const AppTheme& theme = AppTheme::of(m_container);
-    const QString key = QStringLiteral("calcs.") + m_calcId + QStringLiteral(".extDesc");
-    const QString extended = i18n::calcExtDesc(m_calcId, language);
-    if (extended == key || extended.startsWith(QLatin1String("calcs.")) ||
-        extended.trimmed().isEmpty()) {
+    const QString extended = extendedText(m_calcId, language);
+    if (extended.isEmpty()) {
         return nullptr;
     }
     auto* card = new Box(theme.cardColor, theme.cardBorder, 12);
@@ -725,8 +735,7 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
 QWidget* CalculatorScreen::makeSourceCard() {
     const QString language = lang();
     const AppTheme& theme = AppTheme::of(m_container);
-    const QString reference = lookupExists(
-        i18n::t(QStringLiteral("calcs.") + m_calcId + QStringLiteral(".reference"), language));
+    const QString reference = referenceText(m_calcId, language);
     const std::optional<QString> address = calculator_references::address(m_calcId);
     if (reference.isEmpty() && !address) {
         return nullptr;
@@ -847,16 +856,13 @@ void CalculatorScreen::openLinkedSummary() {
     if (!description.isEmpty()) {
         column->addWidget(new LinkedText(m_container, &m_router, description, body));
     }
-    const QString extKey = QStringLiteral("calcs.") + m_calcId + QStringLiteral(".extDesc");
-    const QString extended = i18n::calcExtDesc(m_calcId, language);
-    if (extended != extKey && !extended.startsWith(QLatin1String("calcs.")) &&
-        !extended.trimmed().isEmpty()) {
+    const QString extended = extendedText(m_calcId, language);
+    if (!extended.isEmpty()) {
         column->addWidget(makeLabel(i18n::t(QStringLiteral("ui.recommendations"), language),
                                     fontOf(14, QFont::Bold), theme.primary));
         column->addWidget(new LinkedText(m_container, &m_router, extended, body));
     }
-    const QString reference = lookupExists(
-        i18n::t(QStringLiteral("calcs.") + m_calcId + QStringLiteral(".reference"), language));
+    const QString reference = referenceText(m_calcId, language);
     if (!reference.isEmpty()) {
         column->addWidget(makeLabel(i18n::t(QStringLiteral("ui.reference"), language) +
                                         QStringLiteral(": ") + i18n::plainText(reference),
