@@ -1,6 +1,7 @@
 #include "core/models/ai_history_entry.h"
 #include "core/services/canonical_json.h"
 #include "core/services/json_reader.h"
+#include "core/text/smart_time.h"
 
 #include <gtest/gtest.h>
 
@@ -142,4 +143,28 @@ TEST(AiMatchType, WireWordsAndRoutes) {
     EXPECT_EQ(ai_match_type::routePrefix(AiMatchType::wizard),
               QStringLiteral("/assistants/wizard/"));
     EXPECT_EQ(ai_match_type::routePrefix(AiMatchType::calculator), QStringLiteral("/calc/"));
+}
+
+TEST(SmartTime, TodayShowsTheClockOtherDaysTheDate) {
+    // Local times (the tests run in Europe/Istanbul).
+    const QDateTime now(QDate(2026, 1, 5), QTime(15, 30));
+    struct Row {
+        QDateTime time;
+        const char* text;
+    };
+    const Row rows[] = {
+        {QDateTime(QDate(2026, 1, 5), QTime(15, 7)), "3:07 PM"},
+        {QDateTime(QDate(2026, 1, 5), QTime(0, 0)), "12:00 AM"},
+        {QDateTime(QDate(2026, 1, 5), QTime(12, 5)), "12:05 PM"},
+        {QDateTime(QDate(2026, 1, 4), QTime(23, 59)), "Jan 4, 2026"},
+        {QDateTime(QDate(2025, 1, 5), QTime(15, 7)), "Jan 5, 2025"},
+        {QDateTime(QDate(2026, 12, 25), QTime(9, 0)), "Dec 25, 2026"},
+        // Stored times come back in UTC form too; the local date decides.
+        {QDateTime(QDate(2026, 1, 4), QTime(22, 30), Qt::UTC), "1:30 AM"},
+        {QDateTime::fromMSecsSinceEpoch(0), "Jan 1, 1970"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(smart_time::smartTime(row.time, now), QString::fromLatin1(row.text))
+            << row.time.toString(Qt::ISODate).toStdString();
+    }
 }
