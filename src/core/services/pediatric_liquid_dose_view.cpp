@@ -70,10 +70,10 @@ QString roundingFieldKey(double incrementMl) {
     return QStringLiteral("pedDoseRoundingField_") + number_text::plainNumber(incrementMl);
 }
 
-QList<LiquidFieldSpec> numberFields(PediatricDoseBasis basis, const QString& lang) {
+QList<LiquidFieldInfo> numberFields(PediatricDoseBasis basis, const QString& lang) {
     const auto field = [&lang](LiquidField id, const char* elementKey, const char* labelKey,
                                const QString& suffix, bool wholeNumber, bool optional) {
-        return LiquidFieldSpec{
+        return LiquidFieldInfo{
             id,      QString::fromLatin1(elementKey), text(labelKey, lang), suffix, wholeNumber,
             optional};
     };

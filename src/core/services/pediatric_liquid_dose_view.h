@@ -39,7 +39,7 @@ enum class LiquidField {
     bottleVolume,
 };
 
-struct LiquidFieldSpec {
+struct LiquidFieldInfo {
     LiquidField field;
     QString elementKey; // "pedDoseWeightField", ...
     QString label;
@@ -47,11 +47,11 @@ struct LiquidFieldSpec {
     bool wholeNumber; // accepts only "[0-9]" instead of "[0-9,.]"
     bool optional;    // one of the four fields of the collapsible optional section
 
-    bool operator==(const LiquidFieldSpec&) const = default;
+    bool operator==(const LiquidFieldInfo&) const = default;
 };
 
 // The nine fields in form order, with the labels and units of `lang`.
-QList<LiquidFieldSpec> numberFields(PediatricDoseBasis basis, const QString& lang);
+QList<LiquidFieldInfo> numberFields(PediatricDoseBasis basis, const QString& lang);
 
 // The texts of the nine fields, as typed.
 struct LiquidFormTexts {
