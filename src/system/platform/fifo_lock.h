@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <coroutine>
 #include <deque>
 
@@ -35,7 +33,6 @@ public:
     void unlock();
 
     bool isLocked() const { return m_locked; }
-    qsizetype waiting() const { return static_cast<qsizetype>(m_waiters.size()); }
 
 private:
     bool m_locked = false;

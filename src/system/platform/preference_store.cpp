@@ -745,7 +745,8 @@ private:
                 qWarning() << "Preference file is locked by another process:" << self->m_path;
                 co_return false;
             }
-            co_await QCoro::sleepFor(std::chrono::milliseconds(std::min<qint64>(left, 20)));
+            const std::chrono::milliseconds pause(std::min<qint64>(left, 20));
+            co_await QCoro::sleepFor(pause);
         }
         const bool ok = self->commitLocked(changes);
         fileLock.unlock();
