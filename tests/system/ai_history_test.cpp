@@ -64,6 +64,10 @@ public:
         co_await pause(m_ms);
         co_return co_await m_store->remove(k);
     }
+    QCoro::Task<bool> writeStrings(QMap<QString, std::optional<QString>> changes) override {
+        co_await pause(m_ms);
+        co_return co_await m_store->writeStrings(changes);
+    }
 
 private:
     PreferenceStorePtr m_store;
