@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
                                      QStringLiteral("dir"));
     const QCommandLineOption collection(QStringLiteral("collection"),
                                         QStringLiteral("Collection (content_bundles)."),
-                                        QStringLiteral("name"),
-                                        QStringLiteral("content_bundles"));
+                                        QStringLiteral("name"), QStringLiteral("content_bundles"));
     const QCommandLineOption unchecked(QStringLiteral("unchecked"),
                                        QStringLiteral("Publish even when links do not resolve."));
     const QCommandLineOption check(QStringLiteral("check"),

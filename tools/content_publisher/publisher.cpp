@@ -10,9 +10,9 @@
 #include "core/services/json_reader.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
@@ -87,8 +87,7 @@ ContentFolder readContentFolder(const QString& path, bool unchecked) {
         fail(root.filePath(QStringLiteral("manifest.json")) + QStringLiteral(" is no object."));
     }
     const QDir chunks(root.filePath(QStringLiteral("chunks")));
-    const QStringList files =
-        chunks.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    const QStringList files = chunks.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     QList<ContentBundle> bundles;
     for (const QString& file : files) {
         const QString key = QFileInfo(file).completeBaseName();
@@ -164,7 +163,7 @@ public:
         const QByteArray answer = reply->readAll();
         const QString error = reply->errorString();
         const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        reply->deleteLater();
+        delete reply; // the loop has returned: nothing of the reply runs any more
         if (!answered || !accepted.contains(status)) {
             fail(QStringLiteral("%1 %2 failed: %3")
                      .arg(QString::fromLatin1(method), pathAndQuery,
@@ -204,8 +203,10 @@ Json collectionSchema(const QString& name) {
         {"schema", Json::array({textField("key", true),
                                 {{"name", "enabled"}, {"type", "bool"}},
                                 {{"name", "schemaVersion"}, {"type", "number"}},
-                                textField("contentVersion"), textField("minAppVersion"),
-                                textField("payload"), textField("checksum")})},
+                                textField("contentVersion"),
+                                textField("minAppVersion"),
+                                textField("payload"),
+                                textField("checksum")})},
         {"indexes", Json::array({"CREATE INDEX idx_" + name.toStdString() + "_key ON " +
                                  name.toStdString() + " (key)"})},
     };
@@ -235,20 +236,19 @@ void publishContentFolder(const PublishTarget& target, const ContentFolder& fold
 
     const QString collection = target.collection;
     content_record_access::assertSlug(collection, QStringLiteral("collection"));
-    const Json existing = api.call("GET", QStringLiteral("/api/collections/") + collection,
-                                   nullptr, {200, 404});
+    const Json existing =
+        api.call("GET", QStringLiteral("/api/collections/") + collection, nullptr, {200, 404});
     if (!existing.contains("id")) {
         api.call("POST", QStringLiteral("/api/collections"), collectionSchema(collection));
     }
 
     // key -> ids of the records stored now
     std::map<QString, QStringList> stored;
-    const QString records = QStringLiteral("/api/collections/") + collection +
-                            QStringLiteral("/records");
+    const QString records =
+        QStringLiteral("/api/collections/") + collection + QStringLiteral("/records");
     for (int page = 1;; ++page) {
-        const Json list =
-            api.call("GET", records + QStringLiteral("?perPage=500&fields=id,key&page=%1")
-                                          .arg(page));
+        const Json list = api.call(
+            "GET", records + QStringLiteral("?perPage=500&fields=id,key&page=%1").arg(page));
         for (const Json& item : list.value("items", Json::array())) {
             stored[QString::fromStdString(item.value("key", ""))].append(
                 QString::fromStdString(item.value("id", "")));
