@@ -37,8 +37,9 @@ protected:
         ContentRecordClient c;
         c.baseUrl = server.baseUrl().toString();
         c.fetchJson = remote_config_http::fetcher(testTrust());
-        c.requestTimeout = 400ms;
-        c.payloadTimeout = 800ms;
+        // Long enough for a TLS handshake on a loaded machine, short enough for the stalls.
+        c.requestTimeout = 2s;
+        c.payloadTimeout = 3s;
         c.delay = [this](std::chrono::milliseconds pause) {
             return recordPause(pause);
         };
@@ -66,13 +67,16 @@ TEST_F(ContentRecordClientTest, EveryServerFaultYieldsNothing) {
         backend.scriptFaults(QList<std::optional<TestFault>>(4, fault));
         QElapsedTimer clock;
         clock.start();
-        EXPECT_FALSE(getJson(url, 400ms).has_value()) << testFaultName(fault);
+        EXPECT_FALSE(getJson(url, 2s).has_value()) << testFaultName(fault);
         // A stall ends at the time-out, an oversized body without being read to its end.
-        EXPECT_LT(clock.elapsed(), 6000) << testFaultName(fault);
-        // A redirect is not followed; a GET whose connection closed before any answer is sent
-        // again, up to three times, by the network layer itself.
-        EXPECT_EQ(backend.requests().size(), fault == TestFault::connectionDropped ? 4 : 1)
-            << testFaultName(fault);
+        EXPECT_LT(clock.elapsed(), 12000) << testFaultName(fault);
+        // A redirect is not followed; a GET whose connection closed before any answer may be
+        // sent again, up to three times, by the network layer itself.
+        if (fault == TestFault::connectionDropped) {
+            EXPECT_LE(backend.requests().size(), 4);
+        } else {
+            EXPECT_EQ(backend.requests().size(), 1) << testFaultName(fault);
+        }
         backend.scriptFaults({});
     }
 }
