@@ -125,6 +125,9 @@ QCoro::Task<HttpResponse> collect(StartedRequest started) {
             response.contentLength = length.toLongLong();
         }
         const QNetworkReply::NetworkError error = reply->error();
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        const bool answered = status.isValid();
+        const bool success = answered && response.status >= 200 && response.status < 300;
         if (transfer.deadlineExpired) {
             response.transportError = true;
             response.deadlineExpired = true;
@@ -134,10 +137,19 @@ QCoro::Task<HttpResponse> collect(StartedRequest started) {
             response.bodyTooLarge = true;
             response.errorText =
                 QStringLiteral("The response is larger than %1 bytes.").arg(transfer.maxBodyBytes);
-        } else if ((error != QNetworkReply::NoError && isTransportFault(error)) ||
-                   !status.isValid()) {
+        } else if ((error != QNetworkReply::NoError && (isTransportFault(error) || success)) ||
+                   !answered) {
+            // A 2xx answer whose body did not arrive whole (a broken or oversized encoding, a cut
+            // transfer) is no answer at all.
             response.transportError = true;
             response.errorText = reply->errorString();
+        } else if (!encoding.isEmpty() && encoding != "identity") {
+            // Only unencoded bodies are asked for; an encoded one is never passed on as if it
+            // were the content.
+            response.transportError = true;
+            response.errorText =
+                QStringLiteral("The response body is encoded (%1), which was not asked for.")
+                    .arg(QString::fromLatin1(encoding));
         } else {
             response.body = std::move(transfer.body);
         }
@@ -198,6 +210,9 @@ private:
         for (const auto& [name, value] : request.headers) {
             networkRequest.setRawHeader(name, value);
         }
+        // Bodies arrive as sent: no decompression, so no truncated or corrupt stream can pass as
+        // a shorter body and no small answer can expand without bound.
+        networkRequest.setRawHeader("Accept-Encoding", "identity");
 
         QNetworkReply* reply = method == "POST" ? m_manager.post(networkRequest, request.body)
                                                 : m_manager.get(networkRequest);

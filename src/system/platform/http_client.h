@@ -22,7 +22,9 @@ struct HttpRequest {
 
 // What came back. A request fails as a whole (transportError) when no complete response
 // arrived: connection, TLS or protocol faults, a dropped connection, a body over the cap,
-// the deadline. HTTP statuses of any kind, redirects included, are answers, not failures.
+// the deadline, a body sent with a content encoding (every request asks for "identity"), or
+// any fault reported alongside a 2xx status. HTTP statuses of any kind, redirects included, are
+// answers, not failures.
 struct HttpResponse {
     bool transportError = false;
     QString errorText;                   // why it failed; empty when it did not
