@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace cache_test;
 namespace ccs = content_cache_store;
 
@@ -236,6 +238,45 @@ TEST(ContentCacheStore, ALastCheckMoreThanADayAheadOfTheClockHoldsNothingBack) {
                   row.commits ? std::nullopt : std::optional<QDateTime>(ahead))
             << row.name;
     }
+}
+
+// Makes this process's local time that of `zone` until it goes away.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : m_previous(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        qputenv("TZ", m_previous);
+        tzset();
+    }
+
+private:
+    QByteArray m_previous;
+};
+
+TEST(ContentCacheStore, ChecksAnHourApartKeepTheirOrderAcrossTheAutumnClockChange) {
+    const ScopedTimeZone berlin("Europe/Berlin");
+    // 02:30 summer time, then 02:30 winter time an hour later: the same wall-clock text.
+    const QDateTime earlier(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC);
+    const QDateTime later(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC);
+    ASSERT_EQ(earlier.toLocalTime().toString(QStringLiteral("HH:mm")),
+              later.toLocalTime().toString(QStringLiteral("HH:mm")));
+    EXPECT_LT(ccs::formatDate(earlier), ccs::formatDate(later));
+
+    CacheFolder folder;
+    folder.clock()->setNow(later);
+    ContentCacheStore store = folder.store();
+    waitFor(store.writeLastCheckedAt(later));
+    EXPECT_EQ(store.readLastCheckedAt(), later);
+    // The run that started an hour earlier commits nothing over the later check.
+    EXPECT_FALSE(commit(store, setAB, earlier));
+    EXPECT_EQ(store.readLastCheckedAt(), later);
+
+    // A zone-less text of an earlier version is wall-clock time here.
+    EXPECT_EQ(ccs::parseDate(QStringLiteral("2024-07-14T23:05:06.007000")),
+              QDateTime(QDate(2024, 7, 14), QTime(21, 5, 6, 7), Qt::UTC));
 }
 
 TEST(ContentCacheStore, RestoringTheLastCheckAfterAFailedCommit) {

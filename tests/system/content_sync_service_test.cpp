@@ -689,3 +689,143 @@ TEST(ContentSyncService, ShouldCheck) {
         EXPECT_EQ(service.shouldCheck(now, row.last), row.due) << row.name;
     }
 }
+
+TEST(ContentSyncService, TheCachedCatalogAndItsFallbacks) {
+    const QString invalid = QStringLiteral("Invalid cached content: ");
+    // Damages one stored file of the snapshot: the first whose name begins with `prefix`.
+    const auto damage = [](World& w, const QString& prefix,
+                           const std::optional<QByteArray>& bytes) {
+        for (const QString& name : w.folder.chunkFiles()) {
+            if (name.startsWith(prefix)) {
+                const QString path = QStringLiteral("data/content_chunks/") + name;
+                if (bytes) {
+                    ASSERT_TRUE(w.folder.dir().writeFile(path, *bytes));
+                } else {
+                    ASSERT_TRUE(QFile::remove(w.folder.dir().filePath(path)));
+                }
+                return;
+            }
+        }
+        ADD_FAILURE() << "no file " << prefix.toStdString();
+    };
+    const auto storeLegacyBundle = [](World& w) {
+        const Json bundle = legacyBundle("legacy-1");
+        ASSERT_TRUE(waitFor(
+            w.store().writeBundle(QString::fromUtf8(canonical_json::compactJsonEncode(bundle)),
+                                  w.now(), QStringLiteral("legacy-1"), std::nullopt)));
+    };
+    struct Row {
+        const char* name;
+        std::function<void(World&)> arrange;
+        bool hasCache;
+        std::optional<ContentSyncErrorCode> code;
+        QString text; // ends with "…": a prefix
+        std::string dosing;
+        std::string market = "";
+    };
+    const Row rows[] = {
+        {"nothing cached: the built-in catalog", [](World&) {}, false, std::nullopt, QString(), ""},
+        {"a whole snapshot", [](World& w) { w.cachedAt("v1"); }, true, std::nullopt, QString(),
+         v1Dosing},
+        {"a snapshot that lost a required chunk, with a legacy bundle stored: the bundle",
+         [&](World& w) {
+             w.cachedAt("v1");
+             storeLegacyBundle(w);
+             damage(w, flowchartsKey, std::nullopt);
+         },
+         true, ContentSyncErrorCode::cacheError,
+         invalid + QStringLiteral("ContentBundleParseException: Cached chunk "
+                                  "\"medical_content_flowcharts\" is missing."),
+         "500 mg (legacy-1)"},
+        {"a snapshot that lost a required chunk and nothing else: the built-in catalog",
+         [&](World& w) {
+             w.cachedAt("v1");
+             damage(w, flowchartsKey, std::nullopt);
+         },
+         false, ContentSyncErrorCode::cacheError,
+         invalid + QStringLiteral("ContentBundleParseException: Cached chunk "
+                                  "\"medical_content_flowcharts\" is missing."),
+         ""},
+        {"a chunk text that no longer matches its checksum",
+         [&](World& w) {
+             w.cachedAt("v1");
+             damage(w, drugsKey, canonical_json::compactJsonEncode(drugsChunk("tampered")));
+         },
+         false, ContentSyncErrorCode::cacheError,
+         invalid + QStringLiteral("ContentBundleParseException: Content chunk "
+                                  "\"medical_content_drugs\" failed its cached checksum "
+                                  "verification."),
+         ""},
+        {"a chunk text that is not an object",
+         [&](World& w) {
+             w.cachedAt("v1");
+             damage(w, drugsKey, QByteArray("[1,2]"));
+         },
+         false, ContentSyncErrorCode::cacheError,
+         invalid + QStringLiteral("ContentBundleParseException: Content chunk "
+                                  "\"medical_content_drugs\" is not an object."),
+         ""},
+        {"a chunk text that is not JSON",
+         [&](World& w) {
+             w.cachedAt("v1");
+             damage(w, drugsKey, QByteArray("{\"items\":"));
+         },
+         false, ContentSyncErrorCode::cacheError, invalid + QStringLiteral("FormatException: …"),
+         ""},
+        {"a legacy bundle that is not JSON",
+         [](World& w) {
+             ASSERT_TRUE(w.folder.dir().writeFile(QStringLiteral("data/content_bundle.json"),
+                                                  "{\"schemaVersion\":"));
+         },
+         false, ContentSyncErrorCode::cacheError, invalid + QStringLiteral("FormatException: …"),
+         ""},
+        {"a legacy bundle alone", [&](World& w) { storeLegacyBundle(w); }, true, std::nullopt,
+         QString(), "500 mg (legacy-1)"},
+        {"the installed market catalogue joins the snapshot",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.publishMarket(QStringLiteral("m1"), {{marketKey, marketChunk("m1")}});
+             ASSERT_TRUE(w.download().success());
+         },
+         true, std::nullopt, QString(), v1Dosing, "mp_m1_0 mp_m1_1"},
+        {"a damaged market catalogue chunk is left out, the rest loads",
+         [&](World& w) {
+             w.cachedAt("v1");
+             w.publishMarket(QStringLiteral("m1"), {{marketKey, marketChunk("m1")}});
+             ASSERT_TRUE(w.download().success());
+             damage(w, marketKey, QByteArray("{}"));
+         },
+         true, std::nullopt, QString(), v1Dosing, ""},
+        {"a market chunk the manifest names but that is not installed is passed over",
+         [](World& w) {
+             w.backend.publishChunk(marketKey, marketChunk("m1"));
+             w.publish("v1");
+             w.backend.publishManifest(QStringLiteral("v1"),
+                                       {drugsKey, flowchartsKey, assistantsKey, marketKey});
+             ASSERT_FALSE(w.sync(true).status().errorCode().has_value());
+         },
+         true, std::nullopt, QString(), v1Dosing, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World world;
+        row.arrange(world);
+        if (::testing::Test::HasFatalFailure()) {
+            continue;
+        }
+        const qsizetype requestsBefore = world.backend.requests().size();
+        const ContentSyncResult result = world.fromCache();
+        EXPECT_EQ(world.backend.requests().size(), requestsBefore); // no network
+        EXPECT_EQ(result.status().hasCache(), row.hasCache);
+        EXPECT_EQ(result.status().errorCode(), row.code);
+        const QString text = result.status().lastError().value_or(QString());
+        if (row.text.endsWith(u'…')) {
+            EXPECT_TRUE(text.startsWith(row.text.chopped(1))) << text.toStdString();
+        } else {
+            EXPECT_EQ(text.toStdString(), row.text.toStdString());
+        }
+        EXPECT_EQ(drugDosing(result.catalog()), row.dosing);
+        EXPECT_EQ(marketIds(result.catalog()), row.market);
+        EXPECT_FALSE(result.status().newContentAvailable());
+    }
+}
