@@ -1,15 +1,19 @@
 #include "core/models/content_catalog.h"
 
 #include "core/data/all_calculators.h"
+#include "core/data/l10n/i18n.h"
 #include "core/data/l10n/text_tree_json.h"
 
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 
+// What the catalog derives from its translation layers at the first use.
 struct ContentCatalog::LazyTree {
     std::once_flag once;
     TextNodePtr tree;
+    std::once_flag mergedOnce;
+    std::shared_ptr<const nlohmann::ordered_json> merged;
 };
 
 namespace {
@@ -115,25 +119,11 @@ void mergeInto(Json& target, const Json& incoming) {
     }
 }
 
-std::shared_ptr<const Json> deepMerge(const std::shared_ptr<const Json>& base,
-                                      const std::shared_ptr<const Json>& incoming) {
-    if (base->empty()) {
-        return incoming;
-    }
-    if (incoming->empty()) {
-        return base;
-    }
-    auto merged = std::make_shared<Json>(*base);
-    mergeInto(*merged, *incoming);
-    return merged;
-}
-
 } // namespace
 
 ContentCatalog ContentCatalog::bundled() {
     ContentCatalog catalog;
     catalog.m_calculators = allCalculators();
-    catalog.m_localizations = ContentBundle::emptyLocalizations();
     catalog.m_tree = std::make_shared<LazyTree>();
     return catalog;
 }
@@ -184,8 +174,13 @@ ContentCatalog ContentCatalog::mergeBundle(const ContentBundle& bundle) const {
         set->remove(deletion.id());
     }
 
-    next.m_localizations = deepMerge(m_localizations, bundle.sharedLocalizations());
-    next.m_tree = next.m_localizations == m_localizations ? m_tree : std::make_shared<LazyTree>();
+    next.m_localizationLayers = m_localizationLayers;
+    if (!bundle.localizations().empty()) {
+        next.m_localizationLayers.append(bundle.sharedLocalizations());
+        next.m_tree = std::make_shared<LazyTree>();
+    } else {
+        next.m_tree = m_tree;
+    }
     next.m_remoteIds = std::move(remoteIds);
     return next;
 }
@@ -217,10 +212,33 @@ QStringList ContentCatalog::idsForType(const QString& type) const {
     return {};
 }
 
+const nlohmann::ordered_json& ContentCatalog::localizations() const {
+    std::call_once(m_tree->mergedOnce, [this]() {
+        if (m_localizationLayers.isEmpty()) {
+            m_tree->merged = ContentBundle::emptyLocalizations();
+        } else if (m_localizationLayers.size() == 1) {
+            m_tree->merged = m_localizationLayers.first();
+        } else {
+            auto merged = std::make_shared<Json>(*m_localizationLayers.first());
+            for (qsizetype i = 1; i < m_localizationLayers.size(); ++i) {
+                mergeInto(*merged, *m_localizationLayers.at(i));
+            }
+            m_tree->merged = std::move(merged);
+        }
+    });
+    return *m_tree->merged;
+}
+
 TextNodePtr ContentCatalog::localizationTree() const {
     std::call_once(m_tree->once, [this]() {
-        m_tree->tree = m_localizations->empty() ? TextNode::emptyTable()
-                                                : text_tree_json::fromJson(*m_localizations);
+        // Merging the text tables gives the tree of the merged translations: tables merge,
+        // anything else replaces, keys keep their first place; unchanged parts are shared.
+        TextNodePtr tree = TextNode::emptyTable();
+        for (const auto& layer : m_localizationLayers) {
+            const TextNodePtr next = text_tree_json::fromJson(*layer);
+            tree = tree->size() == 0 ? next : i18n::deepMerge(tree, next);
+        }
+        m_tree->tree = std::move(tree);
     });
     return m_tree->tree;
 }
