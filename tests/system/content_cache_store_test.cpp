@@ -94,6 +94,10 @@ TEST(ContentCacheStore, AnEntryIsReadFromItsFileElseFromItsMirror) {
         {"file not UTF-8", QByteArray("{\"\xff\"}"), QStringLiteral("{\"mirror\":1}"),
          QStringLiteral("{\"mirror\":1}")},
         {"blank both", QByteArray(""), QStringLiteral("  "), std::nullopt},
+        {"file of wide spaces passed over", QByteArray("\xE3\x80\x80\n\xEF\xBB\xBF"),
+         QStringLiteral("{\"mirror\":1}"), QStringLiteral("{\"mirror\":1}")},
+        {"non-ASCII text kept", QByteArray("{\"ağrı\":1}"), std::nullopt,
+         QStringLiteral("{\"ağrı\":1}")},
         {"text kept untrimmed", QByteArray(" {} \n"), std::nullopt, QStringLiteral(" {} \n")},
     };
     for (const Row& row : rows) {
@@ -106,6 +110,13 @@ TEST(ContentCacheStore, AnEntryIsReadFromItsFileElseFromItsMirror) {
         }
         EXPECT_EQ(waitFor(folder.store().readChunkJson(drugs, chunkA.checksum)), row.expected)
             << row.name;
+        // The same entry as bytes, for chunks parsed at once.
+        const std::optional<QByteArray> bytes =
+            waitFor(folder.store().readChunkUtf8(drugs, chunkA.checksum));
+        EXPECT_EQ(bytes.has_value(), row.expected.has_value()) << row.name;
+        if (bytes && row.expected) {
+            EXPECT_EQ(*bytes, row.expected->toUtf8()) << row.name;
+        }
     }
 }
 

@@ -7,13 +7,17 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
-// What the catalog derives from its translation layers at the first use.
-struct ContentCatalog::LazyTree {
-    std::once_flag once;
-    TextNodePtr tree;
-    std::once_flag mergedOnce;
-    std::shared_ptr<const nlohmann::ordered_json> merged;
+// The translations of a catalog, shared by the catalogs that have the same ones: the bundles'
+// translations in merge order over a base table (translations merged before, or none), until
+// the table of them all is built.
+struct ContentCatalog::Translations {
+    std::mutex mutex;
+    TextNodePtr base;
+    QList<std::shared_ptr<const nlohmann::ordered_json>> layers;
+    TextNodePtr tree;                                     // once built, the layers are let go
+    std::shared_ptr<const nlohmann::ordered_json> merged; // localizations(), once asked for
 };
 
 namespace {
@@ -124,7 +128,7 @@ void mergeInto(Json& target, const Json& incoming) {
 ContentCatalog ContentCatalog::bundled() {
     ContentCatalog catalog;
     catalog.m_calculators = allCalculators();
-    catalog.m_tree = std::make_shared<LazyTree>();
+    catalog.m_translations = std::make_shared<Translations>();
     return catalog;
 }
 
@@ -174,12 +178,21 @@ ContentCatalog ContentCatalog::mergeBundle(const ContentBundle& bundle) const {
         set->remove(deletion.id());
     }
 
-    next.m_localizationLayers = m_localizationLayers;
-    if (!bundle.localizations().empty()) {
-        next.m_localizationLayers.append(bundle.sharedLocalizations());
-        next.m_tree = std::make_shared<LazyTree>();
+    if (bundle.localizations().empty()) {
+        next.m_translations = m_translations;
     } else {
-        next.m_tree = m_tree;
+        auto translations = std::make_shared<Translations>();
+        {
+            const std::lock_guard<std::mutex> lock(m_translations->mutex);
+            if (m_translations->tree) {
+                translations->base = m_translations->tree;
+            } else {
+                translations->base = m_translations->base;
+                translations->layers = m_translations->layers;
+            }
+        }
+        translations->layers.append(bundle.sharedLocalizations());
+        next.m_translations = std::move(translations);
     }
     next.m_remoteIds = std::move(remoteIds);
     return next;
@@ -213,32 +226,45 @@ QStringList ContentCatalog::idsForType(const QString& type) const {
 }
 
 const nlohmann::ordered_json& ContentCatalog::localizations() const {
-    std::call_once(m_tree->mergedOnce, [this]() {
-        if (m_localizationLayers.isEmpty()) {
-            m_tree->merged = ContentBundle::emptyLocalizations();
-        } else if (m_localizationLayers.size() == 1) {
-            m_tree->merged = m_localizationLayers.first();
+    Translations& t = *m_translations;
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    if (!t.merged) {
+        if (t.tree) {
+            t.merged = t.tree->size() == 0
+                           ? ContentBundle::emptyLocalizations()
+                           : std::make_shared<const Json>(text_tree_json::toJson(t.tree));
+        } else if (!t.base && t.layers.isEmpty()) {
+            t.merged = ContentBundle::emptyLocalizations();
+        } else if (!t.base && t.layers.size() == 1) {
+            t.merged = t.layers.first();
         } else {
-            auto merged = std::make_shared<Json>(*m_localizationLayers.first());
-            for (qsizetype i = 1; i < m_localizationLayers.size(); ++i) {
-                mergeInto(*merged, *m_localizationLayers.at(i));
+            auto merged = std::make_shared<Json>(t.base ? text_tree_json::toJson(t.base)
+                                                        : Json(*t.layers.first()));
+            for (qsizetype i = t.base ? 0 : 1; i < t.layers.size(); ++i) {
+                mergeInto(*merged, *t.layers.at(i));
             }
-            m_tree->merged = std::move(merged);
+            t.merged = std::move(merged);
         }
-    });
-    return *m_tree->merged;
+    }
+    return *t.merged;
 }
 
 TextNodePtr ContentCatalog::localizationTree() const {
-    std::call_once(m_tree->once, [this]() {
-        // Merging the text tables gives the tree of the merged translations: tables merge,
-        // anything else replaces, keys keep their first place; unchanged parts are shared.
-        TextNodePtr tree = TextNode::emptyTable();
-        for (const auto& layer : m_localizationLayers) {
+    Translations& t = *m_translations;
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    if (!t.tree) {
+        // Merging the text tables gives the table of the merged translations: tables merge,
+        // anything else replaces, keys keep their first place; unchanged parts are shared. Each
+        // layer goes as soon as it is in the table.
+        TextNodePtr tree = t.base ? t.base : TextNode::emptyTable();
+        QList<std::shared_ptr<const Json>> layers = std::exchange(t.layers, {});
+        t.base.reset();
+        for (std::shared_ptr<const Json>& layer : layers) {
             const TextNodePtr next = text_tree_json::fromJson(*layer);
+            layer.reset();
             tree = tree->size() == 0 ? next : i18n::deepMerge(tree, next);
         }
-        m_tree->tree = std::move(tree);
-    });
-    return m_tree->tree;
+        t.tree = std::move(tree);
+    }
+    return t.tree;
 }

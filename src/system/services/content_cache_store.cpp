@@ -235,6 +235,38 @@ QCoro::Task<std::optional<QString>> readEntry(ContextPtr context, QString fileNa
     co_return std::nullopt;
 }
 
+// The same test on UTF-8 bytes, without decoding them unless a byte beyond ASCII comes before
+// any other character.
+bool isBlankUtf8(const QByteArray& bytes) {
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x80) {
+            return text_rules::isBlank(QString::fromUtf8(bytes));
+        }
+        if (!text_rules::isBlankChar(QChar(code))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// readEntry (without an acceptance test) giving the entry's UTF-8 bytes.
+QCoro::Task<std::optional<QByteArray>> readEntryUtf8(ContextPtr context, QString fileName,
+                                                     QString preferenceKey) {
+    if (context->files) {
+        const QString path = inFolder(fileName);
+        std::optional<QByteArray> bytes = co_await context->files->readUtf8(path);
+        if (bytes && !isBlankUtf8(*bytes)) {
+            co_return bytes;
+        }
+    }
+    const std::optional<QString> text = context->preferences->getString(preferenceKey);
+    if (text && !text_rules::isBlank(*text)) {
+        co_return text->toUtf8();
+    }
+    co_return std::nullopt;
+}
+
 enum class EntryWrite { unchanged, created, replaced, failed };
 
 // Writes an entry file unless it already holds a text the verifier takes.
@@ -628,6 +660,24 @@ QCoro::Task<std::optional<QString>> readChunk(ContextPtr context, QString key,
     co_return text;
 }
 
+QCoro::Task<std::optional<QByteArray>> readChunkEntryUtf8(ContextPtr context, QString key,
+                                                          std::optional<QString> checksum) {
+    requireKey(key);
+    if (checksum) {
+        requireChecksum(*checksum);
+        const QString file = chunkFile(key, *checksum);
+        const QString preference = chunkPreference(key, *checksum);
+        std::optional<QByteArray> bytes = co_await readEntryUtf8(context, file, preference);
+        if (bytes || storedPointer(*context)) {
+            co_return bytes;
+        }
+    }
+    const QString file = key + jsonSuffix;
+    const QString preference = ccs::chunkKeyPrefix + key;
+    std::optional<QByteArray> bytes = co_await readEntryUtf8(context, file, preference);
+    co_return bytes;
+}
+
 QCoro::Task<std::optional<QString>> readManifest(ContextPtr context) {
     const std::optional<QString> pointer = storedPointer(*context);
     QString file = legacyManifestFile;
@@ -719,6 +769,11 @@ ContentCacheStore ContentCacheStore::forApplication(PreferenceStorePtr preferenc
 QCoro::Task<std::optional<QString>>
 ContentCacheStore::readChunkJson(QString key, std::optional<QString> checksum) const {
     return readChunk(m_context, std::move(key), std::move(checksum));
+}
+
+QCoro::Task<std::optional<QByteArray>>
+ContentCacheStore::readChunkUtf8(QString key, std::optional<QString> checksum) const {
+    return readChunkEntryUtf8(m_context, std::move(key), std::move(checksum));
 }
 
 QCoro::Task<std::optional<QString>> ContentCacheStore::readManifestJson() const {

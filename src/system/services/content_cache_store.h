@@ -146,6 +146,9 @@ public:
     // Raises for a malformed key ("chunkKey") or checksum ("checksum").
     QCoro::Task<std::optional<QString>> readChunkJson(QString key,
                                                       std::optional<QString> checksum = {}) const;
+    // The same entry as UTF-8 bytes, for a chunk that is parsed at once (no text is made).
+    QCoro::Task<std::optional<QByteArray>>
+    readChunkUtf8(QString key, std::optional<QString> checksum = {}) const;
     // With a pointer, the manifest of that snapshot (none when missing or when its text is not
     // the one the id names); without, the legacy manifest.
     QCoro::Task<std::optional<QString>> readManifestJson() const;

@@ -97,15 +97,11 @@ QString textOf(const Json& value) {
     return QString::fromUtf8(canonical_json::compactJsonEncode(value));
 }
 
-// Decodes a stored chunk text and checks it against the checksum it is stored under. The text
-// is released as soon as it is decoded.
-Json decodeVerifiedChunk(QString text, const QString& checksum, const QString& key) {
-    Json chunk;
-    {
-        const QByteArray utf8 = text.toUtf8();
-        text = QString();
-        chunk = json_reader::parse(utf8);
-    }
+// Decodes a stored chunk and checks it against the checksum it is stored under. The bytes are
+// released as soon as they are decoded.
+Json decodeVerifiedChunk(QByteArray utf8, const QString& checksum, const QString& key) {
+    Json chunk = json_reader::parse(utf8);
+    utf8 = QByteArray();
     if (!chunk.is_object()) {
         throw ContentBundleParseException(QStringLiteral("Content chunk \"") + key +
                                           QStringLiteral("\" is not an object."));
@@ -159,9 +155,9 @@ QCoro::Task<QList<ContentBundle>> loadCachedOptionalBundles(ContentCacheStore st
         if (skip.contains(chunkName(it.key(), it.value()))) {
             continue;
         }
-        std::optional<QString> text;
+        std::optional<QByteArray> text;
         try {
-            text = co_await store.readChunkJson(it.key(), it.value());
+            text = co_await store.readChunkUtf8(it.key(), it.value());
         } catch (...) {
             text.reset();
         }
@@ -194,8 +190,8 @@ QCoro::Task<CachedContent> loadCachedCatalog(ContentCacheStore store, ContentCat
             QList<ContentBundle> bundles;
             QSet<QString> loaded;
             for (const ContentManifestChunk& chunk : manifest.chunks()) {
-                std::optional<QString> text =
-                    co_await store.readChunkJson(chunk.key(), chunk.checksum());
+                std::optional<QByteArray> text =
+                    co_await store.readChunkUtf8(chunk.key(), chunk.checksum());
                 if (!text) {
                     if (content_manifest::isOptionalChunkKey(chunk.key())) {
                         continue;
@@ -427,7 +423,7 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
                     const QString text = reused.take(chunk.key());
                     texts.insert(chunk.key(), text);
                     bundles.append(ContentBundleParser::parseMap(
-                        decodeVerifiedChunk(text, chunk.checksum(), chunk.key()), false));
+                        decodeVerifiedChunk(text.toUtf8(), chunk.checksum(), chunk.key()), false));
                 }
                 checksums.insert(chunk.key(), chunk.checksum());
             }
@@ -571,9 +567,9 @@ QCoro::Task<OptionalContentState> readOptionalStateOn(ContentSyncService service
     }
     qint64 bytes = 0;
     for (auto it = installed.cbegin(); it != installed.cend(); ++it) {
-        const std::optional<QString> text = co_await store.readChunkJson(it.key(), it.value());
+        const std::optional<QByteArray> text = co_await store.readChunkUtf8(it.key(), it.value());
         if (text) {
-            bytes += text->toUtf8().size();
+            bytes += text->size();
         }
     }
     co_return OptionalContentState(true, bytes, false);

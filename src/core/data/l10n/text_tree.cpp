@@ -1,5 +1,7 @@
 #include "core/data/l10n/text_tree.h"
 
+#include <nlohmann/json.hpp>
+
 TextNodePtr TextNode::makeText(QString text) {
     auto node = std::make_shared<TextNode>();
     node->m_kind = Kind::text;
@@ -10,6 +12,15 @@ TextNodePtr TextNode::makeText(QString text) {
 TextNodePtr TextNode::makeOther() {
     static const TextNodePtr other = std::make_shared<TextNode>();
     return other;
+}
+
+TextNodePtr TextNode::makeOther(std::shared_ptr<const nlohmann::ordered_json> value) {
+    if (!value) {
+        return makeOther();
+    }
+    auto node = std::make_shared<TextNode>();
+    node->m_other = std::move(value);
+    return node;
 }
 
 TextNodePtr TextNode::makeTable(const QList<std::pair<QString, TextNodePtr>>& entries) {
