@@ -294,7 +294,20 @@ int measure(const QString& baseUrl, const QString& caPath, int reps) {
     std::printf("full sync: %lld requests, %.1f MB of chunk text cached\n",
                 static_cast<long long>(urls->size()), textBytes / 1e6);
 
-    Minimum curlTime, syncTime, loadTime, readTime, decodeTime;
+    // The app's own JSON GET of the same records: the network and the decoding of the answers,
+    // without the rest of the sync.
+    const auto jsonGets = [&]() {
+        HttpClientOptions options;
+        options.extraCaCertificates = trust;
+        for (const QUrl& url : *urls) {
+            if (!await(remote_config_http::getRemoteJson(url, 120s, options))) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    Minimum curlTime, syncTime, loadTime, readTime, decodeTime, getTime;
     for (int rep = 0; rep < reps; ++rep) {
         QElapsedTimer timer;
         timer.start();
@@ -302,6 +315,12 @@ int measure(const QString& baseUrl, const QString& caPath, int reps) {
             return 1;
         }
         curlTime.take(seconds(timer));
+
+        timer.start();
+        if (!jsonGets()) {
+            return 1;
+        }
+        getTime.take(seconds(timer));
 
         const QString root = work.filePath(QStringLiteral("run%1").arg(rep));
         timer.start();
@@ -347,6 +366,7 @@ int measure(const QString& baseUrl, const QString& caPath, int reps) {
     std::printf("\nsmallest of %d repetitions (wall time):\n", reps);
     std::printf("  curl, the same %lld requests     %8.1f ms\n",
                 static_cast<long long>(urls->size()), curlTime.value * 1e3);
+    std::printf("  the app's JSON GET of them       %8.1f ms\n", getTime.value * 1e3);
     std::printf("  full sync                        %8.1f ms\n", syncTime.value * 1e3);
     std::printf("  reading the cache's files        %8.1f ms\n", readTime.value * 1e3);
     std::printf("  the same decoded as JSON         %8.1f ms\n", decodeTime.value * 1e3);

@@ -1,7 +1,6 @@
 #include "core/models/content_catalog.h"
 
 #include "core/data/all_calculators.h"
-#include "core/data/l10n/i18n.h"
 #include "core/data/l10n/text_tree_json.h"
 
 #include <mutex>
@@ -262,7 +261,7 @@ TextNodePtr ContentCatalog::localizationTree() const {
         for (std::shared_ptr<const Json>& layer : layers) {
             const TextNodePtr next = text_tree_json::fromJson(*layer);
             layer.reset();
-            tree = tree->size() == 0 ? next : i18n::deepMerge(tree, next);
+            tree = tree->size() == 0 ? next : TextNode::deepMerge(tree, next);
         }
         t.tree = std::move(tree);
     }

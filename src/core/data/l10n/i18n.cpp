@@ -68,21 +68,7 @@ const TextNodePtr& turkishTable() {
 } // namespace
 
 TextNodePtr deepMerge(const TextNodePtr& base, const TextNodePtr& overlay) {
-    QList<std::pair<QString, TextNodePtr>> entries;
-    entries.reserve(base->size() + overlay->size());
-    for (const QString& key : base->keys()) {
-        entries.append({key, base->value(key)});
-    }
-    for (const QString& key : overlay->keys()) {
-        const TextNodePtr incoming = overlay->value(key);
-        const TextNodePtr existing = base->value(key);
-        const TextNodePtr merged = existing && existing->isTable() && incoming->isTable()
-                                       ? deepMerge(existing, incoming)
-                                       : incoming;
-        // makeTable keeps an existing key at its place and takes the later value.
-        entries.append({key, merged});
-    }
-    return TextNode::makeTable(entries);
+    return TextNode::deepMerge(base, overlay);
 }
 
 TextNodePtr langMap(const QString& lang) {
@@ -114,7 +100,9 @@ std::optional<QString> tSilent(const QString& key, const QString& lang) {
     return restoreLineBreaks(node->text());
 }
 
-QString t(const QString& key, const QString& lang) { return tSilent(key, lang).value_or(key); }
+QString t(const QString& key, const QString& lang) {
+    return tSilent(key, lang).value_or(key);
+}
 
 QString tFallback(const QString& key, const QString& inlineText, const QString& lang) {
     if (lang == QLatin1String("tr")) {
@@ -159,7 +147,8 @@ QString calcExtDesc(const QString& calculatorId, const QString& lang) {
 }
 
 QString fieldLabel(const QString& calculatorId, const QString& field, const QString& lang) {
-    const QString key = QStringLiteral("calcs.") + calculatorId + QStringLiteral(".fields.") + field;
+    const QString key =
+        QStringLiteral("calcs.") + calculatorId + QStringLiteral(".fields.") + field;
     if (auto own = tSilent(key, lang)) {
         return *own;
     }

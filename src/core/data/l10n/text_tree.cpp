@@ -36,6 +36,24 @@ TextNodePtr TextNode::makeTable(const QList<std::pair<QString, TextNodePtr>>& en
     return node;
 }
 
+TextNodePtr TextNode::deepMerge(const TextNodePtr& base, const TextNodePtr& overlay) {
+    QList<std::pair<QString, TextNodePtr>> entries;
+    entries.reserve(base->size() + overlay->size());
+    for (const QString& key : base->keys()) {
+        entries.append({key, base->value(key)});
+    }
+    for (const QString& key : overlay->keys()) {
+        const TextNodePtr incoming = overlay->value(key);
+        const TextNodePtr existing = base->value(key);
+        const TextNodePtr merged = existing && existing->isTable() && incoming->isTable()
+                                       ? deepMerge(existing, incoming)
+                                       : incoming;
+        // makeTable keeps an existing key at its place and takes the later value.
+        entries.append({key, merged});
+    }
+    return makeTable(entries);
+}
+
 const TextNodePtr& TextNode::emptyTable() {
     static const TextNodePtr empty = makeTable({});
     return empty;

@@ -28,6 +28,10 @@ public:
     // later value.
     static TextNodePtr makeTable(const QList<std::pair<QString, TextNodePtr>>& entries);
     static const TextNodePtr& emptyTable();
+    // base with overlay merged in recursively: tables merge, anything else is replaced by the
+    // overlay's value; existing keys keep their place, new keys are added at the end. Parts
+    // that do not change are shared, not copied.
+    static TextNodePtr deepMerge(const TextNodePtr& base, const TextNodePtr& overlay);
 
     Kind kind() const { return m_kind; }
     bool isText() const { return m_kind == Kind::text; }
