@@ -20,11 +20,11 @@ TEST(NumberText, FormatFixedRoundsTheExactValueHalfAwayFromZero) {
         const char* text;
     };
     const Row rows[] = {
-        {2.5, 0, "3"},          {3.5, 0, "4"},          {-2.5, 0, "-3"},
-        {0.125, 2, "0.13"},     {308.625, 2, "308.63"}, {1.005, 2, "1.00"},
-        {72.5, 0, "73"},        {12.5, 0, "13"},        {9.25, 1, "9.3"},
-        {0.0, 1, "0.0"},        {7.0, 2, "7.00"},       {1234567.891, 1, "1234567.9"},
-        {kNaN, 1, "NaN"},        {kInf, 0, "Infinity"},   {-kInf, 2, "-Infinity"},
+        {2.5, 0, "3"},      {3.5, 0, "4"},          {-2.5, 0, "-3"},
+        {0.125, 2, "0.13"}, {308.625, 2, "308.63"}, {1.005, 2, "1.00"},
+        {72.5, 0, "73"},    {12.5, 0, "13"},        {9.25, 1, "9.3"},
+        {0.0, 1, "0.0"},    {7.0, 2, "7.00"},       {1234567.891, 1, "1234567.9"},
+        {kNaN, 1, "NaN"},   {kInf, 0, "Infinity"},  {-kInf, 2, "-Infinity"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(formatFixed(row.x, row.decimals), QString::fromUtf8(row.text))
@@ -81,11 +81,11 @@ TEST(NumberText, ReadDecimalTakesOnlyAWholeDotDecimalText) {
         std::optional<double> value;
     };
     const Row rows[] = {
-        {"7.5", 7.5},      {" 7.5\t", 7.5},  {"-2", -2.0},     {"+3.25", 3.25},
-        {".5", 0.5},       {"5.", 5.0},      {"1e3", 1000.0},  {"2.5E-2", 0.025},
-        {"1e999", kInf},    {"1e-999", 0.0},  {"7,5", {}},      {"", {}},
-        {"   ", {}},       {"1 000", {}},    {"12abc", {}},    {"true", {}},
-        {"2024-03-07", {}}, {"0x10", {}},    {"٣", {}},        {"e5", {}},
+        {"7.5", 7.5},         {" 7.5\t", 7.5},    {"-2", -2.0},        {"+3.25", 3.25},
+        {".5", 0.5},          {"5.", 5.0},        {"1e3", 1000.0},     {"2.5E-2", 0.025},
+        {"1e999", kInf},      {"1e-999", 0.0},    {"7,5", {}},         {"", {}},
+        {"   ", {}},          {"1 000", {}},      {"12abc", {}},       {"true", {}},
+        {"2024-03-07", {}},   {"0x10", {}},       {"٣", {}},           {"e5", {}},
         {"0.0001e-330", 0.0}, {"1000e-330", 0.0}, {"0.001e400", kInf}, {"-1e999", -kInf},
     };
     for (const auto& row : rows) {
@@ -107,8 +107,13 @@ TEST(NumberText, ReadIntegerTakesOnlyWholeDecimalDigits) {
         std::optional<std::int64_t> value;
     };
     const Row rows[] = {
-        {"42", 42},   {" -7 ", -7}, {"+3", 3},  {"4.0", {}},
-        {"", {}},     {"1e3", {}},  {"9223372036854775807", INT64_MAX},
+        {"42", 42},
+        {" -7 ", -7},
+        {"+3", 3},
+        {"4.0", {}},
+        {"", {}},
+        {"1e3", {}},
+        {"9223372036854775807", INT64_MAX},
         {"9223372036854775808", {}},
     };
     for (const auto& row : rows) {
@@ -128,9 +133,12 @@ TEST(TextRules, BlankTrimsUnicodeSpaceAndByteOrderMark) {
         {QString::fromUtf16(u"\u00A0\u2003\uFEFF\u3000"), true, QString()},
         {QString::fromUtf16(u"\uFEFF a b \u00A0"), false, QStringLiteral("a b")},
         {QStringLiteral("x"), false, QStringLiteral("x")},
+        {QStringLiteral(" \t\n x "), false, QStringLiteral("x")},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(text_rules::isBlank(row.text), row.blank) << row.text.toStdString();
+        // The same test on the UTF-8 bytes.
+        EXPECT_EQ(text_rules::isBlankUtf8(row.text.toUtf8()), row.blank) << row.text.toStdString();
         EXPECT_EQ(text_rules::trimBlank(row.text), row.trimmed) << row.text.toStdString();
     }
 }

@@ -2,7 +2,9 @@
 
 namespace text_rules {
 
-bool isBlankChar(QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; }
+bool isBlankChar(QChar c) {
+    return c.isSpace() || c.unicode() == 0xFEFF;
+}
 
 QString trimBlank(const QString& text) {
     qsizetype start = 0;
@@ -19,6 +21,19 @@ QString trimBlank(const QString& text) {
 bool isBlank(const QString& text) {
     for (QChar c : text) {
         if (!isBlankChar(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isBlankUtf8(QByteArrayView utf8) {
+    for (const char byte : utf8) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x80) {
+            return isBlank(QString::fromUtf8(utf8));
+        }
+        if (!isBlankChar(QChar(code))) {
             return false;
         }
     }

@@ -234,28 +234,13 @@ QCoro::Task<std::optional<QString>> readEntry(ContextPtr context, QString fileNa
     co_return std::nullopt;
 }
 
-// The same test on UTF-8 bytes, without decoding them unless a byte beyond ASCII comes before
-// any other character.
-bool isBlankUtf8(const QByteArray& bytes) {
-    for (const char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (code >= 0x80) {
-            return text_rules::isBlank(QString::fromUtf8(bytes));
-        }
-        if (!text_rules::isBlankChar(QChar(code))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // readEntry (without an acceptance test) giving the entry's UTF-8 bytes.
 QCoro::Task<std::optional<QByteArray>> readEntryUtf8(ContextPtr context, QString fileName,
                                                      QString preferenceKey) {
     if (context->files) {
         const QString path = inFolder(fileName);
         std::optional<QByteArray> bytes = co_await context->files->readUtf8(path);
-        if (bytes && !isBlankUtf8(*bytes)) {
+        if (bytes && !text_rules::isBlankUtf8(*bytes)) {
             co_return bytes;
         }
     }
