@@ -13,8 +13,13 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <map>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace ccs = content_cache_store;
 namespace records = content_record_access;
@@ -95,6 +100,101 @@ ContentRecordClient recordClientOf(const ContentSyncService& service, ClockPtr c
 
 QString textOf(const Json& value) {
     return QString::fromUtf8(canonical_json::compactJsonEncode(value));
+}
+
+// Runs work(0) ... work(count - 1) on up to as many threads as the processor has, this one
+// included, and returns when every call has ended. The calls must not throw and must share
+// nothing they change. For the pure, heavy steps of a sync (decoding, hashing and parsing
+// chunks of several megabytes), whose results are taken up whole afterwards.
+void inParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
+    const std::size_t threads =
+        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next{0};
+    const auto worker = [&next, count, &work] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            work(i);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) {
+        pool.emplace_back(worker);
+    }
+    worker();
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
+}
+
+// Decodes the payload texts of a record list into objects in place, several at a time. Only a
+// text that decodes to an object is replaced, by that object, which the extraction then takes
+// exactly as it would have taken the text; every other text (blank, not JSON, not an object)
+// stays for the extraction to deal with in its order.
+void decodePayloadTexts(Json& response) {
+    const auto items = response.is_object() ? response.find("items") : response.end();
+    if (!response.is_object() || items == response.end() || !items->is_array()) {
+        return;
+    }
+    std::vector<Json*> texts;
+    for (Json& record : *items) {
+        if (record.is_object()) {
+            const auto payload = record.find("payload");
+            if (payload != record.end() && payload->is_string()) {
+                texts.push_back(&*payload);
+            }
+        }
+    }
+    std::vector<std::optional<Json>> decoded(texts.size());
+    inParallel(texts.size(), [&texts, &decoded](std::size_t i) {
+        const std::string& text = texts[i]->get_ref<const std::string&>();
+        const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+        try {
+            if (!text_rules::isBlankUtf8(bytes)) {
+                Json value = json_reader::parse(bytes);
+                if (value.is_object()) {
+                    decoded[i] = std::move(value);
+                }
+            }
+        } catch (...) {
+            // Left as text: the extraction meets the error in its place.
+        }
+    });
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (decoded[i]) {
+            *texts[i] = std::move(*decoded[i]);
+        }
+    }
+}
+
+// The record payloads of a chunk response by key, their texts decoded several at a time.
+std::map<QString, Json> extractPayloads(Json response) {
+    decodePayloadTexts(response);
+    return records::extractRecordPayloadsByKey(std::move(response));
+}
+
+// What the heavy steps make of one fetched chunk: its checksum, its text as stored and its
+// parse, or the error that parse raised.
+struct PreparedChunk {
+    QString checksum;
+    QString text;
+    std::optional<ContentBundle> bundle;
+    std::exception_ptr error;
+};
+
+// Hashes, writes and parses (links unchecked) each payload, several at a time. The payloads
+// are consumed.
+std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads) {
+    std::vector<PreparedChunk> prepared(payloads.size());
+    inParallel(payloads.size(), [&payloads, &prepared](std::size_t i) {
+        PreparedChunk& out = prepared[i];
+        try {
+            out.checksum = content_manifest::chunkContentChecksum(*payloads[i]);
+            out.text = textOf(*payloads[i]);
+            out.bundle.emplace(ContentBundleParser::parseMap(std::move(*payloads[i]), false));
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+    });
+    return prepared;
 }
 
 // Decodes a stored chunk and checks it against the checksum it is stored under. The bytes are
@@ -375,48 +475,63 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
             }
         }
 
-        std::map<QString, Json> fetched;
+        // Fetched chunks are hashed, written and parsed as they arrive, several at a time; they
+        // are then taken up in manifest order, so the first fault in that order is the one
+        // reported.
+        std::map<QString, PreparedChunk> fetched;
         std::optional<std::pair<ContentSyncErrorCode, QString>> failure;
         if (!missing.isEmpty()) {
             std::optional<Json> chunkResponse = co_await run->client.fetchChunkRecords(missing);
             if (!chunkResponse) {
                 co_return run->errorResult(ContentSyncErrorCode::fetchFailed, fetchFailedText);
             }
-            std::map<QString, Json> payloads =
-                records::extractRecordPayloadsByKey(std::move(*chunkResponse));
+            std::map<QString, Json> payloads = extractPayloads(std::move(*chunkResponse));
             chunkResponse.reset();
+            QStringList present;
+            std::vector<Json*> toPrepare;
+            for (const QString& key : missing) {
+                const auto it = payloads.find(key);
+                if (it != payloads.end()) {
+                    present.append(key);
+                    toPrepare.push_back(&it->second);
+                }
+            }
+            std::vector<PreparedChunk> prepared = prepareChunks(std::move(toPrepare));
+            payloads.clear();
             QHash<QString, QString> expected;
             for (const ContentManifestChunk& chunk : required) {
                 expected.insert(chunk.key(), chunk.checksum());
             }
             for (const QString& key : missing) {
-                const auto it = payloads.find(key);
-                if (it == payloads.end()) {
+                const qsizetype at = present.indexOf(key);
+                if (at < 0) {
                     failure.emplace(ContentSyncErrorCode::manifestError, chunkMissingOnServer(key));
                     break;
                 }
-                if (content_manifest::chunkContentChecksum(it->second) != expected.value(key)) {
+                if (prepared[std::size_t(at)].checksum != expected.value(key)) {
                     failure.emplace(ContentSyncErrorCode::checksumMismatch,
                                     chunkIntegrityFailed(key));
                     break;
                 }
-                fetched.emplace(key, std::move(it->second));
-                payloads.erase(it);
+                fetched.emplace(key, std::move(prepared[std::size_t(at)]));
             }
         }
 
         if (!failure) {
-            // Fetched chunks were verified as they arrived; cached texts verify as they decode.
             QList<ContentBundle> bundles;
             ChunkChecksums checksums;
             ChunkTexts texts;
             for (const ContentManifestChunk& chunk : required) {
                 const auto it = fetched.find(chunk.key());
                 if (it != fetched.end()) {
-                    texts.insert(chunk.key(), textOf(it->second));
-                    bundles.append(ContentBundleParser::parseMap(std::move(it->second), false));
+                    if (it->second.error) {
+                        std::rethrow_exception(it->second.error);
+                    }
+                    texts.insert(chunk.key(), std::move(it->second.text));
+                    bundles.append(std::move(*it->second.bundle));
                     fetched.erase(it);
                 } else {
+                    // Reused cached texts verify as they decode.
                     const QString text = reused.take(chunk.key());
                     texts.insert(chunk.key(), text);
                     bundles.append(ContentBundleParser::parseMap(
@@ -602,28 +717,43 @@ QCoro::Task<OptionalContentResult> downloadOn(ContentSyncService service,
         if (!response) {
             co_return OptionalContentResult::failed(optional_content::downloadFailed);
         }
-        std::map<QString, Json> payloads =
-            records::extractRecordPayloadsByKey(std::move(*response));
+        std::map<QString, Json> payloads = extractPayloads(std::move(*response));
         response.reset();
 
         report(OptionalContentPhase::verifying);
+        // Every chunk is hashed, written and parsed (to prove it well formed) several at a
+        // time, then taken up in index order: the first fault in that order ends the download.
+        std::vector<Json*> toPrepare;
+        std::vector<qsizetype> slot(std::size_t(chunks.size()), -1);
+        for (qsizetype i = 0; i < chunks.size(); ++i) {
+            const auto it = payloads.find(chunks.at(i).key());
+            if (it != payloads.end()) {
+                slot[std::size_t(i)] = qsizetype(toPrepare.size());
+                toPrepare.push_back(&it->second);
+            }
+        }
+        std::vector<PreparedChunk> prepared = prepareChunks(std::move(toPrepare));
+        payloads.clear();
         ChunkChecksums checksums;
         ChunkTexts texts;
-        for (const ContentManifestChunk& chunk : chunks) {
-            const auto it = payloads.find(chunk.key());
-            if (it == payloads.end()) {
+        for (qsizetype i = 0; i < chunks.size(); ++i) {
+            const ContentManifestChunk& chunk = chunks.at(i);
+            if (slot[std::size_t(i)] < 0) {
                 co_return OptionalContentResult::failed(
                     optional_content::chunkMissing(chunk.key()));
             }
-            if (content_manifest::chunkContentChecksum(it->second) != chunk.checksum()) {
+            PreparedChunk& ready = prepared[std::size_t(slot[std::size_t(i)])];
+            if (ready.checksum != chunk.checksum()) {
                 co_return OptionalContentResult::failed(
                     optional_content::chunkCorrupt(chunk.key()));
             }
-            texts.insert(chunk.key(), textOf(it->second));
-            ContentBundleParser::parseMap(std::move(it->second), false); // proves it well formed
-            payloads.erase(it);
+            if (ready.error) {
+                std::rethrow_exception(ready.error);
+            }
+            texts.insert(chunk.key(), std::move(ready.text));
             checksums.insert(chunk.key(), chunk.checksum());
         }
+        prepared.clear();
 
         report(OptionalContentPhase::storing);
         const bool stored = co_await store.commitOptionalChunks(checksums, texts);
