@@ -42,7 +42,7 @@ inline std::string text(const char* field, int i, const char* lang) {
 }
 
 inline const char* const translatedDrugFields[] = {
-    "genericName", "subcategory",  "indications", "dosing",   "monitoring",
+    "genericName",       "subcategory", "indications",  "dosing",   "monitoring",
     "contraindications", "sideEffects", "interactions", "mechanism"};
 
 inline Json drug(int i) {
@@ -132,14 +132,16 @@ inline qint64 writeContentFolder(const QString& path) {
     QDir().mkpath(path + QStringLiteral("/chunks"));
     const auto write = [](const QString& file, const QByteArray& bytes) {
         QFile out(file);
-        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               out.write(bytes) == bytes.size();
     };
     const Json envelope = {{"manifestSchemaVersion", 1},
                            {"schemaVersion", 1},
                            {"contentVersion", "2024.06.1"},
                            {"generatedAt", "2024-06-01T12:00:00Z"},
                            {"minAppVersion", "1.0.0"}};
-    if (!write(path + QStringLiteral("/manifest.json"), canonical_json::compactJsonEncode(envelope))) {
+    if (!write(path + QStringLiteral("/manifest.json"),
+               canonical_json::compactJsonEncode(envelope))) {
         return -1;
     }
     qint64 total = 0;
@@ -148,7 +150,8 @@ inline qint64 writeContentFolder(const QString& path) {
         const QByteArray bytes =
             canonical_json::compactJsonEncode(bundle(c * step, (c + 1) * step, 0, 0));
         total += bytes.size();
-        if (!write(path + QStringLiteral("/chunks/medical_content_drugs_%1.json").arg(c + 1), bytes)) {
+        if (!write(path + QStringLiteral("/chunks/medical_content_drugs_%1.json").arg(c + 1),
+                   bytes)) {
             return -1;
         }
     }
@@ -157,7 +160,8 @@ inline qint64 writeContentFolder(const QString& path) {
         const QByteArray bytes =
             canonical_json::compactJsonEncode(bundle(0, 0, c * step, (c + 1) * step));
         total += bytes.size();
-        if (!write(path + QStringLiteral("/chunks/medical_content_market_products_%1.json").arg(c + 1),
+        if (!write(path +
+                       QStringLiteral("/chunks/medical_content_market_products_%1.json").arg(c + 1),
                    bytes)) {
             return -1;
         }

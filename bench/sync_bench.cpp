@@ -101,7 +101,9 @@ ContentSyncService serviceFor(const QString& baseUrl, const QList<QSslCertificat
     HttpClientOptions options;
     options.extraCaCertificates = trust;
     service.fetchJson = remote_config_http::fetcher(options);
-    service.cacheFiles = [root] { return makeLocalAppFiles(root); };
+    service.cacheFiles = [root] {
+        return makeLocalAppFiles(root);
+    };
     return service;
 }
 
@@ -215,10 +217,9 @@ int fillCache(const QString& content, const QString& root) {
     ContentCacheStore store(openPreferences(root), makeLocalAppFiles(root),
                             std::make_shared<SystemClock>());
     const bool ok =
-        await(store.commitChunkSet(QDateTime::currentDateTimeUtc(), required, requiredTexts,
-                                   QStringLiteral("2024.06.1"),
-                                   QString::fromUtf8(canonical_json::compactJsonEncode(manifest)),
-                                   std::nullopt)) &&
+        await(store.commitChunkSet(
+            QDateTime::currentDateTimeUtc(), required, requiredTexts, QStringLiteral("2024.06.1"),
+            QString::fromUtf8(canonical_json::compactJsonEncode(manifest)), std::nullopt)) &&
         await(store.commitOptionalChunks(optional, optionalTexts));
     return ok ? 0 : 1;
 }
@@ -258,8 +259,7 @@ int measure(const QString& baseUrl, const QString& caPath, int reps) {
             };
         }
         const PreferenceStorePtr preferences = openPreferences(root);
-        const ContentSyncResult result =
-            await(service.resolveCatalog(preferences, bundled, true));
+        const ContentSyncResult result = await(service.resolveCatalog(preferences, bundled, true));
         const OptionalContentResult market =
             await(service.downloadOptionalContent(preferences, nullptr));
         if (result.status().errorCode() || !market.success()) {
@@ -271,9 +271,10 @@ int measure(const QString& baseUrl, const QString& caPath, int reps) {
         return true;
     };
     const auto curl = [&]() {
-        QStringList arguments{QStringLiteral("-sS"), QStringLiteral("--fail"),
-                              QStringLiteral("--cacert"), caPath, QStringLiteral("-H"),
-                              QStringLiteral("accept: application/json")};
+        QStringList arguments{
+            QStringLiteral("-sS"),      QStringLiteral("--fail"),
+            QStringLiteral("--cacert"), caPath,
+            QStringLiteral("-H"),       QStringLiteral("accept: application/json")};
         for (const QUrl& url : *urls) {
             arguments << QStringLiteral("-o") << QStringLiteral("/dev/null")
                       << QString::fromLatin1(url.toEncoded());
