@@ -635,16 +635,22 @@ TEST(TranslationTablesCalcCheck, ManyFaultsAreSummedUpAfterTheFirstOnes) {
     EXPECT_TRUE(reason.endsWith(QLatin1String("; and 7 more"))) << reason.toStdString();
 }
 
-TEST(TranslationTablesCalcCheck, BuiltInTablesAreCheckedForTheIdsAsked) {
+TEST(TranslationTablesCalcCheck, BuiltInTablesHoldEveryCalculatorsTexts) {
     const QList<QString>& all = l10n_tables::calculatorTableOrder();
     ASSERT_EQ(all.size(), 80);
-    const QList<CalculatorTextProblem> problems =
-        calc_table_check::missingOrIncompleteCalculatorTexts(all);
-    qsizetype last = -1;
-    for (const CalculatorTextProblem& problem : problems) {
-        const qsizetype at = all.indexOf(problem.id);
-        EXPECT_GT(at, last) << problem.id.toStdString();
-        last = at;
+    // The dosing tool's own tables ("modes", "referenceDose", "emergency", "liquid") arrive with
+    // the pediatric dosing screen; until then "ped_dose" is the one calculator allowed to lack
+    // texts. Any other problem fails here.
+    const QString knownGap = QStringLiteral("ped_dose");
+    QList<QString> others = all;
+    others.removeAll(knownGap);
+    for (const CalculatorTextProblem& problem :
+         calc_table_check::missingOrIncompleteCalculatorTexts(others)) {
+        ADD_FAILURE() << problem.id.toStdString() << ": " << problem.reason.toStdString();
+    }
+    for (const CalculatorTextProblem& problem :
+         calc_table_check::missingOrIncompleteCalculatorTexts(all)) {
+        EXPECT_EQ(problem.id, knownGap) << problem.reason.toStdString();
         EXPECT_FALSE(problem.reason.isEmpty());
     }
     EXPECT_TRUE(missingOrIncompleteCalculatorTexts({}).isEmpty());
