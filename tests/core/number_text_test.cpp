@@ -20,11 +20,11 @@ TEST(NumberText, FormatFixedRoundsTheExactValueHalfAwayFromZero) {
         const char* text;
     };
     const Row rows[] = {
-        {2.5, 0, "3"},          {3.5, 0, "4"},          {-2.5, 0, "-3"},
-        {0.125, 2, "0.13"},     {308.625, 2, "308.63"}, {1.005, 2, "1.00"},
-        {72.5, 0, "73"},        {12.5, 0, "13"},        {9.25, 1, "9.3"},
-        {0.0, 1, "0.0"},        {7.0, 2, "7.00"},       {1234567.891, 1, "1234567.9"},
-        {kNaN, 1, "NaN"},        {kInf, 0, "Infinity"},   {-kInf, 2, "-Infinity"},
+        {2.5, 0, "3"},      {3.5, 0, "4"},          {-2.5, 0, "-3"},
+        {0.125, 2, "0.13"}, {308.625, 2, "308.63"}, {1.005, 2, "1.00"},
+        {72.5, 0, "73"},    {12.5, 0, "13"},        {9.25, 1, "9.3"},
+        {0.0, 1, "0.0"},    {7.0, 2, "7.00"},       {1234567.891, 1, "1234567.9"},
+        {kNaN, 1, "NaN"},   {kInf, 0, "Infinity"},  {-kInf, 2, "-Infinity"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(formatFixed(row.x, row.decimals), QString::fromUtf8(row.text))
@@ -73,6 +73,23 @@ TEST(NumberText, WholeNumberConversionsRefuseNonFiniteValues) {
     EXPECT_THROW(truncateToInteger(kInf), NonFiniteNumberError);
     EXPECT_THROW(roundToInteger(-kInf), NonFiniteNumberError);
     EXPECT_THROW(roundToInteger(1e300), NonFiniteNumberError);
+    // The edges of the 64-bit range: 2^63 is one past the largest value.
+    EXPECT_EQ(truncateToInteger(-9223372036854775808.0), std::numeric_limits<std::int64_t>::min());
+    EXPECT_THROW(truncateToInteger(9223372036854775808.0), NonFiniteNumberError);
+    EXPECT_THROW(roundToInteger(-9.3e18), NonFiniteNumberError);
+}
+
+TEST(NumberText, CheckedSumsAndProductsRaiseInsteadOfOverflowing) {
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+    EXPECT_EQ(checkedAdd(2, 3), 5);
+    EXPECT_EQ(checkedAdd(top, bottom), -1);
+    EXPECT_THROW(checkedAdd(top, 1), NonFiniteNumberError);
+    EXPECT_THROW(checkedAdd(bottom, -1), NonFiniteNumberError);
+    EXPECT_EQ(checkedMultiply(-4, 250), -1000);
+    // 15 mg/kg of a 19-digit weight in 250 mg steps: the step count fits, the milligrams do not.
+    EXPECT_THROW(checkedMultiply(74074074074074074, 250), NonFiniteNumberError);
+    EXPECT_THROW(checkedMultiply(bottom, -1), NonFiniteNumberError);
 }
 
 TEST(NumberText, ReadDecimalTakesOnlyAWholeDotDecimalText) {
@@ -81,11 +98,11 @@ TEST(NumberText, ReadDecimalTakesOnlyAWholeDotDecimalText) {
         std::optional<double> value;
     };
     const Row rows[] = {
-        {"7.5", 7.5},      {" 7.5\t", 7.5},  {"-2", -2.0},     {"+3.25", 3.25},
-        {".5", 0.5},       {"5.", 5.0},      {"1e3", 1000.0},  {"2.5E-2", 0.025},
-        {"1e999", kInf},    {"1e-999", 0.0},  {"7,5", {}},      {"", {}},
-        {"   ", {}},       {"1 000", {}},    {"12abc", {}},    {"true", {}},
-        {"2024-03-07", {}}, {"0x10", {}},    {"٣", {}},        {"e5", {}},
+        {"7.5", 7.5},         {" 7.5\t", 7.5},    {"-2", -2.0},        {"+3.25", 3.25},
+        {".5", 0.5},          {"5.", 5.0},        {"1e3", 1000.0},     {"2.5E-2", 0.025},
+        {"1e999", kInf},      {"1e-999", 0.0},    {"7,5", {}},         {"", {}},
+        {"   ", {}},          {"1 000", {}},      {"12abc", {}},       {"true", {}},
+        {"2024-03-07", {}},   {"0x10", {}},       {"٣", {}},           {"e5", {}},
         {"0.0001e-330", 0.0}, {"1000e-330", 0.0}, {"0.001e400", kInf}, {"-1e999", -kInf},
     };
     for (const auto& row : rows) {
@@ -107,8 +124,13 @@ TEST(NumberText, ReadIntegerTakesOnlyWholeDecimalDigits) {
         std::optional<std::int64_t> value;
     };
     const Row rows[] = {
-        {"42", 42},   {" -7 ", -7}, {"+3", 3},  {"4.0", {}},
-        {"", {}},     {"1e3", {}},  {"9223372036854775807", INT64_MAX},
+        {"42", 42},
+        {" -7 ", -7},
+        {"+3", 3},
+        {"4.0", {}},
+        {"", {}},
+        {"1e3", {}},
+        {"9223372036854775807", INT64_MAX},
         {"9223372036854775808", {}},
     };
     for (const auto& row : rows) {
