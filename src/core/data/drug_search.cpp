@@ -14,6 +14,7 @@ using text_folding::FoldedText;
 using text_folding::lowerUnit;
 
 void feedText(FoldedText& folded, QStringView text, char16_t& previous) {
+    folded.reserveFor(text.size());
     for (const QChar unit : text) {
         const char16_t lower = lowerUnit(unit.unicode());
         folded.feed(lower, previous);
@@ -31,6 +32,7 @@ QString foldJoined(const QStringList& texts) {
     char16_t previous = 0;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         if (i > 0) {
+            folded.reserveFor(1);
             folded.feed(u' ', previous);
             previous = u' ';
         }

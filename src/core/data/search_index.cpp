@@ -514,6 +514,7 @@ QString foldedProductText(const MarketProduct& product) {
     char16_t previous = 0;
     bool first = true;
     for (const QString* text : {&brand, &ingredient, &atc, &barcode}) {
+        folded.reserveFor(text->size() + 1);
         if (!first) {
             folded.feed(u' ', previous);
             previous = u' ';

@@ -9,6 +9,7 @@
 #include <QChar>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 
 namespace text_folding {
@@ -84,42 +85,37 @@ inline char16_t foldLower(char16_t lower) {
     }
 }
 
-// Collects folded letters: single blanks between words, none at either end.
+// Collects folded letters: single blanks between words, none at either end. Room for what a
+// piece of text can add is made once per piece (reserveFor), not per letter.
 class FoldedText {
 public:
     explicit FoldedText(qsizetype sizeHint) : m_text(sizeHint + 8, Qt::Uninitialized) {
         m_data = reinterpret_cast<char16_t*>(m_text.data());
     }
 
-    void letter(char16_t c) {
-        if (m_pendingBlank) {
-            m_pendingBlank = false;
-            if (m_size > 0) {
-                put(u' ');
-            }
+    // Makes room for feeding `units` more units: each adds at most two (a blank and a letter,
+    // or "ss").
+    void reserveFor(qsizetype units) {
+        const qsizetype needed = m_size + 2 * units + 2;
+        if (needed > m_text.size()) {
+            m_text.resize(std::max(needed, m_text.size() * 2));
+            m_data = reinterpret_cast<char16_t*>(m_text.data());
         }
-        put(c);
     }
-    void wordBreak() { m_pendingBlank = true; }
 
     // Feeds one lower-cased unit; `previous` is the lower-cased unit before it in the text (0
     // at the start).
     void feed(char16_t lower, char16_t previous) {
-        const char16_t folded = foldLower(lower);
-        if (folded >= 0x20) {
-            letter(folded);
-        } else if (folded == breakWord) {
-            wordBreak();
-        } else if (folded == sharpS) {
-            letter(u's');
-            letter(u's');
-        } else if (folded == combiningDot) {
-            // "i" + U+0307 is one "i"; the dotless i has become "i" before this step.
-            if (previous != u'i' && previous != 0x0131) {
-                wordBreak();
+        if (lower < 0x80) {
+            const char16_t folded = asciiFold[lower];
+            if (folded != breakWord) {
+                letter(folded);
+            } else {
+                m_pendingBlank = true;
             }
+            return;
         }
-        // dropUnit: nothing at all
+        feedOther(lower, previous);
     }
 
     QString take() {
@@ -128,12 +124,32 @@ public:
     }
 
 private:
-    void put(char16_t c) {
-        if (m_size == m_text.size()) {
-            m_text.resize(m_text.size() * 2);
-            m_data = reinterpret_cast<char16_t*>(m_text.data());
+    void letter(char16_t c) {
+        if (m_pendingBlank) {
+            m_pendingBlank = false;
+            if (m_size > 0) {
+                m_data[m_size++] = u' ';
+            }
         }
         m_data[m_size++] = c;
+    }
+
+    void feedOther(char16_t lower, char16_t previous) {
+        const char16_t folded = foldLower(lower);
+        if (folded >= 0x20) {
+            letter(folded);
+        } else if (folded == breakWord) {
+            m_pendingBlank = true;
+        } else if (folded == sharpS) {
+            letter(u's');
+            letter(u's');
+        } else if (folded == combiningDot) {
+            // "i" + U+0307 is one "i"; the dotless i has become "i" before this step.
+            if (previous != u'i' && previous != 0x0131) {
+                m_pendingBlank = true;
+            }
+        }
+        // dropUnit: nothing at all
     }
 
     QString m_text;

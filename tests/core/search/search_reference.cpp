@@ -93,14 +93,25 @@ std::optional<QString> localizedOrNull(const QString& key, const QString& lang) 
     return text == key ? std::nullopt : std::optional<QString>(text);
 }
 
-QString blobOf(const QList<std::optional<QString>>& parts) {
+QString joined(const QList<std::optional<QString>>& parts) {
     QStringList kept;
     for (const auto& part : parts) {
         if (part && !part->isEmpty()) {
             kept.append(*part);
         }
     }
-    return normalize(kept.join(QLatin1Char(' ')));
+    return kept.join(QLatin1Char(' '));
+}
+
+// The raw text of the entry being built, for Entry::rawText.
+QString& lastRawText() {
+    static QString text;
+    return text;
+}
+
+QString blobOf(const QList<std::optional<QString>>& parts) {
+    lastRawText() = joined(parts);
+    return normalize(lastRawText());
 }
 
 QString cut(const QString& text, int n) {
@@ -209,6 +220,13 @@ QString normalize(const QString& text) {
     return fold(rewrite(lowerCase(text).trimmed()));
 }
 
+namespace {
+void appendEntry(QList<Entry>& index, Entry entry) {
+    entry.rawText = lastRawText();
+    index.append(std::move(entry));
+}
+} // namespace
+
 QList<Entry> buildIndex(const ContentCatalog& catalog) {
     const OverlayScope overlay(catalog);
     const QHash<QString, QStringList> layTerms = tagToKeywords();
@@ -233,7 +251,7 @@ QList<Entry> buildIndex(const ContentCatalog& catalog) {
             e.subtitles[l] = i18n::t(base + ".desc", langs[l]);
         }
         e.blob = blobOf(parts);
-        index.append(e);
+        appendEntry(index, e);
     }
     for (const Drug& d : catalog.drugs()) {
         const QString base = QStringLiteral("drugs.") + d.id() + ".";
@@ -272,7 +290,7 @@ QList<Entry> buildIndex(const ContentCatalog& catalog) {
                 plainTitles(base + "subcategory", d.subcategory()),
                 blobOf(parts),
                 d.brandNames()};
-        index.append(e);
+        appendEntry(index, e);
     }
     for (const ClinicalFlowchart& f : catalog.flowcharts()) {
         const QString base = QStringLiteral("flowcharts.") + f.id() + ".";
@@ -290,13 +308,13 @@ QList<Entry> buildIndex(const ContentCatalog& catalog) {
                   << i18n::tFallback(base + "keyPearls", f.keyPearls(), lang)
                   << i18n::tFallback(base + "disposition", f.disposition(), lang);
         }
-        index.append(Entry{f.id(),
-                           SearchResultType::flowchart,
-                           "/flowcharts/" + f.id(),
-                           plainTitles(base + "title", f.title()),
-                           plainTitles(base + "subtitle", f.subtitle()),
-                           blobOf(parts),
-                           {}});
+        appendEntry(index, Entry{f.id(),
+                                 SearchResultType::flowchart,
+                                 "/flowcharts/" + f.id(),
+                                 plainTitles(base + "title", f.title()),
+                                 plainTitles(base + "subtitle", f.subtitle()),
+                                 blobOf(parts),
+                                 {}});
     }
     for (const AssistantChecklist& c : catalog.checklists()) {
         const QString base = QStringLiteral("assistants.") + c.id() + ".";
@@ -333,13 +351,13 @@ QList<Entry> buildIndex(const ContentCatalog& catalog) {
             parts << i18n::tFallback(base + "title", c.title(), lang)
                   << i18n::tFallback(base + "subtitle", c.subtitle(), lang);
         }
-        index.append(Entry{c.id(),
-                           SearchResultType::checklist,
-                           "/assistants/checklist/" + c.id(),
-                           plainTitles(base + "title", c.title()),
-                           plainTitles(base + "subtitle", c.subtitle()),
-                           blobOf(parts),
-                           {}});
+        appendEntry(index, Entry{c.id(),
+                                 SearchResultType::checklist,
+                                 "/assistants/checklist/" + c.id(),
+                                 plainTitles(base + "title", c.title()),
+                                 plainTitles(base + "subtitle", c.subtitle()),
+                                 blobOf(parts),
+                                 {}});
     }
     for (const AssistantWizard& w : catalog.wizards()) {
         const QString base = QStringLiteral("assistants.") + w.id() + ".";
@@ -402,24 +420,25 @@ QList<Entry> buildIndex(const ContentCatalog& catalog) {
                 }
             }
         }
-        index.append(Entry{w.id(),
-                           SearchResultType::wizard,
-                           "/assistants/wizard/" + w.id(),
-                           plainTitles(base + "title", w.title()),
-                           plainTitles(base + "subtitle", w.subtitle()),
-                           blobOf(parts),
-                           {}});
+        appendEntry(index, Entry{w.id(),
+                                 SearchResultType::wizard,
+                                 "/assistants/wizard/" + w.id(),
+                                 plainTitles(base + "title", w.title()),
+                                 plainTitles(base + "subtitle", w.subtitle()),
+                                 blobOf(parts),
+                                 {}});
     }
     for (const MarketProduct& p : catalog.marketProducts()) {
         const QString text = p.brandName() + " " + p.activeIngredient() + " " + p.atcCode() + " " +
                              p.barcode().value_or(QString());
-        index.append(Entry{p.id(),
-                           SearchResultType::marketProduct,
-                           "/market-products/" + p.id(),
-                           {p.brandName(), p.brandName(), p.brandName()},
-                           {p.activeIngredient(), p.activeIngredient(), p.activeIngredient()},
-                           fold(text),
-                           {}});
+        lastRawText() = text;
+        appendEntry(index, Entry{p.id(),
+                                 SearchResultType::marketProduct,
+                                 "/market-products/" + p.id(),
+                                 {p.brandName(), p.brandName(), p.brandName()},
+                                 {p.activeIngredient(), p.activeIngredient(), p.activeIngredient()},
+                                 fold(text),
+                                 {}});
     }
     for (Entry& e : index) {
         for (int l = 0; l < 3; ++l) {

@@ -29,6 +29,8 @@ struct Entry {
     std::array<QString, 3> subtitles; // tr, en, de
     QString blob;
     QStringList brandNames;
+    // The texts of the search text joined by blanks, before normalising; filled by buildIndex.
+    QString rawText = {};
     // fold() of the titles and subtitles, filled by buildIndex.
     std::array<QString, 3> foldedTitles = {};
     std::array<QString, 3> foldedSubtitles = {};

@@ -255,4 +255,37 @@ TEST(Normaliser, MatchesTheReferenceOnRandomTexts) {
     }
 }
 
+// Long texts with rewrite words scattered through filler, some close together and some far
+// apart, so that words are rewritten in separate stretches and near the cuts between them.
+TEST(Normaliser, MatchesTheReferenceOnLongTexts) {
+    const QStringList words = {"hemorrhage",
+                               "fasciitis",
+                               "heart failure",
+                               "stroke",
+                               "myocardialitis",
+                               "fasciitishrombosis",
+                               "herzrhythmusstörung",
+                               "hemoraji",
+                               "diabetes mellitus",
+                               "kidney failure",
+                               "İschemia",
+                               "tiefe venenthrombose",
+                               "schlaganfall"};
+    const QStringList filler = {"a", "b ", " ", "xy", "doz ", "ğü", ".", "i\u0307", "t", "h"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 1500; ++round) {
+        QString text;
+        const int count = 1 + int(random() % 12);
+        for (int i = 0; i < count; ++i) {
+            const int gap = int(random() % 4) == 0 ? int(random() % 150) : int(random() % 8);
+            for (int g = 0; g < gap; ++g) {
+                text += filler.at(int(random() % filler.size()));
+            }
+            text += words.at(int(random() % words.size()));
+        }
+        ASSERT_EQ(search_index::corSearchNormalize(text), search_reference::normalize(text))
+            << text.toStdString();
+    }
+}
+
 } // namespace

@@ -101,7 +101,7 @@ std::optional<QString> textOf(const TextNodePtr& node) {
         return std::nullopt;
     }
     QString text = node->text();
-    if (text.contains(QLatin1String("\\n"))) {
+    if (text.contains(QLatin1Char('\\')) && text.contains(QLatin1String("\\n"))) {
         text.replace(QLatin1String("\\n"), QLatin1String("\n"));
     }
     return text;
