@@ -163,8 +163,13 @@ TEST(SearchRun, MatchesTheReferenceOnAGeneratedCatalog) {
     const SearchIndex shipped = search_index::buildSearchIndex(catalog);
     const QList<search_reference::Entry> reference = search_reference::buildIndex(catalog);
     QStringList queries = generated_catalog::fixedQueries();
+    // and texts that stress the normaliser and the term split
     queries << QStringLiteral("Hemorrhage hemoraji") << QStringLiteral("skor skor")
-            << QStringLiteral("ÇOCUK") << QStringLiteral("ı");
+            << QStringLiteral("ÇOCUK") << QStringLiteral("ı") << QStringLiteral("heart  failure")
+            << QStringLiteral("İSKEMİ") << QStringLiteral("SIRS/qSOFA")
+            << QStringLiteral("Ärzte-Info®") << QStringLiteral("a b c")
+            << QStringLiteral("fasciitis thrombosis") << QStringLiteral("8690000")
+            << QStringLiteral("c09aa05");
     int compared = 0;
     for (const QString& query : queries) {
         for (const char* lang : {"tr", "en", "de"}) {
