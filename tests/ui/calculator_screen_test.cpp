@@ -47,6 +47,7 @@ protected:
         m_window->show();
     }
     void TearDown() override {
+        KitFixture::TearDown();
         m_window.reset();
         m_router.reset();
     }

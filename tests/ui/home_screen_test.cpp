@@ -51,6 +51,7 @@ protected:
         makeRouter();
     }
     void TearDown() override {
+        KitFixture::TearDown();
         m_view.reset();
         m_router.reset();
         for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -250,12 +250,23 @@ TEST_F(TilesTest, ConditionColoursInLightAndDark) {
         int taps = 0;
         auto* card = new ConditionCard(m_container, sepsis(), [&taps] { ++taps; });
         auto window = host(card, {240, 90}, c.dark);
-        EXPECT_TRUE(near(card->nameColor(), c.name, 1)) << card->nameColor().name().toStdString();
+        // The name keeps the condition's hue and reads at 4.5:1 on its tile: the light
+        // theme's red is darkened for it, the dark theme's light red already reads.
+        const QColor shown = card->nameColor();
+        const QColor tile =
+            AppTheme::over(card->backgroundColor(), AppTheme::forMode(c.dark).pageBackground);
+        EXPECT_GE(AppTheme::contrastRatio(shown, tile), 4.5) << shown.name().toStdString();
+        EXPECT_NEAR(shown.hslHueF(), c.name.hslHueF(), 0.02) << shown.name().toStdString();
+        if (c.dark) {
+            EXPECT_TRUE(near(shown, c.name, 1)) << shown.name().toStdString();
+        } else {
+            EXPECT_LT(shown.lightness(), c.name.lightness());
+        }
         EXPECT_TRUE(near(card->backgroundColor(), c.background, 1));
         EXPECT_NEAR(card->backgroundColor().alphaF(), c.background.alphaF(), 0.01);
         // The icon and name are drawn in that colour.
         const QImage image = card->grab().toImage();
-        EXPECT_GT(pixelsNear(image, c.name, 3), 20);
+        EXPECT_GT(pixelsNear(image, shown, 3), 20);
         if (c.dark) {
             EXPECT_EQ(pixelsNear(image, strong, 3), 0);
         }

@@ -18,6 +18,7 @@
 class CalcForm;
 class CorAppBar;
 class QLabel;
+class TextLabel;
 class QPushButton;
 class QVBoxLayout;
 class Router;
@@ -88,7 +89,7 @@ private:
     CorAppBar* m_appBar = nullptr;
     QString m_titleText;
     QWidget* m_conditionHeader = nullptr;
-    QLabel* m_patientInfo = nullptr;
+    TextLabel* m_patientInfo = nullptr;
     std::vector<std::unique_ptr<InputCard>> m_cards;
     QPushButton* m_calcAll = nullptr;
     QWidget* m_resultsBlock = nullptr;

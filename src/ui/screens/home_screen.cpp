@@ -7,6 +7,8 @@
 #include "system/providers/ios_calculator_gate_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/edge_shadow.h"
+#include "ui/kit/page_max_width.h"
 #include "ui/router.h"
 #include "ui/screens/home_sections.h"
 #include "ui/screens/ios_gate_page.h"
@@ -22,7 +24,6 @@
 #include "ui/widgets/cor_search_bar.h"
 #include "ui/widgets/lang_selector.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_max_width.h"
 #include "ui/widgets/site_footer.h"
 #include "ui/widgets/stacked_brand_title.h"
 
@@ -50,38 +51,6 @@ constexpr int barColumnSide = 20;
 QString colorText(const QColor& color) {
     return color.name(QColor::HexArgb);
 }
-
-// A soft shadow cast downwards by the bar above; it lets clicks through.
-class TopShadow : public QWidget {
-public:
-    TopShadow(bool dark, QWidget* parent) : QWidget(parent), m_dark(dark) {
-        setObjectName(QStringLiteral("homeBarShadow"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        parent->installEventFilter(this);
-        setGeometry(0, 0, parent->width(), height);
-        raise();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) {
-            setGeometry(0, 0, parentWidget()->width(), height);
-            raise();
-        }
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QLinearGradient gradient(0, 0, 0, height);
-        gradient.setColorAt(0, QColor(0, 0, 0, m_dark ? 70 : 22));
-        gradient.setColorAt(1, QColor(0, 0, 0, 0));
-        painter.fillRect(rect(), gradient);
-    }
-
-private:
-    static constexpr int height = 5;
-    bool m_dark;
-};
 
 // The custom bar of the wide and large forms: the surface colour with a divider line at the
 // bottom, its row kept in the centred 1200-pixel column with 20 pixels on each side.
@@ -190,9 +159,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QColor background = QColor::fromRgba(m_dark ? 0xFF3A2E00 : 0xFFFFF3CD);
-        const QColor border = QColor::fromRgba(m_dark ? 0xFF5A4A00 : 0xFFFFC107);
-        const QColor ink = QColor::fromRgba(m_dark ? 0xFFFFC107 : 0xFF856404);
+        const QColor amber = AppTheme::accent(Accent::featuredBadge);
+        const QColor background = AppTheme::over(AppTheme::withOpacity(amber, m_dark ? 0.22 : 0.20),
+                                                 AppTheme::forMode(m_dark).pageBackground);
+        const QColor border = AppTheme::withOpacity(amber, m_dark ? 0.45 : 1.0);
+        // The badge's text in the amber, darkened or lightened until it reads on the badge.
+        const QColor ink = AppTheme::forMode(m_dark).readableOn(
+            m_dark ? amber : AppTheme::accent(Accent::featured), background);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -682,9 +655,9 @@ QList<QWidget*> HomeScreen::buildActionButtons(const QString& lang, bool dark, b
     Router* router = &m_router;
     StateContainer* container = &m_container;
 
-    auto* references =
-        new AccentIconButton(m_container, QStringLiteral("menu_book"), QColor::fromRgba(0xFFB7791F),
-                             i18n::t(QStringLiteral("ui.references"), lang), compact);
+    auto* references = new AccentIconButton(
+        m_container, QStringLiteral("menu_book"), AppTheme::accent(Accent::references),
+        i18n::t(QStringLiteral("ui.references"), lang), compact);
     references->setObjectName(QStringLiteral("referencesButton"));
     references->setBadgeIcon(QStringLiteral("verified"));
     connect(references, &QAbstractButton::clicked, references,
@@ -692,16 +665,16 @@ QList<QWidget*> HomeScreen::buildActionButtons(const QString& lang, bool dark, b
 
     auto* theme = new AccentIconButton(
         m_container, dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
-        QColor::fromRgba(dark ? 0xFFD69E2E : 0xFF4C51BF),
+        AppTheme::accent(dark ? Accent::lightMode : Accent::darkMode),
         i18n::t(dark ? QStringLiteral("ui.lightMode") : QStringLiteral("ui.darkMode"), lang),
         compact);
     theme->setObjectName(QStringLiteral("themeToggle"));
     connect(theme, &QAbstractButton::clicked, theme,
             [container] { container->get(themeProvider).toggle(); });
 
-    auto* settings =
-        new AccentIconButton(m_container, QStringLiteral("settings"), QColor::fromRgba(0xFF718096),
-                             i18n::t(QStringLiteral("ui.settings"), lang), compact);
+    auto* settings = new AccentIconButton(m_container, QStringLiteral("settings"),
+                                          AppTheme::accent(Accent::settings),
+                                          i18n::t(QStringLiteral("ui.settings"), lang), compact);
     settings->setObjectName(QStringLiteral("settingsButton"));
     connect(settings, &QAbstractButton::clicked, settings,
             [router] { router->push(QStringLiteral("/settings")); });
@@ -811,10 +784,11 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
                                      i18n::t(QStringLiteral("ui.combinedScore"), lang));
     combined->setObjectName(QStringLiteral("combinedAssessmentButton"));
     connect(combined, &QAbstractButton::clicked, this, &HomeScreen::openCombinedSelection);
-    column->addWidget(
-        new SectionHeader(m_container, i18n::t(QStringLiteral("ui.conditions"), lang),
-                          QStringLiteral("medical_information"), QColor::fromRgba(0xFFC0392B),
-                          QColor::fromRgba(dark ? 0xFF4A1515 : 0xFFFDE8E8), combined, sections));
+    column->addWidget(new SectionHeader(
+        m_container, i18n::t(QStringLiteral("ui.conditions"), lang),
+        QStringLiteral("medical_information"), AppTheme::accent(Accent::conditions),
+        AppTheme::withOpacity(AppTheme::accent(Accent::conditions), dark ? 0.30 : 0.12), combined,
+        sections));
     auto* conditionsHost = new QWidget(sections);
     conditionsHost->setObjectName(QStringLiteral("conditionsGrid"));
     auto* conditionsGrid =
@@ -832,8 +806,9 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
     // 3. Featured.
     column->addWidget(new SectionHeader(
         m_container, i18n::t(QStringLiteral("ui.featured"), lang),
-        QStringLiteral("local_fire_department"), QColor::fromRgba(0xFF856404),
-        QColor::fromRgba(dark ? 0xFF4A3A00 : 0xFFFFF3CD), new TopBadge(dark), sections));
+        QStringLiteral("local_fire_department"), AppTheme::accent(Accent::featured),
+        AppTheme::withOpacity(AppTheme::accent(Accent::featuredBadge), dark ? 0.25 : 0.20),
+        new TopBadge(dark), sections));
     auto* featuredHost = new QWidget(sections);
     featuredHost->setObjectName(QStringLiteral("featuredGrid"));
     auto* featuredGrid = new TileGridLayout(tileWidth, tileH, 8, featuredHost);
@@ -897,7 +872,7 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
 
     scroll->setWidget(body);
     body->setAutoFillBackground(false);
-    new TopShadow(dark, scroll);
+    (new EdgeShadow(scroll))->setObjectName(QStringLiteral("homeBarShadow"));
     return scroll;
 }
 

@@ -8,12 +8,13 @@
 #include "system/providers/ios_calculator_gate_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/painters.h"
+#include "ui/kit/text_lines.h"
 #include "ui/router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/calc_card.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/text_lines.h"
 
 #include <QCheckBox>
 #include <QEasingCurve>
@@ -43,30 +44,6 @@ void drawLines(QPainter& painter, const QRect& box, const QStringList& lines, Qt
         painter.drawText(QRect(box.left(), y, box.width(), lineHeight),
                          int(align | Qt::AlignVCenter) | Qt::TextSingleLine, line);
         y += lineHeight;
-    }
-}
-
-void drawIcon(QPainter& painter, const QRectF& box, const QString& iconName, int size,
-              const QColor& color) {
-    QFont font(material_icon::fontFamily());
-    font.setPixelSize(size);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, material_icon::glyphName(iconName));
-}
-
-// A soft shadow under a rounded box: a few widening rounded rectangles of falling opacity.
-void drawSoftShadow(QPainter& painter, const QRectF& box, double radius, const QColor& color,
-                    double offsetY, double blur) {
-    const int steps = 4;
-    for (int i = steps; i >= 1; --i) {
-        const double grow = blur * i / steps / 2;
-        QColor c = color;
-        c.setAlphaF(float(color.alphaF() / steps));
-        QPainterPath path;
-        path.addRoundedRect(box.adjusted(-grow, -grow + offsetY, grow, grow + offsetY),
-                            radius + grow, radius + grow);
-        painter.fillPath(path, c);
     }
 }
 
@@ -131,8 +108,8 @@ protected:
         if (m_hover) {
             painter.fillRect(rect(), AppTheme::withOpacity(m_theme.onSurface, 0.05));
         }
-        drawIcon(painter, QRectF(16, (height() - 18) / 2.0, 18, 18),
-                 QStringLiteral("account_tree_outlined"), 18, m_accent);
+        kit::paintGlyph(painter, QRectF(16, (height() - 18) / 2.0, 18, 18),
+                        QStringLiteral("account_tree_outlined"), 18, m_accent);
         QFont font = this->font();
         font.setPixelSize(13);
         painter.setFont(font);
@@ -141,9 +118,9 @@ protected:
         painter.drawText(
             textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             painter.fontMetrics().elidedText(m_title, Qt::ElideRight, textBox.width()));
-        drawIcon(painter, QRectF(width() - 16 - 18, (height() - 18) / 2.0, 18, 18),
-                 QStringLiteral("chevron_right"), 18,
-                 AppTheme::withOpacity(m_theme.onSurface, 0.5));
+        kit::paintGlyph(painter, QRectF(width() - 16 - 18, (height() - 18) / 2.0, 18, 18),
+                        QStringLiteral("chevron_right"), 18,
+                        AppTheme::withOpacity(m_theme.onSurface, 0.5));
     }
 
 private:
@@ -194,7 +171,7 @@ protected:
         QPainterPath path;
         path.addRoundedRect(tile, 6, 6);
         painter.fillPath(path, AppTheme::withOpacity(m_accent, 0.12));
-        drawIcon(painter, tile, m_icon, 17, m_accent);
+        kit::paintGlyph(painter, tile, m_icon, 17, m_accent);
 
         const int left = 16 + 32 + 16;
         const int right = width() - 16 - m_box->sizeHint().width() - 12;
@@ -246,81 +223,6 @@ private:
 };
 
 } // namespace
-
-// ---- TileGridLayout ----
-
-TileGridLayout::TileGridLayout(int maxTileWidth, int tileHeight, int spacing, QWidget* parent)
-    : QLayout(parent), m_maxTileWidth(std::max(1, maxTileWidth)), m_tileHeight(tileHeight),
-      m_spacing(spacing) {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-TileGridLayout::~TileGridLayout() {
-    while (QLayoutItem* item = takeAt(0)) {
-        delete item;
-    }
-}
-
-int TileGridLayout::columnsForWidth(int width) const {
-    // The smallest count c with (width - (c - 1) * spacing) / c <= maximum width.
-    const double needed = double(width + m_spacing) / double(m_maxTileWidth + m_spacing);
-    return std::max(1, int(std::ceil(needed - 1e-9)));
-}
-
-void TileGridLayout::addItem(QLayoutItem* item) {
-    m_items.append(item);
-    invalidate();
-}
-
-QLayoutItem* TileGridLayout::itemAt(int index) const {
-    return index >= 0 && index < int(m_items.size()) ? m_items.at(index) : nullptr;
-}
-
-QLayoutItem* TileGridLayout::takeAt(int index) {
-    if (index < 0 || index >= int(m_items.size())) {
-        return nullptr;
-    }
-    QLayoutItem* item = m_items.takeAt(index);
-    invalidate();
-    return item;
-}
-
-int TileGridLayout::rowsFor(int columns) const {
-    return (int(m_items.size()) + columns - 1) / columns;
-}
-
-int TileGridLayout::heightForWidth(int width) const {
-    const QMargins m = contentsMargins();
-    const int rows = rowsFor(columnsForWidth(width - m.left() - m.right()));
-    return m.top() + m.bottom() + (rows > 0 ? rows * m_tileHeight + (rows - 1) * m_spacing : 0);
-}
-
-QSize TileGridLayout::sizeHint() const {
-    const QMargins m = contentsMargins();
-    const int width = m_maxTileWidth * 3 + m_spacing * 2 + m.left() + m.right();
-    return {width, heightForWidth(width)};
-}
-
-QSize TileGridLayout::minimumSize() const {
-    const QMargins m = contentsMargins();
-    return {m.left() + m.right(), 0};
-}
-
-void TileGridLayout::setGeometry(const QRect& rect) {
-    QLayout::setGeometry(rect);
-    const QRect area = rect.marginsRemoved(contentsMargins());
-    const int columns = columnsForWidth(area.width());
-    const double tileWidth = double(area.width() - (columns - 1) * m_spacing) / columns;
-    for (int i = 0; i < int(m_items.size()); ++i) {
-        const int row = i / columns;
-        const int column = i % columns;
-        const int left = area.left() + int(std::floor(column * (tileWidth + m_spacing)));
-        const int right =
-            area.left() + int(std::floor(column * (tileWidth + m_spacing) + tileWidth));
-        m_items.at(i)->setGeometry(
-            QRect(left, area.top() + row * (m_tileHeight + m_spacing), right - left, m_tileHeight));
-    }
-}
 
 // ---- SectionHeader ----
 
@@ -451,7 +353,7 @@ void SectionHeader::paintEvent(QPaintEvent*) {
     QPainterPath tile;
     tile.addRoundedRect(QRectF(g.tile), 6, 6);
     painter.fillPath(tile, m_tileColor);
-    drawIcon(painter, QRectF(g.tile), m_icon, 16, m_iconColor);
+    kit::paintGlyph(painter, QRectF(g.tile), m_icon, 16, m_iconColor);
     painter.setFont(titleFont());
     painter.setPen(theme.titleText);
     drawLines(painter, g.title, g.lines, Qt::AlignLeft);
@@ -582,7 +484,7 @@ void SectionNavButton::paintEvent(QPaintEvent*) {
 
     QColor shadow = m_accent;
     shadow.setAlphaF(float((dark ? 0.16 : 0.10) + 0.10 * hover));
-    drawSoftShadow(painter, card, radius, shadow, 1.5 + 2.0 * hover, 4 + 4 * hover);
+    kit::paintSoftShadow(painter, card, radius, shadow, 1.5 + 2.0 * hover, 4 + 4 * hover);
 
     QLinearGradient fill(card.topLeft(), card.bottomRight());
     const double rest = dark ? 0.12 : 0.05;
@@ -600,7 +502,7 @@ void SectionNavButton::paintEvent(QPaintEvent*) {
     QPainterPath tilePath;
     tilePath.addRoundedRect(tile, 10, 10);
     painter.fillPath(tilePath, AppTheme::withOpacity(m_accent, dark ? 0.22 : 0.13));
-    drawIcon(painter, tile, m_icon, 17, iconColor);
+    kit::paintGlyph(painter, tile, m_icon, 17, iconColor);
 
     QFont labelFont = font();
     labelFont.setPixelSize(13);
@@ -728,7 +630,8 @@ void FavoritesSection::rebuild() {
     column->setSpacing(0);
     column->addWidget(new SectionHeader(
         m_container, i18n::t(QStringLiteral("ui.favorites"), m_lang), QStringLiteral("star"),
-        QColor::fromRgba(0xFFD69E2E), QColor::fromRgba(dark ? 0xFF3A2E00 : 0xFFFFFFF0)));
+        AppTheme::accent(Accent::lightMode),
+        AppTheme::withOpacity(AppTheme::accent(Accent::lightMode), dark ? 0.25 : 0.08)));
     auto* gridHost = new QWidget(content);
     gridHost->setObjectName(QStringLiteral("favoritesGrid"));
     auto* grid = new TileGridLayout(m_maxTileWidth, m_tileHeight, 8, gridHost);

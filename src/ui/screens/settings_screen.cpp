@@ -4,12 +4,13 @@
 #include "system/providers/language_provider.h"
 #include "system/providers/package_info_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/page_max_width.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_max_width.h"
 #include "ui/widgets/settings_card.h"
 #include "ui/widgets/site_footer.h"
 
@@ -30,19 +31,10 @@ constexpr int cardGap = 12;
 constexpr int footerGap = 28;
 constexpr int titleSmallSize = 14;
 
-QLabel* textLabel(const QString& text, double pixelSize, QFont::Weight weight, const QColor& color,
-                  QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(AppTheme::fontWithPixelSize(label->font(), pixelSize));
-    QFont font = label->font();
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+TextLabel* textLabel(const QString& text, double pixelSize, QFont::Weight weight,
+                     const QColor& color, QWidget* parent) {
+    return makeTextLabel(text, TextStyle{pixelSize, weight, color}, TextLabel::Wrap::wrapWords,
+                         parent);
 }
 
 // The back arrow of the settings bar: back when there is somewhere to go back to, else home.
@@ -243,15 +235,14 @@ QWidget* makeThemeRow(StateContainer& container, bool dark, const QString& lang,
     auto* row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new AccentIcon(container,
-                                  dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"),
-                                  QColor::fromRgba(dark ? 0xFF4C51BF : 0xFFD69E2E), {}, rowWidget));
+    row->addWidget(new AccentIcon(dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"),
+                                  AppTheme::accent(dark ? Accent::darkMode : Accent::lightMode), {},
+                                  rowWidget));
     row->addSpacing(12);
     auto* label = textLabel(
         i18n::t(dark ? QStringLiteral("ui.darkMode") : QStringLiteral("ui.lightMode"), lang),
         titleSmallSize, QFont::DemiBold, theme.onSurface, rowWidget);
     label->setObjectName(QStringLiteral("themeLabel"));
-    label->setWordWrap(true);
     row->addWidget(label, 1);
     auto* toggle = new ThemeSwitch(container, dark, rowWidget);
     StateContainer* c = &container;
@@ -275,7 +266,7 @@ QString referencesSubtitle(const QString& lang) {
 SettingsCard* makeReferencesCard(StateContainer& container, Router& router, const QString& lang,
                                  QWidget* parent) {
     const AppTheme& theme = AppTheme::of(container);
-    auto* card = new SettingsCard(container, {}, parent);
+    auto* card = new SettingsCard({}, parent);
     card->setObjectName(QStringLiteral("referencesCard"));
     card->setClickable(true);
     card->setAccessibleName(i18n::t(QStringLiteral("ui.references"), lang));
@@ -284,7 +275,7 @@ SettingsCard* makeReferencesCard(StateContainer& container, Router& router, cons
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* icon =
-        new AccentIcon(container, QStringLiteral("library_books"), QColor::fromRgba(0xFFB7791F),
+        new AccentIcon(QStringLiteral("library_books"), AppTheme::accent(Accent::references),
                        QStringLiteral("verified"), rowWidget);
     row->addWidget(icon);
     // The badge's overhang already stands in the gap after the tile.
@@ -295,11 +286,9 @@ SettingsCard* makeReferencesCard(StateContainer& container, Router& router, cons
     auto* title = textLabel(i18n::t(QStringLiteral("ui.references"), lang), titleSmallSize,
                             QFont::DemiBold, theme.onSurface, rowWidget);
     title->setObjectName(QStringLiteral("referencesTitle"));
-    title->setWordWrap(true);
     auto* subtitle = textLabel(referencesSubtitle(lang), AppTheme::smallBodySize, QFont::Normal,
                                AppTheme::withOpacity(theme.onSurface, 0.5), rowWidget);
     subtitle->setObjectName(QStringLiteral("referencesSubtitle"));
-    subtitle->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -325,20 +314,19 @@ SettingsCard* makeReferencesCard(StateContainer& container, Router& router, cons
 class AppVersionCard : public SettingsCard {
 public:
     AppVersionCard(StateContainer& container, const QString& lang, QWidget* parent)
-        : SettingsCard(container, {}, parent), m_container(container) {
+        : SettingsCard({}, parent), m_container(container) {
         setObjectName(QStringLiteral("appVersionCard"));
         const AppTheme& theme = AppTheme::of(container);
         auto* rowWidget = new QWidget(this);
         auto* row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        row->addWidget(new AccentIcon(container, QStringLiteral("info_outline"),
-                                      QColor::fromRgba(0xFF319795), {}, rowWidget));
+        row->addWidget(new AccentIcon(QStringLiteral("info_outline"),
+                                      AppTheme::accent(Accent::version), {}, rowWidget));
         row->addSpacing(12);
         auto* title = textLabel(i18n::t(QStringLiteral("ui.appVersion"), lang), titleSmallSize,
                                 QFont::DemiBold, theme.onSurface, rowWidget);
         title->setObjectName(QStringLiteral("appVersionTitle"));
-        title->setWordWrap(true);
         row->addWidget(title, 1);
 
         m_spinner = new CircularProgress(16, rowWidget);
@@ -376,8 +364,8 @@ private:
 
     StateContainer& m_container;
     CircularProgress* m_spinner = nullptr;
-    QLabel* m_failed = nullptr;
-    QLabel* m_version = nullptr;
+    TextLabel* m_failed = nullptr;
+    TextLabel* m_version = nullptr;
 };
 
 } // namespace
@@ -440,17 +428,17 @@ void SettingsScreen::rebuild() {
     column->setContentsMargins(16, 20, 16, 32);
     column->setSpacing(0);
 
-    auto* languageCard = new SettingsCard(m_container, {}, content);
+    auto* languageCard = new SettingsCard({}, content);
     languageCard->setObjectName(QStringLiteral("languageCard"));
-    languageCard->addWidget(new CardHeader(m_container, QStringLiteral("language"),
-                                           QColor::fromRgba(0xFF2B6CB0),
+    languageCard->addWidget(new CardHeader(QStringLiteral("language"),
+                                           AppTheme::accent(Accent::language),
                                            QStringLiteral("Dil / Language"), languageCard));
     languageCard->addSpacing(14);
     languageCard->addWidget(makeLanguageSelector(m_container, lang, previousLang, languageCard));
     column->addWidget(languageCard);
 
     column->addSpacing(cardGap);
-    auto* themeCard = new SettingsCard(m_container, {}, content);
+    auto* themeCard = new SettingsCard({}, content);
     themeCard->setObjectName(QStringLiteral("themeCard"));
     themeCard->addWidget(makeThemeRow(m_container, dark, lang, themeCard));
     column->addWidget(themeCard);

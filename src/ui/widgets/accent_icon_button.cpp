@@ -1,6 +1,7 @@
 #include "ui/widgets/accent_icon_button.h"
 
 #include "system/providers/theme_provider.h"
+#include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
 
@@ -14,14 +15,6 @@ constexpr int shadowRoomTop = 2;
 constexpr int shadowRoomBottom = 6;
 constexpr double radius = 14;
 
-void drawGlyph(QPainter& painter, const QRectF& box, const QString& iconName, double size,
-               const QColor& color) {
-    QFont font(material_icon::fontFamily());
-    font.setPixelSize(int(size));
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, material_icon::glyphName(iconName));
-}
 } // namespace
 
 AccentIconButton::AccentIconButton(StateContainer& container, QString iconName, QColor color,
@@ -110,13 +103,13 @@ void AccentIconButton::paintEvent(QPaintEvent*) {
                             radius - border / 2, radius - border / 2);
 
     const QColor iconColor = d ? AppTheme::mix(m_color, Qt::white, 0.65) : m_color;
-    drawGlyph(painter, square, m_iconName, m_compact ? 18 : 19, iconColor);
+    kit::paintGlyph(painter, square, m_iconName, m_compact ? 18 : 19, iconColor);
 
     if (!m_badgeIcon.isEmpty()) {
         const QRectF badge(square.right() - 14 + 2, square.top() - 2, 14, 14);
         painter.setBrush(theme.surface);
         painter.setPen(QPen(AppTheme::withOpacity(m_color, 0.70), 1));
         painter.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
-        drawGlyph(painter, badge, m_badgeIcon, 10, m_color);
+        kit::paintGlyph(painter, badge, m_badgeIcon, 10, m_color);
     }
 }

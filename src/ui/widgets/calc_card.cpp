@@ -4,9 +4,10 @@
 #include "system/providers/favorites_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/painters.h"
+#include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/text_lines.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>
@@ -35,40 +36,13 @@ constexpr int starMs = 200;
 constexpr double liftPixels = 2.0;
 constexpr double pressedScale = 0.96;
 
-const QColor amber = QColor::fromRgba(0xFFFFC107);
+const QColor amber = AppTheme::accent(Accent::favorite);
 
 QFont nameFont() {
     QFont font = AppTheme::baseFont();
     font.setPixelSize(nameSize);
     font.setWeight(QFont::DemiBold);
     return font;
-}
-
-// A soft shadow under a rounded box: layers growing by the blur, each faint, adding up to
-// the given colour near the box.
-void paintShadow(QPainter& painter, const QRectF& box, const QColor& color, double dy,
-                 double blur) {
-    const int steps = std::max(2, int(blur));
-    QColor layer = color;
-    layer.setAlphaF(float(color.alphaF() / steps));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(layer);
-    for (int i = 0; i < steps; ++i) {
-        const double grow = blur / 2.0 * double(i + 1) / steps;
-        QPainterPath path;
-        path.addRoundedRect(box.translated(0, dy).adjusted(-grow, -grow, grow, grow), radius + grow,
-                            radius + grow);
-        painter.drawPath(path);
-    }
-}
-
-void drawGlyph(QPainter& painter, const QRectF& box, const QString& iconName, double size,
-               const QColor& color) {
-    QFont font(material_icon::fontFamily());
-    font.setPixelSize(std::max(1, int(size)));
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, material_icon::glyphName(iconName));
 }
 
 } // namespace
@@ -201,10 +175,10 @@ void CalcCard::paintEvent(QPaintEvent*) {
     // Shadow: one soft shadow at rest and while pressed, two while hovered.
     const bool raised = d->hovered && !d->pressed;
     if (raised) {
-        paintShadow(painter, box, QColor(0, 0, 0, dark ? 77 : 18), 4, 8);
-        paintShadow(painter, box, QColor(0, 0, 0, dark ? 51 : 13), 2, 4);
+        kit::paintSoftShadow(painter, box, radius, QColor(0, 0, 0, dark ? 77 : 18), 4, 8);
+        kit::paintSoftShadow(painter, box, radius, QColor(0, 0, 0, dark ? 51 : 13), 2, 4);
     } else {
-        paintShadow(painter, box, QColor(0, 0, 0, dark ? 51 : 15), 1, 3);
+        kit::paintSoftShadow(painter, box, radius, QColor(0, 0, 0, dark ? 51 : 15), 1, 3);
     }
 
     // Box and border.
@@ -224,7 +198,7 @@ void CalcCard::paintEvent(QPaintEvent*) {
     painter.setBrush(AppTheme::withOpacity(accent, dark ? 0.18 : 0.12));
     painter.drawRoundedRect(tile, 10, 10);
     if (d->calculator) {
-        drawGlyph(painter, tile, d->calculator->icon, iconSize, accent);
+        kit::paintGlyph(painter, tile, d->calculator->icon, iconSize, accent);
     }
 
     // Favourite star.
@@ -234,10 +208,10 @@ void CalcCard::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppTheme::withOpacity(amber, 0.10));
         painter.drawEllipse(star);
-        drawGlyph(painter, star, QStringLiteral("star_rounded"), starSize * grow, amber);
+        kit::paintGlyph(painter, star, QStringLiteral("star_rounded"), starSize * grow, amber);
     } else {
-        drawGlyph(painter, star, QStringLiteral("star_border_rounded"), starSize * grow,
-                  AppTheme::withOpacity(theme.titleText, 0.3));
+        kit::paintGlyph(painter, star, QStringLiteral("star_border_rounded"), starSize * grow,
+                        AppTheme::withOpacity(theme.titleText, 0.3));
     }
 
     // Short name, up to two lines.

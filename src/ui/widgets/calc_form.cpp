@@ -2,10 +2,10 @@
 
 #include "core/data/l10n/i18n.h"
 #include "core/text/number_text.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/text_lines.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

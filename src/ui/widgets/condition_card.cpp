@@ -3,9 +3,9 @@
 #include "core/data/l10n/i18n.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/text_lines.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -105,8 +105,11 @@ QString ConditionCard::shownName() const {
 }
 
 QColor ConditionCard::nameColor() const {
+    // The condition's colour, darkened or lightened until its name reads on the tile.
     const QColor strong = QColor::fromRgba(d->condition.color);
-    return d->dark() ? AppTheme::mix(strong, Qt::white, 0.55) : strong;
+    const AppTheme& theme = AppTheme::forMode(d->dark());
+    return theme.readableOn(d->dark() ? AppTheme::mix(strong, Qt::white, 0.55) : strong,
+                            AppTheme::over(backgroundColor(), theme.pageBackground));
 }
 
 QColor ConditionCard::backgroundColor() const {

@@ -1,9 +1,9 @@
 #include "ui/widgets/rule_banner.h"
 
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/router.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/flow_layout.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -3,9 +3,9 @@
 #include "core/data/l10n/i18n.h"
 #include "system/config/legal_urls.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/theme/app_theme.h"
 #include "ui/uri_helper.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>
