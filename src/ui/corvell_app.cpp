@@ -5,8 +5,8 @@
 #include "ui/app_router.h"
 #include "ui/kit/wheel_guard.h"
 #include "ui/router.h"
+#include "ui/screens/content_loading_screen.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/content_loading_screen.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

@@ -4,8 +4,8 @@
 #include "ui/app_router.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
+#include "ui/routing/route_guards.h"
 #include "ui/widgets/floating_notice.h"
-#include "ui/widgets/route_guards.h"
 #include "ui/widgets/rule_banner.h"
 
 #include "core/data/all_calculators.h"

@@ -11,10 +11,12 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/text_label.h"
+#include "ui/platform/clock_provider.h"
+#include "ui/platform/uri_helper.h"
 #include "ui/router.h"
+#include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/severity_look.h"
-#include "ui/uri_helper.h"
 #include "ui/widgets/calc_form.h"
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/floating_notice.h"
@@ -131,44 +133,42 @@ QScrollArea* makeScroll(QWidget* content) {
 
 CalculatorScreen::CalculatorScreen(StateContainer& container, Router& router, QString calcId,
                                    bool showLinkedSummary, QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router), m_calcId(std::move(calcId)),
+    : ScreenScaffold(container, router, parent), m_calcId(std::move(calcId)),
       m_calculator(all_calculators::findDefinedCalculatorById(m_calcId)),
       m_showLinkedSummary(showLinkedSummary) {
     setObjectName(QStringLiteral("calculatorScreen"));
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
-    m_root->setSpacing(0);
     if (!m_calculator) {
-        buildNotFound();
+        refill();
         return;
     }
     m_shownLang = lang();
     buildScreen();
-    auto& language = m_container.get(languageProvider);
-    connect(&language, &StateHolderBase::changed, this, [this] {
-        if (lang() != m_shownLang) {
-            m_shownLang = lang();
-            rebuildAppBar();
-            m_form->setLang(m_shownLang);
-            rebuildTexts();
-            showResult(false);
-        }
-        maybeShowLinkedSummary();
-    });
-    connect(&m_container.get(favoritesProvider), &StateHolderBase::changed, this,
+    watch(watchGate);
+    connect(&container.get(favoritesProvider), &StateHolderBase::changed, this,
             &CalculatorScreen::rebuildAppBar);
-    connect(&m_container.get(themeProvider), &StateHolderBase::changed, this, [this] {
-        rebuildAppBar();
-        rebuildTexts();
-        showResult(false);
-    });
     maybeShowLinkedSummary();
 }
 
 CalculatorScreen::~CalculatorScreen() = default;
 
-QString CalculatorScreen::lang() const {
-    return m_container.get(languageProvider).current();
+void CalculatorScreen::fill() {
+    if (!m_calculator) {
+        buildNotFound();
+        return;
+    }
+    rebuildAppBar();
+    rebuildTexts();
+    showResult(false);
+}
+
+void CalculatorScreen::settingsChanged() {
+    // The form holds what the user typed: it is relabelled in place, never built again.
+    if (m_calculator && lang() != m_shownLang) {
+        m_shownLang = lang();
+        m_form->setLang(m_shownLang);
+    }
+    refill();
+    maybeShowLinkedSummary();
 }
 
 QString CalculatorScreen::emptyResultHint(const QString& lang) {
@@ -193,10 +193,10 @@ QString CalculatorScreen::invalidInputText(const QString& lang) {
 
 void CalculatorScreen::buildNotFound() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
-    auto* appBar = new CorAppBar(m_container, &m_router,
-                                 CorAppBar::makeTitle(m_container, m_calcId), {}, this);
-    m_root->addWidget(appBar);
+    const AppTheme& theme = this->theme();
+    CorAppBarOptions options;
+    options.elevation = 0;
+    setAppBar(makeAppBar(m_calcId, options, false));
 
     auto* body = new QWidget(this);
     auto* center = new QVBoxLayout(body);
@@ -223,10 +223,10 @@ void CalculatorScreen::buildNotFound() {
     home->setObjectName(QStringLiteral("backHomeButton"));
     home->setProperty("filled", true);
     home->setCursor(Qt::PointingHandCursor);
-    connect(home, &QPushButton::clicked, this, [this] { m_router.go(QStringLiteral("/")); });
+    connect(home, &QPushButton::clicked, this, [this] { router().go(routes::home()); });
     column->addWidget(home, 0, Qt::AlignHCenter);
     center->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignVCenter);
-    m_root->addWidget(body, 1);
+    setBody(body);
 }
 
 void CalculatorScreen::buildScreen() {
@@ -236,6 +236,7 @@ void CalculatorScreen::buildScreen() {
     (new QVBoxLayout(m_descSlot))->setContentsMargins(0, 0, 0, 0);
     m_form = new CalcForm(m_calcId, m_calculator->fields, m_values, m_shownLang,
                           [this](const CalcValues& values) { onValuesChanged(values); });
+    m_form->setToday(todayOf(container()));
 
     m_buttons = new QWidget;
     auto* buttons = new QHBoxLayout(m_buttons);
@@ -275,12 +276,11 @@ void CalculatorScreen::rebuildAppBar() {
         return;
     }
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
-    auto& favorites = m_container.get(favoritesProvider);
+    const AppTheme& theme = this->theme();
+    auto& favorites = container().get(favoritesProvider);
     const bool favorite = favorites.state().hasValue() && favorites.current().contains(m_calcId);
 
-    QWidget* title =
-        CorAppBar::makeTitle(m_container, i18n::plainText(i18n::calcShort(m_calcId, language)));
+    QWidget* title = CorAppBar::makeTitle(i18n::plainText(i18n::calcShort(m_calcId, language)));
     title->setObjectName(QStringLiteral("calculatorTitle"));
 
     auto* star = new QToolButton;
@@ -294,24 +294,17 @@ void CalculatorScreen::rebuildAppBar() {
     star->setProperty("favorite", favorite);
     star->setAccessibleName(i18n::t(QStringLiteral("ui.favorites"), language));
     connect(star, &QToolButton::clicked, this,
-            [this] { m_container.get(favoritesProvider).toggle(m_calcId); });
+            [this] { container().get(favoritesProvider).toggle(m_calcId); });
 
     CorAppBar::Options options;
     options.elevation = 0;
     options.actions = {star};
-    auto* appBar = new CorAppBar(m_container, &m_router, title, options);
-    if (m_appBar) {
-        delete m_root->replaceWidget(m_appBar, appBar);
-        m_appBar->deleteLater();
-    } else {
-        m_root->insertWidget(0, appBar);
-    }
-    m_appBar = appBar;
+    setAppBar(makeAppBar(title, options, false));
 }
 
 void CalculatorScreen::rebuildTexts() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
 
     auto* buttons = m_buttons->findChild<QPushButton*>(QStringLiteral("calculateButton"));
     buttons->setText(i18n::t(QStringLiteral("ui.calculate"), language));
@@ -336,7 +329,7 @@ void CalculatorScreen::rebuildTexts() {
         m_extSlot->hide();
     }
     clearLayout(m_footerSlot->layout());
-    m_footerSlot->layout()->addWidget(new SiteFooter(m_container, language));
+    m_footerSlot->layout()->addWidget(makeFooter());
 }
 
 void CalculatorScreen::placeLayout() {
@@ -346,12 +339,7 @@ void CalculatorScreen::placeLayout() {
                           static_cast<QWidget*>(m_extSlot), static_cast<QWidget*>(m_footerSlot)}) {
         part->setParent(nullptr);
     }
-    if (m_bodyHost) {
-        m_root->removeWidget(m_bodyHost);
-        delete m_bodyHost;
-    }
-
-    auto* host = new QWidget(this);
+    auto* host = new QWidget;
     host->setObjectName(m_wide ? QStringLiteral("calculatorWide")
                                : QStringLiteral("calculatorNarrow"));
     auto* centre = new QHBoxLayout(host);
@@ -402,7 +390,7 @@ void CalculatorScreen::placeLayout() {
         divider->setFixedWidth(1);
         divider->setAutoFillBackground(true);
         QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, AppTheme::of(m_container).divider);
+        palette.setColor(QPalette::Window, theme().divider);
         divider->setPalette(palette);
         bodyLayout->addWidget(makeScroll(left), 5);
         bodyLayout->addWidget(divider);
@@ -415,8 +403,7 @@ void CalculatorScreen::placeLayout() {
     }
     m_descSlot->setVisible(!m_descSlot->layout()->isEmpty());
     m_extSlot->setVisible(!m_extSlot->layout()->isEmpty());
-    m_root->addWidget(host, 1);
-    m_bodyHost = host;
+    setBody(host);
 }
 
 void CalculatorScreen::resizeEvent(QResizeEvent* event) {
@@ -460,7 +447,7 @@ void CalculatorScreen::computeNow() {
     ComputeOutcome outcome;
     try {
         outcome =
-            m_calculator->compute.evaluate(m_values, ComputeContext{lang(), QDate::currentDate()});
+            m_calculator->compute.evaluate(m_values, ComputeContext{lang(), todayOf(container())});
     } catch (const std::exception&) {
         m_result.reset();
         showResult(false);
@@ -482,7 +469,7 @@ void CalculatorScreen::computeNow() {
 }
 
 void CalculatorScreen::showInvalidInputNotice() {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     FloatingNotice::show(this, invalidInputText(lang()), theme.error, theme.onError);
 }
 
@@ -544,7 +531,7 @@ void CalculatorScreen::showResult(bool animate) {
 
 QWidget* CalculatorScreen::makeDescCard() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     const QString description = lookupExists(i18n::calcDesc(m_calcId, language));
     if (description.isEmpty()) {
         return nullptr;
@@ -560,7 +547,7 @@ QWidget* CalculatorScreen::makeDescCard() {
                    Qt::AlignTop);
     TextStyle style = theme.bodySmall;
     style.color = theme.smallBodyText;
-    row->addWidget(new LinkedText(m_container, &m_router, description, style), 1);
+    row->addWidget(makeLinkedText(description, style), 1);
     column->addLayout(row);
 
     const QString reference = referenceText(m_calcId, language);
@@ -625,7 +612,7 @@ QWidget* CalculatorScreen::makeDescCard() {
 
 QWidget* CalculatorScreen::makeExtendedInfoCard() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     const QString extended = extendedText(m_calcId, language);
     if (extended.isEmpty()) {
         return nullptr;
@@ -643,12 +630,12 @@ QWidget* CalculatorScreen::makeExtendedInfoCard() {
     column->addLayout(header);
     TextStyle style = theme.bodyMedium;
     style.color = theme.onSurface;
-    column->addWidget(new LinkedText(m_container, &m_router, extended, style));
+    column->addWidget(makeLinkedText(extended, style));
     return card;
 }
 
 QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     // Texts in the strong colour, darkened or lightened until they read on the panel.
     const SeverityLook severity = severityLook(result.sevClass, theme);
     const QColor strong = severity.text;
@@ -718,7 +705,7 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
     column->addWidget(valueRow);
 
     TextStyle labelStyle{15, QFont::DemiBold, strong};
-    auto* label = new LinkedText(m_container, &m_router, result.label, labelStyle);
+    auto* label = makeLinkedText(result.label, labelStyle);
     label->setObjectName(QStringLiteral("resultLabel"));
     column->addWidget(label);
     if (!result.interpretation.isEmpty()) {
@@ -732,7 +719,7 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
         column->addWidget(divider);
         column->addSpacing(4);
         TextStyle noteStyle{12, QFont::Normal, strong};
-        auto* note = new LinkedText(m_container, &m_router, result.interpretation, noteStyle);
+        auto* note = makeLinkedText(result.interpretation, noteStyle);
         note->setObjectName(QStringLiteral("resultInterpretation"));
         column->addWidget(note);
     }
@@ -741,7 +728,7 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
 
 QWidget* CalculatorScreen::makeSourceCard() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     const QString reference = referenceText(m_calcId, language);
     const std::optional<QString> address = calculator_references::address(m_calcId);
     if (reference.isEmpty() && !address) {
@@ -785,7 +772,7 @@ QWidget* CalculatorScreen::makeSourceCard() {
 
 QWidget* CalculatorScreen::makeEmptyResultHint() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     auto* box = new Card(CardLook::faint(theme));
     box->setObjectName(QStringLiteral("emptyResultHint"));
     box->setMinimumHeight(220);
@@ -815,13 +802,13 @@ void CalculatorScreen::openReference() {
     if (!url.isValid() || url.scheme().isEmpty()) {
         return;
     }
-    UriHelper::launchWithFallback(this, m_container, url, lang(),
+    UriHelper::launchWithFallback(this, container(), url, lang(),
                                   UriHelper::LaunchMode::externalApplication);
 }
 
 void CalculatorScreen::maybeShowLinkedSummary() {
     if (!m_showLinkedSummary || m_summaryOpened || !m_calculator ||
-        m_container.get(languageProvider).state().loading) {
+        container().get(languageProvider).state().loading) {
         return;
     }
     m_summaryOpened = true;
@@ -835,7 +822,7 @@ void CalculatorScreen::maybeShowLinkedSummary() {
 
 void CalculatorScreen::openLinkedSummary() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     const QColor accent = QColor::fromRgba(m_calculator->iconColor);
     auto* dialog = new QDialog(window());
     dialog->setObjectName(m_wide ? QStringLiteral("linkedSummaryDialog")
@@ -869,13 +856,13 @@ void CalculatorScreen::openLinkedSummary() {
     TextStyle body = theme.bodyMedium;
     body.color = theme.onSurface;
     if (!description.isEmpty()) {
-        column->addWidget(new LinkedText(m_container, &m_router, description, body));
+        column->addWidget(makeLinkedText(description, body));
     }
     const QString extended = extendedText(m_calcId, language);
     if (!extended.isEmpty()) {
         column->addWidget(makeLabel(i18n::t(QStringLiteral("ui.recommendations"), language),
                                     styled(14, QFont::Bold, theme.primary)));
-        column->addWidget(new LinkedText(m_container, &m_router, extended, body));
+        column->addWidget(makeLinkedText(extended, body));
     }
     const QString reference = referenceText(m_calcId, language);
     if (!reference.isEmpty()) {

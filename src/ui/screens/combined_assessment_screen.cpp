@@ -11,6 +11,7 @@
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/text_label.h"
+#include "ui/platform/clock_provider.h"
 #include "ui/router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/severity_look.h"
@@ -154,8 +155,7 @@ CombinedAssessmentScreen::CombinedAssessmentScreen(StateContainer& container, Ro
                                                    CalculatorList calculators,
                                                    std::optional<QString> conditionId,
                                                    QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router),
-      m_calculators(std::move(calculators)) {
+    : ScreenScaffold(container, router, parent), m_calculators(std::move(calculators)) {
     setObjectName(QStringLiteral("combinedAssessmentScreen"));
     if (conditionId) {
         if (const ClinicalCondition* condition = conditions::findCondition(*conditionId)) {
@@ -163,24 +163,23 @@ CombinedAssessmentScreen::CombinedAssessmentScreen(StateContainer& container, Ro
         }
     }
     build();
-    connect(&m_container.get(languageProvider), &StateHolderBase::changed, this,
-            &CombinedAssessmentScreen::refresh);
-    connect(&m_container.get(themeProvider), &StateHolderBase::changed, this,
-            &CombinedAssessmentScreen::refresh);
+    watch(watchGate);
 }
 
 CombinedAssessmentScreen::~CombinedAssessmentScreen() = default;
 
-QString CombinedAssessmentScreen::lang() const {
-    return m_container.get(languageProvider).current();
+void CombinedAssessmentScreen::fill() {
+    refresh();
+}
+
+void CombinedAssessmentScreen::settingsChanged() {
+    // The forms hold what the user typed: everything is relabelled in place.
+    refill();
 }
 
 void CombinedAssessmentScreen::build() {
     const QString code = lang();
     m_appliedLang = code;
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
-    m_root->setSpacing(0);
     rebuildAppBar();
 
     auto* scroll = new QScrollArea(this);
@@ -203,14 +202,14 @@ void CombinedAssessmentScreen::build() {
     m_column->setSpacing(0);
     contentColumn->addWidget(new PageMaxWidth(page, content, columnMaxWidth + 2 * sidePadding));
     scroll->setWidget(content);
-    m_root->addWidget(scroll, 1);
+    setBody(scroll);
 
     // 2. The condition strip (rebuilt with texts and theme).
     m_conditionHeader = new QWidget(page);
     m_column->addWidget(m_conditionHeader);
 
     // 3. The input cards.
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     if (!m_calculators.isEmpty()) {
         m_patientInfo = plainLabel(QString(), 16, QFont::Bold, theme.titleText, page);
         m_patientInfo->setObjectName(QStringLiteral("patientInfoHeading"));
@@ -247,6 +246,7 @@ void CombinedAssessmentScreen::build() {
                 id, calculator->fields, m_values.value(id), code,
                 [this, id](const CalcValues& values) { updateCalculatorValues(id, values); },
                 card->frame);
+            card->form->setToday(todayOf(container()));
             cardColumn->addWidget(card->form);
             m_column->addWidget(card->frame);
             m_column->addSpacing(12);
@@ -293,15 +293,7 @@ void CombinedAssessmentScreen::rebuildAppBar() {
     if (m_condition) {
         options.backgroundColor = AppTheme::withOpacity(QColor::fromRgba(m_condition->color), 0.08);
     }
-    auto* bar = new CorAppBar(m_container, &m_router,
-                              CorAppBar::makeTitle(m_container, m_titleText), options, this);
-    if (m_appBar) {
-        delete m_root->replaceWidget(m_appBar, bar);
-        delete m_appBar;
-    } else {
-        m_root->insertWidget(0, bar);
-    }
-    m_appBar = bar;
+    setAppBar(makeAppBar(m_titleText, options, true));
 }
 
 void CombinedAssessmentScreen::rebuildConditionHeader() {
@@ -310,9 +302,9 @@ void CombinedAssessmentScreen::rebuildConditionHeader() {
     if (m_condition) {
         const QString code = lang();
         const QColor color = QColor::fromRgba(m_condition->color);
-        const QColor fill = AppTheme::over(AppTheme::withOpacity(color, 0.10),
-                                           AppTheme::of(m_container).pageBackground);
-        const QColor ink = AppTheme::of(m_container).readableOn(color, fill);
+        const QColor fill =
+            AppTheme::over(AppTheme::withOpacity(color, 0.10), theme().pageBackground);
+        const QColor ink = theme().readableOn(color, fill);
         auto* box = new Card(lookOf(fill, AppTheme::withOpacity(color, 0.25), 10), parent);
         QVBoxLayout* outer = columnOf(box, 0, 0, 0, 0, 0);
         auto* row = new QHBoxLayout();
@@ -349,7 +341,7 @@ void CombinedAssessmentScreen::rebuildConditionHeader() {
 
 void CombinedAssessmentScreen::rebuildResults() {
     const QString code = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     auto* block = new QWidget(m_resultsBlock->parentWidget());
     block->setObjectName(QStringLiteral("combinedResultsBlock"));
     auto* column = new QVBoxLayout(block);
@@ -407,8 +399,7 @@ void CombinedAssessmentScreen::rebuildResults() {
             shade->setObjectName(QStringLiteral("sectionInterpretation"));
             QVBoxLayout* shadeColumn = columnOf(shade, 12, 10, 12, 10, 0);
             TextStyle style{12, QFont::Normal, AppTheme::withOpacity(theme.onSurface, 0.85)};
-            shadeColumn->addWidget(new LinkedText(m_container, &m_router, result->interpretation,
-                                                  style, false, shade));
+            shadeColumn->addWidget(makeLinkedText(result->interpretation, style));
             sectionColumn->addWidget(shade);
         }
         column->addWidget(section);
@@ -446,7 +437,7 @@ void CombinedAssessmentScreen::rebuildResults() {
                              [&rule](const ScoreRule& other) { return sameRule(rule, other); })) {
                 continue;
             }
-            auto* banner = new RuleBanner(rule, code, &m_router, panel);
+            auto* banner = new RuleBanner(rule, code, &router(), panel);
             banner->setProperty("messageKey", rule.messageKey);
             panelColumn->addWidget(banner);
             ++shown;
@@ -472,14 +463,14 @@ void CombinedAssessmentScreen::rebuildFooter() {
         delete item->widget();
         delete item;
     }
-    auto* footer = new SiteFooter(m_container, lang(), m_footer);
+    SiteFooter* footer = makeFooter();
     footer->setObjectName(QStringLiteral("combinedFooter"));
     slot->addWidget(footer);
 }
 
 void CombinedAssessmentScreen::refresh() {
     const QString code = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     rebuildAppBar();
     rebuildConditionHeader();
     if (m_patientInfo) {
@@ -518,7 +509,7 @@ void CombinedAssessmentScreen::updateCalculatorValues(const QString& calcId,
 }
 
 void CombinedAssessmentScreen::computeAll() {
-    const ComputeContext context{lang(), QDate::currentDate()};
+    const ComputeContext context{lang(), todayOf(container())};
     QMap<QString, std::optional<CalculatorResult>> results;
     for (const CalculatorPtr& calculator : m_calculators) {
         if (results.contains(calculator->id)) {
@@ -564,7 +555,7 @@ QStringList CombinedAssessmentScreen::shownTexts() const {
                    label && label->font().family() != material_icon::fontFamily()) {
             text = label->text();
         }
-        if (!text.isEmpty() && widget->isVisibleTo(this) && !m_appBar->isAncestorOf(widget)) {
+        if (!text.isEmpty() && widget->isVisibleTo(this) && !appBar()->isAncestorOf(widget)) {
             texts.append(text);
         }
     }

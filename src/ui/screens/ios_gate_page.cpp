@@ -9,9 +9,9 @@
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/text_label.h"
+#include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/theme/app_theme.h"
-#include "ui/uri_helper.h"
 #include "ui/widgets/accent_icon_button.h"
 #include "ui/widgets/lang_selector.h"
 #include "ui/widgets/material_icon.h"
@@ -329,10 +329,14 @@ public:
         title->setPalette(palette);
         row->addWidget(title, 1);
         row->addSpacing(16);
-        row->addWidget(new LangSelector(container, lang, true, this), 0, Qt::AlignVCenter);
+        auto* language = new LangSelector(lang, true, this);
+        QObject::connect(
+            language, &LangSelector::languageChosen, language,
+            [&container](const QString& code) { container.get(languageProvider).setLang(code); });
+        row->addWidget(language, 0, Qt::AlignVCenter);
         row->addSpacing(4);
         auto* toggle = new AccentIconButton(
-            container, dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
+            dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
             AppTheme::accent(dark ? Accent::lightMode : Accent::language),
             i18n::t(dark ? QStringLiteral("ui.lightMode") : QStringLiteral("ui.darkMode"), lang),
             true, this);
@@ -477,7 +481,11 @@ private:
         label->setObjectName(QStringLiteral("iosGateLanguageLabel"));
         languageRow->addWidget(label, 0, Qt::AlignVCenter);
         languageRow->addSpacing(8);
-        auto* selector = new LangSelector(container, lang, false, language);
+        auto* selector = new LangSelector(lang, false, language);
+        StateContainer* owner = &container;
+        QObject::connect(
+            selector, &LangSelector::languageChosen, selector,
+            [owner](const QString& code) { owner->get(languageProvider).setLang(code); });
         selector->setObjectName(QStringLiteral("iosGateLangSelector"));
         languageRow->addWidget(selector, 0, Qt::AlignVCenter);
         flow->addWidget(language);
@@ -657,7 +665,8 @@ void IosCalculatorUnsupportedPage::rebuild() {
     content->setHero(hero);
     contentColumn->addWidget(new PageMaxWidth(hero, content, heroMaxWidth));
     contentColumn->addSpacing(24);
-    contentColumn->addWidget(new SiteFooter(m_container, lang, content));
+    contentColumn->addWidget(
+        new SiteFooter(lang, m_container.get(launcherProvider).value(), content));
     contentColumn->addStretch(1);
     scroll->setWidget(content);
     content->setAutoFillBackground(false); // setWidget turned it on; the body paints

@@ -45,7 +45,15 @@ const AppTheme& AppTheme::of(StateContainer& container) {
 }
 
 const AppTheme& AppTheme::of(const QWidget* widget) {
-    return forMode(widget->palette().color(QPalette::Window).lightness() < 128);
+    // A style sheet's "background: transparent" leaves a clear window colour: the theme is then
+    // the one of the nearest widget that has a colour, else the application's.
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QColor window = w->palette().color(QPalette::Window);
+        if (window.alpha() > 0) {
+            return forMode(window.lightness() < 128);
+        }
+    }
+    return forMode(QApplication::palette().color(QPalette::Window).lightness() < 128);
 }
 
 QColor AppTheme::accent(Accent accent) {
@@ -82,6 +90,12 @@ QColor AppTheme::accent(Accent accent) {
         return argb(0xFFDD6B20);
     case Accent::neutral:
         return argb(0xFF6B7280);
+    case Accent::marketSection:
+        return argb(0xFF805AD5);
+    case Accent::flowchartsSection:
+        return argb(0xFF319795);
+    case Accent::assistantsSection:
+        return argb(0xFFE67E22);
     case Accent::platformGate:
         break;
     }
@@ -90,11 +104,26 @@ QColor AppTheme::accent(Accent accent) {
 
 const QList<Accent>& AppTheme::accents() {
     static const QList<Accent> all{
-        Accent::favorite,   Accent::lightMode,     Accent::darkMode,      Accent::settings,
-        Accent::references, Accent::version,       Accent::language,      Accent::conditions,
-        Accent::featured,   Accent::featuredBadge, Accent::drug,          Accent::calculator,
-        Accent::assistant,  Accent::flowchart,     Accent::marketProduct, Accent::platformGate,
+        Accent::favorite,
+        Accent::lightMode,
+        Accent::darkMode,
+        Accent::settings,
+        Accent::references,
+        Accent::version,
+        Accent::language,
+        Accent::conditions,
+        Accent::featured,
+        Accent::featuredBadge,
+        Accent::drug,
+        Accent::calculator,
+        Accent::assistant,
+        Accent::flowchart,
+        Accent::marketProduct,
+        Accent::platformGate,
         Accent::neutral,
+        Accent::marketSection,
+        Accent::flowchartsSection,
+        Accent::assistantsSection,
     };
     return all;
 }

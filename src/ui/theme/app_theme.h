@@ -14,23 +14,26 @@ class StateContainer;
 // these names, never colour literals. Where an accent is used for text, pass it through
 // AppTheme::readableOn, which keeps the hue but reaches 4.5:1 against the background.
 enum class Accent {
-    favorite,      // the favourite star, amber
-    lightMode,     // the sun of the theme toggle
-    darkMode,      // the moon of the theme toggle
-    settings,      // the settings button, slate
-    references,    // the references button and card, ochre
-    version,       // the version card, teal
-    language,      // the language card, the theme's light primary blue
-    conditions,    // the clinical conditions section, red
-    featured,      // the featured section, dark gold
-    featuredBadge, // the "Top 12" badge, amber
-    drug,          // links to drugs and the drugs section, red
-    calculator,    // links to calculators, blue
-    assistant,     // links to checklists and wizards, the assistants section, green
-    flowchart,     // links to flowcharts and the flowcharts section, purple
-    marketProduct, // the market-products section, orange
-    platformGate,  // the platform-gate page, teal
-    neutral,       // neutral grey links (the platform-gate page's settings link)
+    favorite,          // the favourite star, amber
+    lightMode,         // the sun of the theme toggle
+    darkMode,          // the moon of the theme toggle
+    settings,          // the settings button, slate
+    references,        // the references button and card, ochre
+    version,           // the version card, teal
+    language,          // the language card, the theme's light primary blue
+    conditions,        // the clinical conditions section, red
+    featured,          // the featured section, dark gold
+    featuredBadge,     // the "Top 12" badge, amber
+    drug,              // links to drugs and the drugs section, red
+    calculator,        // links to calculators, blue
+    assistant,         // links to checklists and wizards, the assistants section, green
+    flowchart,         // links to flowcharts and the flowcharts section, purple
+    marketProduct,     // the market-products section, orange
+    platformGate,      // the platform-gate page, teal
+    neutral,           // neutral grey links (the platform-gate page's settings link)
+    marketSection,     // the market-products section link, purple
+    flowchartsSection, // the flowcharts section link, teal
+    assistantsSection, // the assistants section link, orange
 };
 
 // The named colours of the platform-gate page's background and panel (both themes).

@@ -1,6 +1,5 @@
 #include "ui/widgets/accent_icon_button.h"
 
-#include "system/providers/theme_provider.h"
 #include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
@@ -17,17 +16,13 @@ constexpr double radius = 14;
 
 } // namespace
 
-AccentIconButton::AccentIconButton(StateContainer& container, QString iconName, QColor color,
-                                   QString tooltip, bool compact, QWidget* parent)
-    : QAbstractButton(parent), m_container(container), m_iconName(std::move(iconName)),
-      m_color(std::move(color)), m_compact(compact) {
+AccentIconButton::AccentIconButton(QString iconName, QColor color, QString tooltip, bool compact,
+                                   QWidget* parent)
+    : TapButton(parent), m_iconName(std::move(iconName)), m_color(std::move(color)),
+      m_compact(compact) {
     setObjectName(QStringLiteral("accentIconButton"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
     setTooltipText(tooltip);
     setFixedSize(sizeHint());
-    connect(&m_container.get(themeProvider), &StateHolderBase::changed, this,
-            qOverload<>(&QWidget::update));
 }
 
 QSize AccentIconButton::sizeHint() const {
@@ -55,20 +50,8 @@ void AccentIconButton::setBadgeIcon(const QString& iconName) {
     update();
 }
 
-void AccentIconButton::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void AccentIconButton::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void AccentIconButton::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = AppTheme::of(this);
     const bool d = theme.isDark;
     const int margin = m_compact ? 1 : 2;
     const double s = squareSize();
@@ -94,7 +77,7 @@ void AccentIconButton::paintEvent(QPaintEvent*) {
     fill.setColorAt(1, AppTheme::withOpacity(m_color, d ? 0.16 : 0.07));
     painter.fillPath(body, theme.surface);
     painter.fillPath(body, fill);
-    if (m_hovered || isDown()) {
+    if (isHovered() || isDown()) {
         painter.fillPath(body, AppTheme::withOpacity(m_color, isDown() ? 0.16 : 0.08));
     }
     const double border = 1.4;
@@ -112,4 +95,5 @@ void AccentIconButton::paintEvent(QPaintEvent*) {
         painter.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
         kit::paintGlyph(painter, badge, m_badgeIcon, 10, m_color);
     }
+    paintFocus(painter, square, radius);
 }
