@@ -222,3 +222,43 @@ TEST(CanonicalJson, ReaderRefusesWhatIsNotJson) {
     EXPECT_NO_THROW(json_reader::parse(rejected[std::size(rejected) - 1]));
     EXPECT_NO_THROW(json_reader::parse(QByteArray(64, '[') + QByteArray(64, ']')));
 }
+
+TEST(CanonicalJson, ReaderRefusesNulBytesAndIntegersBeyondSixtyFourBits) {
+    struct Row {
+        const char* name;
+        QByteArray text;
+        const char* message; // nullptr: accepted
+    };
+    const Row rows[] = {
+        {"NUL after the value", QByteArray("{\"a\":1}\0garbage", 15),
+         "JSON text holds a NUL byte."},
+        {"NUL inside a text", QByteArray("[\"a\0b\"]", 7), "JSON text holds a NUL byte."},
+        {"largest unsigned", "[18446744073709551615]", nullptr},
+        {"one above", "[18446744073709551616]",
+         "JSON integer 18446744073709551616 is outside the 64-bit range."},
+        {"smallest signed", "{\"n\":-9223372036854775808}", nullptr},
+        {"one below", "{\"n\":-9223372036854775809}",
+         "JSON integer -9223372036854775809 is outside the 64-bit range."},
+        {"very long", "[" + QByteArray(400, '7') + "]",
+         "JSON integer 77777777777777777777777777777777\u2026 is outside the 64-bit range."},
+        {"long fraction is a double", "[1.00000000000000000000000000001]", nullptr},
+        {"long exponent form is a double", "[123456789012345678901234567890e-5]", nullptr},
+        {"digits inside a text", "[\"123456789012345678901234567890\"]", nullptr},
+    };
+    for (const Row& row : rows) {
+        if (row.message == nullptr) {
+            EXPECT_NO_THROW(json_reader::parse(row.text)) << row.name;
+            continue;
+        }
+        try {
+            json_reader::parse(row.text);
+            ADD_FAILURE() << row.name << ": accepted";
+        } catch (const JsonFormatException& error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(row.message)) << row.name;
+        }
+    }
+    // What is accepted keeps its exact text.
+    EXPECT_EQ(
+        canonicalJsonEncode(json_reader::parse("[18446744073709551615,-9223372036854775808]")),
+        "[18446744073709551615,-9223372036854775808]");
+}

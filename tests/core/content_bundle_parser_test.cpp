@@ -35,7 +35,7 @@ QString parseFailure(const Json& map) {
 struct ErrorRow {
     const char* name;
     std::function<void(Json&)> mutate;
-    const char* message;
+    std::string message;
 };
 
 Json& drug0(Json& b) {
@@ -104,6 +104,17 @@ TEST(ContentBundleParser, EveryFaultHasItsExactMessage) {
          "Expected string list \"items.drugs[].searchAliases\"."},
         {"drug http address", [](Json& b) { drug0(b)["referenceUrl"] = "http://example.org"; },
          "Invalid URL at \"items.drugs[].referenceUrl\": must be an https:// URL."},
+        {"drug address without anything after the scheme",
+         [](Json& b) { drug0(b)["referenceUrl"] = "https:"; },
+         "Invalid URL at \"items.drugs[].referenceUrl\": must be an https:// URL."},
+        {"drug address without host", [](Json& b) { drug0(b)["referenceUrl"] = "https://"; },
+         "Invalid URL at \"items.drugs[].referenceUrl\": must be an https:// URL."},
+        {"drug address with a path but no host",
+         [](Json& b) { drug0(b)["referenceUrl"] = "https:///guidelines"; },
+         "Invalid URL at \"items.drugs[].referenceUrl\": must be an https:// URL."},
+        {"drug id longer than a file name may be",
+         [](Json& b) { drug0(b)["id"] = std::string(129, 'a'); },
+         "Invalid id \"" + std::string(129, 'a') + "\" at \"items.drugs[].id\"."},
         {"drug without address", [](Json& b) { drug0(b).erase("referenceUrl"); },
          "Missing string \"items.drugs[].referenceUrl\"."},
         {"flowchart without key pearls",
@@ -125,6 +136,9 @@ TEST(ContentBundleParser, EveryFaultHasItsExactMessage) {
          "Invalid checklist item id \"null\"."},
         {"checklist item bad id", [](Json& b) { checklist0(b)["items"][0]["id"] = "I 1"; },
          "Invalid checklist item id \"I 1\"."},
+        {"checklist item id too long",
+         [](Json& b) { checklist0(b)["items"][0]["id"] = std::string(129, 'i'); },
+         "Invalid checklist item id \"" + std::string(129, 'i') + "\"."},
         {"checklist item without default",
          [](Json& b) { checklist0(b)["items"][0].erase("defaultText"); },
          "Missing string \"items.checklists[].items.i1.defaultText\"."},
@@ -134,6 +148,8 @@ TEST(ContentBundleParser, EveryFaultHasItsExactMessage) {
          "Expected list or object \"items.wizards[].nodes\"."},
         {"wizard node bad id", [](Json& b) { node0(b)["id"] = "N!"; },
          "Invalid wizard node id \"N!\"."},
+        {"wizard node id too long", [](Json& b) { node0(b)["id"] = std::string(129, 'n'); },
+         "Invalid wizard node id \"" + std::string(129, 'n') + "\"."},
         {"wizard node without id", [](Json& b) { node0(b).erase("id"); },
          "Invalid wizard node id \"null\"."},
         {"wizard node without question", [](Json& b) { node0(b).erase("question"); },
@@ -165,6 +181,14 @@ TEST(ContentBundleParser, EveryFaultHasItsExactMessage) {
         {"market id without prefix", [](Json& b) { product0(b)["id"] = "abc"; },
          "Market product id \"abc\" must start with \"mp_\" \u2014 the source slug is read back "
          "out of it."},
+        {"market id that is only the prefix", [](Json& b) { product0(b)["id"] = "mp_"; },
+         "Market product id \"mp_\" has no source slug after \"mp_\"."},
+        {"market id too long", [](Json& b) { product0(b)["id"] = "mp_" + std::string(126, 'x'); },
+         "Invalid id \"mp_" + std::string(126, 'x') + "\" at \"items.marketProducts[].id\"."},
+        {"market linked drug too long",
+         [](Json& b) { product0(b)["linkedDrugId"] = std::string(129, 'd'); },
+         "Invalid id \"" + std::string(129, 'd') +
+             "\" at \"items.marketProducts[].linkedDrugId\"."},
         {"market bad slug", [](Json& b) { product0(b)["sourceSlug"] = "a b"; },
          "Invalid slug \"a b\" at \"items.marketProducts[].sourceSlug\"."},
         {"market without brand", [](Json& b) { product0(b).erase("brandName"); },
@@ -257,7 +281,7 @@ TEST(ContentBundleParser, EveryFaultHasItsExactMessage) {
     for (const auto& row : rows) {
         Json b = bundle(fullItems());
         row.mutate(b);
-        EXPECT_EQ(parseFailure(b), QString::fromUtf8(row.message)) << row.name;
+        EXPECT_EQ(parseFailure(b), QString::fromStdString(row.message)) << row.name;
     }
 }
 
@@ -333,7 +357,7 @@ TEST(ContentBundleParser, TheParseOrderDecidesWhichFaultIsReported) {
     for (const auto& row : rows) {
         Json b = bundle(fullItems());
         row.mutate(b);
-        EXPECT_EQ(parseFailure(b), QString::fromUtf8(row.message)) << row.name;
+        EXPECT_EQ(parseFailure(b), QString::fromStdString(row.message)) << row.name;
     }
 }
 
@@ -379,11 +403,17 @@ TEST(ContentBundleParser, OptionalAddressesDropAnythingButHttps) {
     c["imageUrl"] = 42;
     Json w = wizard("w1");
     w["referenceUrl"] = "not a url at all";
+    // An https address needs a host.
+    Json hostless = checklist("c2");
+    hostless["referenceUrl"] = "https://";
+    hostless["imageUrl"] = "https:/img.png";
     const ContentBundle b = ContentBundleParser::parseMap(
-        bundle(Json{{"flowcharts", {f}}, {"checklists", {c}}, {"wizards", {w}}}), false);
+        bundle(Json{{"flowcharts", {f}}, {"checklists", {c, hostless}}, {"wizards", {w}}}), false);
     EXPECT_FALSE(b.items().flowcharts().at(0).referenceUrl().has_value());
     EXPECT_EQ(b.items().checklists().at(0).referenceUrl(), QStringLiteral("HTTPS://example.org/a"));
     EXPECT_FALSE(b.items().checklists().at(0).imageUrl().has_value());
+    EXPECT_FALSE(b.items().checklists().at(1).referenceUrl().has_value());
+    EXPECT_FALSE(b.items().checklists().at(1).imageUrl().has_value());
     EXPECT_FALSE(b.items().wizards().at(0).referenceUrl().has_value());
 }
 
@@ -480,8 +510,11 @@ TEST(ContentBundleParser, MarketProductFieldsAreTrimmedAndEmptyOnesAbsent) {
     fourteen["barcode"] = "12345678901234";
     fourteen["sourceSlug"] = "İlaç,ağrı_1-x";
     Json bare = {{"id", "mp_c"}, {"brandName", "C"}, {"barcode", ""}, {"linkedDrugId", " "}};
+    // The longest id a file name takes.
+    Json longest = marketProduct("mp_" + std::string(125, 'z'));
+    longest["linkedDrugId"] = std::string(128, 'd');
     const ContentBundle b = ContentBundleParser::parseMap(
-        bundle(Json{{"marketProducts", {eight, fourteen, bare}}}), false);
+        bundle(Json{{"marketProducts", {eight, fourteen, bare, longest}}}), false);
     const auto& products = b.items().marketProducts();
     EXPECT_EQ(products.at(0).barcode(), QStringLiteral("12345678"));
     EXPECT_EQ(products.at(0).linkedDrugId(), QStringLiteral("asa"));
@@ -495,6 +528,8 @@ TEST(ContentBundleParser, MarketProductFieldsAreTrimmedAndEmptyOnesAbsent) {
     EXPECT_FALSE(products.at(2).barcode().has_value());
     EXPECT_FALSE(products.at(2).linkedDrugId().has_value());
     EXPECT_EQ(products.at(0).atcGroup(), QStringLiteral("N"));
+    EXPECT_EQ(products.at(3).id().size(), 128);
+    EXPECT_EQ(products.at(3).linkedDrugId()->size(), 128);
 }
 
 TEST(ContentBundleParser, KeepsDuplicatesTranslationsAndGenerationTime) {

@@ -2,6 +2,8 @@
 
 #include <QTimeZone>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 TEST(ContentIsoDate, ReadsDatesAndDateTimesWithTheirZones) {
@@ -27,11 +29,46 @@ TEST(ContentIsoDate, ReadsDatesAndDateTimesWithTheirZones) {
         ASSERT_TRUE(parsed.has_value()) << row.text;
         EXPECT_EQ(parsed->toUTC(), row.utc) << row.text;
     }
-    // Without a zone the time is local; a date alone is local midnight.
+    // Without a zone the time is UTC; a date alone is midnight UTC.
     EXPECT_EQ(*iso_date_time::parse(QStringLiteral("2024-02-29")),
-              QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+              QDateTime(QDate(2024, 2, 29), QTime(0, 0), QTimeZone::utc()));
     EXPECT_EQ(*iso_date_time::parse(QStringLiteral("2024-02-29T08:15:30")),
-              QDateTime(QDate(2024, 2, 29), QTime(8, 15, 30)));
+              QDateTime(QDate(2024, 2, 29), QTime(8, 15, 30), QTimeZone::utc()));
+    // The back end's record time, with a blank instead of "T".
+    EXPECT_EQ(*iso_date_time::parse(QStringLiteral("2026-12-15 07:16:32.958Z")),
+              QDateTime(QDate(2026, 12, 15), QTime(7, 16, 32, 958), QTimeZone::utc()));
+}
+
+namespace {
+
+// Runs the body with the process's time zone set to `zone`, then puts the previous one back.
+template <class Body> void inTimeZone(const char* zone, Body body) {
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    body();
+    qputenv("TZ", previous);
+    tzset();
+}
+
+} // namespace
+
+TEST(ContentIsoDate, ReadingDoesNotDependOnTheMachinesTimeZone) {
+    // 02:30 on these days does not exist in Berlin (clocks go forward) and exists twice in New
+    // York's autumn; neither may change what is read.
+    const char* texts[] = {"2024-03-31T02:30:00", "2024-11-03T01:30:00", "2024-03-31"};
+    for (const char* text : texts) {
+        std::optional<QDateTime> readings[3];
+        const char* zones[] = {"UTC", "Europe/Berlin", "America/New_York"};
+        for (int i = 0; i < 3; ++i) {
+            inTimeZone(zones[i],
+                       [&] { readings[i] = iso_date_time::parse(QString::fromLatin1(text)); });
+            ASSERT_TRUE(readings[i].has_value()) << text << " in " << zones[i];
+            EXPECT_EQ(readings[i]->offsetFromUtc(), 0) << text << " in " << zones[i];
+        }
+        EXPECT_EQ(*readings[1], *readings[0]) << text;
+        EXPECT_EQ(*readings[2], *readings[0]) << text;
+    }
 }
 
 TEST(ContentIsoDate, RefusesAnythingElse) {

@@ -62,7 +62,7 @@ TEST(ContentManifest, EveryBrokenRuleHasItsExactMessage) {
     struct Row {
         const char* name;
         std::function<void(Json&)> mutate;
-        const char* message;
+        std::string message;
     };
     const Row rows[] = {
         {"schema missing", [](Json& m) { m.erase("manifestSchemaVersion"); },
@@ -102,6 +102,9 @@ TEST(ContentManifest, EveryBrokenRuleHasItsExactMessage) {
          "Chunk key \"drugs\n\" must match [a-z0-9_]+."},
         {"key empty", [](Json& m) { m["chunks"][0]["key"] = ""; },
          "Chunk key \"\" must match [a-z0-9_]+."},
+        {"key longer than a file name may be",
+         [](Json& m) { m["chunks"][0]["key"] = std::string(129, 'k'); },
+         "Chunk key \"" + std::string(129, 'k') + "\" is longer than 128 characters."},
         {"duplicate before its bad checksum",
          [](Json& m) {
              m["chunks"][1]["key"] = "medical_content_drugs";
@@ -134,7 +137,7 @@ TEST(ContentManifest, EveryBrokenRuleHasItsExactMessage) {
     for (const auto& row : rows) {
         Json m = validManifest();
         row.mutate(m);
-        EXPECT_EQ(failure(m), QString::fromUtf8(row.message)) << row.name;
+        EXPECT_EQ(failure(m), QString::fromStdString(row.message)) << row.name;
     }
 }
 
@@ -144,6 +147,7 @@ TEST(ContentManifest, AcceptsWhatTheRulesLeaveOpen) {
     m["contentVersion"] = " v1 ";
     m["generatedAt"] = "";
     m["extra"] = Json::object();
+    m["chunks"][1]["key"] = std::string(128, 'k');
     EXPECT_EQ(failure(m), QString());
     const ContentManifest parsed = ContentManifest::parseMap(m);
     EXPECT_EQ(parsed.contentVersion(), QStringLiteral(" v1 "));

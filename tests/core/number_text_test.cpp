@@ -98,14 +98,22 @@ TEST(NumberText, ReadDecimalTakesOnlyAWholeDotDecimalText) {
         std::optional<double> value;
     };
     const Row rows[] = {
-        {"7.5", 7.5}, {" 7.5\t", 7.5},    {"-2", -2.0},      {"+3.25", 3.25}, {".5", 0.5},
-        {"5.", 5.0},  {"1e3", 1000.0},    {"2.5E-2", 0.025}, {"1e999", kInf}, {"1e-999", 0.0},
-        {"7,5", {}},  {"", {}},           {"   ", {}},       {"1 000", {}},   {"12abc", {}},
-        {"true", {}}, {"2024-03-07", {}}, {"0x10", {}},      {"٣", {}},       {"e5", {}},
+        {"7.5", 7.5},         {" 7.5\t", 7.5},    {"-2", -2.0},        {"+3.25", 3.25},
+        {".5", 0.5},          {"5.", 5.0},        {"1e3", 1000.0},     {"2.5E-2", 0.025},
+        {"1e999", kInf},      {"1e-999", 0.0},    {"7,5", {}},         {"", {}},
+        {"   ", {}},          {"1 000", {}},      {"12abc", {}},       {"true", {}},
+        {"2024-03-07", {}},   {"0x10", {}},       {"٣", {}},           {"e5", {}},
+        {"0.0001e-330", 0.0}, {"1000e-330", 0.0}, {"0.001e400", kInf}, {"-1e999", -kInf},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(readDecimal(QString::fromUtf8(row.text)), row.value) << row.text;
     }
+    // Out of range without an exponent: a long fraction underflows to zero, a long whole
+    // number overflows to infinity.
+    const QString zeros(400, QLatin1Char('0'));
+    EXPECT_EQ(readDecimal(QStringLiteral("0.") + zeros + QStringLiteral("1")), 0.0);
+    EXPECT_EQ(readDecimal(QStringLiteral("1") + zeros), kInf);
+    EXPECT_EQ(readDecimal(QStringLiteral("0.") + zeros + QStringLiteral("1e450")), 1e49);
     EXPECT_TRUE(std::isnan(*readDecimal(QStringLiteral("NaN"))));
     EXPECT_EQ(readDecimal(QStringLiteral("-Infinity")), -kInf);
 }

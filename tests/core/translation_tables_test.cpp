@@ -638,20 +638,9 @@ TEST(TranslationTablesCalcCheck, ManyFaultsAreSummedUpAfterTheFirstOnes) {
 TEST(TranslationTablesCalcCheck, BuiltInTablesHoldEveryCalculatorsTexts) {
     const QList<QString>& all = l10n_tables::calculatorTableOrder();
     ASSERT_EQ(all.size(), 80);
-    // The dosing tool's own tables ("modes", "referenceDose", "emergency", "liquid") arrive with
-    // the pediatric dosing screen; until then "ped_dose" is the one calculator allowed to lack
-    // texts. Any other problem fails here.
-    const QString knownGap = QStringLiteral("ped_dose");
-    QList<QString> others = all;
-    others.removeAll(knownGap);
-    for (const CalculatorTextProblem& problem :
-         calc_table_check::missingOrIncompleteCalculatorTexts(others)) {
-        ADD_FAILURE() << problem.id.toStdString() << ": " << problem.reason.toStdString();
-    }
     for (const CalculatorTextProblem& problem :
          calc_table_check::missingOrIncompleteCalculatorTexts(all)) {
-        EXPECT_EQ(problem.id, knownGap) << problem.reason.toStdString();
-        EXPECT_FALSE(problem.reason.isEmpty());
+        ADD_FAILURE() << problem.id.toStdString() << ": " << problem.reason.toStdString();
     }
     EXPECT_TRUE(missingOrIncompleteCalculatorTexts({}).isEmpty());
 }

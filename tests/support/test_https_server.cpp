@@ -139,6 +139,7 @@ struct TestHttpsServer::Connection {
     QByteArray buffer;
     bool busy = false;          // a response is on its way; later requests wait
     qint64 streamRemaining = 0; // bytes of a generated body still to send
+    QByteArray fill;            // one chunk of the generated body's filler
     bool closeAfterStream = false;
 };
 
@@ -281,6 +282,9 @@ void TestHttpsServer::respond(const std::shared_ptr<Connection>& connection,
         socket->abort();
         return;
     }
+    if (response.holdWithoutAnswer) {
+        return; // busy for good: later requests on this connection wait as well
+    }
     const bool generated = response.generatedBodyBytes > 0;
     const qint64 fullLength = generated ? response.generatedBodyBytes : response.body.size();
     const bool close = clientCloses || response.closeConnection || !response.declareLength ||
@@ -301,10 +305,29 @@ void TestHttpsServer::respond(const std::shared_ptr<Connection>& connection,
     socket->write(head);
 
     if (generated) {
-        connection->streamRemaining = fullLength;
+        const QByteArray prefix = response.body.left(fullLength);
+        socket->write(prefix);
+        connection->streamRemaining = fullLength - prefix.size();
+        connection->fill = QByteArray(streamChunk, response.generatedFill);
         connection->closeAfterStream = close;
         pump(connection);
         return;
+    }
+    if (response.stallAfter) {
+        const qint64 sent = std::max<qint64>(*response.stallAfter, 0);
+        socket->write(response.body.left(sent));
+        if (response.resumeAfterMs > 0) {
+            QTimer::singleShot(response.resumeAfterMs, socket,
+                               [this, connection, rest = response.body.mid(sent), close] {
+                                   connection->socket->write(rest);
+                                   if (close) {
+                                       connection->socket->disconnectFromHost();
+                                   } else {
+                                       finishResponse(connection);
+                                   }
+                               });
+        }
+        return; // busy until then (for good without a resume), the connection left open
     }
     if (response.truncateAfter) {
         socket->write(response.body.left(std::max<qint64>(*response.truncateAfter, 0)));
@@ -323,7 +346,7 @@ void TestHttpsServer::pump(const std::shared_ptr<Connection>& connection) {
         return;
     }
     QSslSocket* socket = connection->socket;
-    static const QByteArray chunk(streamChunk, 'x');
+    const QByteArray& chunk = connection->fill;
     while (connection->streamRemaining > 0 &&
            socket->bytesToWrite() + socket->encryptedBytesToWrite() < streamBacklog) {
         const qint64 n = std::min(connection->streamRemaining, streamChunk);

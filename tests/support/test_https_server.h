@@ -44,10 +44,19 @@ struct TestHttpResponse {
     bool dropConnection = false;         // close the connection without answering
     std::optional<qint64> truncateAfter; // send the full Content-Length, then only this
                                          // many body bytes, and close
-    qint64 generatedBodyBytes = 0;       // > 0: instead of `body`, stream this many bytes
-    bool declareLength = true;           // false: no Content-Length; the end of the body
-                                         // is the close of the connection
-    bool closeConnection = false;        // close after answering
+    qint64 generatedBodyBytes = 0;       // > 0: stream a body of this many bytes: `body`
+                                         // first, then `generatedFill` up to the length
+    char generatedFill = 'x';
+    bool declareLength = true;        // false: no Content-Length; the end of the body
+                                      // is the close of the connection
+    bool closeConnection = false;     // close after answering
+    bool holdWithoutAnswer = false;   // keep the connection open and never answer: the
+                                      // head never comes
+    std::optional<qint64> stallAfter; // send the head (with the full Content-Length) and
+                                      // this many body bytes, then nothing more while the
+                                      // connection stays open: the body stalls
+    int resumeAfterMs = 0;            // > 0 with stallAfter: after this long the rest of
+                                      // the body follows (a slow body that still ends)
 
     static TestHttpResponse json(QByteArray body, int status = 200);
     static TestHttpResponse text(QByteArray body, int status = 200);

@@ -1,10 +1,13 @@
 #include "system/platform/app_files.h"
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -139,4 +142,89 @@ TEST(PlatformAppFiles, RemovingALinkLeavesItsTarget) {
     EXPECT_TRUE(waitFor(files->remove(QStringLiteral("cache"))));
     EXPECT_FALSE(dir.exists(QStringLiteral("root/cache")));
     EXPECT_EQ(dir.readFile(QStringLiteral("outside/keep.txt")), "keep");
+}
+
+TEST(PlatformAppFiles, LinksLeadingOutOfTheRootAreNeverFollowed) {
+    TempDir dir;
+    ASSERT_TRUE(dir.writeFile(QStringLiteral("outside/keep.json"), "keep"));
+    ASSERT_TRUE(dir.writeFile(QStringLiteral("root/real/inside.json"), "inside"));
+    const auto link = [&dir](const char* target, const char* name) {
+        return QFile::link(dir.filePath(QString::fromLatin1(target)),
+                           dir.filePath(QString::fromLatin1(name)));
+    };
+    ASSERT_TRUE(link("outside", "root/out_dir"));
+    ASSERT_TRUE(link("outside/keep.json", "root/out_file.json"));
+    ASSERT_TRUE(link("nowhere", "root/dangling.json"));
+    ASSERT_TRUE(link("root/real", "root/alias"));
+    const AppFilesPtr files = makeLocalAppFiles(dir.filePath(QStringLiteral("root")));
+
+    const QStringList refused = {
+        QStringLiteral("out_dir/keep.json"),
+        QStringLiteral("out_dir/new.json"),
+        QStringLiteral("out_file.json"),
+        QStringLiteral("dangling.json"),
+    };
+    for (const QString& path : refused) {
+        const std::string label = path.toStdString();
+        EXPECT_FALSE(waitFor(files->writeTextAtomically(path, QStringLiteral("x")))) << label;
+        EXPECT_FALSE(waitFor(files->readText(path)).has_value()) << label;
+        EXPECT_FALSE(waitFor(files->exists(path))) << label;
+    }
+    EXPECT_FALSE(waitFor(files->remove(QStringLiteral("out_dir/keep.json"))));
+    EXPECT_FALSE(
+        waitFor(files->move(QStringLiteral("out_dir/keep.json"), QStringLiteral("taken.json"))));
+    EXPECT_FALSE(waitFor(
+        files->move(QStringLiteral("real/inside.json"), QStringLiteral("out_dir/inside.json"))));
+    EXPECT_FALSE(waitFor(files->createDirectories(QStringLiteral("out_dir/sub"))));
+    EXPECT_FALSE(waitFor(files->list(QStringLiteral("out_dir"))).has_value());
+
+    // The listing tells links apart and follows none of them.
+    const auto entries = waitFor(files->list(QStringLiteral(".")));
+    ASSERT_TRUE(entries.has_value());
+    QStringList kinds;
+    for (const AppFileEntry& entry : *entries) {
+        kinds.append(entry.name + (entry.isSymLink     ? QStringLiteral(" link")
+                                   : entry.isDirectory ? QStringLiteral(" dir")
+                                                       : QStringLiteral(" file")));
+    }
+    EXPECT_EQ(kinds,
+              (QStringList{QStringLiteral("alias link"), QStringLiteral("dangling.json link"),
+                           QStringLiteral("out_dir link"), QStringLiteral("out_file.json link"),
+                           QStringLiteral("real dir")}));
+
+    // A link that stays inside the root works like the folder it names.
+    EXPECT_TRUE(waitFor(
+        files->writeTextAtomically(QStringLiteral("alias/new.json"), QStringLiteral("through"))));
+    EXPECT_EQ(dir.readFile(QStringLiteral("root/real/new.json")), "through");
+
+    // Removing a link removes the link alone.
+    EXPECT_TRUE(waitFor(files->remove(QStringLiteral("out_file.json"))));
+    EXPECT_TRUE(waitFor(files->remove(QStringLiteral("out_dir"))));
+    EXPECT_FALSE(QFileInfo(dir.filePath(QStringLiteral("root/out_dir"))).isSymLink());
+    EXPECT_EQ(dir.readFile(QStringLiteral("outside/keep.json")), "keep");
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("outside"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("keep.json")});
+}
+
+TEST(PlatformAppFiles, AWriteThatDoesNotFitOnTheDiskLeavesTheOldFileWhole) {
+    TempDir dir;
+    const AppFilesPtr files = makeLocalAppFiles(dir.path());
+    ASSERT_TRUE(
+        waitFor(files->writeTextAtomically(QStringLiteral("a.json"), QStringLiteral("old"))));
+    {
+        const FileSizeLimit nearlyFull(64 * 1024);
+        ASSERT_TRUE(nearlyFull.isActive());
+        EXPECT_FALSE(
+            waitFor(files->writeTextAtomically(QStringLiteral("a.json"), QString(200000, u'n'))));
+    }
+    EXPECT_EQ(dir.readFile(QStringLiteral("a.json")), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("a.json")});
+}
+
+TEST(PlatformAppFiles, TheDefaultRootIsTheApplicationDataDirectory) {
+    EXPECT_EQ(defaultAppDataDirectory(),
+              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    EXPECT_NE(defaultAppDataDirectory(),
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }

@@ -9,6 +9,34 @@
 
 namespace {
 
+quint32 crc32(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= static_cast<quint8>(byte);
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+void appendLittleEndian(QByteArray& out, quint32 value) {
+    for (int k = 0; k < 4; ++k) {
+        out.append(static_cast<char>((value >> (8 * k)) & 0xFFu));
+    }
+}
+
+// A gzip member holding `data`: qCompress's zlib stream without its length prefix, zlib header
+// and Adler-32 trailer, framed by the gzip header and the CRC-32 and length trailer.
+QByteArray gzip(const QByteArray& data) {
+    const QByteArray zlib = qCompress(data, 9);
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff", 10);
+    out += zlib.mid(4 + 2, zlib.size() - 4 - 2 - 4);
+    appendLittleEndian(out, crc32(data));
+    appendLittleEndian(out, static_cast<quint32>(data.size()));
+    return out;
+}
+
 class PlatformHttpClient : public ::testing::Test {
 protected:
     HttpRequest request(const QString& pathAndQuery) const {
@@ -117,6 +145,40 @@ TEST_F(PlatformHttpClient, DeadlinesEndSlowRequests) {
     EXPECT_FALSE(response.deadlineExpired);
 }
 
+TEST_F(PlatformHttpClient, HeadAndBodyDeadlinesAreSeparate) {
+    const QByteArray body = "{\"matches\":[]}";
+    struct Row {
+        const char* what;
+        int delayMs;       // before the head
+        int resumeAfterMs; // between the first body bytes and the rest; -1: never
+        bool expired;
+    };
+    const Row rows[] = {
+        {"head late", 1500, 0, true},
+        {"body late", 0, -1, true},
+        {"each in time, the whole beyond either limit", 500, 500, false},
+    };
+    for (const Row& row : rows) {
+        TestHttpResponse response = TestHttpResponse::json(body);
+        response.delayMs = row.delayMs;
+        if (row.resumeAfterMs != 0) {
+            response.stallAfter = 4;
+            response.resumeAfterMs = std::max(row.resumeAfterMs, 0);
+        }
+        server.route("POST", QStringLiteral("/phased"), response);
+        HttpRequest r = request(QStringLiteral("/phased"));
+        r.deadlineMs = 0;
+        r.headDeadlineMs = 800;
+        r.bodyDeadlineMs = 800;
+        const HttpResponse answer = waitFor(client->post(r), 20000);
+        EXPECT_EQ(answer.transportError, row.expired) << row.what;
+        EXPECT_EQ(answer.deadlineExpired, row.expired) << row.what;
+        if (!row.expired) {
+            EXPECT_EQ(answer.body, body) << row.what;
+        }
+    }
+}
+
 TEST_F(PlatformHttpClient, BodiesOverTheCapAreRefused) {
     struct Row {
         const char* name;
@@ -210,4 +272,41 @@ TEST_F(PlatformHttpClient, AClientGoneMidRequestEndsItsRequests) {
     client.reset();
     const HttpResponse response = waitFor(std::move(pending), 10000);
     EXPECT_TRUE(response.transportError);
+}
+
+TEST_F(PlatformHttpClient, EncodedBodiesAreNeverTakenForTheContent) {
+    const QByteArray content = R"({"items":[{"key":"medical_content_manifest","payload":"{}"}]})";
+    const QByteArray whole = gzip(content);
+    QByteArray corrupt = whole;
+    corrupt[corrupt.size() / 2] = static_cast<char>(corrupt[corrupt.size() / 2] ^ 0x55);
+    struct Row {
+        const char* name;
+        QByteArray body;
+    };
+    const Row rows[] = {
+        {"well-formed gzip", whole},
+        {"corrupt gzip", corrupt},
+        {"gzip cut short", whole.left(whole.size() - 12)},
+        {"decompression bomb", gzip(QByteArray(64 * 1024 * 1024, '\0'))},
+    };
+    for (const Row& row : rows) {
+        TestHttpResponse encoded = TestHttpResponse::json(row.body);
+        encoded.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+        server.route("GET", QStringLiteral("/encoded"), encoded);
+        const HttpResponse response = get(request(QStringLiteral("/encoded")));
+        EXPECT_TRUE(response.transportError) << row.name;
+        EXPECT_FALSE(response.succeeded()) << row.name;
+        EXPECT_TRUE(response.body.isEmpty()) << row.name;
+    }
+    ASSERT_FALSE(server.requests().isEmpty());
+    for (const TestHttpRequest& seen : server.requests()) {
+        EXPECT_EQ(seen.header("Accept-Encoding"), "identity");
+    }
+    // "identity" is no encoding at all.
+    TestHttpResponse plain = TestHttpResponse::json(content);
+    plain.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "identity"));
+    server.route("GET", QStringLiteral("/plain"), plain);
+    const HttpResponse response = get(request(QStringLiteral("/plain")));
+    EXPECT_TRUE(response.succeeded()) << response.errorText.toStdString();
+    EXPECT_EQ(response.body, content);
 }

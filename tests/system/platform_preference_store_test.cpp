@@ -1,11 +1,18 @@
 #include "system/platform/preference_store.h"
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
+#include <QRect>
+#include <QSettings>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -288,4 +295,233 @@ TEST(PlatformPreferenceStore, TwoInstancesOnOneFileKeepEachOthersWrites) {
     EXPECT_EQ(open(copy)->keys(),
               (QStringList{QStringLiteral("lang"), QStringLiteral("market_products.enabled"),
                            QStringLiteral("theme")}));
+}
+
+namespace {
+
+// The file's identity on disk: a replacement of the file changes it.
+quint64 inodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+TEST(PlatformPreferenceStore, FilesOfQSettingsAndOfTheStoreReadTheSameBothWays) {
+    // The store's keys as QSettings holds them ("/" "\" "%" escaped by the store, the rest by
+    // the INI form), with every tricky text and each value kind.
+    std::vector<std::pair<QString, QString>> rows; // key, text after the kind tag
+    for (qsizetype i = 0; i < trickyTexts.size(); ++i) {
+        rows.emplace_back(QStringLiteral("text.%1").arg(i), trickyTexts[i]);
+    }
+    rows.emplace_back(QStringLiteral("anahtar ğ = ; \"x\""), QStringLiteral("Türkçe ğİı"));
+    rows.emplace_back(QStringLiteral("a/b\\c%d"), QStringLiteral("slashes"));
+    rows.emplace_back(QStringLiteral("control"), QString::fromUtf8("\x01"
+                                                                   "a\x1f"
+                                                                   "b\x7f"
+                                                                   "9\t0"));
+    rows.emplace_back(QStringLiteral("emoji"), QString::fromUtf8("\xf0\x9f\x98\x80 and ,;="));
+
+    const auto settingsKey = [](QString key) {
+        return key.replace(u'%', QStringLiteral("%25"))
+            .replace(u'/', QStringLiteral("%2F"))
+            .replace(u'\\', QStringLiteral("%5C"));
+    };
+
+    TempDir dir;
+    // Written by QSettings, read by the store.
+    const QString byQt = dir.filePath(QStringLiteral("by-qt.ini"));
+    {
+        QSettings settings(byQt, QSettings::IniFormat);
+        for (const auto& [key, text] : rows) {
+            settings.setValue(settingsKey(key), QStringLiteral("s:") + text);
+        }
+        settings.setValue(QStringLiteral("favorites"), QStringLiteral("l:[\"gcs\",\"bmi\"]"));
+        settings.setValue(QStringLiteral("flag"), QStringLiteral("b:true"));
+    }
+    const PreferenceStorePtr fromQt = open(byQt);
+    for (const auto& [key, text] : rows) {
+        EXPECT_EQ(fromQt->getString(key), text) << key.toStdString();
+    }
+    EXPECT_EQ(fromQt->getStringList(QStringLiteral("favorites")),
+              (QStringList{QStringLiteral("gcs"), QStringLiteral("bmi")}));
+    EXPECT_EQ(fromQt->getBool(QStringLiteral("flag")), true);
+
+    // Written by the store, read by QSettings (a name it has never cached).
+    const QString byStore = dir.filePath(QStringLiteral("by-store.ini"));
+    {
+        const PreferenceStorePtr store = open(byStore);
+        for (const auto& [key, text] : rows) {
+            ASSERT_TRUE(waitFor(store->setString(key, text))) << key.toStdString();
+        }
+    }
+    QSettings settings(byStore, QSettings::IniFormat);
+    ASSERT_EQ(settings.status(), QSettings::NoError);
+    for (const auto& [key, text] : rows) {
+        const QVariant value = settings.value(settingsKey(key));
+        EXPECT_EQ(value.typeId(), QMetaType::QString) << key.toStdString();
+        EXPECT_EQ(value.toString(), QStringLiteral("s:") + text) << key.toStdString();
+    }
+    EXPECT_EQ(settings.allKeys().size(), qsizetype(rows.size()));
+}
+
+TEST(PlatformPreferenceStore, ValuesOfOtherKindsAndOtherSectionsSurviveAWrite) {
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    const QStringList list = {QStringLiteral("a"), QStringLiteral("b, c")};
+    const QByteArray bytes("\x00\x01\xff", 3);
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("list"), list);
+        settings.setValue(QStringLiteral("number"), 42);
+        settings.setValue(QStringLiteral("bytes"), bytes);
+        settings.setValue(QStringLiteral("rect"), QRect(1, 2, 3, 4));
+        settings.setValue(QStringLiteral("at"), QStringLiteral("@starts with at"));
+        settings.setValue(QStringLiteral("Window/geometry"), QStringLiteral("kept"));
+        settings.setValue(QStringLiteral("lang"), QStringLiteral("s:de"));
+    }
+    const PreferenceStorePtr store = open(path);
+    EXPECT_FALSE(store->getString(QStringLiteral("list")).has_value());
+    EXPECT_TRUE(store->containsKey(QStringLiteral("number")));
+    ASSERT_TRUE(waitFor(store->setString(QStringLiteral("theme"), QStringLiteral("dark"))));
+    ASSERT_TRUE(waitFor(store->remove(QStringLiteral("lang"))));
+
+    const QString copy = dir.filePath(QStringLiteral("copy.ini"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    QSettings settings(copy, QSettings::IniFormat);
+    ASSERT_EQ(settings.status(), QSettings::NoError);
+    EXPECT_EQ(settings.value(QStringLiteral("list")).toStringList(), list);
+    EXPECT_EQ(settings.value(QStringLiteral("number")).toInt(), 42);
+    EXPECT_EQ(settings.value(QStringLiteral("bytes")).toByteArray(), bytes);
+    EXPECT_EQ(settings.value(QStringLiteral("rect")).toRect(), QRect(1, 2, 3, 4));
+    EXPECT_EQ(settings.value(QStringLiteral("at")).toString(), QStringLiteral("@starts with at"));
+    EXPECT_EQ(settings.value(QStringLiteral("Window/geometry")).toString(), QStringLiteral("kept"));
+    EXPECT_EQ(settings.value(QStringLiteral("theme")).toString(), QStringLiteral("s:dark"));
+    EXPECT_FALSE(settings.contains(QStringLiteral("lang")));
+}
+
+TEST(PlatformPreferenceStore, AWriteThatDoesNotFitOnTheDiskFailsAndKeepsTheFile) {
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    const PreferenceStorePtr store = open(path);
+    ASSERT_TRUE(waitFor(store->setString(QStringLiteral("lang"), QStringLiteral("en"))));
+    ASSERT_TRUE(waitFor(store->setString(QStringLiteral("zz.after"), QStringLiteral("kept"))));
+    const QByteArray before = dir.readFile(QStringLiteral("prefs.ini"));
+
+    const QString big(300000, u'x');
+    {
+        const FileSizeLimit nearlyFull(before.size() + 100000);
+        ASSERT_TRUE(nearlyFull.isActive());
+        EXPECT_FALSE(waitFor(store->setString(QStringLiteral("remote_content.bundle_json"), big)));
+        // A small write still fits and keeps every key.
+        EXPECT_TRUE(waitFor(store->setString(QStringLiteral("theme"), QStringLiteral("dark"))));
+    }
+    EXPECT_FALSE(store->containsKey(QStringLiteral("remote_content.bundle_json")));
+    const PreferenceStorePtr reopened = open(path);
+    EXPECT_EQ(reopened->keys(), (QStringList{QStringLiteral("lang"), QStringLiteral("theme"),
+                                             QStringLiteral("zz.after")}));
+    EXPECT_EQ(reopened->getString(QStringLiteral("zz.after")), QStringLiteral("kept"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("prefs.ini")});
+}
+
+TEST(PlatformPreferenceStore, AWriteGivesUpInTimeWhileAnotherProcessHoldsTheLock) {
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    const PreferenceStorePtr store =
+        waitFor(openPreferenceStore(path, PreferenceStoreOptions{300}));
+    ASSERT_TRUE(waitFor(store->setString(QStringLiteral("lang"), QStringLiteral("en"))));
+    const QByteArray before = dir.readFile(QStringLiteral("prefs.ini"));
+
+    QLockFile other(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    QElapsedTimer clock;
+    clock.start();
+    bool ticked = false; // the interface keeps running while the write waits
+    QTimer::singleShot(50, [&ticked] { ticked = true; });
+    EXPECT_FALSE(waitFor(store->setString(QStringLiteral("lang"), QStringLiteral("de")), 5000));
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(store->getString(QStringLiteral("lang")), QStringLiteral("en"));
+    EXPECT_EQ(dir.readFile(QStringLiteral("prefs.ini")), before);
+
+    // A write asked for while the lock is held goes through once it is released.
+    auto pending = store->setString(QStringLiteral("theme"), QStringLiteral("dark"));
+    QTimer::singleShot(100, [&other] { other.unlock(); });
+    EXPECT_TRUE(waitFor(std::move(pending)));
+    EXPECT_EQ(open(path)->getString(QStringLiteral("theme")), QStringLiteral("dark"));
+}
+
+TEST(PlatformPreferenceStore, AnEmptyLockLeftByAKilledWriterDoesNotBlockWrites) {
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    const PreferenceStorePtr store =
+        waitFor(openPreferenceStore(path, PreferenceStoreOptions{500}));
+    ASSERT_TRUE(waitFor(store->setString(QStringLiteral("lang"), QStringLiteral("en"))));
+    // A writer killed between creating the lock file and writing its name into it.
+    QFile lockFile(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly));
+    lockFile.close();
+    const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-5);
+    ASSERT_TRUE(lockFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lockFile.setFileTime(past, QFileDevice::FileModificationTime));
+    lockFile.close();
+
+    EXPECT_TRUE(waitFor(store->setString(QStringLiteral("lang"), QStringLiteral("de")), 5000));
+    EXPECT_EQ(open(path)->getString(QStringLiteral("lang")), QStringLiteral("de"));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
+}
+
+TEST(PlatformPreferenceStore, WritesOfOneStoreLandInTheOrderAsked) {
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    const PreferenceStorePtr store =
+        waitFor(openPreferenceStore(path, PreferenceStoreOptions{2000}));
+    QLockFile other(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    auto first = store->setString(QStringLiteral("lang"), QStringLiteral("en"));
+    auto second = store->setString(QStringLiteral("lang"), QStringLiteral("de"));
+    QTimer::singleShot(60, [&other] { other.unlock(); });
+    EXPECT_TRUE(waitFor(std::move(second)));
+    EXPECT_TRUE(waitFor(std::move(first)));
+    EXPECT_EQ(store->getString(QStringLiteral("lang")), QStringLiteral("de"));
+    EXPECT_EQ(open(path)->getString(QStringLiteral("lang")), QStringLiteral("de"));
+}
+
+TEST(PlatformPreferenceStore, ABatchOfTextsLandsWholeOrNotAtAll) {
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/prefs.ini"));
+    const PreferenceStorePtr store = open(path);
+    ASSERT_TRUE(waitFor(store->setString(QStringLiteral("old"), QStringLiteral("1"))));
+    const QMap<QString, std::optional<QString>> batch = {
+        {QStringLiteral("pointer"), QStringLiteral("abc")},
+        {QStringLiteral("version"), QStringLiteral("v2")},
+        {QStringLiteral("old"), std::nullopt},
+    };
+    // Nothing is written while the folder is blocked.
+    ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("sub"), QStringLiteral("sub.away")));
+    ASSERT_TRUE(dir.writeFile(QStringLiteral("sub"), "blocks the directory"));
+    EXPECT_FALSE(waitFor(store->writeStrings(batch)));
+    EXPECT_EQ(store->keys(), QStringList{QStringLiteral("old")});
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("sub"))));
+    ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("sub.away"), QStringLiteral("sub")));
+
+    ASSERT_TRUE(waitFor(store->writeStrings(batch)));
+    const PreferenceStorePtr reopened = open(path);
+    EXPECT_EQ(reopened->keys(),
+              (QStringList{QStringLiteral("pointer"), QStringLiteral("version")}));
+    EXPECT_EQ(reopened->getString(QStringLiteral("version")), QStringLiteral("v2"));
+
+    // The same batch again changes nothing and leaves the file alone.
+    const quint64 inode = inodeOf(path);
+    ASSERT_NE(inode, 0U);
+    EXPECT_TRUE(waitFor(store->writeStrings(batch)));
+    EXPECT_TRUE(waitFor(store->remove(QStringLiteral("never.stored"))));
+    EXPECT_EQ(inodeOf(path), inode);
+    // An empty key spoils the whole batch.
+    EXPECT_FALSE(waitFor(store->writeStrings(
+        {{QString(), QStringLiteral("x")}, {QStringLiteral("version"), QStringLiteral("v3")}})));
+    EXPECT_EQ(store->getString(QStringLiteral("version")), QStringLiteral("v2"));
 }

@@ -124,3 +124,38 @@ TEST(SupportScreenshot, WritesAPng) {
     const QImage image(path);
     EXPECT_EQ(image.size(), QSize(160, 40));
 }
+
+TEST(SupportPocketBase, RefusesFiltersAndSortsTheContentRequestsNeverSendAndCapsThePage) {
+    TestHttpsServer server;
+    TestPocketBaseCollection collection(server);
+    for (int i = 0; i < 600; ++i) {
+        collection.addRecord({{"key", "k"}, {"enabled", true}, {"n", i}});
+    }
+    const HttpClientPtr client = makeTestHttpClient();
+    struct Row {
+        const char* query;
+        int status;
+        int items;
+    };
+    const Row rows[] = {
+        {"filter=key%3D%22k%22+%26%26+enabled%3Dtrue&perPage=2", 200, 2},
+        {"filter=%28key%3D%22k%22%29+%26%26+enabled%3Dtrue&perPage=2", 200, 2},
+        {"filter=%28key%3D%22x%22+%7C%7C+key%3D%22k%22%29+%26%26+enabled%3Dtrue", 200, 30},
+        {"perPage=1200", 200, 500},
+        {"filter=key%3D%22k%22", 400, 0},
+        {"filter=key%3D%27k%27+%26%26+enabled%3Dtrue", 400, 0},
+        {"filter=%28key%3D%22k%22+%7C%7C+key%3D%22x%22+%26%26+enabled%3Dtrue", 400, 0},
+        {"filter=key%3D%22k%22+%26%26+enabled%3Dtrue&sort=-created", 400, 0},
+    };
+    for (const Row& row : rows) {
+        HttpRequest request;
+        request.url = server.url(collection.recordsPath() + u'?' + QString::fromLatin1(row.query));
+        const HttpResponse response = waitFor(client->get(request));
+        EXPECT_EQ(response.status, row.status) << row.query;
+        if (row.status == 200) {
+            const ordered_json body = ordered_json::parse(response.body.toStdString());
+            EXPECT_EQ(body["items"].size(), size_t(row.items)) << row.query;
+        }
+    }
+    EXPECT_EQ(collection.requests().size(), qsizetype(std::size(rows)));
+}

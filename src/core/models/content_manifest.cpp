@@ -122,6 +122,12 @@ ContentManifest ContentManifest::parseMap(const nlohmann::ordered_json& map) {
             fail(QStringLiteral("Chunk key \"") + valueText(keyValue) +
                  QStringLiteral("\" must match [a-z0-9_]+."));
         }
+        if (key.size() > ContentManifestChunk::maxKeyLength) {
+            fail(QStringLiteral("Chunk key \"") + key +
+                 QStringLiteral("\" is longer than %1 "
+                                "characters.")
+                     .arg(ContentManifestChunk::maxKeyLength));
+        }
         if (seen.contains(key)) {
             fail(QStringLiteral("Duplicate chunk key \"") + key + QStringLiteral("\"."));
         }

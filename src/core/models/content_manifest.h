@@ -21,10 +21,13 @@ public:
 // One chunk a manifest names: its record key and the checksum its content must have.
 class ContentManifestChunk {
 public:
+    // A key names a cache file, so it stays a valid file name on every file system.
+    static constexpr int maxKeyLength = 128;
+
     ContentManifestChunk(QString key, QString checksum)
         : m_key(std::move(key)), m_checksum(std::move(checksum)) {}
 
-    // Lower-case ASCII letters, digits and "_".
+    // Lower-case ASCII letters, digits and "_"; at most maxKeyLength characters.
     const QString& key() const { return m_key; }
     // 64 lower-case hexadecimal digits.
     const QString& checksum() const { return m_checksum; }

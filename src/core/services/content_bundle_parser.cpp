@@ -43,9 +43,11 @@ QString qtext(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Patterns, compiled once
 
+// Ids name files, routes and preference entries; the length cap keeps every one of them a
+// valid file name on every file system.
 const QRegularExpression& idPattern() {
-    static const QRegularExpression pattern =
-        text_rules::wholeTextPattern(QStringLiteral("[a-z0-9_-]+"));
+    static const QRegularExpression pattern = text_rules::wholeTextPattern(
+        QStringLiteral("[a-z0-9_-]{1,%1}").arg(ContentBundleParser::maxIdLength));
     return pattern;
 }
 
@@ -219,7 +221,8 @@ bool isHttpsAddress(const QString& text) {
         return false;
     }
     const QUrl url(text);
-    return url.isValid() && url.scheme().toLower() == QLatin1String("https");
+    return url.isValid() && url.scheme().toLower() == QLatin1String("https") &&
+           !url.host().isEmpty();
 }
 
 std::optional<QString> optionalHttpsUrl(const Json& object, const char* key) {
@@ -476,6 +479,10 @@ MarketProduct parseMarketProduct(const Json& entry) {
         fail(QStringLiteral("Market product id ") + quoted(id) +
              QStringLiteral(" must start with \"mp_\" \u2014 the source slug is read back out "
                             "of it."));
+    }
+    if (id.size() == 3) {
+        fail(QStringLiteral("Market product id ") + quoted(id) +
+             QStringLiteral(" has no source slug after \"mp_\"."));
     }
     std::optional<QString> sourceSlug = trimmedOptional(entry, "sourceSlug");
     if (sourceSlug && !text_rules::matchesWhole(slugPattern(), *sourceSlug)) {

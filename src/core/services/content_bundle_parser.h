@@ -23,6 +23,9 @@ class ContentBundleParser {
 public:
     ContentBundleParser() = delete;
 
+    // Item, checklist-item, wizard-node and linked-drug ids are at most this long.
+    static constexpr int maxIdLength = 128;
+
     // `map` is the decoded bundle object. With `validateLinks` the finished bundle's internal
     // links must resolve against the built-in catalog and the bundle itself
     // (ContentLinkValidationException otherwise).

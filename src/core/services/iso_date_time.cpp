@@ -24,7 +24,7 @@ std::optional<QDateTime> parse(const QString& text) {
         return std::nullopt;
     }
     if (!match.hasCaptured(4)) {
-        return QDateTime(date, QTime(0, 0));
+        return QDateTime(date, QTime(0, 0), QTimeZone::utc());
     }
     int milliseconds = 0;
     if (match.hasCaptured(7)) {
@@ -51,11 +51,7 @@ std::optional<QDateTime> parse(const QString& text) {
         const int offset = sign * (offsetHours * 3600 + offsetMinutes * 60);
         return QDateTime(date, time, QTimeZone::utc()).addSecs(-offset);
     }
-    QDateTime local(date, time);
-    if (!local.isValid()) {
-        return std::nullopt;
-    }
-    return local;
+    return QDateTime(date, time, QTimeZone::utc());
 }
 
 } // namespace iso_date_time

@@ -36,6 +36,45 @@ std::int64_t toInt64(double whole) {
     return static_cast<std::int64_t>(whole);
 }
 
+// The power of ten of the leading significant digit of a decimal text without sign
+// ("123.4" is 2, "0.05" is -2, "5e-3" is -3), saturating far beyond the double range. Only
+// its sign matters once a number is known to be outside that range.
+std::int64_t decimalExponent(const QByteArray& ascii) {
+    constexpr std::int64_t far = 1'000'000'000;
+    qsizetype e = std::max(ascii.indexOf('e'), ascii.indexOf('E'));
+    const QByteArray mantissa = e >= 0 ? ascii.left(e) : ascii;
+    std::int64_t exponent = 0;
+    if (e >= 0) {
+        qsizetype i = e + 1;
+        bool negative = false;
+        if (i < ascii.size() && (ascii.at(i) == '+' || ascii.at(i) == '-')) {
+            negative = ascii.at(i) == '-';
+            ++i;
+        }
+        for (; i < ascii.size(); ++i) {
+            exponent = std::min(far, exponent * 10 + (ascii.at(i) - '0'));
+        }
+        if (negative) {
+            exponent = -exponent;
+        }
+    }
+    const qsizetype point = mantissa.indexOf('.');
+    const QByteArray whole = point >= 0 ? mantissa.left(point) : mantissa;
+    const QByteArray fraction = point >= 0 ? mantissa.mid(point + 1) : QByteArray();
+    qsizetype firstWhole = 0;
+    while (firstWhole < whole.size() && whole.at(firstWhole) == '0') {
+        ++firstWhole;
+    }
+    if (firstWhole < whole.size()) {
+        return exponent + (whole.size() - firstWhole - 1);
+    }
+    qsizetype zeros = 0;
+    while (zeros < fraction.size() && fraction.at(zeros) == '0') {
+        ++zeros;
+    }
+    return exponent - (zeros + 1);
+}
+
 } // namespace
 
 QString formatFixed(double x, int decimals) {
@@ -152,9 +191,7 @@ std::optional<double> readDecimal(const QString& text) {
                                      std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
         // A correctly rounded reader gives an infinity for too large and zero for too small.
-        const qsizetype e = std::max(ascii.indexOf('e'), ascii.indexOf('E'));
-        const bool tooSmall = e >= 0 && ascii.at(e + 1) == '-';
-        value = tooSmall ? 0.0 : std::numeric_limits<double>::infinity();
+        value = decimalExponent(ascii) < 0 ? 0.0 : std::numeric_limits<double>::infinity();
     } else if (res.ec != std::errc() || res.ptr != ascii.constData() + ascii.size()) {
         return std::nullopt;
     }

@@ -1,9 +1,10 @@
 #include "system/platform/app_files.h"
 
+#include "system/platform/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -16,6 +17,13 @@ namespace {
 std::filesystem::path nativePath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
+
+bool isLink(const QFileInfo& info) {
+    return info.isSymLink() || info.isJunction();
+}
+
+// Whether a path of the last segment is acted on itself or through what it points to.
+enum class LastSegment { followed, itself };
 
 class LocalAppFiles final : public AppFiles {
 public:
@@ -52,18 +60,52 @@ public:
     }
 
 private:
-    // The absolute path for a path relative to the root, or no value when it is absolute or
-    // leads out of the root.
-    std::optional<QString> resolve(const QString& relative) const {
+    // The absolute path for a path relative to the root, or no value when it is absolute,
+    // leads out of the root by its ".." segments, or leads out of the root through a link.
+    std::optional<QString> resolve(const QString& relative,
+                                   LastSegment last = LastSegment::followed) const {
         if (relative.contains(QChar(u'\0')) || relative.startsWith(u'/') ||
             QDir::isAbsolutePath(relative)) {
             return std::nullopt;
         }
         const QString full = QDir::cleanPath(m_rootPrefix + relative);
-        if (full == m_root || full.startsWith(m_rootPrefix)) {
-            return full;
+        if (full != m_root && !full.startsWith(m_rootPrefix)) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        if (!staysInside(full, last)) {
+            return std::nullopt;
+        }
+        return full;
+    }
+
+    // The real location of the deepest existing part of the path (the path itself, or its
+    // parent when the last segment is acted on itself) must lie inside the root's real
+    // location. A link that points nowhere cannot be checked and is refused.
+    bool staysInside(const QString& full, LastSegment last) const {
+        QString probe = full;
+        if (last == LastSegment::itself && full != m_root) {
+            probe = QFileInfo(full).absolutePath();
+        }
+        for (;;) {
+            const QFileInfo info(probe);
+            if (info.exists() || isLink(info)) {
+                break;
+            }
+            if (probe == m_root || !probe.startsWith(m_rootPrefix)) {
+                return true; // the root does not exist yet, so nothing below it does
+            }
+            probe = info.absolutePath();
+        }
+        const QString real = QFileInfo(probe).canonicalFilePath();
+        if (real.isEmpty()) {
+            return false;
+        }
+        QString realRoot = QFileInfo(m_root).canonicalFilePath();
+        if (realRoot.isEmpty()) {
+            realRoot = m_root;
+        }
+        return real == realRoot ||
+               real.startsWith(realRoot.endsWith(u'/') ? realRoot : realRoot + u'/');
     }
 
     std::optional<QString> readFile(const QString& path) const {
@@ -92,21 +134,12 @@ private:
         if (!full || *full == m_root || QFileInfo(*full).isDir()) {
             return false;
         }
-        QSaveFile file(*full);
-        if (!file.open(QIODevice::WriteOnly)) {
-            return false;
-        }
-        const QByteArray bytes = text.toUtf8();
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
+        return atomic_file::write(*full, text.toUtf8());
     }
 
     bool rename(const QString& from, const QString& to) const {
-        const std::optional<QString> source = resolve(from);
-        const std::optional<QString> target = resolve(to);
+        const std::optional<QString> source = resolve(from, LastSegment::itself);
+        const std::optional<QString> target = resolve(to, LastSegment::itself);
         if (!source || !target || *source == m_root || *target == m_root) {
             return false;
         }
@@ -116,12 +149,12 @@ private:
     }
 
     bool removePath(const QString& path) const {
-        const std::optional<QString> full = resolve(path);
+        const std::optional<QString> full = resolve(path, LastSegment::itself);
         if (!full || *full == m_root) {
             return false;
         }
         const QFileInfo info(*full);
-        if (info.isSymLink() || (info.exists() && !info.isDir())) {
+        if (isLink(info) || (info.exists() && !info.isDir())) {
             return QFile::remove(*full);
         }
         if (!info.exists()) {
@@ -144,7 +177,8 @@ private:
         QList<AppFileEntry> entries;
         entries.reserve(infos.size());
         for (const QFileInfo& info : infos) {
-            entries.append(AppFileEntry{info.fileName(), info.isDir()});
+            const bool link = isLink(info);
+            entries.append(AppFileEntry{info.fileName(), info.isDir() && !link, link});
         }
         std::sort(entries.begin(), entries.end(),
                   [](const AppFileEntry& a, const AppFileEntry& b) { return a.name < b.name; });
@@ -161,8 +195,8 @@ AppFilesPtr makeLocalAppFiles(QString rootDirectory) {
     return std::make_shared<LocalAppFiles>(rootDirectory);
 }
 
-std::optional<QString> defaultDocumentsDirectory() {
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+std::optional<QString> defaultAppDataDirectory() {
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (path.isEmpty()) {
         return std::nullopt;
     }

@@ -10,13 +10,20 @@
 // One entry of a directory listing.
 struct AppFileEntry {
     QString name;             // the bare name, without the directory
-    bool isDirectory = false; // a directory (or a link to one); else a file
+    bool isDirectory = false; // a directory (not a link to one)
+    bool isSymLink = false;   // a symbolic link, whatever it points to (never followed)
+
+    // A plain file: neither a directory nor a link.
+    bool isPlainFile() const { return !isDirectory && !isSymLink; }
 };
 
-// The application's files below one root directory (the user's documents directory in the
-// application). Every path is relative to the root, with "/" between segments; an absolute path,
-// or one whose ".." segments would leave the root, is refused: the operation fails and touches
-// nothing. The operations never throw.
+// The application's files below one root directory (the application's own data directory in
+// the application). Every path is relative to the root, with "/" between segments. A path is
+// refused (the operation fails and touches nothing) when it is absolute, when its ".." segments
+// would leave the root, or when a symbolic link on the way leads out of the root: the real
+// location of every existing part of the path must lie inside the root's real location. A
+// removal or move acts on a link itself, never on what it points to. The operations never
+// throw.
 class AppFiles {
 public:
     virtual ~AppFiles() = default;
@@ -31,8 +38,10 @@ public:
     // not valid UTF-8.
     virtual QCoro::Task<std::optional<QString>> readText(QString path) = 0;
 
-    // Writes the text as UTF-8 through a temporary file that replaces the target in one step,
-    // so a reader sees the old text or the new one, never a part. The directory must exist.
+    // Writes the text as UTF-8 through a temporary file that replaces the target in one step
+    // once every byte has reached the disk, so a reader sees the old text or the new one, never
+    // a part; a full disk fails the write and leaves the old file whole. The directory must
+    // exist.
     virtual QCoro::Task<bool> writeTextAtomically(QString path, QString text) = 0;
 
     // Renames a file or directory; an existing target file is replaced in one step.
@@ -57,5 +66,6 @@ using AppFilesPtr = std::shared_ptr<AppFiles>;
 // not exist yet; createDirectories(".") makes it.
 AppFilesPtr makeLocalAppFiles(QString rootDirectory);
 
-// The user's documents directory, or no value when the platform names none.
-std::optional<QString> defaultDocumentsDirectory();
+// The application's own data directory (QStandardPaths::AppDataLocation), or no value when
+// the platform names none. It need not exist yet.
+std::optional<QString> defaultAppDataDirectory();

@@ -125,6 +125,9 @@ QCoro::Task<HttpResponse> collect(StartedRequest started) {
             response.contentLength = length.toLongLong();
         }
         const QNetworkReply::NetworkError error = reply->error();
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        const bool answered = status.isValid();
+        const bool success = answered && response.status >= 200 && response.status < 300;
         if (transfer.deadlineExpired) {
             response.transportError = true;
             response.deadlineExpired = true;
@@ -134,10 +137,19 @@ QCoro::Task<HttpResponse> collect(StartedRequest started) {
             response.bodyTooLarge = true;
             response.errorText =
                 QStringLiteral("The response is larger than %1 bytes.").arg(transfer.maxBodyBytes);
-        } else if ((error != QNetworkReply::NoError && isTransportFault(error)) ||
-                   !status.isValid()) {
+        } else if ((error != QNetworkReply::NoError && (isTransportFault(error) || success)) ||
+                   !answered) {
+            // A 2xx answer whose body did not arrive whole (a broken or oversized encoding, a cut
+            // transfer) is no answer at all.
             response.transportError = true;
             response.errorText = reply->errorString();
+        } else if (!encoding.isEmpty() && encoding != "identity") {
+            // Only unencoded bodies are asked for; an encoded one is never passed on as if it
+            // were the content.
+            response.transportError = true;
+            response.errorText =
+                QStringLiteral("The response body is encoded (%1), which was not asked for.")
+                    .arg(QString::fromLatin1(encoding));
         } else {
             response.body = std::move(transfer.body);
         }
@@ -150,6 +162,19 @@ QCoro::Task<HttpResponse> collect(StartedRequest started) {
         }
         co_return failure(QString::fromUtf8(e.what()));
     }
+}
+
+// A stopped one-shot timer, owned by the reply, that ends the reply as expired when it fires.
+QTimer* makeDeadline(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer) {
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
+        if (!reply->isFinished()) {
+            transfer->deadlineExpired = true;
+            reply->abort();
+        }
+    });
+    return deadline;
 }
 
 class QtHttpClient final : public HttpClient {
@@ -198,6 +223,9 @@ private:
         for (const auto& [name, value] : request.headers) {
             networkRequest.setRawHeader(name, value);
         }
+        // Bodies arrive as sent: no decompression, so no truncated or corrupt stream can pass as
+        // a shorter body and no small answer can expand without bound.
+        networkRequest.setRawHeader("Accept-Encoding", "identity");
 
         QNetworkReply* reply = method == "POST" ? m_manager.post(networkRequest, request.body)
                                                 : m_manager.get(networkRequest);
@@ -206,26 +234,33 @@ private:
         auto transfer = std::make_shared<Transfer>();
         transfer->maxBodyBytes = std::max<qint64>(request.maxBodyBytes, 0);
 
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer] {
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > transfer->maxBodyBytes &&
-                !transfer->bodyTooLarge) {
-                transfer->bodyTooLarge = true;
-                reply->abort();
-            }
-        });
+        // The head limit runs from the start; once the head is in, the body limit takes over.
+        QTimer* headDeadline = request.headDeadlineMs > 0 ? makeDeadline(reply, transfer) : nullptr;
+        QTimer* bodyDeadline = request.bodyDeadlineMs > 0 ? makeDeadline(reply, transfer) : nullptr;
+        if (headDeadline) {
+            headDeadline->start(request.headDeadlineMs);
+        }
+        const int bodyDeadlineMs = request.bodyDeadlineMs;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                         [reply, transfer, headDeadline, bodyDeadline, bodyDeadlineMs] {
+                             if (headDeadline) {
+                                 headDeadline->stop();
+                             }
+                             if (bodyDeadline && !bodyDeadline->isActive()) {
+                                 bodyDeadline->start(bodyDeadlineMs);
+                             }
+                             const QVariant length =
+                                 reply->header(QNetworkRequest::ContentLengthHeader);
+                             if (length.isValid() && length.toLongLong() > transfer->maxBodyBytes &&
+                                 !transfer->bodyTooLarge) {
+                                 transfer->bodyTooLarge = true;
+                                 reply->abort();
+                             }
+                         });
         QObject::connect(reply, &QIODevice::readyRead, reply,
                          [reply, transfer] { takeAvailable(reply, *transfer); });
         if (request.deadlineMs > 0) {
-            auto* deadline = new QTimer(reply);
-            deadline->setSingleShot(true);
-            QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
-                if (!reply->isFinished()) {
-                    transfer->deadlineExpired = true;
-                    reply->abort();
-                }
-            });
-            deadline->start(request.deadlineMs);
+            makeDeadline(reply, transfer)->start(request.deadlineMs);
         }
 
         started.reply = reply;

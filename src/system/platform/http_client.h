@@ -17,12 +17,19 @@ struct HttpRequest {
     QList<std::pair<QByteArray, QByteArray>> headers; // name, value; sent in this order
     QByteArray body;                                  // sent by post(); ignored by get()
     int deadlineMs = 30000;                           // whole request; <= 0: none
-    qint64 maxBodyBytes = 32 * 1024 * 1024;           // the response body may hold this many
+    // The response head (status and headers) must arrive within this many milliseconds of the
+    // start, and then the whole body within bodyDeadlineMs of the head; <= 0: no such limit.
+    // Either limit ends the request like the whole-request deadline.
+    int headDeadlineMs = 0;
+    int bodyDeadlineMs = 0;
+    qint64 maxBodyBytes = 32 * 1024 * 1024; // the response body may hold this many
 };
 
 // What came back. A request fails as a whole (transportError) when no complete response
 // arrived: connection, TLS or protocol faults, a dropped connection, a body over the cap,
-// the deadline. HTTP statuses of any kind, redirects included, are answers, not failures.
+// the deadline, a body sent with a content encoding (every request asks for "identity"), or
+// any fault reported alongside a 2xx status. HTTP statuses of any kind, redirects included, are
+// answers, not failures.
 struct HttpResponse {
     bool transportError = false;
     QString errorText;                   // why it failed; empty when it did not

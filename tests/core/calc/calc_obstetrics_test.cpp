@@ -249,22 +249,6 @@ TEST(CalcObstetrics, ScoresWithABlankComponentAskForIt) {
 
 TEST(CalcObstetrics, TextsAreCompleteInAllLanguages) {
     EXPECT_EQ(calc_table_check::missingOrIncompleteCalculatorTexts(
-                  {"edd", "apgar", "bishop", "unit_converter"}),
+                  {"edd", "apgar", "bishop", "ped_dose", "unit_converter"}),
               QList<calc_table_check::CalculatorTextProblem>{});
-}
-
-TEST(CalcObstetrics, PedDoseEntryLacksOnlyTheDosingToolTables) {
-    const auto problems = calc_table_check::missingOrIncompleteCalculatorTexts({"ped_dose"});
-    ASSERT_EQ(problems.size(), 1);
-    const QString reason = problems.first().reason;
-    for (const char* table : {"modes", "referenceDose", "emergency", "liquid"}) {
-        EXPECT_TRUE(
-            reason.contains(QStringLiteral("\"calcs.ped_dose.%1\"").arg(QLatin1String(table))))
-            << str(reason);
-    }
-    for (const char* key : {"title", "short", "desc", "ext_desc", "reference", "fields"}) {
-        EXPECT_FALSE(
-            reason.contains(QStringLiteral("\"calcs.ped_dose.%1\"").arg(QLatin1String(key))))
-            << str(reason);
-    }
 }

@@ -1,0 +1,217 @@
+#pragma once
+
+// The content cache: downloaded content kept on the device so that the application starts
+// offline.
+//
+// Layout. With an application data folder (the root of the AppFiles given; in the application
+// QStandardPaths::AppDataLocation), entries are files; without one, the same entries are texts
+// in the preference store. "key" is a chunk key ([a-z0-9_]+), "checksum" a chunk checksum and
+// "id" a snapshot id (both 64 lower-case hexadecimal digits):
+//
+//   file (below the root)                    preference key (texts)                   entry
+//   content_chunks/key.checksum.json         remote_content.chunk.key.checksum        chunk
+//   content_chunks/manifest.id.json          remote_content.manifest_snapshot.id      manifest
+//   content_chunks/key.json                  remote_content.chunk.key                 legacy chunk
+//   content_chunks/manifest.json             remote_content.manifest                  legacy
+//   manifest content_bundle.json                      remote_content.bundle_json legacy bundle
+//
+// and, in the preference store whatever the layout:
+//   remote_content.manifest_pointer     the id of the current snapshot
+//   remote_content.content_version      version of the cached content
+//   remote_content.last_checked_at      last check of the back end
+//   remote_content.last_updated_at      generation time of the cached content
+// Dates are ISO-8601 texts to the microsecond, "Z" for UTC and no suffix for local time.
+//
+// A snapshot id is the SHA-256 (lower-case hex) of the UTF-8 manifest text it stores. Reading an
+// entry tries its file, then its preference key (the mirror); a blank text counts as missing.
+// The cache is in one of three layouts: empty; legacy (a legacy bundle, or legacy chunks with a
+// legacy manifest, and no pointer; legacy entries are read only while there is no pointer);
+// current (a pointer to a snapshot whose manifest names key.checksum entries). Optional
+// (market catalogue) chunks, whose keys begin with content_manifest::optionalChunkPrefix, live
+// beside either layout as key.checksum entries.
+//
+// Switching snapshots: every entry of the new snapshot is written (each file replaced in one
+// step once on the disk) before the pointer, version and dates change together in one write of
+// the preference file; only then are superseded entries removed. A reader therefore sees the
+// old snapshot or the new one, whole, also after the process is killed at any moment. A failed
+// write leaves the previous snapshot current and readable.
+//
+// Names in content_chunks/ that are none of the forms above (and links or folders) are left
+// alone by every read, listing and removal.
+//
+// Every mutation runs through one process-wide queue (content_cache_store::
+// withChunkMutationLock), one at a time in the order requested across all instances; reads take
+// no lock. Everything runs on the interface thread. Instances are cheap: make one per
+// operation. Only malformed keys, checksums or key sets raise (ContentCacheArgumentError);
+// file and preference failures give false or no value.
+
+#include "core/models/content_sync_status.h"
+#include "system/platform/app_files.h"
+#include "system/platform/clock.h"
+#include "system/platform/fifo_lock.h"
+#include "system/platform/preference_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+// A malformed key, checksum or key set given to the cache: a fault of the caller, which passes
+// only values of a manifest that has already been validated.
+class ContentCacheArgumentError : public std::invalid_argument {
+public:
+    ContentCacheArgumentError(QString name, QString message);
+
+    // The argument at fault: "chunkKey", "checksum" or "chunkJsonByKey".
+    const QString& name() const { return m_name; }
+    const QString& message() const { return m_message; }
+    // "Invalid argument (chunkKey): Must match [a-z0-9_]+"
+    QString toString() const;
+
+private:
+    QString m_name;
+    QString m_message;
+};
+
+// Maps from chunk key to checksum and from chunk key to chunk JSON text.
+using ChunkChecksums = QMap<QString, QString>;
+using ChunkTexts = QMap<QString, QString>;
+
+namespace content_cache_store {
+
+inline const QString chunkFolder = QStringLiteral("content_chunks");
+inline const QString bundleFileName = QStringLiteral("content_bundle.json");
+
+inline const QString chunkKeyPrefix = QStringLiteral("remote_content.chunk.");
+inline const QString manifestSnapshotKeyPrefix =
+    QStringLiteral("remote_content.manifest_snapshot.");
+inline const QString legacyManifestKey = QStringLiteral("remote_content.manifest");
+inline const QString manifestPointerKey = QStringLiteral("remote_content.manifest_pointer");
+inline const QString bundleKey = QStringLiteral("remote_content.bundle_json");
+inline const QString contentVersionKey = QStringLiteral("remote_content.content_version");
+inline const QString lastCheckedAtKey = QStringLiteral("remote_content.last_checked_at");
+inline const QString lastUpdatedAtKey = QStringLiteral("remote_content.last_updated_at");
+
+// Time between checks of the back end: the next check falls due this long after the last.
+inline constexpr qint64 checkIntervalSeconds = 7 * 24 * 60 * 60;
+
+bool isChunkKey(const QString& text);
+bool isChecksum(const QString& text);
+
+// The lower-case hexadecimal SHA-256 of the UTF-8 text: the id of the snapshot that stores a
+// manifest text.
+QString snapshotId(const QString& manifestJson);
+
+// A date as the cache stores it, and back (no value for a missing, blank or unreadable text).
+QString formatDate(const QDateTime& time);
+std::optional<QDateTime> parseDate(const std::optional<QString>& text);
+
+// The one queue of cache mutations in this process.
+FifoLock& chunkMutationQueue();
+
+// Runs the action once every mutation requested before it has ended (successfully or not),
+// and gives the action's result or raises its error. The action must not capture references
+// that die before it completes.
+template <class T> QCoro::Task<T> withChunkMutationLock(std::function<QCoro::Task<T>()> action) {
+    FifoLock& queue = chunkMutationQueue();
+    co_await queue.lock();
+    FifoLockGuard turn(queue);
+    if constexpr (std::is_void_v<T>) {
+        co_await action();
+    } else {
+        co_return co_await action();
+    }
+}
+
+} // namespace content_cache_store
+
+class ContentCacheStore {
+public:
+    // `files` is the application data folder, or null when none can be had (then every entry
+    // lives in the preference store). The clock tells a stored last check that lies in the
+    // future (a clock that was once set ahead), which then holds back no commit.
+    ContentCacheStore(PreferenceStorePtr preferences, AppFilesPtr files, ClockPtr clock);
+
+    // The store of the application: the default application data folder and the system clock.
+    static ContentCacheStore forApplication(PreferenceStorePtr preferences);
+
+    // --- Reads (no lock) ---
+
+    // The chunk text under key and checksum. When that entry is missing: none while a snapshot
+    // pointer exists, else the legacy entry of the key. Without a checksum, the legacy entry.
+    // Raises for a malformed key ("chunkKey") or checksum ("checksum").
+    QCoro::Task<std::optional<QString>> readChunkJson(QString key,
+                                                      std::optional<QString> checksum = {}) const;
+    // With a pointer, the manifest of that snapshot (none when missing or when its text is not
+    // the one the id names); without, the legacy manifest.
+    QCoro::Task<std::optional<QString>> readManifestJson() const;
+    // The legacy single bundle.
+    QCoro::Task<std::optional<QString>> readBundleJson() const;
+    // The stored version, untrimmed; none when missing or blank.
+    std::optional<QString> readContentVersion() const;
+    std::optional<QDateTime> readLastCheckedAt() const;
+    std::optional<QDateTime> readLastUpdatedAt() const;
+    // The sync state from what is stored: the given flag and error, the stored dates and
+    // version, the next check 7 days after the last (none without one), no new content.
+    ContentSyncStatus readStatus(bool hasCache, std::optional<QString> lastError = {},
+                                 std::optional<ContentSyncErrorCode> errorCode = {}) const;
+    // A manifest can be read, or a legacy bundle file exists (whatever it holds), or the legacy
+    // bundle preference holds a non-empty text.
+    QCoro::Task<bool> hasCachedContent() const;
+    // A valid snapshot pointer is stored.
+    bool hasChunkSnapshot() const;
+    // Optional chunk key to checksum of the optional chunks stored.
+    QCoro::Task<ChunkChecksums> readOptionalChunkChecksums() const;
+
+    // --- Mutations (one at a time, process-wide) ---
+
+    // Stores the chunk set as the new current snapshot, with the content version, the
+    // manifest text, this run's check time as the last check and the generation time (none
+    // removes the stored one) as the last update; then removes superseded chunk versions, older
+    // snapshots, legacy chunks and manifest, and the legacy bundle. False when a later check is
+    // stored already (a sync that started later has committed or checked) or a write failed;
+    // the previous snapshot then stays current. Raises for malformed keys or checksums or when
+    // the two maps have different keys.
+    QCoro::Task<bool> commitChunkSet(QDateTime checkedAt, ChunkChecksums checksums,
+                                     ChunkTexts chunkJsonByKey, QString contentVersion,
+                                     QString manifestJson, std::optional<QDateTime> generatedAt);
+
+    // Stores optional chunks and then drops every other optional chunk version. Raises when a
+    // key is malformed or not optional. A missing or malformed checksum, or a failed write,
+    // gives false and removes only what this call wrote: the optional chunks installed before
+    // stay whole.
+    QCoro::Task<bool> commitOptionalChunks(ChunkChecksums checksums, ChunkTexts chunkJsonByKey);
+
+    // Removes every optional chunk; false when something could not be removed.
+    QCoro::Task<bool> clearOptionalChunks();
+
+    // Stores a legacy single bundle with its version, this run's check time and the generation
+    // time; any snapshot stays. False when a later check is stored already or the bundle could
+    // not be written.
+    QCoro::Task<bool> writeBundle(QString bundleJson, QDateTime checkedAt, QString contentVersion,
+                                  std::optional<QDateTime> generatedAt);
+
+    // Stores the time as the last check unless a later one is stored (best-effort): the stored
+    // last check never moves back.
+    QCoro::Task<> writeLastCheckedAt(QDateTime time);
+
+    // After a failed commit: when the stored last check is still this run's, puts the previous
+    // one back (or removes it when there was none). A time another run stored meanwhile stays.
+    QCoro::Task<> restoreLastCheckedAtAfterFailedCommit(QDateTime checkedAt,
+                                                        std::optional<QDateTime> previous);
+
+    // Why the last mutation of this instance failed (English, for logs), or none when it did
+    // not fail.
+    std::optional<QString> lastFailure() const;
+
+    struct Context;
+
+private:
+    std::shared_ptr<Context> m_context;
+};

@@ -1,0 +1,532 @@
+#include "system/content_cache_test_support.h"
+
+#include "system/platform/clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace cache_test;
+namespace ccs = content_cache_store;
+
+namespace {
+
+const QString drugs = QStringLiteral("medical_content_drugs");
+const QString flows = QStringLiteral("medical_content_flowcharts");
+const QString wizards = QStringLiteral("medical_content_wizards");
+const QString market1 = QStringLiteral("medical_content_market_products_1");
+const QString market2 = QStringLiteral("medical_content_market_products_2");
+
+ChunkSet setOf(const QString& version, QList<Chunk> chunks) {
+    return ChunkSet{version, std::move(chunks)};
+}
+
+// Set "a, c" and set "a, b" share chunk a.
+const Chunk chunkA = makeChunk(drugs, QStringLiteral("a"));
+const Chunk chunkB = makeChunk(wizards, QStringLiteral("b"));
+const Chunk chunkC = makeChunk(flows, QStringLiteral("c"));
+const ChunkSet setAC = setOf(QStringLiteral("v1"), {chunkA, chunkC});
+const ChunkSet setAB = setOf(QStringLiteral("v2"), {chunkA, chunkB});
+
+QString chunkFileName(const Chunk& chunk) {
+    return chunk.key + u'.' + chunk.checksum + QStringLiteral(".json");
+}
+QString manifestFileName(const ChunkSet& set) {
+    return QStringLiteral("manifest.") + ccs::snapshotId(set.manifestJson()) +
+           QStringLiteral(".json");
+}
+
+bool put(const CacheFolder& folder, const QString& key, const QString& value) {
+    return waitFor(folder.preferences()->setString(key, value));
+}
+
+bool writeChunkFile(const CacheFolder& folder, const QString& name, const QByteArray& bytes) {
+    return folder.dir().writeFile(QStringLiteral("data/content_chunks/") + name, bytes);
+}
+
+} // namespace
+
+TEST(ContentCacheStore, WithoutAFolderEveryEntryLivesInThePreferenceStore) {
+    CacheFolder folder;
+    ASSERT_TRUE(commit(folder.store(false), setAC, folder.daysAgo(1)));
+
+    const QString id = ccs::snapshotId(setAC.manifestJson());
+    EXPECT_EQ(folder.cacheKeys(),
+              (QStringList{QStringLiteral("remote_content.chunk.") + drugs + u'.' + chunkA.checksum,
+                           QStringLiteral("remote_content.chunk.") + flows + u'.' + chunkC.checksum,
+                           QStringLiteral("remote_content.content_version"),
+                           QStringLiteral("remote_content.last_checked_at"),
+                           QStringLiteral("remote_content.last_updated_at"),
+                           QStringLiteral("remote_content.manifest_pointer"),
+                           QStringLiteral("remote_content.manifest_snapshot.") + id}));
+    EXPECT_EQ(folder.preferences()->getString(ccs::manifestPointerKey), id);
+    EXPECT_FALSE(folder.dir().exists(QStringLiteral("data/content_chunks")));
+    EXPECT_TRUE(servesWhole(folder.freshStore(false), setAC));
+
+    // A later commit replaces the entries; the superseded ones leave with the switch.
+    ASSERT_TRUE(commit(folder.store(false), setAB, folder.daysAgo(0)));
+    const ContentCacheStore fresh = folder.freshStore(false);
+    EXPECT_TRUE(servesWhole(fresh, setAB));
+    EXPECT_FALSE(waitFor(fresh.readChunkJson(flows, chunkC.checksum)).has_value());
+    EXPECT_EQ(folder.cacheKeys().filter(QStringLiteral("manifest_snapshot")).size(), 1);
+    EXPECT_EQ(folder.cacheKeys().filter(QStringLiteral("remote_content.chunk.")).size(), 2);
+}
+
+TEST(ContentCacheStore, AnEntryIsReadFromItsFileElseFromItsMirror) {
+    const QString mirror = QStringLiteral("remote_content.chunk.") + drugs + u'.' + chunkA.checksum;
+    struct Row {
+        const char* name;
+        std::optional<QByteArray> file;
+        std::optional<QString> mirrorText;
+        std::optional<QString> expected;
+    };
+    const Row rows[] = {
+        {"file wins", QByteArray("{\"file\":1}"), QStringLiteral("{\"mirror\":1}"),
+         QStringLiteral("{\"file\":1}")},
+        {"blank file passed over", QByteArray(" \n\t"), QStringLiteral("{\"mirror\":1}"),
+         QStringLiteral("{\"mirror\":1}")},
+        {"missing file", std::nullopt, QStringLiteral("{\"mirror\":1}"),
+         QStringLiteral("{\"mirror\":1}")},
+        {"file not UTF-8", QByteArray("{\"\xff\"}"), QStringLiteral("{\"mirror\":1}"),
+         QStringLiteral("{\"mirror\":1}")},
+        {"blank both", QByteArray(""), QStringLiteral("  "), std::nullopt},
+        {"text kept untrimmed", QByteArray(" {} \n"), std::nullopt, QStringLiteral(" {} \n")},
+    };
+    for (const Row& row : rows) {
+        CacheFolder folder;
+        if (row.file) {
+            ASSERT_TRUE(writeChunkFile(folder, chunkFileName(chunkA), *row.file)) << row.name;
+        }
+        if (row.mirrorText) {
+            ASSERT_TRUE(put(folder, mirror, *row.mirrorText)) << row.name;
+        }
+        EXPECT_EQ(waitFor(folder.store().readChunkJson(drugs, chunkA.checksum)), row.expected)
+            << row.name;
+    }
+}
+
+TEST(ContentCacheStore, LegacyEntriesAreReadOnlyWhileNoPointerExists) {
+    CacheFolder folder;
+    ASSERT_TRUE(writeChunkFile(folder, drugs + QStringLiteral(".json"), "{\"legacy\":1}"));
+    ASSERT_TRUE(writeChunkFile(folder, QStringLiteral("manifest.json"), "{\"legacyManifest\":1}"));
+    const ContentCacheStore store = folder.store();
+    EXPECT_FALSE(store.hasChunkSnapshot());
+    EXPECT_EQ(waitFor(store.readChunkJson(drugs, chunkA.checksum)),
+              QStringLiteral("{\"legacy\":1}"));
+    EXPECT_EQ(waitFor(store.readChunkJson(drugs)), QStringLiteral("{\"legacy\":1}"));
+    EXPECT_EQ(waitFor(store.readManifestJson()), QStringLiteral("{\"legacyManifest\":1}"));
+    EXPECT_TRUE(waitFor(store.hasCachedContent()));
+
+    // With a pointer the legacy names are not looked at: a chunk missing from the snapshot and
+    // a snapshot manifest that is missing, or that is not the text the pointer names, are none.
+    const QString id = ccs::snapshotId(setAB.manifestJson());
+    ASSERT_TRUE(put(folder, ccs::manifestPointerKey, id));
+    EXPECT_TRUE(store.hasChunkSnapshot());
+    EXPECT_FALSE(waitFor(store.readChunkJson(drugs, chunkA.checksum)).has_value());
+    EXPECT_FALSE(waitFor(store.readManifestJson()).has_value());
+    EXPECT_FALSE(waitFor(store.hasCachedContent()));
+    ASSERT_TRUE(writeChunkFile(folder, manifestFileName(setAB), "{\"not\":\"the named text\"}"));
+    EXPECT_FALSE(waitFor(store.readManifestJson()).has_value());
+    ASSERT_TRUE(writeChunkFile(folder, manifestFileName(setAB), setAB.manifestJson().toUtf8()));
+    EXPECT_EQ(waitFor(store.readManifestJson()), setAB.manifestJson());
+    // Without a checksum the legacy entry is what was asked for.
+    EXPECT_EQ(waitFor(store.readChunkJson(drugs)), QStringLiteral("{\"legacy\":1}"));
+
+    // A pointer that is not a snapshot id counts as none.
+    ASSERT_TRUE(put(folder, ccs::manifestPointerKey, id.toUpper()));
+    EXPECT_FALSE(store.hasChunkSnapshot());
+    EXPECT_EQ(waitFor(store.readManifestJson()), QStringLiteral("{\"legacyManifest\":1}"));
+}
+
+TEST(ContentCacheStore, HasCachedContentForEachLayout) {
+    struct Row {
+        const char* name;
+        std::function<void(const CacheFolder&)> arrange;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"empty", [](const CacheFolder&) {}, false},
+        {"legacy bundle file, even blank",
+         [](const CacheFolder& f) {
+             f.dir().writeFile(QStringLiteral("data/content_bundle.json"), "");
+         },
+         true},
+        {"legacy bundle preference",
+         [](const CacheFolder& f) { put(f, ccs::bundleKey, QStringLiteral(" ")); }, true},
+        {"empty legacy bundle preference",
+         [](const CacheFolder& f) { put(f, ccs::bundleKey, QString()); }, false},
+        {"legacy manifest preference",
+         [](const CacheFolder& f) { put(f, ccs::legacyManifestKey, QStringLiteral("{}")); }, true},
+        {"snapshot", [](const CacheFolder& f) { commit(f.store(), setAB, f.daysAgo(1)); }, true},
+    };
+    for (const Row& row : rows) {
+        CacheFolder folder;
+        row.arrange(folder);
+        EXPECT_EQ(waitFor(folder.store().hasCachedContent()), row.expected) << row.name;
+    }
+}
+
+TEST(ContentCacheStore, ASecondIdenticalCommitWritesNoFile) {
+    CacheFolder folder;
+    const auto faults = std::make_shared<WriteFaults>();
+    ASSERT_TRUE(commit(folder.faultyStore(faults), setAB, folder.daysAgo(2)));
+    EXPECT_EQ(faults->writes, 4); // two chunks, the manifest, the preference switch
+    const QStringList files = folder.chunkFiles();
+
+    faults->writes = 0;
+    ASSERT_TRUE(commit(folder.faultyStore(faults), setAB, folder.daysAgo(2)));
+    EXPECT_EQ(faults->writes, 1); // only the preference batch, which finds everything in place
+    EXPECT_EQ(folder.chunkFiles(), files);
+    EXPECT_EQ(folder.chunkFiles().filter(QStringLiteral("manifest.")).size(), 1);
+    EXPECT_TRUE(servesWhole(folder.freshStore(), setAB));
+}
+
+TEST(ContentCacheStore, TheStoredLastCheckNeverMovesBack) {
+    CacheFolder folder;
+    ContentCacheStore store = folder.store();
+    ASSERT_TRUE(commit(store, setAC, folder.daysAgo(1)));
+    const QStringList files = folder.chunkFiles();
+    const QByteArray preferences = folder.dir().readFile(QStringLiteral("data/preferences.ini"));
+
+    // A run that started earlier than the stored check commits nothing.
+    EXPECT_FALSE(commit(store, setAB, folder.daysAgo(2)));
+    EXPECT_FALSE(waitFor(store.writeBundle(QStringLiteral("{}"), folder.daysAgo(2),
+                                           QStringLiteral("old"), std::nullopt)));
+    EXPECT_EQ(folder.chunkFiles(), files);
+    EXPECT_EQ(folder.dir().readFile(QStringLiteral("data/preferences.ini")), preferences);
+
+    waitFor(store.writeLastCheckedAt(folder.daysAgo(3)));
+    EXPECT_EQ(store.readLastCheckedAt(), folder.daysAgo(1));
+    waitFor(store.writeLastCheckedAt(folder.daysAgo(0)));
+    EXPECT_EQ(store.readLastCheckedAt(), folder.daysAgo(0));
+
+    // A last check stored by a clock that was set ahead holds nothing back.
+    ASSERT_TRUE(put(folder, ccs::lastCheckedAtKey, QStringLiteral("2031-01-01T00:00:00.000000Z")));
+    ASSERT_TRUE(commit(store, setAB, folder.daysAgo(0)));
+    EXPECT_EQ(store.readLastCheckedAt(), folder.daysAgo(0));
+}
+
+TEST(ContentCacheStore, RestoringTheLastCheckAfterAFailedCommit) {
+    struct Row {
+        const char* name;
+        bool storedIsThisRun;
+        std::optional<int> previousDaysAgo;
+        std::optional<int> expectedDaysAgo; // none: the key is gone
+    };
+    const Row rows[] = {
+        {"puts the previous check back", true, 5, 5},
+        {"removes the check when there was none", true, std::nullopt, std::nullopt},
+        {"leaves another run's check", false, 5, 0},
+    };
+    for (const Row& row : rows) {
+        CacheFolder folder;
+        ContentCacheStore store = folder.store();
+        const QDateTime thisRun = folder.daysAgo(1);
+        waitFor(store.writeLastCheckedAt(row.storedIsThisRun ? thisRun : folder.daysAgo(0)));
+        std::optional<QDateTime> previous;
+        if (row.previousDaysAgo) {
+            previous = folder.daysAgo(*row.previousDaysAgo);
+        }
+        waitFor(store.restoreLastCheckedAtAfterFailedCommit(thisRun, previous));
+        std::optional<QDateTime> expected;
+        if (row.expectedDaysAgo) {
+            expected = folder.daysAgo(*row.expectedDaysAgo);
+        }
+        EXPECT_EQ(store.readLastCheckedAt(), expected) << row.name;
+        EXPECT_EQ(folder.preferences()->containsKey(ccs::lastCheckedAtKey), expected.has_value())
+            << row.name;
+    }
+}
+
+TEST(ContentCacheStore, DatesKeepTheirTimeAndStatusShowsTheNextCheck) {
+    const QDateTime utc(QDate(2024, 3, 31), QTime(0, 59, 58, 123), Qt::UTC);
+    const QDateTime local(QDate(2024, 7, 14), QTime(23, 5, 6, 7), Qt::LocalTime);
+    EXPECT_EQ(ccs::formatDate(utc), QStringLiteral("2024-03-31T00:59:58.123000Z"));
+    // Istanbul is UTC+3 all year: a local time is stored as its UTC instant.
+    EXPECT_EQ(ccs::formatDate(local), QStringLiteral("2024-07-14T20:05:06.007000Z"));
+    EXPECT_EQ(ccs::formatDate(utc.toOffsetFromUtc(3 * 3600)),
+              QStringLiteral("2024-03-31T00:59:58.123000Z"));
+    EXPECT_EQ(ccs::parseDate(ccs::formatDate(utc)), utc);
+    EXPECT_EQ(ccs::parseDate(ccs::formatDate(local)), local);
+    for (const QString& bad : {QString(), QStringLiteral("  "), QStringLiteral("yesterday")}) {
+        EXPECT_FALSE(ccs::parseDate(bad).has_value()) << bad.toStdString();
+    }
+
+    CacheFolder folder;
+    ContentCacheStore store = folder.store();
+    EXPECT_EQ(store.readStatus(false).nextCheckAt(), std::nullopt);
+    const QDateTime checked = folder.daysAgo(2);
+    const QDateTime generated(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+    ASSERT_TRUE(
+        waitFor(store.commitChunkSet(checked, setAB.checksums(), setAB.texts(),
+                                     QStringLiteral(" v2 "), setAB.manifestJson(), generated)));
+    const ContentSyncStatus status = folder.freshStore().readStatus(
+        true, QStringLiteral("Invalid cached content: x"), ContentSyncErrorCode::cacheError);
+    EXPECT_TRUE(status.hasCache());
+    EXPECT_EQ(status.lastCheckedAt(), checked);
+    EXPECT_EQ(status.lastUpdatedAt(), generated);
+    EXPECT_EQ(status.contentVersion(), QStringLiteral(" v2 "));
+    EXPECT_EQ(status.nextCheckAt(), checked.addSecs(604800));
+    EXPECT_EQ(status.errorCode(), ContentSyncErrorCode::cacheError);
+    EXPECT_EQ(status.lastError(), QStringLiteral("Invalid cached content: x"));
+    EXPECT_FALSE(status.newContentAvailable());
+
+    // A commit without a generation time leaves no stale one; a blank version reads as none.
+    ASSERT_TRUE(
+        waitFor(store.commitChunkSet(checked, setAB.checksums(), setAB.texts(),
+                                     QStringLiteral("  "), setAB.manifestJson(), std::nullopt)));
+    EXPECT_EQ(store.readLastUpdatedAt(), std::nullopt);
+    EXPECT_EQ(store.readContentVersion(), std::nullopt);
+}
+
+TEST(ContentCacheStore, ACommitRemovesWhatTheNewSnapshotSupersedes) {
+    CacheFolder folder;
+    ContentCacheStore store = folder.store();
+    ASSERT_TRUE(commit(store, setAC, folder.daysAgo(2)));
+    // Beside the snapshot "a, c": an optional chunk, legacy entries of every kind, a write the
+    // process did not finish, and files the cache never writes.
+    const Chunk optional = makeChunk(market1, QStringLiteral("m"));
+    ASSERT_TRUE(waitFor(
+        store.commitOptionalChunks({{market1, optional.checksum}}, {{market1, optional.json}})));
+    const QStringList strays = {QStringLiteral("Notes.json"), QStringLiteral("read me.txt"),
+                                QStringLiteral("drugs.ABC.json"), QStringLiteral("x.json.tmp")};
+    for (const QString& name : strays) {
+        ASSERT_TRUE(writeChunkFile(folder, name, "mine"));
+    }
+    ASSERT_TRUE(writeChunkFile(folder, drugs + QStringLiteral(".json"), "{}"));
+    ASSERT_TRUE(writeChunkFile(folder, QStringLiteral("manifest.json"), "{}"));
+    ASSERT_TRUE(
+        writeChunkFile(folder, chunkFileName(chunkB) + QStringLiteral(".Ab12Cd"), "{\"cut"));
+    ASSERT_TRUE(folder.dir().writeFile(QStringLiteral("data/content_bundle.json"), "{}"));
+    ASSERT_TRUE(folder.dir().writeFile(QStringLiteral("data/content_bundle.json.Zz9yX8"), "{"));
+    ASSERT_TRUE(put(folder, ccs::legacyManifestKey, QStringLiteral("{}")));
+    ASSERT_TRUE(put(folder, ccs::bundleKey, QStringLiteral("{}")));
+    ASSERT_TRUE(put(folder, ccs::chunkKeyPrefix + flows, QStringLiteral("{}")));
+    ASSERT_TRUE(
+        put(folder, ccs::chunkKeyPrefix + drugs + u'.' + chunkA.checksum, QStringLiteral("{}")));
+
+    ASSERT_TRUE(commit(store, setAB, folder.daysAgo(1)));
+
+    QStringList expected = strays;
+    expected << chunkFileName(chunkA) << chunkFileName(chunkB) << chunkFileName(optional)
+             << manifestFileName(setAB);
+    expected.sort();
+    EXPECT_EQ(folder.chunkFiles(), expected);
+    EXPECT_FALSE(folder.dir().exists(QStringLiteral("data/content_bundle.json")));
+    EXPECT_FALSE(folder.dir().exists(QStringLiteral("data/content_bundle.json.Zz9yX8")));
+    EXPECT_EQ(folder.cacheKeys(), (QStringList{ccs::contentVersionKey, ccs::lastCheckedAtKey,
+                                               ccs::lastUpdatedAtKey, ccs::manifestPointerKey}));
+    EXPECT_EQ(folder.dir().readFile(QStringLiteral("data/content_chunks/Notes.json")), "mine");
+    EXPECT_TRUE(servesWhole(folder.freshStore(), setAB));
+    EXPECT_EQ(waitFor(store.readOptionalChunkChecksums()),
+              (ChunkChecksums{{market1, optional.checksum}}));
+}
+
+TEST(ContentCacheStore, StrayNamesInTheChunkFolderAreSkipped) {
+    CacheFolder folder;
+    const Chunk optional = makeChunk(market1, QStringLiteral("m"));
+    ASSERT_TRUE(writeChunkFile(folder, chunkFileName(optional), optional.json.toUtf8()));
+    for (const QString& name :
+         {QStringLiteral("medical_content_market_products_2.ABC.json"),
+          QStringLiteral("medical_content_market_products_2.json"),
+          QStringLiteral("Medical_content_market_products_3.") + optional.checksum +
+              QStringLiteral(".json"),
+          QStringLiteral(".json"), QStringLiteral("..json"), QStringLiteral("notes.txt")}) {
+        ASSERT_TRUE(writeChunkFile(folder, name, "x")) << name.toStdString();
+    }
+    ASSERT_TRUE(
+        QDir().mkpath(folder.dir().filePath(QStringLiteral("data/content_chunks/") + market2 +
+                                            u'.' + optional.checksum + QStringLiteral(".json"))));
+    ASSERT_TRUE(QFile::link(
+        folder.dir().filePath(QStringLiteral("data/content_chunks/") + chunkFileName(optional)),
+        folder.dir().filePath(QStringLiteral("data/content_chunks/") +
+                              QStringLiteral("medical_content_market_products_4.") +
+                              optional.checksum + QStringLiteral(".json"))));
+    ContentCacheStore store = folder.store();
+    EXPECT_EQ(waitFor(store.readOptionalChunkChecksums()),
+              (ChunkChecksums{{market1, optional.checksum}}));
+    // Clearing removes the optional chunk and nothing else.
+    const QStringList before = folder.chunkFiles();
+    ASSERT_TRUE(waitFor(store.clearOptionalChunks()));
+    QStringList expected = before;
+    expected.removeOne(chunkFileName(optional));
+    // A legacy name of an optional key is an optional chunk too.
+    expected.removeOne(QStringLiteral("medical_content_market_products_2.json"));
+    EXPECT_EQ(folder.chunkFiles(), expected);
+}
+
+TEST(ContentCacheStore, OptionalChunkCommits) {
+    CacheFolder folder;
+    ContentCacheStore store = folder.store();
+    ASSERT_TRUE(commit(store, setAB, folder.daysAgo(1)));
+    const Chunk m1 = makeChunk(market1, QStringLiteral("first"));
+    const Chunk m2 = makeChunk(market2, QStringLiteral("first"));
+    ASSERT_TRUE(waitFor(store.commitOptionalChunks({{market1, m1.checksum}, {market2, m2.checksum}},
+                                                   {{market1, m1.json}, {market2, m2.json}})));
+    const ChunkChecksums first = {{market1, m1.checksum}, {market2, m2.checksum}};
+    EXPECT_EQ(waitFor(store.readOptionalChunkChecksums()), first);
+
+    // A checksum missing for one chunk: false, and the installed catalogue stays whole.
+    const Chunk m1New = makeChunk(market1, QStringLiteral("second"));
+    const Chunk m2New = makeChunk(market2, QStringLiteral("second"));
+    const QStringList files = folder.chunkFiles();
+    EXPECT_FALSE(waitFor(store.commitOptionalChunks(
+        {{market1, m1New.checksum}}, {{market1, m1New.json}, {market2, m2New.json}})));
+    EXPECT_TRUE(store.lastFailure().has_value());
+    EXPECT_EQ(folder.chunkFiles(), files);
+    EXPECT_EQ(waitFor(store.readOptionalChunkChecksums()), first);
+    EXPECT_EQ(waitFor(store.readChunkJson(market2, m2.checksum)), m2.json);
+
+    // A new version: exactly the new chunk versions stay; the required content is untouched.
+    ASSERT_TRUE(
+        waitFor(store.commitOptionalChunks({{market1, m1New.checksum}, {market2, m2New.checksum}},
+                                           {{market1, m1New.json}, {market2, m2New.json}})));
+    EXPECT_FALSE(store.lastFailure().has_value());
+    EXPECT_EQ(waitFor(store.readOptionalChunkChecksums()),
+              (ChunkChecksums{{market1, m1New.checksum}, {market2, m2New.checksum}}));
+    EXPECT_EQ(folder.chunkFiles().filter(QStringLiteral("market_products")).size(), 2);
+    EXPECT_TRUE(servesWhole(folder.freshStore(), setAB));
+
+    // Keys that are not optional are refused before anything is written.
+    try {
+        waitFor(store.commitOptionalChunks({{drugs, chunkA.checksum}}, {{drugs, chunkA.json}}));
+        ADD_FAILURE() << "a required chunk key was taken as optional";
+    } catch (const ContentCacheArgumentError& error) {
+        EXPECT_EQ(error.name(), QStringLiteral("chunkJsonByKey"));
+        EXPECT_EQ(error.message(), QStringLiteral("Not an opt-in chunk key"));
+    }
+
+    // Removing the catalogue leaves no optional entry, in files or preferences.
+    ASSERT_TRUE(waitFor(
+        folder.store(false).commitOptionalChunks({{market1, m1.checksum}}, {{market1, m1.json}})));
+    ASSERT_TRUE(waitFor(store.clearOptionalChunks()));
+    EXPECT_TRUE(waitFor(store.readOptionalChunkChecksums()).isEmpty());
+    EXPECT_TRUE(folder.cacheKeys().filter(QStringLiteral("market")).isEmpty());
+    EXPECT_TRUE(servesWhole(folder.freshStore(), setAB));
+}
+
+TEST(ContentCacheStore, OptionalChunksSurviveEveryChunkSetCommitInBothLayouts) {
+    for (const bool withFolder : {true, false}) {
+        CacheFolder folder;
+        ContentCacheStore store = folder.store(withFolder);
+        const Chunk m1 = makeChunk(market1, QStringLiteral("x"));
+        ASSERT_TRUE(
+            waitFor(store.commitOptionalChunks({{market1, m1.checksum}}, {{market1, m1.json}})));
+        ASSERT_TRUE(commit(store, setAC, folder.daysAgo(2)));
+        ASSERT_TRUE(commit(store, setAB, folder.daysAgo(1)));
+        EXPECT_EQ(waitFor(store.readOptionalChunkChecksums()),
+                  (ChunkChecksums{{market1, m1.checksum}}))
+            << withFolder;
+        EXPECT_EQ(waitFor(folder.freshStore(withFolder).readChunkJson(market1, m1.checksum)),
+                  m1.json)
+            << withFolder;
+    }
+}
+
+TEST(ContentCacheStore, ALegacyBundleLeavesTheSnapshotAndAChunkSetCommitRemovesTheBundle) {
+    for (const bool withFolder : {true, false}) {
+        CacheFolder folder;
+        ContentCacheStore store = folder.store(withFolder);
+        ASSERT_TRUE(commit(store, setAB, folder.daysAgo(3)));
+        ASSERT_TRUE(waitFor(store.writeBundle(QStringLiteral("{\"bundle\":1}"), folder.daysAgo(2),
+                                              QStringLiteral("legacy-7"), std::nullopt)));
+        const ContentCacheStore fresh = folder.freshStore(withFolder);
+        EXPECT_EQ(waitFor(fresh.readBundleJson()), QStringLiteral("{\"bundle\":1}")) << withFolder;
+        EXPECT_EQ(fresh.readContentVersion(), QStringLiteral("legacy-7")) << withFolder;
+        EXPECT_EQ(waitFor(fresh.readManifestJson()), setAB.manifestJson()) << withFolder;
+        EXPECT_EQ(folder.dir().exists(QStringLiteral("data/content_bundle.json")), withFolder);
+
+        ASSERT_TRUE(commit(store, setAC, folder.daysAgo(1)));
+        EXPECT_FALSE(waitFor(folder.freshStore(withFolder).readBundleJson()).has_value())
+            << withFolder;
+        EXPECT_FALSE(folder.dir().exists(QStringLiteral("data/content_bundle.json")));
+    }
+}
+
+TEST(ContentCacheStore, MalformedArgumentsReachTheCaller) {
+    CacheFolder folder;
+    ContentCacheStore store = folder.store();
+    const QString good = chunkA.checksum;
+    struct Row {
+        const char* name;
+        std::function<void()> call;
+        const char* argument;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"read with a bad key",
+         [&] { waitFor(store.readChunkJson(QStringLiteral("Drugs"), good)); }, "chunkKey",
+         "Must match [a-z0-9_]+"},
+        {"read with an upper-case checksum",
+         [&] { waitFor(store.readChunkJson(drugs, good.toUpper())); }, "checksum",
+         "Must be a lowercase SHA-256 value"},
+        {"commit with a key that ends in a line break",
+         [&] {
+             waitFor(store.commitChunkSet(folder.daysAgo(0), {{drugs + u'\n', good}},
+                                          {{drugs + u'\n', chunkA.json}}, QStringLiteral("v"),
+                                          QStringLiteral("{}"), std::nullopt));
+         },
+         "chunkKey", "Must match [a-z0-9_]+"},
+        {"commit with different key sets",
+         [&] {
+             waitFor(store.commitChunkSet(folder.daysAgo(0), {{drugs, good}},
+                                          {{drugs, chunkA.json}, {flows, chunkC.json}},
+                                          QStringLiteral("v"), QStringLiteral("{}"), std::nullopt));
+         },
+         "chunkJsonByKey", "Chunk JSON and checksum maps must contain the same keys."},
+        {"commit with a short checksum",
+         [&] {
+             waitFor(store.commitChunkSet(folder.daysAgo(0), {{drugs, good.left(63)}},
+                                          {{drugs, chunkA.json}}, QStringLiteral("v"),
+                                          QStringLiteral("{}"), std::nullopt));
+         },
+         "checksum", "Must be a lowercase SHA-256 value"},
+    };
+    for (const Row& row : rows) {
+        try {
+            row.call();
+            ADD_FAILURE() << row.name << ": nothing raised";
+        } catch (const ContentCacheArgumentError& error) {
+            EXPECT_EQ(error.name(), QString::fromLatin1(row.argument)) << row.name;
+            EXPECT_EQ(error.message(), QString::fromLatin1(row.message)) << row.name;
+            EXPECT_EQ(error.toString(),
+                      QStringLiteral("Invalid argument (%1): %2")
+                          .arg(QString::fromLatin1(row.argument), QString::fromLatin1(row.message)))
+                << row.name;
+        }
+    }
+    EXPECT_TRUE(folder.chunkFiles().isEmpty());
+    EXPECT_TRUE(folder.cacheKeys().isEmpty());
+}
+
+TEST(ContentCacheStore, TheApplicationsCacheLivesInItsOwnDataFolder) {
+    // A user's own files in the documents folder, with names the cache also uses.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents + QStringLiteral("/content_chunks")));
+    for (const QString& name :
+         {QStringLiteral("/content_bundle.json"), QStringLiteral("/content_chunks/manifest.json"),
+          QStringLiteral("/content_chunks/notes.json")}) {
+        QFile file(documents + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own");
+    }
+    const PreferenceStorePtr preferences =
+        waitFor(openPreferenceStore(defaultPreferenceStorePath()));
+    ContentCacheStore store = ContentCacheStore::forApplication(preferences);
+    ASSERT_TRUE(waitFor(store.commitChunkSet(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                             setAB.checksums(), setAB.texts(), setAB.version,
+                                             setAB.manifestJson(), std::nullopt)));
+
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    EXPECT_TRUE(
+        QFileInfo::exists(data + QStringLiteral("/content_chunks/") + manifestFileName(setAB)));
+    for (const QString& name :
+         {QStringLiteral("/content_bundle.json"), QStringLiteral("/content_chunks/manifest.json"),
+          QStringLiteral("/content_chunks/notes.json")}) {
+        QFile file(documents + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(file.readAll(), "the user's own") << name.toStdString();
+    }
+}

@@ -1,0 +1,230 @@
+#pragma once
+
+// Fixtures of the content cache tests: a data folder and a real preference file in a
+// temporary directory, and seams around the real files and preferences that count writes,
+// fail the Nth one, or let the event loop run inside every call.
+
+#include "helpers/cache_chunk_sets.h"
+#include "support/fixed_clock.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+#include "system/platform/app_files.h"
+#include "system/platform/preference_store.h"
+#include "system/services/content_cache_store.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace cache_test {
+
+// Shared by the seams of one test: writes counted across files and preferences.
+struct WriteFaults {
+    int writes = 0;
+    int failAt = 0;                // the write (1-based) that fails; 0: none
+    bool yieldOnEveryCall = false; // each call first lets the event loop run
+
+    bool nextWriteFails() { return ++writes == failAt; }
+};
+
+inline QCoro::Task<> yieldIf(bool yield) {
+    if (yield) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+}
+
+class FaultyAppFiles final : public AppFiles {
+public:
+    FaultyAppFiles(AppFilesPtr inner, std::shared_ptr<WriteFaults> faults)
+        : m_inner(std::move(inner)), m_faults(std::move(faults)) {}
+
+    QString rootPath() const override { return m_inner->rootPath(); }
+    QCoro::Task<bool> exists(QString path) override {
+        co_await yieldIf(m_faults->yieldOnEveryCall);
+        co_return co_await m_inner->exists(path);
+    }
+    QCoro::Task<std::optional<QString>> readText(QString path) override {
+        co_await yieldIf(m_faults->yieldOnEveryCall);
+        co_return co_await m_inner->readText(path);
+    }
+    QCoro::Task<bool> writeTextAtomically(QString path, QString text) override {
+        co_await yieldIf(m_faults->yieldOnEveryCall);
+        if (m_faults->nextWriteFails()) {
+            co_return false;
+        }
+        co_return co_await m_inner->writeTextAtomically(path, text);
+    }
+    QCoro::Task<bool> move(QString from, QString to) override {
+        co_return co_await m_inner->move(from, to);
+    }
+    QCoro::Task<bool> remove(QString path) override {
+        co_await yieldIf(m_faults->yieldOnEveryCall);
+        co_return co_await m_inner->remove(path);
+    }
+    QCoro::Task<bool> createDirectories(QString path) override {
+        co_return co_await m_inner->createDirectories(path);
+    }
+    QCoro::Task<std::optional<QList<AppFileEntry>>> list(QString path) override {
+        co_await yieldIf(m_faults->yieldOnEveryCall);
+        co_return co_await m_inner->list(path);
+    }
+
+private:
+    AppFilesPtr m_inner;
+    std::shared_ptr<WriteFaults> m_faults;
+};
+
+class FaultyPreferences final : public PreferenceStore {
+public:
+    FaultyPreferences(PreferenceStorePtr inner, std::shared_ptr<WriteFaults> faults)
+        : m_inner(std::move(inner)), m_faults(std::move(faults)) {}
+
+    std::optional<QString> getString(const QString& key) const override {
+        return m_inner->getString(key);
+    }
+    std::optional<QStringList> getStringList(const QString& key) const override {
+        return m_inner->getStringList(key);
+    }
+    std::optional<bool> getBool(const QString& key) const override { return m_inner->getBool(key); }
+    bool containsKey(const QString& key) const override { return m_inner->containsKey(key); }
+    QStringList keys() const override { return m_inner->keys(); }
+
+    QCoro::Task<bool> setString(QString key, QString value) override {
+        co_await yieldIf(m_faults->yieldOnEveryCall);
+        if (m_faults->nextWriteFails()) {
+            co_return false;
+        }
+        const bool ok = co_await m_inner->setString(key, value);
+        co_return ok;
+    }
+    QCoro::Task<bool> setStringList(QString key, QStringList value) override {
+        if (m_faults->nextWriteFails()) {
+            co_return false;
+        }
+        const bool ok = co_await m_inner->setStringList(key, value);
+        co_return ok;
+    }
+    QCoro::Task<bool> setBool(QString key, bool value) override {
+        if (m_faults->nextWriteFails()) {
+            co_return false;
+        }
+        const bool ok = co_await m_inner->setBool(key, value);
+        co_return ok;
+    }
+    QCoro::Task<bool> remove(QString key) override {
+        co_await yieldIf(m_faults->yieldOnEveryCall);
+        if (m_faults->nextWriteFails()) {
+            co_return false;
+        }
+        const bool ok = co_await m_inner->remove(key);
+        co_return ok;
+    }
+    QCoro::Task<bool> writeStrings(QMap<QString, std::optional<QString>> changes) override {
+        co_await yieldIf(m_faults->yieldOnEveryCall);
+        if (m_faults->nextWriteFails()) {
+            co_return false;
+        }
+        const bool ok = co_await m_inner->writeStrings(changes);
+        co_return ok;
+    }
+
+private:
+    PreferenceStorePtr m_inner;
+    std::shared_ptr<WriteFaults> m_faults;
+};
+
+// The application's data folder and preference file, in a temporary directory.
+class CacheFolder {
+public:
+    CacheFolder() : m_preferences(reopenPreferences()) {}
+
+    QString root() const { return m_dir.filePath(QStringLiteral("data")); }
+    QString preferencesPath() const {
+        return m_dir.filePath(QStringLiteral("data/preferences.ini"));
+    }
+    const TempDir& dir() const { return m_dir; }
+    const PreferenceStorePtr& preferences() const { return m_preferences; }
+    const std::shared_ptr<FixedClock>& clock() const { return m_clock; }
+
+    // A new preference store on the same file, as the next start of the application has it.
+    PreferenceStorePtr reopenPreferences() const {
+        return waitFor(openPreferenceStore(preferencesPath()));
+    }
+
+    // The cache with the data folder, or in the preference store alone.
+    ContentCacheStore store(bool withFolder = true) const {
+        return ContentCacheStore(m_preferences, withFolder ? makeLocalAppFiles(root()) : nullptr,
+                                 m_clock);
+    }
+    // The cache as a fresh start sees it: the preference file read again.
+    ContentCacheStore freshStore(bool withFolder = true) const {
+        return ContentCacheStore(reopenPreferences(),
+                                 withFolder ? makeLocalAppFiles(root()) : nullptr, m_clock);
+    }
+    // The cache through the seams.
+    ContentCacheStore faultyStore(const std::shared_ptr<WriteFaults>& faults,
+                                  bool withFolder = true) const {
+        return ContentCacheStore(
+            std::make_shared<FaultyPreferences>(m_preferences, faults),
+            withFolder ? std::make_shared<FaultyAppFiles>(makeLocalAppFiles(root()), faults)
+                       : nullptr,
+            m_clock);
+    }
+
+    // The names in content_chunks/, sorted.
+    QStringList chunkFiles() const {
+        return QDir(m_dir.filePath(QStringLiteral("data/content_chunks")))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                       QDir::Name);
+    }
+    // The cache's preference keys ("remote_content."), sorted.
+    QStringList cacheKeys() const {
+        return m_preferences->keys().filter(
+            QRegularExpression(QStringLiteral("^remote_content\\.")));
+    }
+
+    // A check time `days` before the clock's now.
+    QDateTime daysAgo(int days) const { return m_clock->now().addDays(-days); }
+
+private:
+    TempDir m_dir;
+    std::shared_ptr<FixedClock> m_clock =
+        std::make_shared<FixedClock>(QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC));
+    PreferenceStorePtr m_preferences;
+};
+
+inline bool commit(ContentCacheStore store, const ChunkSet& set, const QDateTime& checkedAt) {
+    return waitFor(store.commitChunkSet(checkedAt, set.checksums(), set.texts(), set.version,
+                                        set.manifestJson(), checkedAt.addSecs(-3600)));
+}
+
+// The store serves exactly this set: its manifest, every chunk under its checksum, its version.
+inline ::testing::AssertionResult servesWhole(const ContentCacheStore& store, const ChunkSet& set) {
+    if (!store.hasChunkSnapshot()) {
+        return ::testing::AssertionFailure() << "no snapshot pointer";
+    }
+    const std::optional<QString> manifest = waitFor(store.readManifestJson());
+    if (manifest != set.manifestJson()) {
+        return ::testing::AssertionFailure()
+               << "manifest is "
+               << manifest.value_or(QStringLiteral("none")).left(120).toStdString();
+    }
+    for (const Chunk& chunk : set.chunks) {
+        if (waitFor(store.readChunkJson(chunk.key, chunk.checksum)) != chunk.json) {
+            return ::testing::AssertionFailure()
+                   << "chunk " << chunk.key.toStdString() << " is missing or changed";
+        }
+    }
+    if (store.readContentVersion() != set.version) {
+        return ::testing::AssertionFailure()
+               << "version is "
+               << store.readContentVersion().value_or(QStringLiteral("none")).toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace cache_test
