@@ -1,5 +1,7 @@
 #include "ui/screens/settings_screen.h"
 
+#include "ui/screens/settings_content_cards.h"
+
 #include "core/data/l10n/i18n.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/package_info_provider.h"
@@ -452,8 +454,10 @@ void SettingsScreen::fill() {
     column->addSpacing(cardGap);
     column->addWidget(makeReferencesCard(container(), router(), language));
 
-    // The content-sync card and the market-products card take their places here, in that
-    // order, each after a gap of cardGap, between the references and the version.
+    column->addSpacing(cardGap);
+    column->addWidget(new ContentSyncCard(container(), language));
+    column->addSpacing(cardGap);
+    column->addWidget(new MarketProductsCard(container(), language, m_marketUpdateChecked));
 
     column->addSpacing(cardGap);
     column->addWidget(new AppVersionCard(container(), language));

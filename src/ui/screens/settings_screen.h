@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class Router;
 class StateContainer;
 
@@ -24,4 +26,6 @@ protected:
 
 private:
     QString m_lang;
+    // The market catalogue's update check is made once per opening, not at every refill.
+    std::shared_ptr<bool> m_marketUpdateChecked = std::make_shared<bool>(false);
 };

@@ -1,0 +1,738 @@
+#include "ui/screens/settings_content_cards.h"
+
+#include "core/data/l10n/i18n.h"
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/market_products_provider.h"
+#include "ui/kit/tap_button.h"
+#include "ui/kit/text_label.h"
+#include "ui/platform/clock_provider.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/circular_progress.h"
+#include "ui/widgets/floating_notice.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+bool isTurkish(const QString& lang) {
+    return lang == QLatin1String("tr");
+}
+
+QString pick(const QString& lang, const char* turkish, const char* other) {
+    return QString::fromUtf8(isTurkish(lang) ? turkish : other);
+}
+
+QColor syncAccent() {
+    return QColor::fromRgba(ContentSyncCard::accentRgb);
+}
+QColor marketAccent() {
+    return QColor::fromRgba(MarketProductsCard::accentRgb);
+}
+
+TextLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color,
+                 QWidget* parent, TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords) {
+    return makeTextLabel(text, TextStyle{size, weight, color}, wrap, parent);
+}
+
+// A box tinted with a colour, its children in a column.
+class TintBox : public QWidget {
+public:
+    TintBox(QColor tint, QWidget* parent) : QWidget(parent), m_tint(std::move(tint)) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 10, 12, 10);
+        column->setSpacing(6);
+    }
+    QVBoxLayout* column() const { return static_cast<QVBoxLayout*>(layout()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_tint);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+
+private:
+    QColor m_tint;
+};
+
+// One line of the sync box: icon, "Label:  " and the value.
+QWidget* makeSyncRow(const QString& icon, const QString& name, const QString& value,
+                     const QString& objectName, QWidget* parent) {
+    const AppTheme& theme = AppTheme::of(parent);
+    auto* row = new QWidget(parent);
+    row->setObjectName(objectName);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(
+        material_icon::makeLabel(icon, 15, AppTheme::withOpacity(syncAccent(), 0.7), row));
+    auto* nameLabel =
+        label(name + QStringLiteral(":  "), AppTheme::smallBodySize, QFont::Normal,
+              AppTheme::withOpacity(theme.onSurface, 0.6), row, TextLabel::Wrap::elide);
+    nameLabel->setObjectName(objectName + QStringLiteral("Label"));
+    nameLabel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    nameLabel->setMinimumWidth(nameLabel->sizeHint().width());
+    layout->addWidget(nameLabel);
+    auto* valueLabel = label(value, AppTheme::smallBodySize, QFont::DemiBold, theme.onSurface, row,
+                             TextLabel::Wrap::wrapAnywhere);
+    valueLabel->setObjectName(objectName + QStringLiteral("Value"));
+    layout->addWidget(valueLabel, 1);
+    return row;
+}
+
+// The error box: a warning icon and the text of the code, in the theme's error colour.
+QWidget* makeErrorBox(const QString& text, QWidget* parent) {
+    const AppTheme& theme = AppTheme::of(parent);
+    auto* box = new TintBox(AppTheme::withOpacity(theme.error, 0.1), parent);
+    box->setObjectName(QStringLiteral("syncError"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(material_icon::makeLabel(QStringLiteral("warning_amber"), 16, theme.error, box),
+                   0, Qt::AlignTop);
+    auto* message = label(text, AppTheme::smallBodySize, QFont::DemiBold, theme.error, box);
+    message->setObjectName(QStringLiteral("syncErrorText"));
+    row->addWidget(message, 1);
+    box->column()->addLayout(row);
+    return box;
+}
+
+// An icon button with a tooltip and a round hover and focus look.
+QToolButton* makeIconButton(const QString& icon, const QString& tooltip, const QColor& color,
+                            const QString& objectName) {
+    const AppTheme& theme = AppTheme::light();
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoRaise(true);
+    button->setFixedSize(40, 40);
+    button->setIconSize(QSize(22, 22));
+    button->setIcon(material_icon::icon(icon, 22, color));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 20px; }"
+                       "QToolButton:hover { background: %1; }"
+                       "QToolButton:focus { border: 2px solid %2; }")
+            .arg(AppTheme::withOpacity(color, 0.1).name(QColor::HexArgb),
+                 theme.focusRing().name(QColor::HexArgb)));
+    return button;
+}
+
+// A user refresh that the screen does not wait for; its failure is shown by the dialog.
+QCoro::Task<> runUserRefresh(ContentCatalogNotifier* notifier) {
+    try {
+        co_await notifier->refreshNow();
+    } catch (...) {
+        // The sync state carries the failure; the dialog shows it.
+    }
+}
+
+// The 64-pixel emblem of the refresh dialog.
+class Emblem : public QWidget {
+public:
+    Emblem(QColor tint, QWidget* parent) : QWidget(parent), m_tint(std::move(tint)) {
+        setFixedSize(64, 64);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_tint);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_tint;
+};
+
+// The on/off switch of the market card.
+class CardSwitch : public TapButton {
+public:
+    explicit CardSwitch(bool on, QWidget* parent) : TapButton(parent) {
+        setObjectName(QStringLiteral("marketProductsSwitch"));
+        setCheckable(true);
+        setChecked(on);
+        setFixedSize(52, 32);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const double r = track.height() / 2;
+        if (isChecked()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(marketAccent());
+            painter.drawRoundedRect(track, r, r);
+            const double d = 24;
+            painter.setBrush(Qt::white);
+            painter.drawEllipse(QRectF(track.right() - 4 - d, track.center().y() - d / 2, d, d));
+        } else {
+            painter.setPen(QPen(AppTheme::withOpacity(theme.onSurface, 0.45), 2));
+            painter.setBrush(AppTheme::withOpacity(theme.onSurface, 0.06));
+            painter.drawRoundedRect(track.adjusted(1, 1, -1, -1), r - 1, r - 1);
+            const double d = 16;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppTheme::withOpacity(theme.onSurface, 0.55));
+            painter.drawEllipse(QRectF(track.left() + 8, track.center().y() - d / 2, d, d));
+        }
+        paintFocus(painter, QRectF(rect()), r);
+    }
+};
+
+QPushButton* makeButton(const QString& icon, const QString& text, const char* look,
+                        const QColor& color, const QString& objectName) {
+    auto* button = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")));
+    button->setObjectName(objectName);
+    button->setIcon(material_icon::icon(icon, 18, color));
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    if (look != nullptr) {
+        button->setProperty(look, true);
+    } else {
+        button->setFlat(true);
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none;"
+                           " padding: 9px 12px; font-weight: 600; }"
+                           "QPushButton:hover { background: %2;"
+                           " border-radius: 8px; }")
+                .arg(color.name(), AppTheme::withOpacity(color, 0.08).name(QColor::HexArgb)));
+    }
+    return button;
+}
+
+} // namespace
+
+// --- Texts ---
+
+namespace settings_content {
+
+QString ago(const QDateTime& now, const QDateTime& time, bool turkish) {
+    const qint64 seconds = time.msecsTo(now) / 1000;
+    if (seconds < 60) {
+        return turkish ? QStringLiteral("Az önce") : QStringLiteral("Just now");
+    }
+    const qint64 minutes = seconds / 60;
+    if (minutes < 60) {
+        return QString::number(minutes) +
+               (turkish ? QStringLiteral(" dk önce") : QStringLiteral("m ago"));
+    }
+    const qint64 hours = seconds / 3600;
+    if (hours <= 23) {
+        return QString::number(hours) +
+               (turkish ? QStringLiteral(" sa önce") : QStringLiteral("h ago"));
+    }
+    return QString::number(seconds / 86400) +
+           (turkish ? QStringLiteral(" gün önce") : QStringLiteral("d ago"));
+}
+
+QString nextCheck(const QDateTime& now, const QDateTime& time, bool turkish) {
+    const qint64 ms = now.msecsTo(time);
+    if (ms < 0) {
+        return turkish ? QStringLiteral("Bekliyor") : QStringLiteral("Pending");
+    }
+    const qint64 seconds = ms / 1000;
+    const qint64 hours = seconds / 3600;
+    auto ahead = [turkish](qint64 n, const char* trUnit, const char* unit) {
+        return turkish ? QString::number(n) + QString::fromUtf8(trUnit)
+                       : QStringLiteral("in ") + QString::number(n) + QString::fromUtf8(unit);
+    };
+    if (hours < 1) {
+        return ahead(seconds / 60, " dk", "m");
+    }
+    if (hours > 23) {
+        return ahead(seconds / 86400, " gün", "d");
+    }
+    return ahead(hours, " sa", "h");
+}
+
+QString formatMegabytes(qint64 bytes) {
+    const double megabytes = double(bytes) / 1048576.0;
+    if (megabytes >= 1) {
+        return QString::number(megabytes, 'f', 1) + QStringLiteral(" MB");
+    }
+    return QString::number(qint64(std::round(double(bytes) / 1024.0))) + QStringLiteral(" KB");
+}
+
+RefreshDialog* showSyncRefreshDialog(QWidget* context, StateContainer& container,
+                                     const QString& lang) {
+    auto* dialog = new RefreshDialog(container, lang, context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+} // namespace settings_content
+
+// --- The sync card ---
+
+ContentSyncCard::ContentSyncCard(StateContainer& container, QString lang, QWidget* parent)
+    : SettingsCard({}, parent), m_container(container), m_lang(std::move(lang)) {
+    setObjectName(QStringLiteral("contentSyncCard"));
+    connect(&container.get(contentSyncStatusProvider), &StateHolderBase::changed, this,
+            &ContentSyncCard::rebuild);
+    connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
+            &ContentSyncCard::rebuild);
+    rebuild();
+}
+
+void ContentSyncCard::rebuild() {
+    const ContentSyncStatus status = m_container.get(contentSyncStatusProvider).value();
+    const bool loading = m_container.get(contentCatalogProvider).state().loading;
+    const bool turkish = isTurkish(m_lang);
+    const AppTheme& theme = AppTheme::of(m_container);
+    const QDateTime now = m_container.get(clockProvider).value()->now();
+
+    const bool hadFocus = m_body != nullptr && m_body->isAncestorOf(focusWidget());
+    if (m_body != nullptr) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(new AccentIcon(QStringLiteral("cloud_sync"), syncAccent(), {}, m_body));
+    auto* title = label(pick(m_lang, "İçerik Senkronizasyonu", "Content Sync"), 14, QFont::Bold,
+                        theme.textAccent(syncAccent()), m_body);
+    title->setObjectName(QStringLiteral("syncTitle"));
+    header->addWidget(title, 1);
+    if (loading) {
+        auto* progress = new CircularProgress(20, m_body);
+        progress->setObjectName(QStringLiteral("syncProgress"));
+        progress->setColor(syncAccent());
+        header->addWidget(progress);
+    } else {
+        QToolButton* refresh =
+            makeIconButton(QStringLiteral("refresh"), pick(m_lang, "Şimdi Kontrol Et", "Check Now"),
+                           theme.textAccent(syncAccent()), QStringLiteral("syncRefresh"));
+        refresh->setParent(m_body);
+        StateContainer* c = &m_container;
+        const QString lang = m_lang;
+        QPointer<ContentSyncCard> self(this);
+        connect(refresh, &QToolButton::clicked, this, [c, lang, self] {
+            settings_content::showSyncRefreshDialog(self, *c, lang);
+            runUserRefresh(&c->get(contentCatalogProvider));
+        });
+        header->addWidget(refresh);
+        if (hadFocus) {
+            QTimer::singleShot(0, refresh, [refresh] { refresh->setFocus(Qt::OtherFocusReason); });
+        }
+    }
+    column->addLayout(header);
+
+    if (status.contentVersion() || status.lastCheckedAt()) {
+        column->addSpacing(12);
+        auto* box = new TintBox(AppTheme::withOpacity(syncAccent(), 0.08), m_body);
+        box->setObjectName(QStringLiteral("syncBox"));
+        if (status.contentVersion()) {
+            box->column()->addWidget(
+                makeSyncRow(QStringLiteral("sell"), pick(m_lang, "Sürüm", "Version"),
+                            *status.contentVersion(), QStringLiteral("syncVersion"), box));
+        }
+        if (status.lastCheckedAt()) {
+            box->column()->addWidget(makeSyncRow(
+                QStringLiteral("access_time"), pick(m_lang, "Son kontrol", "Last check"),
+                settings_content::ago(now, *status.lastCheckedAt(), turkish),
+                QStringLiteral("syncLastCheck"), box));
+        }
+        if (status.nextCheckAt()) {
+            box->column()->addWidget(
+                makeSyncRow(QStringLiteral("schedule"), pick(m_lang, "Sonraki", "Next"),
+                            settings_content::nextCheck(now, *status.nextCheckAt(), turkish),
+                            QStringLiteral("syncNextCheck"), box));
+        }
+        column->addWidget(box);
+    } else {
+        column->addSpacing(8);
+        auto* line = label(loading ? pick(m_lang, "Bağlanıyor…", "Connecting…")
+                                   : pick(m_lang, "Henüz kontrol edilmedi", "Not checked yet"),
+                           AppTheme::smallBodySize, QFont::Normal,
+                           AppTheme::withOpacity(theme.onSurface, 0.6), m_body);
+        line->setObjectName(QStringLiteral("syncNotChecked"));
+        column->addWidget(line);
+    }
+
+    if (!loading && status.errorCode()) {
+        column->addSpacing(10);
+        column->addWidget(makeErrorBox(
+            i18n::t(content_sync_error::messageKey(*status.errorCode()), m_lang), m_body));
+    }
+    addWidget(m_body);
+    m_body->show(); // at once, not on the next turn of the event loop
+}
+
+// --- The refresh dialog ---
+
+RefreshDialog::RefreshDialog(StateContainer& container, QString lang, QWidget* parent)
+    : QDialog(parent), m_container(container), m_lang(std::move(lang)) {
+    setObjectName(QStringLiteral("syncRefreshDialog"));
+    setModal(true);
+    setWindowTitle(pick(m_lang, "İçerik Senkronizasyonu", "Content Sync"));
+    setMinimumWidth(300);
+    setMaximumWidth(380);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(28, 28, 28, 20);
+    // Changes only: the state at opening is the start of the refresh.
+    connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
+            &RefreshDialog::catalogChanged);
+    show(Phase::loading);
+}
+
+QString RefreshDialog::message() const {
+    return m_text ? m_text->text() : QString();
+}
+
+void RefreshDialog::reject() {
+    if (m_phase == Phase::loading) {
+        return; // the refresh has not ended yet
+    }
+    QDialog::reject();
+}
+
+void RefreshDialog::catalogChanged() {
+    if (m_container.get(contentCatalogProvider).state().loading || m_phase != Phase::loading) {
+        return;
+    }
+    const ContentSyncStatus status = m_container.get(contentSyncStatusProvider).value();
+    m_errorCode = status.errorCode();
+    m_newContent = status.newContentAvailable();
+    show(m_errorCode ? Phase::error : Phase::success);
+    if (m_phase == Phase::success) {
+        QPointer<RefreshDialog> self(this);
+        const ClockPtr clock = m_container.get(clockProvider).value();
+        [](QPointer<RefreshDialog> dialog, ClockPtr c) -> QCoro::Task<> {
+            co_await c->delay(closeAfterSuccessMs);
+            if (dialog) {
+                dialog->accept();
+            }
+        }(self, clock);
+    }
+}
+
+void RefreshDialog::show(Phase phase) {
+    m_phase = phase;
+    const AppTheme& theme = AppTheme::of(m_container);
+    if (m_content != nullptr) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget(this);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setAlignment(Qt::AlignHCenter);
+
+    QColor tint;
+    QString key;
+    switch (phase) {
+    case Phase::loading:
+        tint = AppTheme::withOpacity(syncAccent(), 0.1);
+        key = QStringLiteral("ui.sync.dialog.checking");
+        break;
+    case Phase::success:
+        tint = AppTheme::withOpacity(QColor::fromRgba(0xFF4CAF50), 0.1);
+        key = m_newContent ? QStringLiteral("ui.sync.dialog.updated")
+                           : QStringLiteral("ui.sync.dialog.upToDate");
+        break;
+    case Phase::error:
+        tint = AppTheme::withOpacity(theme.error, 0.1);
+        key = content_sync_error::messageKey(*m_errorCode);
+        break;
+    }
+    auto* emblem = new Emblem(tint, m_content);
+    emblem->setObjectName(QStringLiteral("syncDialogEmblem"));
+    if (phase == Phase::loading) {
+        auto* progress = new CircularProgress(28, emblem);
+        progress->setColor(syncAccent());
+        emblem->layout()->addWidget(progress);
+    } else if (phase == Phase::success) {
+        emblem->layout()->addWidget(material_icon::makeLabel(QStringLiteral("check_circle"), 32,
+                                                             QColor::fromRgba(0xFF43A047), emblem));
+    } else {
+        emblem->layout()->addWidget(
+            material_icon::makeLabel(QStringLiteral("warning_amber"), 32, theme.error, emblem));
+    }
+    column->addWidget(emblem, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    m_text = label(i18n::t(key, m_lang), AppTheme::mediumBodySize, QFont::DemiBold, theme.titleText,
+                   m_content);
+    m_text->setObjectName(QStringLiteral("syncDialogText"));
+    m_text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(m_text);
+    if (phase != Phase::loading) {
+        column->addSpacing(14);
+        auto* close = makeButton(QStringLiteral("close"),
+                                 i18n::t(QStringLiteral("ui.sync.dialog.close"), m_lang), nullptr,
+                                 theme.primary, QStringLiteral("syncDialogClose"));
+        close->setIcon(QIcon());
+        connect(close, &QPushButton::clicked, this, &QDialog::accept);
+        column->addWidget(close, 0, Qt::AlignHCenter);
+        close->setFocus(Qt::OtherFocusReason);
+    }
+    m_column->addWidget(m_content);
+    m_content->show();
+}
+
+// --- The market-products card ---
+
+// The card's operations, run without the screen waiting for them.
+struct MarketCardActions {
+    static QCoro::Task<> download(QPointer<MarketProductsCard> card, StateContainer* c,
+                                  bool isUpdate, QString lang) {
+        card->m_startLabel = isUpdate ? pick(lang, "Güncelleniyor…", "Updating…")
+                                      : pick(lang, "İndiriliyor…", "Downloading…");
+        auto& notifier = c->get(marketProductsDownloadProvider);
+        std::optional<OptionalContentResult> result;
+        try {
+            result = co_await notifier.download(nullptr);
+        } catch (...) {
+            // No notice: the state shows what is stored.
+        }
+        if (!card) {
+            co_return;
+        }
+        card->m_startLabel.clear();
+        if (!result) {
+            card->rebuild();
+            co_return;
+        }
+        if (result->success()) {
+            FloatingNotice::show(
+                card, pick(lang, "Piyasa ilaçları güncellendi.", "Market products updated."));
+        } else {
+            FloatingNotice::show(card, result->message().value_or(
+                                           pick(lang, "İşlem başarısız.", "Operation failed.")));
+        }
+        card->rebuild();
+    }
+
+    static QCoro::Task<> remove(QPointer<MarketProductsCard> card, StateContainer* c,
+                                QString lang) {
+        card->m_startLabel = pick(lang, "Siliniyor…", "Removing…");
+        try {
+            co_await c->get(marketProductsDownloadProvider).remove();
+        } catch (...) {
+        }
+        if (card) {
+            card->m_startLabel.clear();
+            card->rebuild();
+        }
+    }
+
+    static QCoro::Task<> setEnabled(QPointer<MarketProductsCard> card, StateContainer* c,
+                                    bool enabled, QString lang) {
+        bool saved = false;
+        try {
+            saved = co_await c->get(marketProductsEnabledProvider).setEnabled(enabled);
+        } catch (...) {
+        }
+        if (card && !saved) {
+            FloatingNotice::show(card, pick(lang, "İşlem başarısız.", "Operation failed."));
+            card->rebuild();
+        }
+    }
+};
+
+MarketProductsCard::MarketProductsCard(StateContainer& container, QString lang,
+                                       std::shared_ptr<bool> updateChecked, QWidget* parent)
+    : SettingsCard({}, parent), m_container(container), m_lang(std::move(lang)),
+      m_updateChecked(std::move(updateChecked)) {
+    setObjectName(QStringLiteral("marketProductsCard"));
+    connect(&container.get(marketProductsEnabledProvider), &StateHolderBase::changed, this,
+            &MarketProductsCard::rebuild);
+    connect(&container.get(marketProductsDownloadProvider), &StateHolderBase::changed, this,
+            &MarketProductsCard::rebuild);
+    rebuild();
+}
+
+void MarketProductsCard::maybeCheckForUpdate() {
+    const bool enabled = m_container.get(marketProductsEnabledProvider).isEnabled();
+    const auto& state = m_container.get(marketProductsDownloadProvider).state();
+    if (!enabled || *m_updateChecked || !state.hasValue() || !state.value->installed()) {
+        return;
+    }
+    *m_updateChecked = true;
+    StateContainer* c = &m_container;
+    QTimer::singleShot(0, this, [c] { c->get(marketProductsDownloadProvider).checkForUpdate(); });
+}
+
+QString MarketProductsCard::busyLabel() const {
+    const auto& notifier = m_container.get(marketProductsDownloadProvider);
+    if (notifier.runningOperation() == MarketProductsDownloadNotifier::Operation::remove) {
+        return pick(m_lang, "Siliniyor…", "Removing…");
+    }
+    switch (notifier.currentPhase().value_or(OptionalContentPhase::downloading)) {
+    case OptionalContentPhase::verifying:
+        return pick(m_lang, "Doğrulanıyor…", "Verifying…");
+    case OptionalContentPhase::storing:
+        return pick(m_lang, "Kaydediliyor…", "Saving…");
+    case OptionalContentPhase::downloading:
+        break;
+    }
+    return m_startLabel.isEmpty() ? pick(m_lang, "İndiriliyor…", "Downloading…") : m_startLabel;
+}
+
+void MarketProductsCard::rebuild() {
+    maybeCheckForUpdate();
+    const AppTheme& theme = AppTheme::of(m_container);
+    const bool enabled = m_container.get(marketProductsEnabledProvider).isEnabled();
+    const bool hadFocus = m_body != nullptr && m_body->isAncestorOf(focusWidget());
+    const QString focusName = hadFocus ? focusWidget()->objectName() : QString();
+    if (m_body != nullptr) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(new CardHeader(QStringLiteral("local_pharmacy"), marketAccent(),
+                                     i18n::tFallback(QStringLiteral("ui.marketProducts"),
+                                                     QStringLiteral("Piyasa İlaçları"), m_lang),
+                                     m_body),
+                      1);
+    auto* toggle = new CardSwitch(enabled, m_body);
+    toggle->setAccessibleName(i18n::tFallback(QStringLiteral("ui.marketProducts"),
+                                              QStringLiteral("Piyasa İlaçları"), m_lang));
+    QPointer<MarketProductsCard> self(this);
+    StateContainer* c = &m_container;
+    const QString lang = m_lang;
+    connect(toggle, &QAbstractButton::toggled, this,
+            [self, c, lang](bool on) { MarketCardActions::setEnabled(self, c, on, lang); });
+    header->addWidget(toggle, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    column->addSpacing(6);
+    auto* hint = label(i18n::tFallback(QStringLiteral("ui.marketProductsSettingsHint"),
+                                       QStringLiteral("Türkiye piyasasındaki ticari isimler. "
+                                                      "Kapalıyken sekme görünmez."),
+                                       m_lang),
+                       AppTheme::smallBodySize, QFont::Normal,
+                       AppTheme::withOpacity(theme.onSurface, 0.65), m_body);
+    hint->setObjectName(QStringLiteral("marketProductsHint"));
+    column->addWidget(hint);
+
+    if (enabled) {
+        column->addSpacing(14);
+        column->addWidget(makeControls(m_body));
+    }
+    addWidget(m_body);
+    m_body->show(); // at once, not on the next turn of the event loop
+    if (!focusName.isEmpty()) {
+        if (auto* again = m_body->findChild<QWidget*>(focusName)) {
+            QTimer::singleShot(0, again, [again] { again->setFocus(Qt::OtherFocusReason); });
+        }
+    }
+}
+
+QWidget* MarketProductsCard::makeControls(QWidget* parent) {
+    const AppTheme& theme = AppTheme::of(m_container);
+    const auto& notifier = m_container.get(marketProductsDownloadProvider);
+    const auto& state = notifier.state();
+    auto* controls = new QWidget(parent);
+    controls->setObjectName(QStringLiteral("marketProductsControls"));
+    auto* column = new QVBoxLayout(controls);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    if (!state.hasValue() && state.loading) {
+        column->addSpacing(8);
+        auto* bar = new QProgressBar(controls);
+        bar->setObjectName(QStringLiteral("marketProductsReading"));
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(3);
+        column->addWidget(bar);
+        column->addSpacing(8);
+        return controls;
+    }
+    if (!state.hasValue()) {
+        auto* error = label(state.error.value_or(QString()), AppTheme::smallBodySize, QFont::Normal,
+                            theme.error, controls);
+        error->setObjectName(QStringLiteral("marketProductsError"));
+        column->addWidget(error);
+        return controls;
+    }
+    if (notifier.isBusy()) {
+        auto* busy = label(busyLabel(), 12, QFont::Bold, marketAccent(), controls);
+        busy->setObjectName(QStringLiteral("marketProductsBusy"));
+        column->addWidget(busy);
+        column->addSpacing(8);
+        auto* bar = new QProgressBar(controls);
+        bar->setObjectName(QStringLiteral("marketProductsProgress"));
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(4);
+        column->addWidget(bar);
+        return controls;
+    }
+    QPointer<MarketProductsCard> self(this);
+    StateContainer* c = &m_container;
+    const QString lang = m_lang;
+    const OptionalContentState value = *state.value;
+    if (!value.installed()) {
+        auto* download =
+            makeButton(QStringLiteral("download"), pick(m_lang, "İndir", "Download"), "filled",
+                       theme.onPrimary, QStringLiteral("marketProductsDownload"));
+        connect(download, &QPushButton::clicked, this,
+                [self, c, lang] { MarketCardActions::download(self, c, false, lang); });
+        column->addWidget(download, 0, Qt::AlignLeft);
+    } else {
+        QString size = settings_content::formatMegabytes(value.bytes());
+        if (value.updateAvailable()) {
+            size += pick(m_lang, " · güncelleme var", " · update available");
+        }
+        auto* sizeLabel = label(
+            size, 12, QFont::Bold,
+            value.updateAvailable() ? marketAccent() : AppTheme::withOpacity(theme.onSurface, 0.6),
+            controls);
+        sizeLabel->setObjectName(QStringLiteral("marketProductsSize"));
+        column->addWidget(sizeLabel);
+        column->addSpacing(10);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        auto* update =
+            makeButton(QStringLiteral("refresh"), pick(m_lang, "Güncelle", "Update"), "outlined",
+                       theme.primary, QStringLiteral("marketProductsUpdate"));
+        connect(update, &QPushButton::clicked, this,
+                [self, c, lang] { MarketCardActions::download(self, c, true, lang); });
+        auto* remove =
+            makeButton(QStringLiteral("delete_outline"), pick(m_lang, "Kaldır", "Remove"), nullptr,
+                       theme.error, QStringLiteral("marketProductsRemove"));
+        connect(remove, &QPushButton::clicked, this,
+                [self, c, lang] { MarketCardActions::remove(self, c, lang); });
+        buttons->addWidget(update);
+        buttons->addWidget(remove);
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+    }
+    return controls;
+}
