@@ -3,6 +3,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/wheel_guard.h"
 #include "ui/router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/content_loading_screen.h"
@@ -18,6 +19,8 @@ CorvellApp::CorvellApp(StateContainer& container, QWidget* parent)
     setWindowTitle(QStringLiteral("Corvell"));
     setObjectName(QStringLiteral("corvellApp"));
     resize(1200, 800);
+    // No value changes under a wheel meant to scroll the page.
+    qApp->installEventFilter(new WheelGuard(this));
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_loading = new ContentLoadingScreen(container, this);

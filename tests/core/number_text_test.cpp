@@ -73,6 +73,23 @@ TEST(NumberText, WholeNumberConversionsRefuseNonFiniteValues) {
     EXPECT_THROW(truncateToInteger(kInf), NonFiniteNumberError);
     EXPECT_THROW(roundToInteger(-kInf), NonFiniteNumberError);
     EXPECT_THROW(roundToInteger(1e300), NonFiniteNumberError);
+    // The edges of the 64-bit range: 2^63 is one past the largest value.
+    EXPECT_EQ(truncateToInteger(-9223372036854775808.0), std::numeric_limits<std::int64_t>::min());
+    EXPECT_THROW(truncateToInteger(9223372036854775808.0), NonFiniteNumberError);
+    EXPECT_THROW(roundToInteger(-9.3e18), NonFiniteNumberError);
+}
+
+TEST(NumberText, CheckedSumsAndProductsRaiseInsteadOfOverflowing) {
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+    EXPECT_EQ(checkedAdd(2, 3), 5);
+    EXPECT_EQ(checkedAdd(top, bottom), -1);
+    EXPECT_THROW(checkedAdd(top, 1), NonFiniteNumberError);
+    EXPECT_THROW(checkedAdd(bottom, -1), NonFiniteNumberError);
+    EXPECT_EQ(checkedMultiply(-4, 250), -1000);
+    // 15 mg/kg of a 19-digit weight in 250 mg steps: the step count fits, the milligrams do not.
+    EXPECT_THROW(checkedMultiply(74074074074074074, 250), NonFiniteNumberError);
+    EXPECT_THROW(checkedMultiply(bottom, -1), NonFiniteNumberError);
 }
 
 TEST(NumberText, ReadDecimalTakesOnlyAWholeDotDecimalText) {

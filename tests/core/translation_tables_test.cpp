@@ -635,17 +635,12 @@ TEST(TranslationTablesCalcCheck, ManyFaultsAreSummedUpAfterTheFirstOnes) {
     EXPECT_TRUE(reason.endsWith(QLatin1String("; and 7 more"))) << reason.toStdString();
 }
 
-TEST(TranslationTablesCalcCheck, BuiltInTablesAreCheckedForTheIdsAsked) {
+TEST(TranslationTablesCalcCheck, BuiltInTablesHoldEveryCalculatorsTexts) {
     const QList<QString>& all = l10n_tables::calculatorTableOrder();
     ASSERT_EQ(all.size(), 80);
-    const QList<CalculatorTextProblem> problems =
-        calc_table_check::missingOrIncompleteCalculatorTexts(all);
-    qsizetype last = -1;
-    for (const CalculatorTextProblem& problem : problems) {
-        const qsizetype at = all.indexOf(problem.id);
-        EXPECT_GT(at, last) << problem.id.toStdString();
-        last = at;
-        EXPECT_FALSE(problem.reason.isEmpty());
+    for (const CalculatorTextProblem& problem :
+         calc_table_check::missingOrIncompleteCalculatorTexts(all)) {
+        ADD_FAILURE() << problem.id.toStdString() << ": " << problem.reason.toStdString();
     }
     EXPECT_TRUE(missingOrIncompleteCalculatorTexts({}).isEmpty());
 }

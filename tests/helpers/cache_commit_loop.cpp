@@ -44,7 +44,11 @@ QCoro::Task<> commitForever(QString folder, QString preferencesPath,
     ContentCacheStore store(preferences, makeLocalAppFiles(folder), clock);
     QElapsedTimer running;
     running.start();
-    for (int round = 0; running.elapsed() < 60000; ++round) {
+    // Start with the set that is not stored now, so that every child's first commit switches
+    // the snapshot, however slowly the machine runs.
+    const std::optional<QString> current = co_await store.readManifestJson();
+    const int first = current && *current == sets[0].manifestJson() ? 1 : 0;
+    for (int round = first; running.elapsed() < 60000; ++round) {
         const cache_test::ChunkSet& set = sets[round % sets.size()];
         // Never earlier than the check stored by the child before this one.
         QDateTime checkedAt = clock->now();

@@ -1,6 +1,10 @@
 #include "support/screenshot.h"
 
+#include "support/layout_checks.h"
+
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -23,6 +27,37 @@ QString grabToPng(QWidget* widget, const QString& name) {
     if (!QDir().mkpath(dir) || !widget->grab().save(path, "PNG")) {
         ADD_FAILURE() << "Could not write " << path.toStdString();
         return {};
+    }
+    return path;
+}
+
+double meanLightness(QWidget* widget) {
+    widget->ensurePolished();
+    const QImage image = widget->grab().toImage();
+    double sum = 0;
+    qint64 count = 0;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            sum += QColor(image.pixel(x, y)).lightnessF();
+            ++count;
+        }
+    }
+    return count > 0 ? sum / double(count) : 0;
+}
+
+QString expectScreenshot(QWidget* widget, const QString& name, bool dark) {
+    const QString path = grabToPng(widget, name);
+    if (path.isEmpty()) {
+        return path;
+    }
+    const QStringList problems = overflowingWidgets(widget);
+    EXPECT_TRUE(problems.isEmpty())
+        << name.toStdString() << ": " << problems.join(QStringLiteral("; ")).toStdString();
+    const double lightness = meanLightness(widget);
+    if (dark) {
+        EXPECT_LT(lightness, 0.4) << name.toStdString() << " does not show the dark theme";
+    } else {
+        EXPECT_GT(lightness, 0.6) << name.toStdString() << " does not show the light theme";
     }
     return path;
 }

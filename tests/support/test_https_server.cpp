@@ -314,8 +314,20 @@ void TestHttpsServer::respond(const std::shared_ptr<Connection>& connection,
         return;
     }
     if (response.stallAfter) {
-        socket->write(response.body.left(std::max<qint64>(*response.stallAfter, 0)));
-        return; // busy for good, the connection left open
+        const qint64 sent = std::max<qint64>(*response.stallAfter, 0);
+        socket->write(response.body.left(sent));
+        if (response.resumeAfterMs > 0) {
+            QTimer::singleShot(response.resumeAfterMs, socket,
+                               [this, connection, rest = response.body.mid(sent), close] {
+                                   connection->socket->write(rest);
+                                   if (close) {
+                                       connection->socket->disconnectFromHost();
+                                   } else {
+                                       finishResponse(connection);
+                                   }
+                               });
+        }
+        return; // busy until then (for good without a resume), the connection left open
     }
     if (response.truncateAfter) {
         socket->write(response.body.left(std::max<qint64>(*response.truncateAfter, 0)));

@@ -55,6 +55,8 @@ struct TestHttpResponse {
     std::optional<qint64> stallAfter; // send the head (with the full Content-Length) and
                                       // this many body bytes, then nothing more while the
                                       // connection stays open: the body stalls
+    int resumeAfterMs = 0;            // > 0 with stallAfter: after this long the rest of
+                                      // the body follows (a slow body that still ends)
 
     static TestHttpResponse json(QByteArray body, int status = 200);
     static TestHttpResponse text(QByteArray body, int status = 200);

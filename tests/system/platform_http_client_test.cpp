@@ -145,6 +145,40 @@ TEST_F(PlatformHttpClient, DeadlinesEndSlowRequests) {
     EXPECT_FALSE(response.deadlineExpired);
 }
 
+TEST_F(PlatformHttpClient, HeadAndBodyDeadlinesAreSeparate) {
+    const QByteArray body = "{\"matches\":[]}";
+    struct Row {
+        const char* what;
+        int delayMs;       // before the head
+        int resumeAfterMs; // between the first body bytes and the rest; -1: never
+        bool expired;
+    };
+    const Row rows[] = {
+        {"head late", 1500, 0, true},
+        {"body late", 0, -1, true},
+        {"each in time, the whole beyond either limit", 500, 500, false},
+    };
+    for (const Row& row : rows) {
+        TestHttpResponse response = TestHttpResponse::json(body);
+        response.delayMs = row.delayMs;
+        if (row.resumeAfterMs != 0) {
+            response.stallAfter = 4;
+            response.resumeAfterMs = std::max(row.resumeAfterMs, 0);
+        }
+        server.route("POST", QStringLiteral("/phased"), response);
+        HttpRequest r = request(QStringLiteral("/phased"));
+        r.deadlineMs = 0;
+        r.headDeadlineMs = 800;
+        r.bodyDeadlineMs = 800;
+        const HttpResponse answer = waitFor(client->post(r), 20000);
+        EXPECT_EQ(answer.transportError, row.expired) << row.what;
+        EXPECT_EQ(answer.deadlineExpired, row.expired) << row.what;
+        if (!row.expired) {
+            EXPECT_EQ(answer.body, body) << row.what;
+        }
+    }
+}
+
 TEST_F(PlatformHttpClient, BodiesOverTheCapAreRefused) {
     struct Row {
         const char* name;

@@ -454,6 +454,26 @@ TEST(PlatformPreferenceStore, AWriteGivesUpInTimeWhileAnotherProcessHoldsTheLock
     EXPECT_EQ(open(path)->getString(QStringLiteral("theme")), QStringLiteral("dark"));
 }
 
+TEST(PlatformPreferenceStore, AnEmptyLockLeftByAKilledWriterDoesNotBlockWrites) {
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    const PreferenceStorePtr store =
+        waitFor(openPreferenceStore(path, PreferenceStoreOptions{500}));
+    ASSERT_TRUE(waitFor(store->setString(QStringLiteral("lang"), QStringLiteral("en"))));
+    // A writer killed between creating the lock file and writing its name into it.
+    QFile lockFile(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly));
+    lockFile.close();
+    const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-5);
+    ASSERT_TRUE(lockFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lockFile.setFileTime(past, QFileDevice::FileModificationTime));
+    lockFile.close();
+
+    EXPECT_TRUE(waitFor(store->setString(QStringLiteral("lang"), QStringLiteral("de")), 5000));
+    EXPECT_EQ(open(path)->getString(QStringLiteral("lang")), QStringLiteral("de"));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
+}
+
 TEST(PlatformPreferenceStore, WritesOfOneStoreLandInTheOrderAsked) {
     TempDir dir;
     const QString path = dir.filePath(QStringLiteral("prefs.ini"));

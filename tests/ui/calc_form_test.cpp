@@ -1,9 +1,11 @@
 #include "ui/widgets/calc_form.h"
 
 #include "core/data/all_calculators.h"
+#include "ui/theme/app_theme.h"
 
 #include "support/screenshot.h"
 #include "support/wait.h"
+#include "support/wheel.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -13,6 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -101,7 +106,8 @@ TEST(CalcForm, NumberFieldKeepsTypingUntilTheOwnerPassesAnotherValue) {
     FormHarness harness(QStringLiteral("bmi"),
                         {number(QStringLiteral("weight")), number(QStringLiteral("height"))},
                         {{QStringLiteral("height"), 70.0}});
-    EXPECT_EQ(harness.edit(QStringLiteral("height"))->text(), QStringLiteral("70.0"));
+    // A number handed in shows as the user would type it.
+    EXPECT_EQ(harness.edit(QStringLiteral("height"))->text(), QStringLiteral("70"));
     QLineEdit* weight = harness.edit(QStringLiteral("weight"));
     QTest::keyClicks(weight, QStringLiteral("80,"));
     EXPECT_EQ(weight->text(), QStringLiteral("80,"));
@@ -116,6 +122,111 @@ TEST(CalcForm, NumberFieldKeepsTypingUntilTheOwnerPassesAnotherValue) {
     harness.form->setValues({});
     EXPECT_TRUE(weight->text().isEmpty());
     EXPECT_TRUE(harness.edit(QStringLiteral("height"))->text().isEmpty());
+}
+
+TEST(CalcForm, NumberFieldTakesAtMostTwelveCharacters) {
+    FormHarness harness(QStringLiteral("vanco"), {number(QStringLiteral("weight"))});
+    QLineEdit* edit = harness.edit(QStringLiteral("weight"));
+    QTest::keyClicks(edit, QStringLiteral("1234567890123456789"));
+    EXPECT_EQ(edit->text(), QStringLiteral("123456789012"));
+    EXPECT_EQ(harness.last().value(QStringLiteral("weight")), CalcValue(123456789012.0));
+    // A longer value handed in is cut the same way, never shown wider.
+    harness.form->setValues({{QStringLiteral("weight"), 1234567890123456789.0}});
+    EXPECT_LE(edit->text().size(), CalcForm::numberMaxLength);
+}
+
+TEST(CalcForm, NumbersHandedInShowAsTheUserWouldTypeThem) {
+    struct Case {
+        CalcValue value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {80.0, "80"},
+        {72.5, "72.5"},
+        {0.0000001, "0.0000001"},
+        {3, "3"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {CalcValue::none(), ""},
+        {"male", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CalcForm::numberText(c.value), QString::fromLatin1(c.shown)) << c.shown;
+    }
+    FormHarness harness(QStringLiteral("bmi"), {number(QStringLiteral("weight"))});
+    harness.form->setValues({{QStringLiteral("weight"), 80.0}});
+    EXPECT_EQ(harness.edit(QStringLiteral("weight"))->text(), QStringLiteral("80"));
+}
+
+TEST(CalcForm, ValuesOutsideTheRangeOrUnreadableAreMarkedOnTheField) {
+    const QList<CalculatorField> fields = fieldsOf(QStringLiteral("bmi"));
+    struct Case {
+        const char* lang;
+        const char* typed;
+        const char* mark;
+    };
+    const Case cases[] = {
+        {"en", "1234567", "Expected 1–500 kg"},
+        {"de", "1234567", "Erwarteter Bereich: 1–500 kg"},
+        {"tr", "0,5", "Beklenen aralık: 1–500 kg"},
+        {"en", "500", ""},
+        {"en", "1", ""},
+        {"en", "5.0.0", "Not a readable number"},
+        {"en", ".", "Not a readable number"},
+        {"en", "", ""},
+    };
+    for (const Case& c : cases) {
+        FormHarness harness(QStringLiteral("bmi"), fields, {}, QString::fromLatin1(c.lang));
+        QSignalSpy changed(harness.form, &CalcForm::warningsChanged);
+        QLineEdit* edit = harness.edit(QStringLiteral("weight"));
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        auto* mark = harness.control(QStringLiteral("weight"))
+                         ->findChild<QLabel*>(QStringLiteral("calcFieldWarning"));
+        ASSERT_TRUE(mark);
+        const QString expected = QString::fromUtf8(c.mark);
+        EXPECT_EQ(mark->isVisibleTo(harness.form) ? mark->text() : QString(), expected)
+            << c.typed << " " << c.lang;
+        EXPECT_EQ(edit->property("inputWarning").toBool(), !expected.isEmpty()) << c.typed;
+        const QList<CalcForm::FieldWarning> warnings = harness.form->warnings();
+        EXPECT_EQ(warnings.size(), expected.isEmpty() ? 0 : 1) << c.typed;
+        if (!warnings.isEmpty()) {
+            EXPECT_EQ(warnings.first().key, QStringLiteral("weight"));
+            EXPECT_EQ(warnings.first().text, expected);
+            EXPECT_GE(changed.count(), 1);
+        }
+    }
+    // The range text: one decimal on fractional bounds, a single bound as a limit.
+    CalculatorField creatinine =
+        CalculatorField::numberInput(QStringLiteral("creatinine"), 0.1, 30, 0.01);
+    EXPECT_EQ(CalcForm::rangeWarning(creatinine, 45.0, QStringLiteral("en")),
+              QStringLiteral("Expected 0.1–30 mg/dL"));
+    creatinine.max.reset();
+    EXPECT_EQ(CalcForm::rangeWarning(creatinine, 0.05, QStringLiteral("en")),
+              QStringLiteral("Expected \u2265 0.1 mg/dL"));
+    EXPECT_TRUE(
+        CalcForm::rangeWarning(creatinine, CalcValue::none(), QStringLiteral("en")).isEmpty());
+}
+
+TEST(CalcForm, TheWheelOverAClosedListScrollsThePage) {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    CalcValues values;
+    auto* form = new CalcForm(QStringLiteral("sofa"), fieldsOf(QStringLiteral("sofa")), {},
+                              QStringLiteral("en"), [&values](const CalcValues& v) { values = v; });
+    area.setWidget(form);
+    area.resize(420, 240);
+    area.show();
+    QCoreApplication::processEvents();
+    QComboBox* respiration = form->findChild<QComboBox*>();
+    ASSERT_TRUE(respiration);
+    ASSERT_GT(area.verticalScrollBar()->maximum(), 0);
+    turnWheelOver(respiration, -4);
+    EXPECT_TRUE(values.isEmpty()) << "nothing picked";
+    EXPECT_EQ(respiration->currentIndex(), -1);
+    EXPECT_GT(area.verticalScrollBar()->value(), 0);
+    // Clicked into (focused), it still changes only through its list.
+    respiration->setFocus();
+    turnWheelOver(respiration, 2);
+    EXPECT_TRUE(values.isEmpty());
 }
 
 TEST(CalcForm, NumberFieldTextHelpers) {
@@ -177,6 +288,10 @@ TEST(CalcForm, CheckboxRuleWritesEveryBoxAndClearsTheGroup) {
 
 TEST(CalcForm, CheckboxBadgeShowsPositivePointsOnly) {
     EXPECT_EQ(CalcForm::pointsBadge(2.0, QStringLiteral("en")), QStringLiteral("+2 points"));
+    // One point is singular where the language has a singular.
+    EXPECT_EQ(CalcForm::pointsBadge(1.0, QStringLiteral("en")), QStringLiteral("+1 point"));
+    EXPECT_EQ(CalcForm::pointsBadge(1.0, QStringLiteral("de")), QStringLiteral("+1 Punkt"));
+    EXPECT_EQ(CalcForm::pointsBadge(1.0, QStringLiteral("tr")), QStringLiteral("+1 puan"));
     EXPECT_EQ(CalcForm::pointsBadge(1.5, QStringLiteral("en")), QStringLiteral("+1.5 points"));
     EXPECT_EQ(CalcForm::pointsBadge(1.5, QStringLiteral("de")), QStringLiteral("+1.5 Punkte"));
     EXPECT_EQ(CalcForm::pointsBadge(3.0, QStringLiteral("tr")), QStringLiteral("+3 puan"));
@@ -258,13 +373,38 @@ TEST(CalcForm, DatePickerReportsIsoDateAndHonoursDaysAhead) {
     EXPECT_EQ(harness.reported.size(), before);
 }
 
-TEST(CalcForm, LooksRightInBothThemes) {
-    FormHarness harness(QStringLiteral("cha2ds2va"), fieldsOf(QStringLiteral("cha2ds2va")),
-                        {{QStringLiteral("age75"), true}}, QStringLiteral("tr"));
-    harness.form->resize(420, harness.form->sizeHint().height());
-    EXPECT_FALSE(grabToPng(harness.form, QStringLiteral("calc_form_cha2ds2va")).isEmpty());
-    FormHarness numbers(QStringLiteral("egfr_ckdepi"), fieldsOf(QStringLiteral("egfr_ckdepi")),
-                        {{QStringLiteral("creatinine"), 1.2}});
-    numbers.form->resize(420, numbers.form->sizeHint().height());
-    EXPECT_FALSE(grabToPng(numbers.form, QStringLiteral("calc_form_egfr")).isEmpty());
+TEST(CalcForm, ScreenshotsInBothThemes) {
+    const QPalette palette = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        // The look the application gives every window.
+        const AppTheme& theme = AppTheme::forMode(dark);
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(theme.styleSheet());
+        const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const auto onPage = [](CalcForm* form) {
+            form->setAutoFillBackground(true);
+            form->resize(420, form->heightForWidth(420) > 0 ? form->heightForWidth(420)
+                                                            : form->sizeHint().height());
+        };
+        FormHarness harness(QStringLiteral("cha2ds2va"), fieldsOf(QStringLiteral("cha2ds2va")),
+                            {{QStringLiteral("age75"), true}}, QStringLiteral("tr"));
+        onPage(harness.form);
+        // The ticked box shows its state to the user.
+        EXPECT_EQ(harness.control(QStringLiteral("age75"))->accessibleDescription(),
+                  QStringLiteral("on"));
+        expectScreenshot(harness.form, QStringLiteral("calc_form_cha2ds2va_") + mode, dark);
+        FormHarness numbers(QStringLiteral("egfr_ckdepi"), fieldsOf(QStringLiteral("egfr_ckdepi")),
+                            {{QStringLiteral("creatinine"), 1.2}});
+        onPage(numbers.form);
+        EXPECT_EQ(numbers.edit(QStringLiteral("creatinine"))->text(), QStringLiteral("1.2"));
+        expectScreenshot(numbers.form, QStringLiteral("calc_form_egfr_") + mode, dark);
+        // A marked field.
+        FormHarness marked(QStringLiteral("bmi"), fieldsOf(QStringLiteral("bmi")), {},
+                           QStringLiteral("en"));
+        QTest::keyClicks(marked.edit(QStringLiteral("weight")), QStringLiteral("1234567"));
+        onPage(marked.form);
+        expectScreenshot(marked.form, QStringLiteral("calc_form_marked_") + mode, dark);
+    }
+    QApplication::setPalette(palette);
+    qApp->setStyleSheet(QString());
 }

@@ -2,13 +2,19 @@
 
 #include "system/providers/favorites_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/widgets/floating_notice.h"
 #include "ui/widgets/route_guards.h"
 #include "ui/widgets/rule_banner.h"
 
+#include "core/data/all_calculators.h"
+#include "core/data/l10n/i18n.h"
+
 #include "kit_fixture.h"
+#include "support/layout_checks.h"
 #include "support/screenshot.h"
+#include "support/wheel.h"
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractButton>
@@ -18,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,8 +77,42 @@ protected:
         edit->clear();
         QTest::keyClicks(edit, text);
     }
+    // Gives the field its text as typing would, with one report for the whole text.
+    static void enter(CalculatorScreen* screen, const QString& key, const QString& text) {
+        QLineEdit* edit = numberField(screen, key);
+        ASSERT_TRUE(edit) << key.toStdString();
+        edit->setText(text.chopped(1));
+        QTest::keyClick(edit, text.back().toLatin1());
+    }
+    static QComboBox* select(CalculatorScreen* screen, const QString& key) {
+        for (QWidget* child : screen->form()->findChildren<QWidget*>()) {
+            if (child->property("fieldKey").toString() == key) {
+                return child->findChild<QComboBox*>();
+            }
+        }
+        return nullptr;
+    }
+    static QStringList warningLines(CalculatorScreen* screen) {
+        QStringList lines;
+        for (auto* line :
+             screen->findChildren<TextLabel*>(QStringLiteral("resultInputWarningLine"))) {
+            if (line->isVisibleTo(screen)) {
+                lines.append(line->text());
+            }
+        }
+        return lines;
+    }
+    static QString fieldMark(CalculatorScreen* screen, const QString& key) {
+        for (QWidget* child : screen->form()->findChildren<QWidget*>()) {
+            if (child->property("fieldKey").toString() == key) {
+                auto* mark = child->findChild<QLabel*>(QStringLiteral("calcFieldWarning"));
+                return mark && mark->isVisibleTo(screen) ? mark->text() : QString();
+            }
+        }
+        return {};
+    }
     static QString shownValue(CalculatorScreen* screen) {
-        auto* value = screen->findChild<QLabel*>(QStringLiteral("resultValue"));
+        auto* value = screen->findChild<TextLabel*>(QStringLiteral("resultValue"));
         return value && value->isVisibleTo(screen) ? value->text() : QString();
     }
     static int visibleCount(QWidget* root, const char* objectName) {
@@ -253,7 +295,7 @@ TEST_F(CalculatorScreenTest, StarTogglesTheFavourite) {
     EXPECT_TRUE(star()->property("favorite").toBool());
 }
 
-TEST_F(CalculatorScreenTest, LooksRightInBothThemesAndLanguages) {
+TEST_F(CalculatorScreenTest, ScreenshotsInBothThemesAndLanguages) {
     for (const bool dark : {false, true}) {
         setDark(dark);
         // The look the application gives every window.
@@ -270,15 +312,164 @@ TEST_F(CalculatorScreenTest, LooksRightInBothThemesAndLanguages) {
                 settleDeletes();
                 m_window->layout()->activate();
                 QTest::qWait(350); // the result fades in
-                EXPECT_FALSE(grabToPng(m_window.get(), QStringLiteral("calculator_bmi_%1_%2_%3")
-                                                           .arg(dark ? "dark" : "light", lang)
-                                                           .arg(width))
-                                 .isEmpty());
+                // 95 kg at 175 cm: BMI 31.0, with the obesity banner.
+                EXPECT_EQ(shownValue(screen), QStringLiteral("31.0"));
+                EXPECT_EQ(screen->findChildren<RuleBanner*>().size(), 1);
+                expectScreenshot(m_window.get(),
+                                 QStringLiteral("calculator_bmi_%1_%2_%3")
+                                     .arg(dark ? "dark" : "light", lang)
+                                     .arg(width),
+                                 dark);
+                // A weight far past its range: marked on the field and in the result, and the
+                // huge value wraps inside the panel.
+                type(screen, QStringLiteral("weight"), QStringLiteral("999999999999"));
+                type(screen, QStringLiteral("height"), QStringLiteral("50"));
+                settleDeletes();
+                m_window->layout()->activate();
+                QTest::qWait(350);
+                EXPECT_FALSE(warningLines(screen).isEmpty());
+                expectScreenshot(m_window.get(),
+                                 QStringLiteral("calculator_bmi_marked_%1_%2_%3")
+                                     .arg(dark ? "dark" : "light", lang)
+                                     .arg(width),
+                                 dark);
             }
         }
     }
     QApplication::setPalette(AppTheme::light().palette());
     qApp->setStyleSheet(QString());
+}
+
+TEST_F(CalculatorScreenTest, OutOfRangeAndUnreadableInputsAreMarkedAndCarriedIntoTheResult) {
+    struct Case {
+        const char* lang;
+        const char* weight;
+        const char* mark; // on the field and in the result panel
+        const char* value;
+    };
+    const Case cases[] = {
+        // 1234567 kg at 175 cm: the BMI is still computed (bounds are hints), with the mark.
+        {"en", "1234567", "Expected 1–500 kg", "403123.9"},
+        {"de", "1234567", "Erwarteter Bereich: 1–500 kg", "403123.9"},
+        {"tr", "1234567", "Beklenen aralık: 1–500 kg", "403123.9"},
+        {"en", "0,5", "Expected 1–500 kg", "0.2"},
+        {"en", "5.0.0", "Not a readable number", "—"},
+        {"de", "5.0.0", "Keine lesbare Zahl", "—"},
+        {"tr", "5.0.0", "Okunabilir bir sayı değil", "—"},
+        {"en", "70", "", "22.9"},
+        {"en", "500", "", "163.3"},
+    };
+    for (const Case& c : cases) {
+        const QString lang = QString::fromLatin1(c.lang);
+        setLang(lang);
+        CalculatorScreen* screen = open(QStringLiteral("bmi"));
+        ASSERT_TRUE(screen);
+        type(screen, QStringLiteral("height"), QStringLiteral("175"));
+        type(screen, QStringLiteral("weight"), QString::fromUtf8(c.weight));
+        settleDeletes();
+        const QString mark = QString::fromUtf8(c.mark);
+        EXPECT_EQ(fieldMark(screen, QStringLiteral("weight")), mark) << c.weight << " " << c.lang;
+        EXPECT_EQ(shownValue(screen), QString::fromUtf8(c.value)) << c.weight;
+        const QString label = i18n::plainText(
+            i18n::fieldLabel(QStringLiteral("bmi"), QStringLiteral("weight"), lang));
+        EXPECT_EQ(warningLines(screen),
+                  mark.isEmpty() ? QStringList{} : QStringList{label + QStringLiteral(": ") + mark})
+            << c.weight << " " << c.lang;
+        EXPECT_EQ(visibleCount(screen, "resultInputWarning"), mark.isEmpty() ? 0 : 1);
+    }
+    // Mending the value takes the marks away; a reset clears them with the result.
+    setLang(QStringLiteral("en"));
+    CalculatorScreen* screen = open(QStringLiteral("bmi"));
+    type(screen, QStringLiteral("height"), QStringLiteral("175"));
+    type(screen, QStringLiteral("weight"), QStringLiteral("1234567"));
+    type(screen, QStringLiteral("weight"), QStringLiteral("95"));
+    settleDeletes();
+    EXPECT_TRUE(fieldMark(screen, QStringLiteral("weight")).isEmpty());
+    EXPECT_TRUE(warningLines(screen).isEmpty());
+    type(screen, QStringLiteral("weight"), QStringLiteral("1234567"));
+    screen->reset();
+    settleDeletes();
+    EXPECT_TRUE(fieldMark(screen, QStringLiteral("weight")).isEmpty());
+    EXPECT_TRUE(screen->form()->warnings().isEmpty());
+}
+
+TEST_F(CalculatorScreenTest, AResultTheQuantityCannotTakeShowsTheIncompleteResultAndTheNotice) {
+    CalculatorScreen* screen = open(QStringLiteral("hba1c"));
+    ASSERT_TRUE(screen);
+    QComboBox* mode = select(screen, QStringLiteral("mode"));
+    ASSERT_TRUE(mode);
+    const CalculatorPtr hba1c = all_calculators::findDefinedCalculatorById(QStringLiteral("hba1c"));
+    const qsizetype toGlucose =
+        hba1c->fields.first().options.indexOf(CalcValue("hba1c_to_glucose"));
+    ASSERT_GE(toGlucose, 0);
+    mode->activated(int(toGlucose));
+    // HbA1c 7 % is an average glucose of 154 mg/dL (ADAG).
+    type(screen, QStringLiteral("value"), QStringLiteral("7"));
+    settleDeletes();
+    EXPECT_EQ(shownValue(screen), QStringLiteral("154"));
+    EXPECT_FALSE(m_window->findChild<FloatingNotice*>());
+    // HbA1c 1 % would be a glucose of -18 mg/dL: not a result.
+    type(screen, QStringLiteral("value"), QStringLiteral("1"));
+    settleDeletes();
+    EXPECT_EQ(shownValue(screen), QStringLiteral("—"));
+    auto* notice = m_window->findChild<FloatingNotice*>();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), QStringLiteral("Please check your input values."));
+}
+
+TEST_F(CalculatorScreenTest, TheWheelOverAClosedDropDownScrollsThePageAndPicksNothing) {
+    m_window->resize(500, 420);
+    CalculatorScreen* screen = open(QStringLiteral("crcl"));
+    ASSERT_TRUE(screen);
+    QCoreApplication::processEvents();
+    QComboBox* sex = select(screen, QStringLiteral("sex"));
+    ASSERT_TRUE(sex);
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page must be able to scroll";
+    const int before = scroll->verticalScrollBar()->value();
+    turnWheelOver(sex, -3);
+    EXPECT_EQ(sex->currentIndex(), -1);
+    EXPECT_FALSE(screen->values().contains(QStringLiteral("sex")));
+    EXPECT_FALSE(screen->result().has_value());
+    EXPECT_GT(scroll->verticalScrollBar()->value(), before);
+    EXPECT_EQ(sex->focusPolicy(), Qt::StrongFocus) << "the wheel gives no focus";
+}
+
+// Every calculator, with every number field at its longest accepted input (twelve characters,
+// huge and tiny), in a 400-pixel window: nothing is wider than the window and no result text
+// is cut.
+TEST_F(CalculatorScreenTest, NoInputWidensTheNarrowPage) {
+    m_window->resize(400, 900);
+    for (const char* text : {"999999999999", "0.0000000001"}) {
+        for (const CalculatorPtr& calculator : allCalculators()) {
+            if (!calculator->combinable) {
+                continue; // the two tools never open this screen
+            }
+            CalculatorScreen* screen = open(calculator->id);
+            ASSERT_TRUE(screen) << calculator->id.toStdString();
+            for (const CalculatorField& field : calculator->fields) {
+                if (field.type == FieldType::number) {
+                    enter(screen, field.key, QString::fromLatin1(text));
+                    EXPECT_EQ(numberField(screen, field.key)->text(), QString::fromLatin1(text));
+                } else if (field.type == FieldType::select && !field.options.isEmpty()) {
+                    select(screen, field.key)->activated(0);
+                }
+            }
+            screen->calculate();
+            settleDeletes();
+            m_window->layout()->activate();
+            QCoreApplication::processEvents();
+            // A compute that cannot take the numbers (a fluid volume past any whole number)
+            // shows the invalid-input notice instead of a result.
+            EXPECT_TRUE(screen->result().has_value() || m_window->findChild<FloatingNotice*>())
+                << calculator->id.toStdString();
+            const QStringList problems = overflowingWidgets(m_window.get());
+            EXPECT_TRUE(problems.isEmpty())
+                << calculator->id.toStdString() << " with " << text << ": "
+                << problems.join(QStringLiteral("; ")).toStdString();
+        }
+    }
 }
 
 TEST(ResultColours, CriticalTextStaysReadableInTheDarkTheme) {

@@ -181,6 +181,11 @@ TEST_F(CombinedAssessmentTest, AWeightTypedOnceReachesEveryCalculatorThatAsksFor
     EXPECT_FALSE(screen->forms()[2]->values().contains(QStringLiteral("height")));
     EXPECT_EQ(screen->values().value(QStringLiteral("crcl")).keys(), QStringList{"weight"});
 
+    // A whole number typed in one calculator shows in the others as it was typed.
+    type(screen->forms()[0], QStringLiteral("weight"), QStringLiteral("80"));
+    for (CalcForm* form : screen->forms()) {
+        EXPECT_EQ(numberField(form, QStringLiteral("weight"))->text(), QStringLiteral("80"));
+    }
     // Clearing the field empties it everywhere.
     type(screen->forms()[2], QStringLiteral("weight"), QString());
     for (CalcForm* form : screen->forms()) {
@@ -377,12 +382,14 @@ TEST_F(CombinedAssessmentTest, Screenshots) {
                 const QString name = QStringLiteral("combined_%1_%2_%3")
                                          .arg(lang, dark ? "dark" : "light")
                                          .arg(width);
-                EXPECT_FALSE(grabToPng(screen, name).isEmpty());
-                EXPECT_FALSE(grabToPng(content, name + QStringLiteral("_full")).isEmpty());
-                EXPECT_FALSE(
-                    grabToPng(screen->findChild<QWidget*>(QStringLiteral("combinedResultsBlock")),
-                              name + QStringLiteral("_results"))
-                        .isEmpty());
+                expectScreenshot(screen, name, dark);
+                expectScreenshot(content, name + QStringLiteral("_full"), dark);
+                auto* results = screen->findChild<QWidget*>(QStringLiteral("combinedResultsBlock"));
+                ASSERT_TRUE(results);
+                // The computed results are on the page: BMI 34.6 for 100 kg at 170 cm.
+                EXPECT_EQ(labelText(sectionOf(screen, QStringLiteral("bmi")), "resultValue"),
+                          QStringLiteral("34.6"));
+                grabToPng(results, name + QStringLiteral("_results"));
             }
         }
     }

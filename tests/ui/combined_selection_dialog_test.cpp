@@ -161,7 +161,7 @@ TEST_F(CombinedSelectionDialogTest, Screenshots) {
                 const QString name = QStringLiteral("combined_dialog_%1_%2_%3")
                                          .arg(lang, dark ? "dark" : "light")
                                          .arg(width);
-                EXPECT_FALSE(grabToPng(&dialog, name).isEmpty());
+                expectScreenshot(&dialog, name, dark);
             }
         }
     }

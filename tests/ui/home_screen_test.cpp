@@ -762,17 +762,17 @@ TEST_F(HomeScreenTest, Screenshots) {
                                          .arg(dark ? "dark" : "light")
                                          .arg(width)
                                          .arg(lang);
-                EXPECT_FALSE(grabToPng(&app, name).isEmpty());
+                expectScreenshot(&app, name, dark);
                 if (lang == QLatin1String("tr") || width == 900) {
                     auto* scroll =
                         screen->content()->findChild<QScrollArea*>(QStringLiteral("homeScroll"));
                     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() /
                                                           3);
                     QCoreApplication::processEvents();
-                    EXPECT_FALSE(grabToPng(&app, name + QStringLiteral("_scrolled")).isEmpty());
+                    expectScreenshot(&app, name + QStringLiteral("_scrolled"), dark);
                     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
                     QCoreApplication::processEvents();
-                    EXPECT_FALSE(grabToPng(&app, name + QStringLiteral("_bottom")).isEmpty());
+                    expectScreenshot(&app, name + QStringLiteral("_bottom"), dark);
                     scroll->verticalScrollBar()->setValue(0);
                 }
             }
@@ -790,11 +790,9 @@ TEST_F(HomeScreenTest, Screenshots) {
             ASSERT_NE(overlay, nullptr);
             overlay->sheet()->setTicked(overlay->sheet()->calculatorIds().first(), true);
             QCoreApplication::processEvents();
-            EXPECT_FALSE(
-                grabToPng(
-                    &app,
-                    QStringLiteral("home_sheet_%1_%2").arg(dark ? "dark" : "light").arg(width))
-                    .isEmpty());
+            expectScreenshot(
+                &app, QStringLiteral("home_sheet_%1_%2").arg(dark ? "dark" : "light").arg(width),
+                dark);
             overlay->dismiss();
             settleLayout();
         }
@@ -802,9 +800,8 @@ TEST_F(HomeScreenTest, Screenshots) {
         ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
         QDialog* dialog = openDialog("newContentDialog");
         QCoreApplication::processEvents();
-        EXPECT_FALSE(
-            grabToPng(dialog, QStringLiteral("home_new_content_%1").arg(dark ? "dark" : "light"))
-                .isEmpty());
+        expectScreenshot(dialog, QStringLiteral("home_new_content_%1").arg(dark ? "dark" : "light"),
+                         dark);
         dialog->findChild<QPushButton*>(QStringLiteral("newContentLater"))->click();
         settleLayout();
     }

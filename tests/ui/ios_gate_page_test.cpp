@@ -203,11 +203,12 @@ TEST_F(IosGatePageTest, Screenshots) {
             for (const int width : {400, 1000}) {
                 auto gate = page(width, 900);
                 QTest::qWait(50);
-                EXPECT_FALSE(grabToPng(gate.get(), QStringLiteral("ios_gate_%1_%2_%3")
-                                                       .arg(dark ? "dark" : "light")
-                                                       .arg(width)
-                                                       .arg(lang))
-                                 .isEmpty());
+                expectScreenshot(gate.get(),
+                                 QStringLiteral("ios_gate_%1_%2_%3")
+                                     .arg(dark ? "dark" : "light")
+                                     .arg(width)
+                                     .arg(lang),
+                                 dark);
             }
         }
     }

@@ -163,11 +163,12 @@ TEST_F(KitAppBarTest, Screenshots) {
                     QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(5, 5));
                     QTest::qWait(300);
                 }
-                EXPECT_FALSE(grabToPng(bar, QStringLiteral("kit_app_bar_%1_%2_%3")
-                                                .arg(dark ? "dark" : "light")
-                                                .arg(width)
-                                                .arg(lang))
-                                 .isEmpty());
+                expectScreenshot(bar,
+                                 QStringLiteral("kit_app_bar_%1_%2_%3")
+                                     .arg(dark ? "dark" : "light")
+                                     .arg(width)
+                                     .arg(lang),
+                                 dark);
             }
         }
     }

@@ -91,11 +91,12 @@ TEST_F(KitBottomNavTest, Screenshots) {
                  {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
                 CorBottomNav nav(m_container, *m_router, QStringLiteral("/drugs"), lang);
                 nav.resize(width, CorBottomNav::barHeight);
-                EXPECT_FALSE(grabToPng(&nav, QStringLiteral("kit_bottom_nav_%1_%2_%3")
-                                                 .arg(dark ? "dark" : "light")
-                                                 .arg(width)
-                                                 .arg(lang))
-                                 .isEmpty());
+                expectScreenshot(&nav,
+                                 QStringLiteral("kit_bottom_nav_%1_%2_%3")
+                                     .arg(dark ? "dark" : "light")
+                                     .arg(width)
+                                     .arg(lang),
+                                 dark);
             }
         }
     }

@@ -223,11 +223,10 @@ TEST_F(KitLinkedTextTest, Screenshots) {
             host.resize(width, 300);
             host.show();
             QCoreApplication::processEvents();
-            EXPECT_FALSE(
-                grabToPng(
-                    &host,
-                    QStringLiteral("kit_linked_text_%1_%2").arg(dark ? "dark" : "light").arg(width))
-                    .isEmpty());
+            expectScreenshot(
+                &host,
+                QStringLiteral("kit_linked_text_%1_%2").arg(dark ? "dark" : "light").arg(width),
+                dark);
         }
     }
 }

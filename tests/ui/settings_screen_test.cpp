@@ -243,11 +243,12 @@ TEST_F(SettingsScreenTest, Screenshots) {
             for (const int width : {400, 1000}) {
                 QWidget* view = open(width);
                 QTest::qWait(50);
-                EXPECT_FALSE(grabToPng(view, QStringLiteral("settings_%1_%2_%3")
-                                                 .arg(dark ? "dark" : "light")
-                                                 .arg(width)
-                                                 .arg(lang))
-                                 .isEmpty());
+                expectScreenshot(view,
+                                 QStringLiteral("settings_%1_%2_%3")
+                                     .arg(dark ? "dark" : "light")
+                                     .arg(width)
+                                     .arg(lang),
+                                 dark);
                 m_view.reset();
                 m_router.reset();
             }
@@ -256,8 +257,7 @@ TEST_F(SettingsScreenTest, Screenshots) {
         setLang(QStringLiteral("tr"));
         QWidget* view = open(360, false, 1500);
         QTest::qWait(50);
-        EXPECT_FALSE(
-            grabToPng(view, QStringLiteral("settings_%1_360_full").arg(dark ? "dark" : "light"))
-                .isEmpty());
+        expectScreenshot(view, QStringLiteral("settings_%1_360_full").arg(dark ? "dark" : "light"),
+                         dark);
     }
 }

@@ -395,7 +395,7 @@ TEST_F(TilesTest, Screenshots) {
             const QString name = QStringLiteral("tiles_%1_%2")
                                      .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                           QString::fromLatin1(lang));
-            EXPECT_FALSE(grabToPng(window.get(), name).isEmpty());
+            expectScreenshot(window.get(), name, dark);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 // What a triage question can be routed to, in this order.
@@ -21,6 +22,34 @@ std::optional<AiMatchType> fromWireWord(const QString& word);
 QString routePrefix(AiMatchType type);
 
 } // namespace ai_match_type
+
+// A set of match kinds. Its mask has the bit value 1 for flowcharts, 2 for wizards and 4 for
+// calculators.
+class AiMatchTypeSet {
+public:
+    AiMatchTypeSet() = default;
+    AiMatchTypeSet(std::initializer_list<AiMatchType> types) {
+        for (const AiMatchType type : types) {
+            insert(type);
+        }
+    }
+
+    // Flowcharts, wizards and calculators.
+    static AiMatchTypeSet all() {
+        return {AiMatchType::flowchart, AiMatchType::wizard, AiMatchType::calculator};
+    }
+
+    void insert(AiMatchType type) { m_mask |= bit(type); }
+    bool contains(AiMatchType type) const { return (m_mask & bit(type)) != 0; }
+    bool isEmpty() const { return m_mask == 0; }
+    int mask() const { return m_mask; }
+
+    bool operator==(const AiMatchTypeSet&) const = default;
+
+private:
+    static int bit(AiMatchType type) { return 1 << static_cast<int>(type); }
+    int m_mask = 0;
+};
 
 // One item a question was routed to.
 struct AiRouteMatch {

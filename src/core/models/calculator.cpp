@@ -25,19 +25,37 @@ bool statesNonFiniteNumber(const QString& value) {
 
 } // namespace
 
-CalculatorResult ComputeFunction::operator()(const CalcValues& values,
-                                             const ComputeContext& context) const {
-    if (m_compute == nullptr) {
-        return calc_result::empty();
-    }
-    try {
-        CalculatorResult result = m_compute(values, context);
-        if (statesNonFiniteNumber(result.value)) {
-            return incompleteInput(values, context);
+CalcValues ComputeFunction::withKnownOptions(const CalcValues& values) const {
+    CalcValues known = values;
+    for (const CalculatorField& field : m_fields) {
+        if (field.type != FieldType::select && field.type != FieldType::select3) {
+            continue;
         }
-        return result;
+        const auto it = known.constFind(field.key);
+        if (it == known.constEnd() || it->isNone() || field.options.contains(*it)) {
+            continue;
+        }
+        known.remove(field.key);
+    }
+    return known;
+}
+
+ComputeOutcome ComputeFunction::evaluate(const CalcValues& values,
+                                         const ComputeContext& context) const {
+    if (m_compute == nullptr) {
+        return {calc_result::empty(), false};
+    }
+    const CalcValues known = withKnownOptions(values);
+    try {
+        CalculatorResult result = m_compute(known, context);
+        if (statesNonFiniteNumber(result.value)) {
+            return {incompleteInput(known, context), false};
+        }
+        return {std::move(result), false};
     } catch (const number_text::NonFiniteNumberError&) {
-        return incompleteInput(values, context);
+        return {incompleteInput(known, context), false};
+    } catch (const calc_result::ImpossibleResultError&) {
+        return {incompleteInput(known, context), true};
     }
 }
 

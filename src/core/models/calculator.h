@@ -28,12 +28,25 @@ struct ComputeContext {
 // raise on input it cannot handle (the calculator screen then shows its error notice).
 using ComputeFn = CalculatorResult (*)(const CalcValues& values, const ComputeContext& context);
 
+// What one computation gave: the result to show, and whether the input was turned away because
+// the result would be a quantity the patient cannot have (a negative glucose or clearance). A
+// screen shows the result either way and adds its invalid-input notice when it was turned away.
+struct ComputeOutcome {
+    CalculatorResult result;
+    bool inputRejected = false;
+};
+
 // The compute of a calculator, callable as calculator.compute(values, context). It runs the
-// definition's function and never lets a non-finite number through: when that function raises
-// number_text::NonFiniteNumberError (calc_result::finite, calc_result::fixed and the whole-number
-// conversions raise it) or returns a value that reads as NaN or an infinity, the result is the
-// calculator's incomplete-input result instead ("—" with its guard label). Without a function it
-// returns calc_result::empty().
+// definition's function and never lets an unusable number through:
+// - a select or chip value that is not one of the field's options (a stored or copied value)
+//   counts as missing: the function sees the map without that key;
+// - when the function raises number_text::NonFiniteNumberError (calc_result::finite,
+//   calc_result::fixed and the whole-number conversions raise it, also for numbers outside the
+//   64-bit range) or returns a value that reads as NaN or an infinity, the result is the
+//   calculator's incomplete-input result instead ("—" with its guard label);
+// - when it raises calc_result::ImpossibleResultError (calc_result::nonNegative does), the
+//   result is that incomplete-input result too, and the outcome says the input was rejected.
+// Without a function it returns calc_result::empty().
 class ComputeFunction {
 public:
     ComputeFunction() = default;
@@ -42,14 +55,25 @@ public:
     ComputeFunction(ComputeFn compute, ComputeFn incomplete = nullptr)
         : m_compute(compute), m_incompleteInput(incomplete) {}
 
-    CalculatorResult operator()(const CalcValues& values, const ComputeContext& context) const;
+    CalculatorResult operator()(const CalcValues& values, const ComputeContext& context) const {
+        return evaluate(values, context).result;
+    }
+    ComputeOutcome evaluate(const CalcValues& values, const ComputeContext& context) const;
 
     // The result shown for input that cannot be computed.
     CalculatorResult incompleteInput(const CalcValues& values, const ComputeContext& context) const;
 
+    // The fields whose option lists the values are checked against; makeCalculator binds the
+    // calculator's own fields.
+    void bindFields(QList<CalculatorField> fields) { m_fields = std::move(fields); }
+
 private:
+    // The values without select and chip values that are not options of their field.
+    CalcValues withKnownOptions(const CalcValues& values) const;
+
     ComputeFn m_compute = nullptr;
     ComputeFn m_incompleteInput = nullptr;
+    QList<CalculatorField> m_fields;
 };
 
 // One built-in calculator definition. Built once, on first use of the registry, and shared
@@ -80,5 +104,6 @@ using CalculatorList = QList<CalculatorPtr>;
 
 // Wraps a finished definition for sharing.
 inline CalculatorPtr makeCalculator(Calculator calculator) {
+    calculator.compute.bindFields(calculator.fields);
     return std::make_shared<const Calculator>(std::move(calculator));
 }

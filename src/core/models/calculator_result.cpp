@@ -57,6 +57,20 @@ double finite(double x) {
     return x;
 }
 
+double nonNegative(double x) {
+    if (finite(x) < 0) {
+        throw ImpossibleResultError("result is below zero");
+    }
+    return x;
+}
+
+double percentage(double x) {
+    if (nonNegative(x) > 100) {
+        throw ImpossibleResultError("share is above 100 percent");
+    }
+    return x;
+}
+
 QString fixed(double x, int decimals) {
     return number_text::formatFixed(finite(x), decimals);
 }

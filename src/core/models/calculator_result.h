@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <stdexcept>
+
 // Colour class of a result, from harmless to alarming.
 enum class SevClass { info, low, mod, high, critical };
 
@@ -65,5 +67,23 @@ double finite(double x);
 
 // number_text::formatFixed of a finite number; raises like finite() otherwise.
 QString fixed(double x, int decimals);
+
+// Raised when a result is a quantity the patient cannot have: a negative glucose, interval,
+// concentration, clearance, percentage or energy need. Calculator::compute turns it into the
+// calculator's incomplete-input result and reports the input as rejected.
+class ImpossibleResultError : public std::domain_error {
+public:
+    explicit ImpossibleResultError(const char* what) : std::domain_error(what) {}
+};
+
+// x itself when it is a finite number of at least 0; raises like finite() for NaN and
+// infinities and ImpossibleResultError below 0. Pass every result through it whose quantity
+// cannot be negative (values that truly can, such as an anion gap, a base excess or a score
+// with negative points, stay as they are).
+double nonNegative(double x);
+
+// x itself when it is a finite share between 0 and 100 (a percentage of a whole); raises like
+// nonNegative otherwise.
+double percentage(double x);
 
 } // namespace calc_result

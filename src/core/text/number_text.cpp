@@ -116,7 +116,8 @@ QString plainNumber(double x) {
     if (k <= n && n <= 21) {
         out = digits + std::string(static_cast<size_t>(n - k), '0') + ".0";
     } else if (0 < n && n <= 21) {
-        out = digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
+        out =
+            digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
     } else if (-6 < n && n <= 0) {
         out = "0." + std::string(static_cast<size_t>(-n), '0') + digits;
     } else {
@@ -134,9 +135,13 @@ QString plainNumber(double x) {
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-QString plainInteger(std::int64_t n) { return QString::number(n); }
+QString plainInteger(std::int64_t n) {
+    return QString::number(n);
+}
 
-double roundHalfAwayFromZero(double x) { return std::round(x); }
+double roundHalfAwayFromZero(double x) {
+    return std::round(x);
+}
 
 std::int64_t roundToInteger(double x) {
     requireFinite(x);
@@ -148,9 +153,25 @@ std::int64_t truncateToInteger(double x) {
     return toInt64(std::trunc(x));
 }
 
+std::int64_t checkedAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        throw NonFiniteNumberError("sum is outside the integer range");
+    }
+    return sum;
+}
+
+std::int64_t checkedMultiply(std::int64_t a, std::int64_t b) {
+    std::int64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product)) {
+        throw NonFiniteNumberError("product is outside the integer range");
+    }
+    return product;
+}
+
 std::optional<double> readDecimal(const QString& text) {
-    static const QRegularExpression pattern = text_rules::wholeTextPattern(
-        QStringLiteral("([+-]?)(?:(NaN)|(Infinity)|((?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?))"));
+    static const QRegularExpression pattern = text_rules::wholeTextPattern(QStringLiteral(
+        "([+-]?)(?:(NaN)|(Infinity)|((?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?))"));
     const QString trimmed = text_rules::trimBlank(text);
     const auto match = pattern.match(trimmed);
     if (!match.hasMatch()) {

@@ -35,6 +35,10 @@ double roundHalfAwayFromZero(double x);
 std::int64_t roundToInteger(double x);
 std::int64_t truncateToInteger(double x);
 
+// Sums and products of whole numbers that raise NonFiniteNumberError instead of overflowing.
+std::int64_t checkedAdd(std::int64_t a, std::int64_t b);
+std::int64_t checkedMultiply(std::int64_t a, std::int64_t b);
+
 // Reads a decimal number from a whole text: surrounding blanks are ignored, "." is the only
 // decimal mark, an optional sign, digits with an optional fraction and exponent ("1.5", ".5",
 // "5.", "-2e3"), and "NaN", "Infinity", "-Infinity". Anything else (a comma, a thousands

@@ -40,6 +40,31 @@ bool isBlankUtf8(QByteArrayView utf8) {
     return true;
 }
 
+char32_t lowerCodePoint(char32_t codePoint) {
+    // QChar leaves the one letter whose full mapping has two code points unchanged.
+    return codePoint == 0x0130 ? U'i' : QChar::toLower(codePoint);
+}
+
+QString toLowerSimple(QStringView text) {
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* from = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = from[i];
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(from[i + 1])) {
+            const char32_t lower = lowerCodePoint(QChar::surrogateToUcs4(unit, from[i + 1]));
+            // Code points beyond the first plane keep their plane when lower-cased.
+            to[i] = QChar::highSurrogate(lower);
+            to[i + 1] = QChar::lowSurrogate(lower);
+            ++i;
+        } else {
+            to[i] = char16_t(lowerCodePoint(unit));
+        }
+    }
+    return out;
+}
+
 QRegularExpression wholeTextPattern(const QString& pattern,
                                     QRegularExpression::PatternOptions options) {
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern), options);

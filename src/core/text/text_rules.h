@@ -19,6 +19,14 @@ bool isBlank(const QString& text);
 // character, so a large text is not converted to be tested.
 bool isBlankUtf8(QByteArrayView utf8);
 
+// The lower-case form of one code point by the simple, language-independent Unicode mapping:
+// one code point in, one out. Unlike QString::toLower, "İ" (U+0130) becomes a plain "i" without
+// a combining dot, so it meets the same letter in every text.
+char32_t lowerCodePoint(char32_t codePoint);
+
+// The text lower-cased code point by code point with lowerCodePoint; its length never changes.
+QString toLowerSimple(QStringView text);
+
 // A pattern that must match the whole text (\A...\z: unlike $, \z does not match before a
 // final line break).
 QRegularExpression wholeTextPattern(const QString& pattern,

@@ -164,6 +164,19 @@ QCoro::Task<HttpResponse> collect(StartedRequest started) {
     }
 }
 
+// A stopped one-shot timer, owned by the reply, that ends the reply as expired when it fires.
+QTimer* makeDeadline(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer) {
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
+        if (!reply->isFinished()) {
+            transfer->deadlineExpired = true;
+            reply->abort();
+        }
+    });
+    return deadline;
+}
+
 class QtHttpClient final : public HttpClient {
 public:
     explicit QtHttpClient(HttpClientOptions options)
@@ -221,26 +234,33 @@ private:
         auto transfer = std::make_shared<Transfer>();
         transfer->maxBodyBytes = std::max<qint64>(request.maxBodyBytes, 0);
 
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer] {
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > transfer->maxBodyBytes &&
-                !transfer->bodyTooLarge) {
-                transfer->bodyTooLarge = true;
-                reply->abort();
-            }
-        });
+        // The head limit runs from the start; once the head is in, the body limit takes over.
+        QTimer* headDeadline = request.headDeadlineMs > 0 ? makeDeadline(reply, transfer) : nullptr;
+        QTimer* bodyDeadline = request.bodyDeadlineMs > 0 ? makeDeadline(reply, transfer) : nullptr;
+        if (headDeadline) {
+            headDeadline->start(request.headDeadlineMs);
+        }
+        const int bodyDeadlineMs = request.bodyDeadlineMs;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                         [reply, transfer, headDeadline, bodyDeadline, bodyDeadlineMs] {
+                             if (headDeadline) {
+                                 headDeadline->stop();
+                             }
+                             if (bodyDeadline && !bodyDeadline->isActive()) {
+                                 bodyDeadline->start(bodyDeadlineMs);
+                             }
+                             const QVariant length =
+                                 reply->header(QNetworkRequest::ContentLengthHeader);
+                             if (length.isValid() && length.toLongLong() > transfer->maxBodyBytes &&
+                                 !transfer->bodyTooLarge) {
+                                 transfer->bodyTooLarge = true;
+                                 reply->abort();
+                             }
+                         });
         QObject::connect(reply, &QIODevice::readyRead, reply,
                          [reply, transfer] { takeAvailable(reply, *transfer); });
         if (request.deadlineMs > 0) {
-            auto* deadline = new QTimer(reply);
-            deadline->setSingleShot(true);
-            QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
-                if (!reply->isFinished()) {
-                    transfer->deadlineExpired = true;
-                    reply->abort();
-                }
-            });
-            deadline->start(request.deadlineMs);
+            makeDeadline(reply, transfer)->start(request.deadlineMs);
         }
 
         started.reply = reply;

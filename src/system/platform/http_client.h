@@ -17,7 +17,12 @@ struct HttpRequest {
     QList<std::pair<QByteArray, QByteArray>> headers; // name, value; sent in this order
     QByteArray body;                                  // sent by post(); ignored by get()
     int deadlineMs = 30000;                           // whole request; <= 0: none
-    qint64 maxBodyBytes = 32 * 1024 * 1024;           // the response body may hold this many
+    // The response head (status and headers) must arrive within this many milliseconds of the
+    // start, and then the whole body within bodyDeadlineMs of the head; <= 0: no such limit.
+    // Either limit ends the request like the whole-request deadline.
+    int headDeadlineMs = 0;
+    int bodyDeadlineMs = 0;
+    qint64 maxBodyBytes = 32 * 1024 * 1024; // the response body may hold this many
 };
 
 // What came back. A request fails as a whole (transportError) when no complete response

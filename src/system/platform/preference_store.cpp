@@ -740,6 +740,9 @@ private:
                 qWarning() << "Preference file lock cannot be taken:" << self->m_path;
                 co_return false;
             }
+            if (removeCrashedLock(fileLock, self->m_path + QStringLiteral(".lock"))) {
+                continue;
+            }
             const qint64 left = self->m_options.lockTimeoutMs - waited.elapsed();
             if (left <= 0) {
                 qWarning() << "Preference file is locked by another process:" << self->m_path;
@@ -751,6 +754,21 @@ private:
         const bool ok = self->commitLocked(changes);
         fileLock.unlock();
         co_return ok;
+    }
+
+    // A lock file is written with its holder in the same step that creates it, so an empty one
+    // older than a second is what a process killed in between left behind. The toolkit would
+    // honour it for 30 s, failing every write meanwhile; it is removed instead.
+    static bool removeCrashedLock(QLockFile& lock, const QString& lockPath) {
+        const QFileInfo info(lockPath);
+        if (!info.exists() || info.size() != 0) {
+            return false;
+        }
+        const QDateTime modified = info.lastModified().toUTC();
+        if (qAbs(modified.msecsTo(QDateTime::currentDateTimeUtc())) < 1000) {
+            return false;
+        }
+        return lock.removeStaleLockFile() || QFile::remove(lockPath);
     }
 
     bool commitLocked(const IniChanges& changes) {

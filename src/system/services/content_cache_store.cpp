@@ -40,6 +40,8 @@ QString snapshotId(const QString& manifestJson) {
 }
 
 QString formatDate(const QDateTime& time) {
+    // Always UTC with "Z": a zone-less local time misorders across a daylight-saving change and
+    // reads back as UTC.
     static const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
     return time.toUTC().toString(format) + QStringLiteral("000Z");
 }

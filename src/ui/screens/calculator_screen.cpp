@@ -7,12 +7,14 @@
 #include "system/providers/favorites_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/uri_helper.h"
 #include "ui/widgets/calc_form.h"
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/floating_notice.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/linked_text.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/rule_banner.h"
@@ -67,15 +69,14 @@ QFont fontOf(double pixelSize, QFont::Weight weight, bool italic = false) {
     return font;
 }
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color,
-                  QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+// A plain text that wraps and never widens the page: prose wraps at blanks, references and
+// addresses (which must be read whole) also inside a word that is wider than the line.
+TextLabel* makeLabel(const QString& text, const QFont& font, const QColor& color,
+                     TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords, QWidget* parent = nullptr) {
+    auto* label = new TextLabel(text, parent);
+    label->setWrap(wrap);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    label->setColor(color);
     return label;
 }
 
@@ -270,12 +271,13 @@ void CalculatorScreen::buildNotFound() {
     column->addWidget(
         material_icon::makeLabel(QStringLiteral("search_off_outlined"), 40, theme.smallBodyText), 0,
         Qt::AlignHCenter);
-    QLabel* title = makeLabel(i18n::t(QStringLiteral("ui.calculatorNotFoundTitle"), language),
-                              fontOf(18, QFont::Bold), theme.titleText);
+    TextLabel* title = makeLabel(i18n::t(QStringLiteral("ui.calculatorNotFoundTitle"), language),
+                                 fontOf(18, QFont::Bold), theme.titleText);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    QLabel* message = makeLabel(i18n::t(QStringLiteral("ui.calculatorNotFoundMessage"), language),
-                                fontOf(14, QFont::Normal), theme.onSurface);
+    TextLabel* message =
+        makeLabel(i18n::t(QStringLiteral("ui.calculatorNotFoundMessage"), language),
+                  fontOf(14, QFont::Normal), theme.onSurface);
     message->setAlignment(Qt::AlignCenter);
     column->addWidget(message);
     auto* home =
@@ -517,21 +519,44 @@ void CalculatorScreen::reset() {
 
 void CalculatorScreen::computeNow() {
     const std::optional<CalculatorResult> previous = m_result;
+    const QList<CalcForm::FieldWarning> previousWarnings = m_shownWarnings;
+    ComputeOutcome outcome;
     try {
-        m_result = m_calculator->compute(m_values, ComputeContext{lang(), QDate::currentDate()});
+        outcome =
+            m_calculator->compute.evaluate(m_values, ComputeContext{lang(), QDate::currentDate()});
     } catch (const std::exception&) {
         m_result.reset();
         showResult(false);
-        const AppTheme& theme = AppTheme::of(m_container);
-        FloatingNotice::show(this, invalidInputText(lang()), theme.error, theme.onError);
+        showInvalidInputNotice();
         return;
+    }
+    m_result = outcome.result;
+    if (outcome.inputRejected) {
+        // A result the quantity cannot take: the incomplete-input result stands, with the
+        // notice to check the input.
+        showInvalidInputNotice();
     }
     const bool changed =
         !previous || previous->value != m_result->value || previous->label != m_result->label;
-    if (previous && *previous == *m_result) {
+    if (previous && *previous == *m_result && m_form->warnings() == previousWarnings) {
         return;
     }
     showResult(changed);
+}
+
+void CalculatorScreen::showInvalidInputNotice() {
+    const AppTheme& theme = AppTheme::of(m_container);
+    FloatingNotice::show(this, invalidInputText(lang()), theme.error, theme.onError);
+}
+
+QString CalculatorScreen::inputWarningTitle(const QString& lang) {
+    if (lang == QLatin1String("en")) {
+        return QStringLiteral("Check the marked inputs");
+    }
+    if (lang == QLatin1String("de")) {
+        return QStringLiteral("Markierte Eingaben prüfen");
+    }
+    return QStringLiteral("İşaretli girdileri kontrol edin");
 }
 
 void CalculatorScreen::showResult(bool animate) {
@@ -540,6 +565,7 @@ void CalculatorScreen::showResult(bool animate) {
     }
     clearLayout(m_resultSlot->layout());
     auto* layout = static_cast<QVBoxLayout*>(m_resultSlot->layout());
+    m_shownWarnings = m_result && m_form ? m_form->warnings() : QList<CalcForm::FieldWarning>{};
     if (!m_result) {
         if (m_wide) {
             layout->addWidget(makeEmptyResultHint());
@@ -617,8 +643,9 @@ QWidget* CalculatorScreen::makeDescCard() {
             0, Qt::AlignTop);
         QFont italic = fontOf(12, QFont::Normal, true);
         italic.setUnderline(address.has_value());
-        QLabel* text = makeLabel(i18n::plainText(reference), italic,
-                                 address ? theme.primary : theme.smallBodyText);
+        TextLabel* text =
+            makeLabel(i18n::plainText(reference), italic,
+                      address ? theme.primary : theme.smallBodyText, TextLabel::Wrap::wrapAnywhere);
         text->setObjectName(QStringLiteral("referenceText"));
         lineLayout->addWidget(text, 1);
         if (address) {
@@ -686,6 +713,31 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
     column->setContentsMargins(18, 14, 18, 16);
     column->setSpacing(6);
 
+    // Inputs outside their stated range (or unreadable) are marked on the form; the result
+    // computed from them carries the same marks.
+    if (!m_shownWarnings.isEmpty()) {
+        const QColor warn = theme.error;
+        auto* box = new Box(AppTheme::withOpacity(warn, theme.isDark ? 0.16 : 0.08),
+                            AppTheme::withOpacity(warn, 0.45), 8);
+        box->setObjectName(QStringLiteral("resultInputWarning"));
+        auto* boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(10, 8, 10, 8);
+        boxColumn->setSpacing(4);
+        auto* head = new QHBoxLayout;
+        head->setSpacing(6);
+        head->addWidget(material_icon::makeLabel(QStringLiteral("warning_rounded"), 16, warn), 0,
+                        Qt::AlignTop);
+        head->addWidget(makeLabel(inputWarningTitle(lang()), fontOf(13, QFont::DemiBold), warn), 1);
+        boxColumn->addLayout(head);
+        for (const CalcForm::FieldWarning& warning : m_shownWarnings) {
+            TextLabel* line = makeLabel(warning.label + QStringLiteral(": ") + warning.text,
+                                        fontOf(12, QFont::Medium), warn);
+            line->setObjectName(QStringLiteral("resultInputWarningLine"));
+            boxColumn->addWidget(line);
+        }
+        column->addWidget(box);
+    }
+
     auto* tag = new Box(AppTheme::withOpacity(strong, 0.14), Qt::transparent, 6);
     auto* tagLayout = new QHBoxLayout(tag);
     tagLayout->setContentsMargins(8, 3, 8, 3);
@@ -695,20 +747,29 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
         makeLabel(i18n::t(QStringLiteral("ui.result"), lang()).toUpper(), tagFont, strong));
     column->addWidget(tag, 0, Qt::AlignLeft);
 
-    auto* valueRow = new QHBoxLayout;
-    valueRow->setSpacing(6);
-    QLabel* value = makeLabel(result.value, fontOf(36, QFont::Bold), strong);
+    // The value and its unit share a line while they fit; a value longer than the panel is
+    // wide (a huge or tiny number) wraps inside itself, and the unit then follows below.
+    auto* valueRow = new QWidget;
+    valueRow->setObjectName(QStringLiteral("resultValueRow"));
+    auto* valueFlow = new FlowLayout(valueRow, 6, Qt::AlignLeft | Qt::AlignBottom);
+    const QFont valueFont = fontOf(36, QFont::Bold);
+    TextLabel* value = makeLabel(result.value, valueFont, strong, TextLabel::Wrap::wrapAnywhere);
     value->setObjectName(QStringLiteral("resultValue"));
-    value->setWordWrap(false);
-    valueRow->addWidget(value, 0, Qt::AlignBaseline);
+    valueFlow->addWidget(value);
     if (!result.unit.isEmpty()) {
-        QLabel* unit = makeLabel(result.unit, fontOf(15, QFont::Medium), strong);
+        const QFont unitFont = fontOf(15, QFont::Medium);
+        TextLabel* unit = makeLabel(result.unit, unitFont, strong, TextLabel::Wrap::wrapAnywhere);
         unit->setObjectName(QStringLiteral("resultUnit"));
-        valueRow->addWidget(unit, 1, Qt::AlignBaseline);
-    } else {
-        valueRow->addStretch(1);
+        // The unit stands on the value's baseline.
+        auto* unitSlot = new QWidget;
+        auto* unitLayout = new QVBoxLayout(unitSlot);
+        unitLayout->setContentsMargins(
+            0, 0, 0,
+            std::max(0, int(QFontMetrics(valueFont).descent() - QFontMetrics(unitFont).descent())));
+        unitLayout->addWidget(unit);
+        valueFlow->addWidget(unitSlot);
     }
-    column->addLayout(valueRow);
+    column->addWidget(valueRow);
 
     TextStyle labelStyle{15, QFont::DemiBold, strong};
     auto* label = new LinkedText(m_container, &m_router, result.label, labelStyle);
@@ -760,7 +821,8 @@ QWidget* CalculatorScreen::makeSourceCard() {
     column->addLayout(header);
     const QString shown = reference.isEmpty() ? *address : i18n::plainText(reference);
     column->addWidget(makeLabel(shown, fontOf(12, QFont::Normal, true),
-                                address ? theme.primary : theme.smallBodyText));
+                                address ? theme.primary : theme.smallBodyText,
+                                TextLabel::Wrap::wrapAnywhere));
     if (address) {
         card->setOnTap([this] { openReference(); });
     }
@@ -780,12 +842,12 @@ QWidget* CalculatorScreen::makeEmptyResultHint() {
     column->addStretch(1);
     auto* circle = makeIconTile(QStringLiteral("calculate_outlined"), theme.primary, 72, 40, 0.08);
     column->addWidget(circle, 0, Qt::AlignHCenter);
-    QLabel* title = makeLabel(i18n::t(QStringLiteral("ui.calculate"), language),
-                              fontOf(14, QFont::DemiBold), theme.smallBodyText);
+    TextLabel* title = makeLabel(i18n::t(QStringLiteral("ui.calculate"), language),
+                                 fontOf(14, QFont::DemiBold), theme.smallBodyText);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    QLabel* hint = makeLabel(emptyResultHint(language), fontOf(12, QFont::Normal),
-                             AppTheme::withOpacity(theme.smallBodyText, 0.8));
+    TextLabel* hint = makeLabel(emptyResultHint(language), fontOf(12, QFont::Normal),
+                                AppTheme::withOpacity(theme.smallBodyText, 0.8));
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
     column->addStretch(1);
@@ -866,7 +928,8 @@ void CalculatorScreen::openLinkedSummary() {
     if (!reference.isEmpty()) {
         column->addWidget(makeLabel(i18n::t(QStringLiteral("ui.reference"), language) +
                                         QStringLiteral(": ") + i18n::plainText(reference),
-                                    fontOf(12, QFont::Normal, true), theme.smallBodyText));
+                                    fontOf(12, QFont::Normal, true), theme.smallBodyText,
+                                    TextLabel::Wrap::wrapAnywhere));
     }
     auto* proceed = new QPushButton(i18n::t(QStringLiteral("ui.continue"), language));
     proceed->setObjectName(QStringLiteral("summaryContinue"));

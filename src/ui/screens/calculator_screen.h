@@ -50,8 +50,10 @@ public:
 
     // The fixed hint of the empty result column.
     static QString emptyResultHint(const QString& lang);
-    // The notice shown when a compute raises.
+    // The notice shown when a compute raises or turns the input away.
     static QString invalidInputText(const QString& lang);
+    // The heading of the input marks in the result panel.
+    static QString inputWarningTitle(const QString& lang);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -66,6 +68,7 @@ private:
     void showResult(bool animate);
     void onValuesChanged(const CalcValues& values);
     void computeNow();
+    void showInvalidInputNotice();
     void maybeShowLinkedSummary();
     void openLinkedSummary();
     void openReference();
@@ -87,6 +90,8 @@ private:
     bool m_summaryOpened = false;
     bool m_wide = false;
     QString m_shownLang;
+    // The form's marks the result panel shows.
+    QList<CalcForm::FieldWarning> m_shownWarnings;
 
     QVBoxLayout* m_root = nullptr;
     QPointer<QWidget> m_appBar;

@@ -173,6 +173,8 @@ QString AppTheme::styleSheet() const {
                " padding: 10px 12px; color: %4; selection-background-color: %5; }"
                "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus,"
                " QDateEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus { border-color: %5; }"
+               // An input whose value is out of its range or unreadable.
+               "QLineEdit[inputWarning=\"true\"] { border-color: %10; }"
                "QFrame[corCard=\"true\"] { background: %6; border: 1.5px solid %7;"
                " border-radius: %8px; }"
                "QToolTip { background: %9; color: %4; border: 1px solid %2; }")
@@ -180,7 +182,7 @@ QString AppTheme::styleSheet() const {
                .arg(inputRadius)
                .arg(c(onSurface), c(inputFocusBorder), c(cardColor), c(cardBorder))
                .arg(cardRadius)
-               .arg(c(surface)) +
+               .arg(c(surface), c(error)) +
            // Buttons that ask for the filled or outlined look through a property.
            QStringLiteral("QPushButton[filled=\"true\"] { background: %1; color: %2; border: none;"
                           " border-radius: 8px; padding: 10px 18px; font-weight: 600; }"

@@ -22,16 +22,19 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -82,6 +85,9 @@ public:
     const CalculatorField& field() const { return m_field; }
     virtual void showValue(const CalcValue& value) = 0;
     virtual void relabel() = 0;
+    // The field's mark, or the empty text.
+    virtual QString warning() const { return {}; }
+    QString shownLabel() const { return label(); }
 
 protected:
     // Colours that do not follow the palette by themselves.
@@ -126,7 +132,15 @@ public:
         stackUnderLabel(m_edit);
         m_edit->setObjectName(QStringLiteral("calcNumberField"));
         m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        m_edit->setText(value.textForm());
+        m_edit->setMaxLength(CalcForm::numberMaxLength);
+        m_edit->setText(CalcForm::numberText(value));
+        m_warning = new QLabel(this);
+        m_warning->setObjectName(QStringLiteral("calcFieldWarning"));
+        m_warning->setTextFormat(Qt::PlainText);
+        m_warning->setWordWrap(true);
+        m_warning->setFont(fontOf(12, QFont::Medium));
+        m_warning->hide();
+        layout()->addWidget(m_warning);
         m_edit->setPlaceholderText(CalcForm::numberHint(field));
 
         const QString icon = CalcForm::prefixIcon(field.key);
@@ -152,9 +166,11 @@ public:
         // The user's own typing stays as typed while it already reads as the value.
         if (CalcForm::readNumberText(m_edit->text()) == value ||
             (value.isAbsent() && m_edit->text().isEmpty())) {
+            updateWarning();
             return;
         }
-        m_edit->setText(value.textForm());
+        m_edit->setText(CalcForm::numberText(value).left(CalcForm::numberMaxLength));
+        updateWarning();
     }
 
     void relabel() override {
@@ -162,13 +178,17 @@ public:
         m_unit->setText(CalcForm::unitSuffix(m_field.key, lang()));
         m_edit->setAccessibleName(m_label->text());
         placeAdornments();
+        updateWarning();
     }
+
+    QString warning() const override { return m_warningText; }
 
 protected:
     void applyColors() override {
         const AppTheme& theme = themeOf(this);
         setLabelColor(m_label, theme.onSurface);
         setLabelColor(m_unit, theme.smallBodyText);
+        setLabelColor(m_warning, theme.error);
         if (m_icon) {
             m_icon->setPixmap(material_icon::icon(m_icon->property("iconName").toString(), 20,
                                                   AppTheme::withOpacity(theme.primary, 0.6))
@@ -199,7 +219,32 @@ private:
             m_edit->setText(kept);
             m_edit->setCursorPosition(std::min(cursor, int(kept.size())));
         }
+        updateWarning();
         report(CalcForm::readNumberText(kept));
+    }
+
+    // Marks the field while its value lies outside the stated range or its text does not
+    // read; the result is still computed from it.
+    void updateWarning() {
+        const QString text = m_edit->text();
+        const CalcValue value = CalcForm::readNumberText(text);
+        QString warning;
+        if (!text.isEmpty() && value.isNone()) {
+            warning = CalcForm::unreadableWarning(lang());
+        } else {
+            warning = CalcForm::rangeWarning(m_field, value, lang());
+        }
+        if (warning == m_warningText) {
+            return;
+        }
+        m_warningText = warning;
+        m_warning->setText(warning);
+        m_warning->setVisible(!warning.isEmpty());
+        m_edit->setProperty("inputWarning", !warning.isEmpty());
+        m_edit->style()->unpolish(m_edit);
+        m_edit->style()->polish(m_edit);
+        m_edit->setAccessibleDescription(warning);
+        Q_EMIT m_form->warningsChanged();
     }
 
     void placeAdornments() {
@@ -224,6 +269,8 @@ private:
     QLineEdit* m_edit = nullptr;
     QLabel* m_icon = nullptr;
     QLabel* m_unit = nullptr;
+    QLabel* m_warning = nullptr;
+    QString m_warningText;
 };
 
 // Entries of the drop-down list on up to four lines.
@@ -279,6 +326,8 @@ public:
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         setMinimumContentsLength(8);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // A wheel never gives it focus.
+        setFocusPolicy(Qt::StrongFocus);
     }
 
     QSize sizeHint() const override {
@@ -300,6 +349,10 @@ public:
     }
 
 protected:
+    // A closed list never changes its value under the wheel: the page scrolls instead. The
+    // open list scrolls its entries itself.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
     void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
         QStyleOptionComboBox option;
@@ -752,6 +805,73 @@ void CalcForm::setValues(const CalcValues& values) {
     }
 }
 
+QList<CalcForm::FieldWarning> CalcForm::warnings() const {
+    QList<FieldWarning> result;
+    for (const Control* control : m_controls) {
+        const QString text = control->warning();
+        if (!text.isEmpty()) {
+            result.append({control->field().key, control->shownLabel(), text});
+        }
+    }
+    return result;
+}
+
+QString CalcForm::rangeWarning(const CalculatorField& field, const CalcValue& value,
+                               const QString& lang) {
+    if (field.type != FieldType::number || !value.isNumber() || (!field.min && !field.max)) {
+        return {};
+    }
+    const double x = value.numberValue();
+    const bool below = field.min && x < *field.min;
+    const bool above = field.max && x > *field.max;
+    if (!below && !above) {
+        return {};
+    }
+    const auto bound = [](double b) {
+        return std::floor(b) == b ? number_text::formatFixed(b, 0) : number_text::formatFixed(b, 1);
+    };
+    QString range;
+    if (field.min && field.max) {
+        range = bound(*field.min) + QStringLiteral("\u2013") + bound(*field.max);
+    } else if (field.min) {
+        range = QStringLiteral("\u2265 ") + bound(*field.min);
+    } else {
+        range = QStringLiteral("\u2264 ") + bound(*field.max);
+    }
+    const QString unit = unitSuffix(field.key, lang);
+    if (!unit.isEmpty()) {
+        range += QLatin1Char(' ') + unit;
+    }
+    if (lang == QLatin1String("en")) {
+        return QStringLiteral("Expected ") + range;
+    }
+    if (lang == QLatin1String("de")) {
+        return QStringLiteral("Erwarteter Bereich: ") + range;
+    }
+    return QStringLiteral("Beklenen aralık: ") + range;
+}
+
+QString CalcForm::unreadableWarning(const QString& lang) {
+    if (lang == QLatin1String("en")) {
+        return QStringLiteral("Not a readable number");
+    }
+    if (lang == QLatin1String("de")) {
+        return QStringLiteral("Keine lesbare Zahl");
+    }
+    return QStringLiteral("Okunabilir bir sayı değil");
+}
+
+QString CalcForm::numberText(const CalcValue& value) {
+    if (value.isInteger()) {
+        return number_text::plainInteger(value.integerValue());
+    }
+    if (!value.isDecimal() || !std::isfinite(value.numberValue())) {
+        return {};
+    }
+    // The shortest digits that read back to the same number, without an exponent.
+    return QString::number(value.numberValue(), 'f', QLocale::FloatingPointShortest);
+}
+
 void CalcForm::setLang(const QString& lang) {
     if (lang == m_lang) {
         return;
@@ -849,9 +969,12 @@ QString CalcForm::pointsBadge(const std::optional<double>& points, const QString
     if (!points || !(*points > 0) || !std::isfinite(*points)) {
         return {};
     }
-    const QString word = lang == QLatin1String("en")   ? QStringLiteral("points")
-                         : lang == QLatin1String("de") ? QStringLiteral("Punkte")
-                                                       : QStringLiteral("puan");
+    // Turkish uses the same word after any number.
+    const bool one = *points == 1;
+    const QString word =
+        lang == QLatin1String("en")   ? (one ? QStringLiteral("point") : QStringLiteral("points"))
+        : lang == QLatin1String("de") ? (one ? QStringLiteral("Punkt") : QStringLiteral("Punkte"))
+                                      : QStringLiteral("puan");
     return QStringLiteral("+") +
            CalcValue(*points).textForm().remove(QRegularExpression(QStringLiteral("\\.0$"))) +
            QLatin1Char(' ') + word;

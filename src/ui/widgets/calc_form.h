@@ -23,6 +23,20 @@ class CalcForm : public QWidget {
 public:
     using ChangeFn = std::function<void(const CalcValues&)>;
 
+    // The longest text a number field takes: no clinical value needs more, and nothing longer
+    // can overflow a conversion or widen a page.
+    static constexpr int numberMaxLength = 12;
+
+    // A mark on a field: its value lies outside the field's stated range, or its text does not
+    // read as a number.
+    struct FieldWarning {
+        QString key;
+        QString label; // the field's label as shown
+        QString text;  // "Expected 1–500 kg"
+
+        bool operator==(const FieldWarning&) const = default;
+    };
+
     CalcForm(QString calcId, QList<CalculatorField> fields, CalcValues values, QString lang,
              ChangeFn onChanged, QWidget* parent = nullptr);
     ~CalcForm() override;
@@ -34,6 +48,9 @@ public:
     // Relabels every control.
     void setLang(const QString& lang);
     const CalcValues& values() const { return m_values; }
+    // The marks the fields show now, in field order. They are up to date when the owner's
+    // change handler runs.
+    QList<FieldWarning> warnings() const;
 
     // Text helpers of the controls, shared with their tests.
     // "min – max" when both bounds are set, each with one decimal when it has a fraction.
@@ -42,7 +59,16 @@ public:
     static QString unitSuffix(const QString& key, const QString& lang);
     // The icon name of a number field, or the empty text.
     static QString prefixIcon(const QString& key);
-    // The badge under a check box: "+2 points", "+1.5 Punkte"; empty for no points.
+    // The mark of a number field for a value outside its range ("Expected 1–500 kg" in the
+    // language), or the empty text; values inside the bounds, none and absent have none.
+    static QString rangeWarning(const CalculatorField& field, const CalcValue& value,
+                                const QString& lang);
+    // The mark of a number field whose text does not read as a number.
+    static QString unreadableWarning(const QString& lang);
+    // A number as the user would type it: "80" for 80.0, "0.0000001", "72.5"; the empty text
+    // for anything that is not a number.
+    static QString numberText(const CalcValue& value);
+    // The badge under a check box: "+2 points", "+1 point", "+1.5 Punkte"; empty for no points.
     static QString pointsBadge(const std::optional<double>& points, const QString& lang);
     // The text of an option of a select or chip field.
     static QString optionLabel(const QString& calcId, const QString& key, const CalcValue& option,
@@ -58,6 +84,10 @@ public:
                                          bool on);
 
     class Control;
+
+Q_SIGNALS:
+    // A field's mark appeared, changed or went.
+    void warningsChanged();
 
 private:
     void report(const QString& key, const CalcValue& value);

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_gap(spacing) {
+FlowLayout::FlowLayout(QWidget* parent, int spacing, Qt::Alignment rows)
+    : QLayout(parent), m_gap(spacing), m_rows(rows) {
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -49,9 +50,12 @@ QSize FlowLayout::sizeHint() const {
 QSize FlowLayout::minimumSize() const {
     QSize size;
     for (const QLayoutItem* item : m_items) {
-        size = size.expandedTo(item->minimumSize());
+        if (!item->isEmpty()) {
+            size = size.expandedTo(item->minimumSize());
+        }
     }
-    return size;
+    const QMargins margins = contentsMargins();
+    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
 void FlowLayout::setGeometry(const QRect& rect) {
@@ -60,21 +64,59 @@ void FlowLayout::setGeometry(const QRect& rect) {
 }
 
 int FlowLayout::arrange(const QRect& rect, bool place) const {
-    int x = rect.x();
-    int y = rect.y();
-    int rowHeight = 0;
+    const QMargins margins = contentsMargins();
+    const QRect area = rect.marginsRemoved(margins);
+    const int available = std::max(1, area.width());
+    struct Placed {
+        QLayoutItem* item;
+        QSize size;
+    };
+    QList<QList<Placed>> rows(1);
+    int rowWidth = 0;
     for (QLayoutItem* item : m_items) {
-        const QSize hint = item->sizeHint();
-        if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-            x = rect.x();
-            y += rowHeight + m_gap;
-            rowHeight = 0;
+        if (item->isEmpty()) {
+            continue;
         }
-        if (place) {
-            item->setGeometry(QRect(QPoint(x, y), hint));
+        QSize size = item->sizeHint();
+        size.setWidth(std::min(size.width(), available));
+        if (item->hasHeightForWidth()) {
+            size.setHeight(item->heightForWidth(size.width()));
         }
-        x += hint.width() + m_gap;
-        rowHeight = std::max(rowHeight, hint.height());
+        if (!rows.last().isEmpty() && rowWidth + m_gap + size.width() > available) {
+            rows.append(QList<Placed>{});
+            rowWidth = 0;
+        }
+        rowWidth += (rows.last().isEmpty() ? 0 : m_gap) + size.width();
+        rows.last().append({item, size});
     }
-    return y + rowHeight - rect.y();
+    int y = area.y();
+    bool first = true;
+    for (const QList<Placed>& row : rows) {
+        if (row.isEmpty()) {
+            continue;
+        }
+        if (!first) {
+            y += m_gap;
+        }
+        first = false;
+        int width = 0;
+        int height = 0;
+        for (const Placed& placed : row) {
+            width += (width > 0 ? m_gap : 0) + placed.size.width();
+            height = std::max(height, placed.size.height());
+        }
+        int x = area.x();
+        if (m_rows & Qt::AlignHCenter) {
+            x += std::max(0, (available - width) / 2);
+        }
+        for (const Placed& placed : row) {
+            if (place) {
+                const int top = (m_rows & Qt::AlignBottom) ? y + height - placed.size.height() : y;
+                placed.item->setGeometry(QRect(QPoint(x, top), placed.size));
+            }
+            x += placed.size.width() + m_gap;
+        }
+        y += height;
+    }
+    return y - area.y() + margins.top() + margins.bottom();
 }

@@ -3,12 +3,18 @@
 #include <QLayout>
 #include <QList>
 
-// Lays its items out left to right at their preferred sizes, wrapping onto further rows; the
-// same gap stands between items and between rows. Its height follows its width.
+// Lays its items out in rows at their preferred sizes, wrapping onto further rows; the same gap
+// stands between items and between rows. Rows start at the left, or are centred
+// (Qt::AlignHCenter); items stand at the top of their row, or at its foot (Qt::AlignBottom).
+// The layout's contents margins are kept free. An item wider than a whole row gets the row's
+// width (and the height it needs at that width). Its height follows its width.
 class FlowLayout : public QLayout {
 public:
-    FlowLayout(QWidget* parent, int spacing);
+    FlowLayout(QWidget* parent, int spacing, Qt::Alignment rows = Qt::AlignLeft);
     ~FlowLayout() override;
+
+    // Qt::AlignLeft or Qt::AlignHCenter, with Qt::AlignBottom for items at the row's foot.
+    Qt::Alignment rowAlignment() const { return m_rows; }
 
     void addItem(QLayoutItem* item) override;
     int count() const override;
@@ -22,9 +28,11 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
-    // Places the items in the rectangle (or only measures) and gives the height used.
+    // Places the items in the rectangle (or only measures) and gives the height used, margins
+    // included.
     int arrange(const QRect& rect, bool place) const;
 
     QList<QLayoutItem*> m_items;
     int m_gap;
+    Qt::Alignment m_rows;
 };

@@ -234,7 +234,27 @@ QList<LinkedText::Placed> LinkedText::layoutFor(int width, double* heightOut) co
         } else if (x > 0 && x + w > available) {
             finishLine();
         }
-        placed.append({int(i), QRectF(x, 0, w, h)});
+        if (token.kind == Token::word && w > available) {
+            // A word wider than the whole line (a long number or address) is broken into
+            // pieces that fit, rather than running past the edge.
+            QString piece;
+            for (const QChar c : token.text) {
+                if (!piece.isEmpty() && metrics.horizontalAdvance(piece + c) > available) {
+                    placed.append(
+                        {int(i), QRectF(0, 0, metrics.horizontalAdvance(piece), h), piece});
+                    x = metrics.horizontalAdvance(piece);
+                    finishLine();
+                    piece.clear();
+                }
+                piece += c;
+            }
+            w = metrics.horizontalAdvance(piece);
+            placed.append({int(i), QRectF(x, 0, w, h), piece});
+            x += w;
+            lineHeight = std::max(lineHeight, h);
+            continue;
+        }
+        placed.append({int(i), QRectF(x, 0, w, h), QString()});
         x += w;
         lineHeight = std::max(lineHeight, h);
     }
@@ -288,7 +308,7 @@ void LinkedText::paintEvent(QPaintEvent*) {
             painter.setFont(text);
             painter.setPen(style.color);
             painter.drawText(placed.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             token.text);
+                             placed.piece.isEmpty() ? token.text : placed.piece);
         } else if (token.kind == Token::pill) {
             const Pill& pill = m_pills[token.pillIndex];
             const QRectF box =

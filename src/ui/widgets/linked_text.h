@@ -73,6 +73,8 @@ private:
     struct Placed {
         int token;
         QRectF rect;
+        // A piece of a word too wide for one line; empty when the whole token is placed.
+        QString piece;
     };
 
     void rebuildTokens();

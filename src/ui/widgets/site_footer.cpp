@@ -5,6 +5,7 @@
 #include "system/providers/theme_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/uri_helper.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>
@@ -78,9 +79,11 @@ SiteFooter::SiteFooter(StateContainer& container, QString lang, QWidget* parent)
     footerText->setObjectName(QStringLiteral("footerText"));
     column->addWidget(footerText);
 
-    auto* buttons = new QHBoxLayout();
-    m_buttons = buttons;
-    buttons->addStretch(1);
+    // The two buttons stand side by side, centred, and wrap one under the other when the
+    // column is too narrow for both.
+    auto* buttonRow = new QWidget(this);
+    buttonRow->setObjectName(QStringLiteral("footerButtons"));
+    auto* buttons = new FlowLayout(buttonRow, 8, Qt::AlignHCenter);
     auto* feedback = linkButton(QStringLiteral("mail_outline"),
                                 i18n::t(QStringLiteral("ui.feedback"), m_lang), theme, this);
     feedback->setObjectName(QStringLiteral("footerFeedback"));
@@ -95,30 +98,12 @@ SiteFooter::SiteFooter(StateContainer& container, QString lang, QWidget* parent)
     });
     buttons->addWidget(feedback);
     buttons->addWidget(privacy);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    column->addWidget(buttonRow);
 
     column->addWidget(plainLabel(i18n::t(QStringLiteral("ui.feedback_fallback"), m_lang), 10,
                                  AppTheme::withOpacity(on, 0.45), this));
-    m_feedback = feedback;
-    m_privacy = privacy;
-    // The footer never makes its column wider: the two buttons stack when they do not fit.
+    // The footer never makes its column wider.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-void SiteFooter::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int needed =
-        m_feedback->sizeHint().width() + m_privacy->sizeHint().width() + m_buttons->spacing() + 48;
-    const auto direction = width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (m_buttons->direction() != direction) {
-        m_buttons->setDirection(direction);
-        m_buttons->setAlignment(m_feedback, direction == QBoxLayout::TopToBottom ? Qt::AlignHCenter
-                                                                                 : Qt::Alignment());
-        m_buttons->setAlignment(m_privacy, direction == QBoxLayout::TopToBottom ? Qt::AlignHCenter
-                                                                                : Qt::Alignment());
-        updateGeometry();
-    }
 }
 
 void SiteFooter::paintEvent(QPaintEvent*) {

@@ -15,12 +15,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     StateContainer& m_container;
     QString m_lang;
-    QBoxLayout* m_buttons = nullptr;
-    QWidget* m_feedback = nullptr;
-    QWidget* m_privacy = nullptr;
 };

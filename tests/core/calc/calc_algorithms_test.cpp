@@ -89,12 +89,13 @@ TEST(CalcAlgorithms, AclsSequenceByRhythmAndShocks) {
                        result(id, "shock_2_plus"),
                        SevClass::critical,
                        "shockable_guardrail"},
+                      // A count that is not one of the options counts as no count.
                       {"unknown count",
                        {{"rhythm", "vf_pvt"}, {"shock_count", "7"}},
-                       "action_step",
+                       "---",
                        "",
-                       SevClass::critical,
-                       "shockable_guardrail"},
+                       SevClass::info,
+                       "missing_shock_count"},
                   });
     // The count options are the texts the form stores.
     const CalculatorPtr acls = all_calculators::findDefinedCalculatorById("acls");
@@ -262,12 +263,13 @@ TEST(CalcAlgorithms, AsthmaPathways) {
                        then(id, "life_threat_initial", "life_threat_good"),
                        SevClass::critical,
                        "disposition_guardrail"},
+                      // A severity that is not one of the options counts as none.
                       {"unknown severity",
                        {{"severity", "extreme"}},
-                       "action_step",
-                       result(id, "life_threat_initial"),
-                       SevClass::critical,
-                       "reassess_needed"},
+                       "---",
+                       "",
+                       SevClass::info,
+                       "missing_sev"},
                   });
 }
 
@@ -323,13 +325,11 @@ TEST(CalcAlgorithms, CannabisToxicityPlans) {
         });
 }
 
-TEST(CalcAlgorithms, AnswersThatAreNotOptionTextsRaise) {
-    const CalculatorPtr acls = all_calculators::findDefinedCalculatorById("acls");
-    ASSERT_TRUE(acls);
-    EXPECT_ANY_THROW(acls->compute({{"rhythm", "vf_pvt"}, {"shock_count", 1}}, {}));
-    const CalculatorPtr asthma = all_calculators::findDefinedCalculatorById("asthma_algo");
-    ASSERT_TRUE(asthma);
-    EXPECT_ANY_THROW(asthma->compute({{"severity", true}}, {}));
+TEST(CalcAlgorithms, AnswersThatAreNotOptionTextsCountAsMissing) {
+    // The number 1 is not the option text "1", and true is no severity: both are missing.
+    EXPECT_EQ(run("acls", {{"rhythm", "vf_pvt"}, {"shock_count", 1}}),
+              run("acls", {{"rhythm", "vf_pvt"}}));
+    EXPECT_EQ(run("asthma_algo", {{"severity", true}}), run("asthma_algo", {}));
 }
 
 TEST(CalcAlgorithms, StepTextsFollowTheLanguage) {

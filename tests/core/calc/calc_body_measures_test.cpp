@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+using calc_test::checkPatients;
+using calc_test::Expect;
+using calc_test::expectResult;
+using calc_test::Patient;
 using calc_test::run;
 using calc_test::str;
-using calc_test::Expect;
-using calc_test::Patient;
-using calc_test::checkPatients;
-using calc_test::expectResult;
 
 namespace {
 
@@ -184,9 +184,10 @@ TEST(CalcBodyMeasures, HarrisBenedictAndMifflinEnergyNeeds) {
                       {"Harris-Benedict woman 40 y 60 kg 165 cm light",
                        patient("female", 40, 60, 165, "light", "harris_benedict"),
                        {"1852", "kcal/day", "BMR: 1347 kcal/day", SevClass::info}},
-                      {"Mifflin woman, unknown activity uses 1.55",
+                      // An activity that is not one of the options counts as missing.
+                      {"Mifflin woman, unknown activity",
                        patient("female", 40, 60, 165, "unknown", "mifflin"),
-                       {"1969", "kcal/day", "BMR: 1270 kcal/day", SevClass::info}},
+                       {"—", "", "Complete Required Inputs", SevClass::mod}},
                       // 1500 x 1.375 is exactly 2062.5: the half goes away from zero.
                       {"exact tie",
                        patient("male", 21, 60, 160, "light", "mifflin"),

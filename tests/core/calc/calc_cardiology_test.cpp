@@ -7,12 +7,12 @@
 
 #include <stdexcept>
 
+using calc_test::checkPatients;
+using calc_test::Expect;
+using calc_test::expectResult;
+using calc_test::Patient;
 using calc_test::run;
 using calc_test::str;
-using calc_test::Expect;
-using calc_test::Patient;
-using calc_test::checkPatients;
-using calc_test::expectResult;
 
 namespace {
 
@@ -137,14 +137,14 @@ TEST(CalcCardiology, HeartNeedsAllFiveAndBandsTheSum) {
             {"6 moderate",
              {{"history", 2}, {"ecg", 1}, {"age", 2}, {"risk", 1}, {"troponin", 0}},
              {"6", "points", "Moderate Risk", SevClass::mod}},
-            // A blank text is present; it reads as 0.
-            {"blank counts as present",
+            // A blank text is none of the chips' options: the element counts as missing.
+            {"blank is no option",
              {{"history", 2}, {"ecg", 1}, {"age", "  "}, {"risk", 1}, {"troponin", 0}},
-             {"4", "points", "Moderate Risk", SevClass::mod}},
-            // Each element is cut to a whole number before the sum.
-            {"decimals cut each",
+             {"—", "", "Complete Required Inputs", SevClass::info}},
+            // Elements that are not one of the chips' options (1.9) count as missing.
+            {"values off the options",
              {{"history", 1.9}, {"ecg", 1.9}, {"age", 1.9}, {"risk", 0}, {"troponin", 0}},
-             {"3", "points", "Low Risk", SevClass::low}},
+             {"—", "", "Complete Required Inputs", SevClass::info}},
         });
     EXPECT_EQ(str(run("heart", high).interpretation),
               "Historical derivation-cohort 6-week MACE estimate: 50–65%. This high-risk profile "

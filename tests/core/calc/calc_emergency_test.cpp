@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+using calc_test::checkPatients;
+using calc_test::Expect;
+using calc_test::expectResult;
+using calc_test::Patient;
 using calc_test::run;
 using calc_test::str;
-using calc_test::Expect;
-using calc_test::Patient;
-using calc_test::checkPatients;
-using calc_test::expectResult;
 
 namespace {
 
@@ -159,9 +159,10 @@ TEST(CalcEmergency, LrinecScoresAndThresholdLabels) {
                         {"sodium", "lt135"},
                         {"glucose", "gt180"}},
                        {"—", "", "", SevClass::info}},
-                      {"unknown answer counts 0",
+                      // An answer that is not one of the options counts as missing.
+                      {"unknown answer",
                        lrinec("gt150", "other", "gt13_5", "ge135", "le1_41", "le180"),
-                       {"4", "points", "Low Risk", SevClass::low}},
+                       {"—", "", "", SevClass::info}},
                   });
     // The creatinine options state the published threshold in both units.
     EXPECT_EQ(str(i18n::optLabel("lrinec", "creatinine", "le1_41", "en")),

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+using calc_test::checkPatients;
+using calc_test::Expect;
+using calc_test::expectResult;
+using calc_test::Patient;
 using calc_test::run;
 using calc_test::str;
-using calc_test::Expect;
-using calc_test::Patient;
-using calc_test::checkPatients;
-using calc_test::expectResult;
 
 namespace {
 
@@ -291,28 +291,28 @@ TEST(CalcIcu, ModifiedNutricScore) {
                           {"comorbidities", com},
                           {"icu_days", days}};
     };
-    checkPatients("nutric",
-                  {
-                      {"young, mild",
-                       nutric("lt50", "lt15", "lt6", "com0_1", "day0"),
-                       {"0", "points", "Lower Nutrition Risk", SevClass::low}},
-                      {"4",
-                       nutric("age50_74", "apc15_19", "sf6_9", "ge2", "day0"),
-                       {"4", "points", "Lower Nutrition Risk", SevClass::low}},
-                      {"5",
-                       nutric("ge75", "ge28", "lt6", "com0_1", "day0"),
-                       {"5", "points", "Higher Nutrition Risk", SevClass::high}},
-                      {"maximum",
-                       nutric("ge75", "ge28", "ge10", "ge2", "ge1"),
-                       {"9", "points", "Higher Nutrition Risk", SevClass::high}},
-                      // A numeric age copied in from another calculator is none of the options.
-                      {"numeric age",
-                       nutric(80.0, "ge28", "lt6", "com0_1", "day0"),
-                       {"3", "points", "Lower Nutrition Risk", SevClass::low}},
-                      {"apc20_27",
-                       nutric("lt50", "apc20_27", "lt6", "com0_1", "day0"),
-                       {"2", "points", "Lower Nutrition Risk", SevClass::low}},
-                  });
+    checkPatients("nutric", {
+                                {"young, mild",
+                                 nutric("lt50", "lt15", "lt6", "com0_1", "day0"),
+                                 {"0", "points", "Lower Nutrition Risk", SevClass::low}},
+                                {"4",
+                                 nutric("age50_74", "apc15_19", "sf6_9", "ge2", "day0"),
+                                 {"4", "points", "Lower Nutrition Risk", SevClass::low}},
+                                {"5",
+                                 nutric("ge75", "ge28", "lt6", "com0_1", "day0"),
+                                 {"5", "points", "Higher Nutrition Risk", SevClass::high}},
+                                {"maximum",
+                                 nutric("ge75", "ge28", "ge10", "ge2", "ge1"),
+                                 {"9", "points", "Higher Nutrition Risk", SevClass::high}},
+                                // A numeric age copied in from another calculator is none of the
+                                // options, so the age counts as missing.
+                                {"numeric age",
+                                 nutric(80.0, "ge28", "lt6", "com0_1", "day0"),
+                                 {"—", "", "Complete Required Inputs", SevClass::mod}},
+                                {"apc20_27",
+                                 nutric("lt50", "apc20_27", "lt6", "com0_1", "day0"),
+                                 {"2", "points", "Lower Nutrition Risk", SevClass::low}},
+                            });
     EXPECT_TRUE(run("nutric", nutric("ge75", "ge28", "ge10", "ge2", "ge1"))
                     .interpretation.contains(QStringLiteral("\"aggressive feeding\"")));
     EXPECT_TRUE(run("nutric", nutric("ge75", "ge28", "ge10", "ge2", "ge1"), "de")

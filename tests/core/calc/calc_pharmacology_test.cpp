@@ -7,12 +7,12 @@
 
 #include <limits>
 
+using calc_test::checkPatients;
+using calc_test::Expect;
+using calc_test::expectResult;
+using calc_test::Patient;
 using calc_test::run;
 using calc_test::str;
-using calc_test::Expect;
-using calc_test::Patient;
-using calc_test::checkPatients;
-using calc_test::expectResult;
 
 namespace {
 
@@ -114,9 +114,34 @@ TEST(CalcPharmacology, PediatricResuscitationDoses) {
                     QStringLiteral("tube size:** %1 (Cuffed)").arg(QLatin1String(row.tube))))
             << row.weight;
     }
-    // Epinephrine is shown uncapped; from 40 kg a note on adult doses follows the block.
-    r = run("ped_resuscitation", {{"weight", 120.0}});
-    EXPECT_TRUE(r.interpretation.contains(QStringLiteral(":** 1.20 mg IV/IO (max 1 mg)")));
+    // A dose shown beside its maximum never exceeds it: epinephrine stops at 1 mg (0.01 mg/kg
+    // from 100 kg on) and the amiodarone bolus at 300 mg (5 mg/kg from 60 kg on), each saying
+    // that the cap applied; below the caps the texts stay as they are.
+    const struct {
+        double weight;
+        const char* lang;
+        const char* dose;
+    } caps[] = {
+        {100, "en", ":** 1.00 mg IV/IO (max 1 mg)\n"},
+        {150, "en", ":** 1.00 mg IV/IO (max 1 mg, capped at the maximum dose)\n"},
+        {150, "de", ":** 1.00 mg IV/IO (max. 1 mg, auf die Höchstdosis begrenzt)\n"},
+        {150, "tr", ":** 1.00 mg İV/İO (maks 1 mg, maksimum doza sınırlandı)\n"},
+        {60, "en", "Amiodarone:** 300.0 mg IV/IO bolus (follow the full PALS"},
+        {150, "en",
+         "Amiodarone:** 300.0 mg IV/IO bolus (max 300 mg, capped at the maximum dose; follow the "
+         "full PALS algorithm for repeat dosing)"},
+        {150, "de",
+         "Amiodaron:** 300.0 mg IV/IO Bolus (max. 300 mg, auf die Höchstdosis begrenzt; für "
+         "Wiederholungsdosen"},
+        {150, "tr",
+         "Amiodaron:** 300.0 mg İV/İO bolus (maks 300 mg, maksimum doza sınırlandı; gerekirse"},
+    };
+    for (const auto& cap : caps) {
+        EXPECT_TRUE(run("ped_resuscitation", {{"weight", cap.weight}}, cap.lang)
+                        .interpretation.contains(QString::fromUtf8(cap.dose)))
+            << cap.weight << " " << cap.lang << ": " << cap.dose;
+    }
+    // From 40 kg a note on adult doses follows the block.
     EXPECT_FALSE(run("ped_resuscitation", {{"weight", 39.9}})
                      .interpretation.contains(QStringLiteral("Note:")));
     EXPECT_TRUE(run("ped_resuscitation", {{"weight", 40.0}})

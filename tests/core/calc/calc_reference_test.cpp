@@ -65,13 +65,9 @@ TEST(CalcReference, PedVitalsBandsByAgeGroup) {
         const char* sbp;
     };
     const std::vector<Row> rows = {
-        {"neonate", "100-180", "30-60", "60-80"},
-        {"infant", "100-160", "30-53", "70-100"},
-        {"toddler", "90-150", "22-37", "80-110"},
-        {"preschool", "80-140", "20-28", "80-110"},
-        {"school", "70-120", "18-25", "85-120"},
-        {"adolescent", "60-100", "12-20", "95-130"},
-        {"teenager", "", "", ""},
+        {"neonate", "100-180", "30-60", "60-80"}, {"infant", "100-160", "30-53", "70-100"},
+        {"toddler", "90-150", "22-37", "80-110"}, {"preschool", "80-140", "20-28", "80-110"},
+        {"school", "70-120", "18-25", "85-120"},  {"adolescent", "60-100", "12-20", "95-130"},
     };
     for (const Row& row : rows) {
         const CalculatorResult r = run("ped_vitals", {{"ped_age", row.group}});
@@ -86,6 +82,8 @@ TEST(CalcReference, PedVitalsBandsByAgeGroup) {
         EXPECT_EQ(str(lines[2]), std::string("Respiratory Rate: ") + row.rr + " /min");
         EXPECT_EQ(str(lines[3]), std::string("Systolic BP: ") + row.sbp + " mmHg");
     }
+    // An age group that is not one of the options counts as no group.
+    EXPECT_EQ(run("ped_vitals", {{"ped_age", "teenager"}}), run("ped_vitals", {}));
 }
 
 TEST(CalcReference, PedVitalsInGermanAndTurkish) {

@@ -16,8 +16,7 @@ using calc_test::str;
 
 namespace {
 
-// The complete display order; the registry holds these ids in this order once every
-// specialty's list is in place, and a subsequence of them before that.
+// The complete display order of the registry.
 const QStringList& displayOrder() {
     static const QStringList ids =
         QStringLiteral(
@@ -53,25 +52,12 @@ static_assert(std::is_same_v<CalculatorPtr, std::shared_ptr<const Calculator>>,
               "definitions are shared read-only");
 
 TEST(CalcRegistry, HoldsTheDefinedListsInDisplayOrderWithUniqueIds) {
-    ASSERT_EQ(displayOrder().size(), 80);
     const QStringList ids = registryIds();
+    EXPECT_EQ(ids.size(), 80);
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size()) << "an id is repeated";
-
-    // Every id is known and stands after the ids before it in the display order.
-    qsizetype previous = -1;
-    for (const QString& id : ids) {
-        const qsizetype at = displayOrder().indexOf(id);
-        ASSERT_GE(at, 0) << str(id) << " is not a built-in calculator";
-        EXPECT_GT(at, previous) << str(id) << " is out of display order";
-        previous = at;
-    }
-    EXPECT_EQ(str(ids.last()), "unit_converter");
-    // The body measures stand together, in their order.
-    const qsizetype bmi = ids.indexOf(QStringLiteral("bmi"));
-    ASSERT_GE(bmi, 0);
-    EXPECT_EQ(
-        ids.mid(bmi, 8),
-        QStringLiteral("bmi bsa ibw abw lbw bfp harris_benedict nrs_2002").split(QLatin1Char(' ')));
+    // Exactly the 80 entries, in display order: nothing missing, nothing added, nothing moved.
+    EXPECT_EQ(ids, displayOrder());
+    EXPECT_EQ(ids.indexOf(QStringLiteral("ped_dose")), 67) << "position 68";
 }
 
 TEST(CalcRegistry, EveryEntryHasAKnownCategoryAndAWellFormedId) {
@@ -81,7 +67,7 @@ TEST(CalcRegistry, EveryEntryHasAKnownCategoryAndAWellFormedId) {
                              "icu endocrine psychiatry obstetrics pharmacology emergency "
                              "algorithms reference")
                   .split(QLatin1Char(' ')));
-    // At most as many entries per category as the complete registry holds.
+    // The entries of each category, exactly.
     const QHash<QString, int> complete = {
         {"reference", 2},  {"algorithms", 7},   {"general", 8},    {"cardiology", 10},
         {"pulmonary", 6},  {"neurology", 4},    {"nephrology", 6}, {"fluid", 5},
@@ -94,11 +80,7 @@ TEST(CalcRegistry, EveryEntryHasAKnownCategoryAndAWellFormedId) {
         EXPECT_TRUE(idPattern.match(calculator->id).hasMatch()) << str(calculator->id);
         ++counts[calculator->category];
     }
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        EXPECT_LE(it.value(), complete.value(it.key())) << str(it.key());
-    }
-    EXPECT_EQ(counts.value("general"), 8);
-    EXPECT_EQ(counts.value("tools"), 1);
+    EXPECT_EQ(counts, complete);
 }
 
 TEST(CalcRegistry, LookupsAnswerExactIdsOnly) {

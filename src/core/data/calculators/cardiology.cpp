@@ -276,7 +276,7 @@ CalculatorResult computeHeart(const CalcValues& values, const ComputeContext& c)
     }
     std::int64_t score = 0;
     for (const QString& key : kHeartKeys) {
-        score += number_text::truncateToInteger(n(values, key));
+        score = number_text::checkedAdd(score, number_text::truncateToInteger(n(values, key)));
     }
     const QString lead = s(c, "Historische 6-Wochen-MACE-Schätzung aus der Ableitungskohorte: ",
                            "Historical derivation-cohort 6-week MACE estimate: ",
@@ -472,7 +472,8 @@ CalculatorResult computeQtc(const CalcValues& values, const ComputeContext& c) {
     } else {
         qtc = qt + 1000.0 * 0.154 * (1.0 - rr);
     }
-    qtc = finite(qtc);
+    // A corrected interval below zero (Framingham at a very slow rate) is not a result.
+    qtc = calc_result::nonNegative(qtc);
     QString label;
     SevClass sev;
     if (qtc < 450) {

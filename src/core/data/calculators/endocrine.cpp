@@ -135,7 +135,9 @@ CalculatorResult hba1cIncomplete(const CalcValues&, const ComputeContext& c) {
 // invalid-input notice.
 std::int64_t estimatedAverageGlucose(double hba1c) {
     try {
-        return number_text::roundToInteger((287.0 * hba1c - 467.0) / 10.0);
+        // Below an HbA1c of about 1.6 % the line gives a glucose under zero: not a result.
+        return number_text::roundToInteger(
+            calc_result::nonNegative((287.0 * hba1c - 467.0) / 10.0));
     } catch (const number_text::NonFiniteNumberError& error) {
         throw std::invalid_argument(std::string("estimated average glucose: ") + error.what());
     }

@@ -349,12 +349,13 @@ CalculatorResult computeBfp(const CalcValues& values, const ComputeContext& c) {
                  "tekrarlayın."));
     }
     const double logHeight = finite(std::log10(height));
-    const double bfp =
+    // A share of the body's mass: below 0 % or above 100 % the measurements cannot be right.
+    const double bfp = calc_result::percentage(
         male ? 495.0 / (1.0324 - 0.19077 * finite(std::log10(waist - neck)) + 0.15456 * logHeight) -
                    450.0
              : 495.0 / (1.29579 - 0.35004 * finite(std::log10(waist + hip - neck)) +
                         0.221 * logHeight) -
-                   450.0;
+                   450.0);
 
     QString label;
     SevClass sev;
@@ -442,6 +443,8 @@ CalculatorResult computeHarrisBenedict(const CalcValues& values, const ComputeCo
     } else {
         bmr = male ? 10 * w + 6.25 * h - 5 * a + 5 : 10 * w + 6.25 * h - 5 * a - 161;
     }
+    // An energy need below zero (a typed age far beyond life) is not a result.
+    bmr = calc_result::nonNegative(bmr);
     const double tdee = bmr * activityFactor(choice(values, QStringLiteral("activity")));
     const QString unit = s(c, "kcal/Tag", "kcal/day", "kcal/gün");
     const QString name =
@@ -487,9 +490,10 @@ CalculatorResult computeNrs2002(const CalcValues& values, const ComputeContext& 
     }
     const CalcValue age = values.value(QStringLiteral("age_ge70"));
     const bool elderly = age == CalcValue(true) || age == CalcValue("true");
-    const std::int64_t score = number_text::truncateToInteger(n(values, "nutrition_score")) +
-                               number_text::truncateToInteger(n(values, "disease_score")) +
-                               (elderly ? 1 : 0);
+    const std::int64_t score = number_text::checkedAdd(
+        number_text::checkedAdd(number_text::truncateToInteger(n(values, "nutrition_score")),
+                                number_text::truncateToInteger(n(values, "disease_score"))),
+        elderly ? 1 : 0);
     const QString unit = s(c, "Punkte", "points", "puan");
     if (score < 3) {
         return {number_text::plainInteger(score), unit,

@@ -127,7 +127,7 @@ CalculatorResult computeSofa(const CalcValues& values, const ComputeContext& c) 
     }
     std::int64_t score = 0;
     for (const char* key : {"resp", "coag", "liver_s", "cardio", "cns", "renal"}) {
-        score += optionPoints(values, key);
+        score = number_text::checkedAdd(score, optionPoints(values, key));
     }
     QString label;
     QString note;
@@ -339,8 +339,8 @@ CalculatorResult computeSaps2(const CalcValues& values, const ComputeContext& c)
     score += bilirubin < 4 ? 0 : bilirubin < 6 ? 4 : 9;
     score += wbc < 1 ? 12 : wbc < 20 ? 0 : 3;
     score += saps2GcsPoints(n(values, "gcs_score"));
-    score += optionPoints(values, "chronic");
-    score += optionPoints(values, "admit");
+    score = number_text::checkedAdd(score, optionPoints(values, "chronic"));
+    score = number_text::checkedAdd(score, optionPoints(values, "admit"));
 
     const double sum = static_cast<double>(score);
     const double logit = -7.7631 + 0.0737 * sum + 0.9971 * std::log(sum + 1.0);

@@ -79,7 +79,7 @@ CalculatorResult computeChildPugh(const CalcValues& values, const ComputeContext
     }
     std::int64_t sum = 0;
     for (const QString& key : childPughKeys) {
-        sum += number_text::truncateToInteger(n(values, key));
+        sum = number_text::checkedAdd(sum, number_text::truncateToInteger(n(values, key)));
     }
     QString letter;
     SevClass sev;

@@ -164,7 +164,7 @@ CalculatorResult computeCrcl(const CalcValues& values, const ComputeContext& c) 
     if (isFemale(values)) {
         crcl *= 0.85;
     }
-    crcl = finite(crcl);
+    crcl = calc_result::nonNegative(crcl);
     const bool normal = crcl >= 60;
     return {fixed(crcl, 0), s(c, "mL/min", "mL/dk", "ml/min"),
             normal ? QStringLiteral("Normal") : s(c, "Decreased", "Azalmış"),
@@ -202,7 +202,8 @@ CalculatorResult computeCorrCa(const CalcValues& values, const ComputeContext& c
     if (!hasValues(values, {"calcium", "albumin"})) {
         return corrCaIncomplete(values, c);
     }
-    const double corrected = finite(n(values, "calcium") + 0.8 * (4.0 - n(values, "albumin")));
+    const double corrected =
+        calc_result::nonNegative(n(values, "calcium") + 0.8 * (4.0 - n(values, "albumin")));
     QString label;
     SevClass sev;
     if (corrected < 8.5) {

@@ -85,7 +85,7 @@ CalculatorResult computeGcsTotal(const CalcValues& values, const ComputeContext&
     const std::int64_t eye = wholeValue(values, "eye");
     const std::int64_t verbal = wholeValue(values, "verbal");
     const std::int64_t motor = wholeValue(values, "motor");
-    const std::int64_t total = eye + verbal + motor;
+    const std::int64_t total = number_text::checkedAdd(number_text::checkedAdd(eye, verbal), motor);
 
     QString label;
     SevClass sev;
@@ -214,7 +214,7 @@ CalculatorResult computeNihss(const CalcValues& values, const ComputeContext& c)
     // Items not yet scored count as 0: an untouched form shows 0.
     std::int64_t score = 0;
     for (const NihssItem& item : kNihssItems) {
-        score += wholeValue(values, item.key);
+        score = number_text::checkedAdd(score, wholeValue(values, item.key));
     }
     const QString value = number_text::plainInteger(score);
     const QString unit = s(c, "points", "puan");

@@ -56,7 +56,7 @@ double ibwKg(bool female, double heightCm) {
 double cockcroftGault(const CalcValues& values) {
     const double clearance =
         finite((140.0 - n(values, "age")) * n(values, "weight") / (72.0 * n(values, "creatinine")));
-    return isFemale(values) ? clearance * 0.85 : clearance;
+    return calc_result::nonNegative(isFemale(values) ? clearance * 0.85 : clearance);
 }
 
 QString clearanceUnit(const ComputeContext& c) {
@@ -165,6 +165,9 @@ CalculatorResult pedResuscitationIncomplete(const CalcValues&, const ComputeCont
           "edin; pediatrik resüsitasyon dozlarını eksik verilerden türetmeyin."));
 }
 
+constexpr double epinephrineMaxMg = 1.0;
+constexpr double amiodaroneMaxMg = 300.0;
+
 // Uncuffed tracheal tube size by weight: the last matching step wins.
 double uncuffedTubeSize(double weight) {
     double size = 3.5;
@@ -186,11 +189,15 @@ CalculatorResult computePedResuscitation(const CalcValues& values, const Compute
         return pedResuscitationIncomplete(values, c);
     }
     const double tube = uncuffedTubeSize(w);
-    const QString epi = fixed(0.01 * w, 2);
+    // A dose shown beside its maximum never exceeds it: epinephrine stops at 1 mg, the
+    // amiodarone bolus at the single-dose maximum of 300 mg, and the text says so.
+    const bool epiCapped = 0.01 * w > epinephrineMaxMg;
+    const bool amioCapped = 5 * w > amiodaroneMaxMg;
+    const QString epi = fixed(epiCapped ? epinephrineMaxMg : 0.01 * w, 2);
     const QString shock1 = fixed(2 * w, 0);
     const QString shock2 = fixed(4 * w, 0);
     const QString shockMax = fixed(10 * w, 0);
-    const QString amio = fixed(5 * w, 1);
+    const QString amio = fixed(amioCapped ? amiodaroneMaxMg : 5 * w, 1);
     const QString lido = fixed(w, 1);
     const QString fluidLow = fixed(10 * w, 0);
     const QString fluidHigh = fixed(20 * w, 0);
@@ -201,13 +208,18 @@ CalculatorResult computePedResuscitation(const CalcValues& values, const Compute
     if (c.lang == QLatin1String("tr")) {
         block =
             QStringLiteral("- **Epinefrin (Kardiyak arrest, 0.1 mg/mL):** ") + epi +
-            QStringLiteral(" mg İV/İO (maks 1 mg)\n") +
+            (epiCapped ? QStringLiteral(" mg İV/İO (maks 1 mg, maksimum doza sınırlandı)\n")
+                       : QStringLiteral(" mg İV/İO (maks 1 mg)\n")) +
             QStringLiteral("- **Defibrilasyon:** 1. Şok ") + shock1 +
             QStringLiteral(" J | 2. Şok ") + shock2 + QStringLiteral(" J | Sonraki şoklar en az ") +
             shock2 + QStringLiteral(" J (maks ") + shockMax +
             QStringLiteral(" J veya erişkin doz)\n") + QStringLiteral("- **Amiodaron:** ") + amio +
-            QStringLiteral(" mg İV/İO bolus (gerekirse tekrarlanan dozlar için tam PALS "
-                           "algoritmasını izle)\n") +
+            (amioCapped
+                 ? QStringLiteral(" mg İV/İO bolus (maks 300 mg, maksimum doza "
+                                  "sınırlandı; gerekirse tekrarlanan dozlar için tam PALS "
+                                  "algoritmasını izle)\n")
+                 : QStringLiteral(" mg İV/İO bolus (gerekirse tekrarlanan dozlar için tam PALS "
+                                  "algoritmasını izle)\n")) +
             QStringLiteral("- **Lidokain (alternatif):** ") + lido + QStringLiteral(" mg İV/İO\n") +
             QStringLiteral("- **İzotonik sıvı bolusu (endikasyon varsa):** ") + fluidLow +
             QStringLiteral("–") + fluidHigh + QStringLiteral(" mL İV/İO\n") +
@@ -221,15 +233,20 @@ CalculatorResult computePedResuscitation(const CalcValues& values, const Compute
                 "daha küçük/tekrarlanan boluslar kullanın ve yerel protokolleri izleyin.\n");
     } else if (c.lang == QLatin1String("de")) {
         block = QStringLiteral("- **Adrenalin (Herzstillstand, 0,1 mg/mL):** ") + epi +
-                QStringLiteral(" mg IV/IO (max. 1 mg)\n") +
+                (epiCapped ? QStringLiteral(" mg IV/IO (max. 1 mg, auf die Höchstdosis begrenzt)\n")
+                           : QStringLiteral(" mg IV/IO (max. 1 mg)\n")) +
                 QStringLiteral("- **Defibrillation:** 1. Schock ") + shock1 +
                 QStringLiteral(" J | 2. Schock ") + shock2 +
                 QStringLiteral(" J | Folgeschocks mindestens ") + shock2 +
                 QStringLiteral(" J (max. ") + shockMax +
                 QStringLiteral(" J oder Erwachsenendosis)\n") +
                 QStringLiteral("- **Amiodaron:** ") + amio +
-                QStringLiteral(" mg IV/IO Bolus (für Wiederholungsdosen dem vollständigen "
-                               "PALS-Algorithmus folgen)\n") +
+                (amioCapped
+                     ? QStringLiteral(" mg IV/IO Bolus (max. 300 mg, auf die Höchstdosis "
+                                      "begrenzt; für Wiederholungsdosen dem vollständigen "
+                                      "PALS-Algorithmus folgen)\n")
+                     : QStringLiteral(" mg IV/IO Bolus (für Wiederholungsdosen dem vollständigen "
+                                      "PALS-Algorithmus folgen)\n")) +
                 QStringLiteral("- **Lidocain (Alternative):** ") + lido +
                 QStringLiteral(" mg IV/IO\n") +
                 QStringLiteral("- **Isotoner Flüssigkeitsbolus (wenn indiziert):** ") + fluidLow +
@@ -246,14 +263,18 @@ CalculatorResult computePedResuscitation(const CalcValues& values, const Compute
                     "Protokolle befolgen.\n");
     } else {
         block = QStringLiteral("- **Epinephrine (Cardiac arrest, 0.1 mg/mL):** ") + epi +
-                QStringLiteral(" mg IV/IO (max 1 mg)\n") +
+                (epiCapped ? QStringLiteral(" mg IV/IO (max 1 mg, capped at the maximum dose)\n")
+                           : QStringLiteral(" mg IV/IO (max 1 mg)\n")) +
                 QStringLiteral("- **Defibrillation:** 1st shock ") + shock1 +
                 QStringLiteral(" J | 2nd shock ") + shock2 +
                 QStringLiteral(" J | Subsequent shocks at least ") + shock2 +
                 QStringLiteral(" J (max ") + shockMax + QStringLiteral(" J or adult dose)\n") +
                 QStringLiteral("- **Amiodarone:** ") + amio +
-                QStringLiteral(" mg IV/IO bolus (follow the full PALS algorithm for repeat "
-                               "dosing)\n") +
+                (amioCapped
+                     ? QStringLiteral(" mg IV/IO bolus (max 300 mg, capped at the maximum dose; "
+                                      "follow the full PALS algorithm for repeat dosing)\n")
+                     : QStringLiteral(" mg IV/IO bolus (follow the full PALS algorithm for repeat "
+                                      "dosing)\n")) +
                 QStringLiteral("- **Lidocaine (alternative):** ") + lido +
                 QStringLiteral(" mg IV/IO\n") +
                 QStringLiteral("- **Isotonic fluid bolus (when indicated):** ") + fluidLow +
@@ -423,7 +444,7 @@ CalculatorResult computeOpioid(const CalcValues& values, const ComputeContext& c
 
 // mg rounded to the nearest 250 mg step.
 std::int64_t roundTo250(double mg) {
-    return roundToInteger(mg / 250.0) * 250;
+    return number_text::checkedMultiply(roundToInteger(mg / 250.0), 250);
 }
 
 bool renalInputsPresent(const CalcValues& values) {

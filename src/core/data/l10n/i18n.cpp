@@ -19,21 +19,6 @@ QHash<QString, TextNodePtr>& mergedCache() {
     return cache;
 }
 
-TextNodePtr walk(const TextNodePtr& root, const QString& key) {
-    TextNodePtr node = root;
-    for (const QString& segment : key.split(QLatin1Char('.'))) {
-        if (!node || !node->isTable()) {
-            return nullptr;
-        }
-        node = node->value(segment);
-    }
-    return node;
-}
-
-QString restoreLineBreaks(QString text) {
-    return text.replace(QLatin1String("\\n"), QLatin1String("\n"));
-}
-
 // Under "calcs" of `table`, the first calculator subtree whose `section` holds a text at `path`.
 std::optional<QString> searchCalculators(const TextNodePtr& table, const QString& section,
                                          const QStringList& path) {
@@ -71,6 +56,43 @@ TextNodePtr deepMerge(const TextNodePtr& base, const TextNodePtr& overlay) {
     return TextNode::deepMerge(base, overlay);
 }
 
+TextNodePtr langMapWith(const TextNodePtr& overlay, const QString& lang) {
+    const TextNodePtr& base = l10n_tables::builtInTable(l10n_tables::tableForLanguage(lang));
+    const TextNodePtr entry = overlay ? overlay->value(lang) : nullptr;
+    if (!entry || !entry->isTable() || entry->size() == 0) {
+        return base;
+    }
+    return deepMerge(base, entry);
+}
+
+TextNodePtr nodeAt(const TextNodePtr& table, QStringView key) {
+    TextNodePtr node = table;
+    qsizetype start = 0;
+    while (true) {
+        if (!node || !node->isTable()) {
+            return nullptr;
+        }
+        const qsizetype dot = key.indexOf(QLatin1Char('.'), start);
+        const qsizetype end = dot < 0 ? key.size() : dot;
+        node = node->value(key.mid(start, end - start).toString());
+        if (dot < 0) {
+            return node;
+        }
+        start = dot + 1;
+    }
+}
+
+std::optional<QString> textOf(const TextNodePtr& node) {
+    if (!node || !node->isText()) {
+        return std::nullopt;
+    }
+    QString text = node->text();
+    if (text.contains(QLatin1Char('\\')) && text.contains(QLatin1String("\\n"))) {
+        text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    }
+    return text;
+}
+
 TextNodePtr langMap(const QString& lang) {
     const TextNodePtr& base = l10n_tables::builtInTable(l10n_tables::tableForLanguage(lang));
     const TextNodePtr entry = overlayRoot()->value(lang);
@@ -93,11 +115,7 @@ void setRemoteLocalizationOverlay(TextNodePtr overlay) {
 }
 
 std::optional<QString> tSilent(const QString& key, const QString& lang) {
-    const TextNodePtr node = walk(langMap(lang), key);
-    if (!node || !node->isText()) {
-        return std::nullopt;
-    }
-    return restoreLineBreaks(node->text());
+    return textOf(nodeAt(langMap(lang), key));
 }
 
 QString t(const QString& key, const QString& lang) {
@@ -125,6 +143,9 @@ QString tFallbackPlain(const QString& key, const QString& inlineText, const QStr
 
 QString plainText(const QString& text) {
     static const QRegularExpression link(QStringLiteral("\\[([^\\]]+)\\]\\([^)]+\\)"));
+    if (!text.contains(QLatin1Char('['))) {
+        return text; // no link can start anywhere
+    }
     QString out = text;
     return out.replace(link, QStringLiteral("\\1"));
 }

@@ -49,6 +49,19 @@ void setRemoteLocalizationOverlay(TextNodePtr overlay);
 // of that exact code when it is a non-empty table.
 TextNodePtr langMap(const QString& lang);
 
+// The table the lookups would walk for a language if `overlay` (language code -> table) were
+// the installed overlay. Leaves the installed overlay and its merged tables alone, so it may run
+// on any thread.
+TextNodePtr langMapWith(const TextNodePtr& overlay, const QString& lang);
+
+// The node a dotted key names in `table`, or null when a part is missing or the walk meets a
+// node that is not a table.
+TextNodePtr nodeAt(const TextNodePtr& table, QStringView key);
+
+// The text of a node as the lookups give it (a backslash followed by "n" becomes a line
+// break); nothing for a null node or one that is not a text.
+std::optional<QString> textOf(const TextNodePtr& node);
+
 // base with overlay merged in recursively: tables merge, anything else is replaced by the
 // overlay's value; existing keys keep their place, new keys are added at the end.
 TextNodePtr deepMerge(const TextNodePtr& base, const TextNodePtr& overlay);

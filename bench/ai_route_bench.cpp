@@ -1,0 +1,161 @@
+// Local triage routing on the generated catalog (300 flowcharts, 60 wizards, the 80
+// calculators as candidates; 2,000 drugs, 60 checklists and 30,000 market products around
+// them). Timed against a baseline in the same run, interleaved with it, the ratio taken from the
+// minimum of several repetitions of each (CPU time of this thread):
+//   20 fixed questions, cache warm / one tokenising pass over the candidates' texts (<= 2)
+// The first question on a new catalog (the routing index and its tokens built) is reported as
+// well, against the same baseline, without a target.
+
+#include "core/data/search_index.h"
+#include "core/services/ai_route_ranking.h"
+#include "support/generated_catalog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <utility>
+
+namespace {
+
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double timed(const std::function<void()>& work) {
+    const double start = cpuSeconds();
+    work();
+    return cpuSeconds() - start;
+}
+
+volatile qsizetype sink = 0;
+
+struct Question {
+    const char* text;
+    const char* lang;
+};
+
+// As clinicians type them: Turkish with locative endings, English and German disease words,
+// stop words, single words and longer descriptions.
+const Question questions[] = {
+    {"göğüs ağrısı olan hasta", "tr"},
+    {"kalp yetmezliği", "tr"},
+    {"böbreklerinde hasar ve hipertansiyon", "tr"},
+    {"ateşli çocuk hastanede", "tr"},
+    {"inme şüphesi", "tr"},
+    {"akciğerde emboli", "tr"},
+    {"nöbet geçiren hasta geldi", "tr"},
+    {"karaciğer yetmezliği ve kanama", "tr"},
+    {"patient with chest pain", "en"},
+    {"pulmonary embolism", "en"},
+    {"atrial fibrillation anticoagulation", "en"},
+    {"heart score", "en"},
+    {"renal failure dose", "en"},
+    {"approach to the febrile patient", "en"},
+    {"acute abdominal pain", "en"},
+    {"wells", "en"},
+    {"Schlaganfall", "de"},
+    {"Herzinsuffizienz mit Fieber", "de"},
+    {"Lungenembolie Verdacht", "de"},
+    {"Vorhofflimmern und Blutung", "de"},
+};
+
+} // namespace
+
+int main() {
+    const double startBuild = cpuSeconds();
+    auto catalog = std::make_shared<const ContentCatalog>(generated_catalog::make({}));
+    std::printf("catalog: %lld calculators, %lld flowcharts, %lld wizards (generated in %.1f s)\n",
+                qlonglong(catalog->calculators().size()), qlonglong(catalog->flowcharts().size()),
+                qlonglong(catalog->wizards().size()), cpuSeconds() - startBuild);
+    constexpr int repetitions = 7;
+
+    // The candidates' texts as the tokens are taken from them, in Turkish.
+    const QString tr = QStringLiteral("tr");
+    const auto routing = ai_route::routingFor(catalog);
+    const std::shared_ptr<const SearchIndex> index = routing->index(7);
+    struct Texts {
+        QString title;
+        QString subtitle;
+        QString blob;
+        QStringList phrases;
+    };
+    std::vector<Texts> texts;
+    qsizetype characters = 0;
+    for (const SearchIndexEntry& entry : *index) {
+        texts.push_back(
+            {entry.title(tr), entry.subtitle(tr), entry.blob(), routing->priorityTerms(entry, tr)});
+        characters += entry.title(tr).size() + entry.subtitle(tr).size() + entry.blob().size();
+        for (const QString& phrase : texts.back().phrases) {
+            characters += phrase.size();
+        }
+    }
+    const auto tokenisingPass = [&] {
+        for (const Texts& t : texts) {
+            sink = sink + ai_route::meaningfulTokens(t.title, tr).size() +
+                   ai_route::meaningfulTokens(t.subtitle, tr).size() +
+                   ai_route::meaningfulTokensOfNormalized(t.blob, tr).size();
+            for (const QString& phrase : t.phrases) {
+                sink = sink + ai_route::meaningfulTokens(phrase, tr).size();
+            }
+        }
+    };
+    const auto askAll = [&] {
+        for (const Question& question : questions) {
+            sink = sink + ai_route::localFallback(std::nullopt, catalog,
+                                                  QString::fromLatin1(question.lang),
+                                                  QString::fromUtf8(question.text))
+                              .size();
+        }
+    };
+
+    // Cold: each repetition on a fresh copy of the catalog, so nothing is cached for it.
+    double cold = 1e9;
+    double coldBaseline = 1e9;
+    for (int r = 0; r < 3; ++r) {
+        auto fresh = std::make_shared<const ContentCatalog>(*catalog);
+        cold = std::min(cold, timed([&] {
+                            sink =
+                                sink + ai_route::localFallback(std::nullopt, fresh, tr,
+                                                               QString::fromUtf8(questions[0].text))
+                                           .size();
+                        }));
+        coldBaseline = std::min(coldBaseline, timed(tokenisingPass));
+    }
+
+    askAll(); // warms the cache in every language asked
+    double warm = 1e9;
+    double baseline = 1e9;
+    for (int r = 0; r < repetitions; ++r) {
+        warm = std::min(warm, timed(askAll));
+        baseline = std::min(baseline, timed(tokenisingPass));
+    }
+
+    std::printf("\nratios (minimum of %d interleaved repetitions, CPU time):\n", repetitions);
+    std::printf("  (candidates: %lld, %.2f M characters of text)\n", qlonglong(index->size()),
+                double(characters) / 1e6);
+    const double ratio = warm / baseline;
+    std::printf("  %-44s %9.3f ms / %9.3f ms = %5.2fx  (target <= 2x) %s\n",
+                "20 questions, cache warm", warm * 1e3, baseline * 1e3, ratio,
+                ratio <= 2 ? "ok" : "OVER");
+    std::printf("  %-44s %9.3f ms / %9.3f ms = %5.2fx  (no target)\n",
+                "first question on a new catalog", cold * 1e3, coldBaseline * 1e3,
+                cold / coldBaseline);
+
+    // What the questions found, to show that they route somewhere.
+    std::printf("\nbest matches:\n");
+    for (const Question& question : questions) {
+        const QList<AiRouteMatch> matches =
+            ai_route::localFallback(std::nullopt, catalog, QString::fromLatin1(question.lang),
+                                    QString::fromUtf8(question.text));
+        std::printf("  %-40s %s %s\n", question.text,
+                    matches.isEmpty() ? "-" : qPrintable(matches.first().route),
+                    matches.isEmpty()
+                        ? ""
+                        : qPrintable(QString::number(matches.first().confidence, 'f', 2)));
+    }
+    std::printf("\n%s\n", ratio <= 2 ? "target met" : "target missed");
+    return 0;
+}

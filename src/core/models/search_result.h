@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+
+// The records of the global search: the kinds of searchable item, one index entry per item,
+// the search state, and the ranked results grouped by kind.
+
+// The kind of an indexed item. Checklists and wizards are shown together as the assistants
+// group.
+enum class SearchResultType { calculator, drug, flowchart, checklist, wizard, marketProduct };
+
+// A set of kinds.
+class SearchResultTypeSet {
+public:
+    SearchResultTypeSet() = default;
+    SearchResultTypeSet(std::initializer_list<SearchResultType> types) {
+        for (const SearchResultType type : types) {
+            insert(type);
+        }
+    }
+
+    void insert(SearchResultType type) { m_bits |= bit(type); }
+    bool contains(SearchResultType type) const { return (m_bits & bit(type)) != 0; }
+    bool isEmpty() const { return m_bits == 0; }
+
+private:
+    static unsigned bit(SearchResultType type) { return 1u << static_cast<unsigned>(type); }
+    unsigned m_bits = 0;
+};
+
+// One text in the three languages of the application ("tr", "en", "de").
+struct LanguageTexts {
+    QString tr;
+    QString en;
+    QString de;
+
+    // The text of "en" or "de", else the Turkish one (also for every other code).
+    const QString& forLanguage(const QString& lang) const;
+};
+
+// One searchable item. Built only by search_index::buildSearchIndex; copies share one body, so
+// copying an entry (into a result, say) is cheap and keeps the folded-title caches shared.
+// The caches fill on first use and are not guarded: use an entry from one thread at a time
+// (the interface thread, once an index is published).
+class SearchIndexEntry {
+public:
+    SearchIndexEntry(QString id, SearchResultType type, QString route, LanguageTexts titles,
+                     LanguageTexts subtitles, QString icon, quint32 iconColor, QString blob,
+                     QStringList brandNames = {});
+
+    const QString& id() const { return d->id; }
+    SearchResultType type() const { return d->type; }
+    // The router path that opens the item ("/drugs/<id>", ...).
+    const QString& route() const { return d->route; }
+    const LanguageTexts& titles() const { return d->titles; }
+    const LanguageTexts& subtitles() const { return d->subtitles; }
+    // An icon name of the toolkit's standard set ("medication_outlined").
+    const QString& icon() const { return d->icon; }
+    // Accent colour, ARGB.
+    quint32 iconColor() const { return d->iconColor; }
+    // Every searchable text of the item in its normalised search form.
+    const QString& blob() const { return d->blob; }
+    // A drug's brand names in the drug's order; empty for every other kind.
+    const QStringList& brandNames() const { return d->brandNames; }
+
+    // The title of the language; the Turkish one for a code other than "en" and "de". Every
+    // entry holds a title (possibly empty) for each of the three languages.
+    const QString& title(const QString& lang) const;
+    // The subtitle of the language; the Turkish one for another code; may be empty.
+    const QString& subtitle(const QString& lang) const;
+
+    // The folded title and subtitle of a language (drug_search::normalizeDrugSearchText only,
+    // not the search normaliser), computed at the first call and kept.
+    const QString& normalizedTitle(const QString& lang) const;
+    const QString& normalizedSubtitle(const QString& lang) const;
+
+private:
+    struct Body {
+        QString id;
+        SearchResultType type;
+        QString route;
+        LanguageTexts titles;
+        LanguageTexts subtitles;
+        QString icon;
+        quint32 iconColor;
+        QString blob;
+        QStringList brandNames;
+        // Folded titles and subtitles by language slot (tr, en, de).
+        std::array<std::optional<QString>, 3> foldedTitles;
+        std::array<std::optional<QString>, 3> foldedSubtitles;
+    };
+    std::shared_ptr<Body> d;
+};
+
+using SearchIndex = QList<SearchIndexEntry>;
+using SearchIndexPtr = std::shared_ptr<const SearchIndex>;
+
+// What the global search looks for: the query as typed, and the kind it is narrowed to (none:
+// every kind; a checklist or wizard filter stands for the assistants group).
+struct SearchState {
+    QString query;
+    std::optional<SearchResultType> filter;
+
+    // This state with another query; the filter stays.
+    SearchState withQuery(QString newQuery) const { return {std::move(newQuery), filter}; }
+    // This state with another filter (none clears it); the query stays.
+    SearchState withFilter(std::optional<SearchResultType> newFilter) const {
+        return {query, newFilter};
+    }
+
+    bool operator==(const SearchState&) const = default;
+};
+
+// One ranked hit.
+struct SearchResult {
+    SearchIndexEntry entry;
+    // At least 1.
+    int score = 0;
+};
+
+// The hits of one search split by kind, each list sorted by score (highest first, ties in index
+// order) and possibly capped; the totals count each group before capping.
+struct SearchResultGroups {
+    QList<SearchResult> calculators;
+    QList<SearchResult> drugs;
+    QList<SearchResult> flowcharts;
+    QList<SearchResult> assistants; // checklists and wizards
+    QList<SearchResult> marketProducts;
+    int calculatorsTotal = 0;
+    int drugsTotal = 0;
+    int flowchartsTotal = 0;
+    int assistantsTotal = 0;
+    int marketProductsTotal = 0;
+
+    // The number of results in the lists as they are (after capping): the cards one can show.
+    int totalCount() const {
+        return int(calculators.size() + drugs.size() + flowcharts.size() + assistants.size() +
+                   marketProducts.size());
+    }
+    bool isEmpty() const { return totalCount() == 0; }
+
+    // No results at all.
+    static const SearchResultGroups& empty();
+};

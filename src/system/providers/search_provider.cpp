@@ -1,0 +1,80 @@
+#include "system/providers/search_provider.h"
+
+#include "core/data/search_index.h"
+#include "core/models/content_catalog.h"
+#include "core/services/search_ranking.h"
+#include "system/providers/content_catalog_provider.h"
+
+const ProviderDef<SearchIndexHolder> searchIndexProvider{[](StateContainer& container) {
+    return std::make_unique<SearchIndexHolder>(container.get(contentCatalogProvider));
+}};
+
+const ProviderDef<SearchNotifier> searchNotifierProvider{[](StateContainer&) {
+    return std::make_unique<SearchNotifier>();
+}};
+
+const ProviderDef<SearchResultsFamily> searchResultsFamily{[](StateContainer& container) {
+    return std::make_unique<SearchResultsFamily>(container.get(searchIndexProvider),
+                                                 container.get(searchNotifierProvider));
+}};
+
+SearchIndexHolder::SearchIndexHolder(ContentCatalogNotifier& catalog)
+    : m_catalog(catalog), m_index(std::make_shared<const SearchIndex>()) {
+    connect(&catalog, &StateHolderBase::changed, this, &SearchIndexHolder::catalogChanged);
+    catalogChanged();
+}
+
+void SearchIndexHolder::catalogChanged() {
+    const std::optional<ContentCatalogPtr> catalog = m_catalog.value();
+    const ContentCatalogPtr current = catalog ? *catalog : ContentCatalogPtr();
+    // The catalog holder also reports loading states; only another catalog changes the index.
+    if (current ? current == m_builtFrom.lock() : m_index->isEmpty()) {
+        return;
+    }
+    m_builtFrom = current;
+    m_index = current
+                  ? std::make_shared<const SearchIndex>(search_index::buildSearchIndex(*current))
+                  : std::make_shared<const SearchIndex>();
+    Q_EMIT changed();
+}
+
+void SearchNotifier::setQuery(const QString& query) {
+    publish(m_state.withQuery(query));
+}
+
+void SearchNotifier::setFilter(std::optional<SearchResultType> filter) {
+    publish(m_state.withFilter(filter));
+}
+
+void SearchNotifier::clear() {
+    publish(SearchState{});
+}
+
+void SearchNotifier::publish(SearchState state) {
+    if (state == m_state) {
+        return;
+    }
+    m_state = std::move(state);
+    Q_EMIT changed();
+}
+
+SearchResultsFamily::SearchResultsFamily(SearchIndexHolder& index, SearchNotifier& search)
+    : m_index(index), m_search(search) {
+    connect(&index, &StateHolderBase::changed, this, &SearchResultsFamily::inputsChanged);
+    connect(&search, &StateHolderBase::changed, this, &SearchResultsFamily::inputsChanged);
+}
+
+SearchResultGroups SearchResultsFamily::results(const QString& lang) {
+    auto it = m_results.find(lang);
+    if (it == m_results.end()) {
+        const SearchState& state = m_search.state();
+        it = m_results.insert(
+            lang, search_ranking::runSearch(*m_index.index(), state.query, state.filter, lang));
+    }
+    return it.value();
+}
+
+void SearchResultsFamily::inputsChanged() {
+    m_results.clear();
+    Q_EMIT changed();
+}

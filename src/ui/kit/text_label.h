@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+// A plain-text label that never widens its page. It lays its text out itself, always as plain
+// text (nothing is read as rich text or mnemonics), and asks for no more width than one
+// character: whatever width the layout gives it, the text fits, by one of three rules:
+//   wrapWords     breaks at blanks; a word wider than the whole line is cut with "…" on its
+//                 own line (prose, names and titles: no word is ever split in two);
+//   wrapAnywhere  breaks at blanks, and inside a word only when the word alone is wider than
+//                 the line (numbers, units and addresses, which must be read whole);
+//   elide         one line, cut with "…" at the end.
+// maxLines (0 for no limit) cuts the last allowed line with "…" when the text goes on.
+class TextLabel : public QWidget {
+    Q_OBJECT
+public:
+    enum class Wrap { wrapWords, wrapAnywhere, elide };
+
+    explicit TextLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    Wrap wrap() const { return m_wrap; }
+    void setWrap(Wrap wrap);
+    int maxLines() const { return m_maxLines; }
+    void setMaxLines(int lines);
+    // Left, centre or right, and top or vertical centre.
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
+    // The text colour; an invalid colour follows the palette's window text.
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+
+    // The lines as shown at the current width (for tests: what the user reads).
+    QStringList shownLines() const;
+    // True when a line is cut with "…".
+    bool isElided() const;
+    // The lines the text takes at a width.
+    QStringList linesFor(double width) const;
+
+    bool hasHeightForWidth() const override { return m_wrap != Wrap::elide; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout();
+
+    QString m_text;
+    Wrap m_wrap = Wrap::wrapWords;
+    int m_maxLines = 0;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+    QColor m_color;
+    QStringList m_lines;
+};
