@@ -829,3 +829,36 @@ TEST(ContentSyncService, TheCachedCatalogAndItsFallbacks) {
         EXPECT_FALSE(result.status().newContentAvailable());
     }
 }
+
+// The application's service reaches the back end of its settings through the authorities they
+// add and no other: without the test authority the server's certificate is refused.
+TEST(ContentSyncService, TheServiceOfTheSettingsTrustsWhatTheyAddAndNothingElse) {
+    for (const bool withAuthority : {true, false}) {
+        SCOPED_TRACE(withAuthority ? "with the test authority" : "with the system's alone");
+        World world;
+        world.publish("v1");
+        RemoteConfigSettings settings;
+        settings.baseUrl = world.server.baseUrl().toString();
+        if (withAuthority) {
+            settings.extraCaCertificates.append(testCaCertificate());
+        }
+        ContentSyncService service = ContentSyncService::fromSettings(settings);
+        EXPECT_EQ(service.baseUrl, settings.baseUrl);
+        EXPECT_EQ(service.requestTimeout, std::chrono::milliseconds(2000));
+        service.clock = world.service.clock;
+        service.cacheFiles = world.service.cacheFiles;
+
+        const ContentSyncResult result =
+            waitFor(service.resolveCatalog(world.preferences(), bundledCatalog(), true), 60000);
+        if (withAuthority) {
+            EXPECT_FALSE(result.status().errorCode().has_value())
+                << str(result.status().lastError());
+            EXPECT_EQ(drugDosing(result.catalog()), v1Dosing);
+            EXPECT_EQ(world.requests(),
+                      (manifestRequest() + u'\n' + chunkRequest(requiredKeys)).toStdString());
+        } else {
+            EXPECT_EQ(result.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+            EXPECT_EQ(world.requests(), "");
+        }
+    }
+}

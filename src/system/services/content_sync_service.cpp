@@ -800,6 +800,13 @@ QCoro::Task<bool> hasUpdateOn(ContentSyncService service, PreferenceStorePtr pre
 
 } // namespace
 
+ContentSyncService ContentSyncService::fromSettings(const RemoteConfigSettings& settings) {
+    ContentSyncService service;
+    service.baseUrl = settings.baseUrl;
+    service.fetchJson = remote_config_http::fetcher(settings.httpClientOptions());
+    return service;
+}
+
 bool ContentSyncService::shouldCheck(const QDateTime& now,
                                      const std::optional<QDateTime>& lastCheckedAt) const {
     const std::optional<QDateTime> last = ccs::effectiveLastCheck(lastCheckedAt, now);

@@ -73,6 +73,7 @@
 
 #include "core/models/content_catalog.h"
 #include "core/models/content_sync_status.h"
+#include "system/config/remote_config_settings.h"
 #include "system/platform/app_files.h"
 #include "system/platform/clock.h"
 #include "system/platform/preference_store.h"
@@ -181,6 +182,14 @@ struct ContentSyncService {
     ClockPtr clock;
     // The application data folder when empty.
     CacheFiles cacheFiles;
+
+    // The request time-out of the service that makes the blocking first download.
+    static constexpr std::chrono::milliseconds firstDownloadRequestTimeout{30000};
+
+    // The service of the application: the back end of `settings` (its base address, and its GET
+    // trusting the authorities the settings add to the system's), every other field at its
+    // default. RemoteConfigSettings::fromBuild() gives the application's settings.
+    static ContentSyncService fromSettings(const RemoteConfigSettings& settings);
 
     // True when there is no last check (or one more than a day ahead of `now`, from a clock
     // that was set ahead), or when `now` is at least checkInterval after it.
