@@ -8,6 +8,7 @@
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_found_screen.h"
 #include "ui/screens/settings_screen.h"
+#include "ui/screens/unit_converter_screen.h"
 #include "ui/widgets/cor_bottom_nav.h"
 
 #include <algorithm>
@@ -82,7 +83,12 @@ QList<RouteRow> appRouteTable() {
                  "medical_services", Accent::assistantsSection)},
         {QStringLiteral("/assistants/checklist/:id"), RouteGate::platform, {}, {}, {}, {}},
         {QStringLiteral("/assistants/wizard/:id"), RouteGate::platform, {}, {}, {}, {}},
-        {QStringLiteral("/unit-converter"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/unit-converter"),
+         RouteGate::none,
+         [](C c, R r, S) -> QWidget* { return new UnitConverterScreen(c, r); },
+         {},
+         {},
+         {}},
         {QStringLiteral("/calc/:id"),
          RouteGate::platform,
          [](C c, R r, S s) -> QWidget* {
