@@ -7,6 +7,7 @@
 #include "ui/screens/combined_assessment_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_found_screen.h"
+#include "ui/screens/references_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/unit_converter_screen.h"
 #include "ui/widgets/cor_bottom_nav.h"
@@ -111,7 +112,12 @@ QList<RouteRow> appRouteTable() {
          {},
          {},
          {}},
-        {QStringLiteral("/references"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/references"),
+         RouteGate::none,
+         [](C c, R r, S) -> QWidget* { return new ReferencesScreen(c, r); },
+         {},
+         {},
+         {}},
         {QStringLiteral("/combined-assessment"),
          RouteGate::platform,
          [](C c, R r, S s) -> QWidget* {

@@ -133,7 +133,7 @@ TEST_F(RoutesTest, EveryRowsGateAndScreenAsData) {
         {"/unit-converter", RouteGate::none, false},
         {"/calc/:id", RouteGate::platform, true},
         {"/settings", RouteGate::none, true},
-        {"/references", RouteGate::none, false},
+        {"/references", RouteGate::none, true},
         {"/combined-assessment", RouteGate::platform, true},
         {"/drugs", RouteGate::platform, false},
         {"/market-products", RouteGate::market, false},
