@@ -111,6 +111,27 @@ TEST(HeaderImageDecoding, PngJpegAndWebpOnly) {
     EXPECT_FALSE(QImage::fromData(encoded("bmp")).isNull());
 }
 
+TEST(HeaderImageCover, FillsThePanelAndCutsEvenly) {
+    struct Case {
+        QSize image;
+        QSize panel;
+        QRect source;
+    };
+    const QList<Case> cases{
+        {{1600, 900}, {800, 180}, {0, 270, 1600, 360}}, // wide photo: rows cut top and bottom
+        {{400, 400}, {800, 180}, {0, 155, 400, 90}},
+        {{300, 600}, {800, 180}, {0, 266, 300, 68}},   // portrait: a thin band of the middle
+        {{2000, 100}, {800, 180}, {778, 0, 444, 100}}, // wider than the panel: sides cut
+        {{800, 180}, {800, 180}, {0, 0, 800, 180}},    // same shape: all of it
+        {{0, 100}, {800, 180}, {}},
+        {{100, 100}, {0, 180}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HeaderImageLoader::coverSourceRect(c.image, c.panel), c.source)
+            << c.image.width() << "x" << c.image.height();
+    }
+}
+
 TEST(HeaderImageAddress, OnlyHttpsWithAHost) {
     struct Case {
         const char* address;

@@ -69,6 +69,25 @@ std::optional<QImage> HeaderImageLoader::decode(const QByteArray& bytes, int all
     return image;
 }
 
+QRect HeaderImageLoader::coverSourceRect(QSize imageSize, QSize panelSize) {
+    if (imageSize.isEmpty() || panelSize.isEmpty()) {
+        return {};
+    }
+    // Compare the aspect ratios without rounding: image wider than the panel when
+    // iw / ih > pw / ph.
+    const qint64 iw = imageSize.width();
+    const qint64 ih = imageSize.height();
+    const qint64 pw = panelSize.width();
+    const qint64 ph = panelSize.height();
+    if (iw * ph > pw * ih) {
+        // Keep the full height; the width that has the panel's shape.
+        const int width = static_cast<int>(std::max<qint64>(1, (ih * pw + ph / 2) / ph));
+        return QRect(static_cast<int>((iw - width) / 2), 0, width, static_cast<int>(ih));
+    }
+    const int height = static_cast<int>(std::max<qint64>(1, (iw * ph + pw / 2) / pw));
+    return QRect(0, static_cast<int>((ih - height) / 2), static_cast<int>(iw), height);
+}
+
 std::optional<QImage> HeaderImageLoader::cached(const QString& address) const {
     if (const QImage* image = m_cache.object(address)) {
         return *image;

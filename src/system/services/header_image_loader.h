@@ -6,6 +6,8 @@
 #include <QCache>
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -35,6 +37,11 @@ public:
     // A PNG, JPEG or WebP image told by its first bytes, decoded under the allocation limit;
     // nothing for any other format, a damaged file or one too large to decode.
     static std::optional<QImage> decode(const QByteArray& bytes, int allocationLimitMb);
+
+    // The part of an image of `imageSize` that fills a panel of `panelSize` when the image is
+    // scaled to cover the panel and centred: the whole width or the whole height, cut evenly on
+    // the other side. Empty when either size is empty.
+    static QRect coverSourceRect(QSize imageSize, QSize panelSize);
 
     // The image already loaded in this session from that address.
     std::optional<QImage> cached(const QString& address) const;
