@@ -3,6 +3,7 @@
 #include "ui/router.h"
 #include "ui/routing/route_guards.h"
 #include "ui/routing/routes.h"
+#include "ui/screens/assistant_checklist_screen.h"
 #include "ui/screens/calculator_screen.h"
 #include "ui/screens/combined_assessment_screen.h"
 #include "ui/screens/home_screen.h"
@@ -80,7 +81,14 @@ QList<RouteRow> appRouteTable() {
          {},
          section(4, "ui.navAssistants", "ui.assistants", QStringLiteral("Asistanlar"),
                  "medical_services", Accent::assistantsSection)},
-        {QStringLiteral("/assistants/checklist/:id"), RouteGate::platform, {}, {}, {}, {}},
+        {QStringLiteral("/assistants/checklist/:id"),
+         RouteGate::platform,
+         [](C c, R r, S s) -> QWidget* {
+             return new AssistantChecklistScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
         {QStringLiteral("/assistants/wizard/:id"), RouteGate::platform, {}, {}, {}, {}},
         {QStringLiteral("/unit-converter"), RouteGate::none, {}, {}, {}, {}},
         {QStringLiteral("/calc/:id"),
