@@ -4,6 +4,7 @@
 #include "ui/routing/route_guards.h"
 #include "ui/routing/routes.h"
 #include "ui/screens/assistant_checklist_screen.h"
+#include "ui/screens/assistant_wizard_screen.h"
 #include "ui/screens/calculator_screen.h"
 #include "ui/screens/combined_assessment_screen.h"
 #include "ui/screens/home_screen.h"
@@ -89,7 +90,14 @@ QList<RouteRow> appRouteTable() {
          {},
          {},
          {}},
-        {QStringLiteral("/assistants/wizard/:id"), RouteGate::platform, {}, {}, {}, {}},
+        {QStringLiteral("/assistants/wizard/:id"),
+         RouteGate::platform,
+         [](C c, R r, S s) -> QWidget* {
+             return new AssistantWizardScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
         {QStringLiteral("/unit-converter"), RouteGate::none, {}, {}, {}, {}},
         {QStringLiteral("/calc/:id"),
          RouteGate::platform,
