@@ -5,6 +5,7 @@
 #include "ui/routing/routes.h"
 #include "ui/screens/assistant_checklist_screen.h"
 #include "ui/screens/assistant_wizard_screen.h"
+#include "ui/screens/assistants_screen.h"
 #include "ui/screens/calculator_screen.h"
 #include "ui/screens/combined_assessment_screen.h"
 #include "ui/screens/home_screen.h"
@@ -77,7 +78,7 @@ QList<RouteRow> appRouteTable() {
                  "calculate", Accent::calculator)},
         {QStringLiteral("/assistants"),
          RouteGate::platform,
-         {},
+         [](C c, R r, S) -> QWidget* { return new AssistantsScreen(c, r); },
          {},
          {},
          section(4, "ui.navAssistants", "ui.assistants", QStringLiteral("Asistanlar"),
