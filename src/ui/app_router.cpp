@@ -3,6 +3,9 @@
 #include "ui/router.h"
 #include "ui/routing/route_guards.h"
 #include "ui/routing/routes.h"
+#include "ui/screens/assistant_checklist_screen.h"
+#include "ui/screens/assistant_wizard_screen.h"
+#include "ui/screens/assistants_screen.h"
 #include "ui/screens/calculator_screen.h"
 #include "ui/screens/combined_assessment_screen.h"
 #include "ui/screens/home_screen.h"
@@ -77,13 +80,27 @@ QList<RouteRow> appRouteTable() {
                  "calculate", Accent::calculator)},
         {QStringLiteral("/assistants"),
          RouteGate::platform,
-         {},
+         [](C c, R r, S) -> QWidget* { return new AssistantsScreen(c, r); },
          {},
          {},
          section(4, "ui.navAssistants", "ui.assistants", QStringLiteral("Asistanlar"),
                  "medical_services", Accent::assistantsSection)},
-        {QStringLiteral("/assistants/checklist/:id"), RouteGate::platform, {}, {}, {}, {}},
-        {QStringLiteral("/assistants/wizard/:id"), RouteGate::platform, {}, {}, {}, {}},
+        {QStringLiteral("/assistants/checklist/:id"),
+         RouteGate::platform,
+         [](C c, R r, S s) -> QWidget* {
+             return new AssistantChecklistScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
+        {QStringLiteral("/assistants/wizard/:id"),
+         RouteGate::platform,
+         [](C c, R r, S s) -> QWidget* {
+             return new AssistantWizardScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
         {QStringLiteral("/unit-converter"),
          RouteGate::none,
          [](C c, R r, S) -> QWidget* { return new UnitConverterScreen(c, r); },

@@ -127,9 +127,9 @@ TEST_F(RoutesTest, EveryRowsGateAndScreenAsData) {
     };
     const QList<Case> cases{
         {"/", RouteGate::none, true},
-        {"/assistants", RouteGate::platform, false},
-        {"/assistants/checklist/:id", RouteGate::platform, false},
-        {"/assistants/wizard/:id", RouteGate::platform, false},
+        {"/assistants", RouteGate::platform, true},
+        {"/assistants/checklist/:id", RouteGate::platform, true},
+        {"/assistants/wizard/:id", RouteGate::platform, true},
         {"/unit-converter", RouteGate::none, false},
         {"/calc/:id", RouteGate::platform, true},
         {"/settings", RouteGate::none, true},
