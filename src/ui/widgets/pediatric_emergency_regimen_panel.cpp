@@ -178,11 +178,12 @@ QWidget* PediatricEmergencyRegimenPanel::buildInputCard() {
                 &PediatricEmergencyRegimenPanel::calculate);
         return number;
     };
-    column->addWidget(
-        fieldPair(field(Field::ageYears, "pedEmergencyAgeYearsField", "fields.ageYears",
-                        text("units.yearsShort", m_lang), true),
-                  field(Field::ageMonths, "pedEmergencyAgeMonthsField", "fields.ageMonths",
-                        text("units.monthsShort", m_lang), true)));
+    // Made one after the other, so the keyboard meets them in reading order.
+    QWidget* years = field(Field::ageYears, "pedEmergencyAgeYearsField", "fields.ageYears",
+                           text("units.yearsShort", m_lang), true);
+    QWidget* months = field(Field::ageMonths, "pedEmergencyAgeMonthsField", "fields.ageMonths",
+                            text("units.monthsShort", m_lang), true);
+    column->addWidget(fieldPair(years, months));
     column->addWidget(field(Field::weight, "pedEmergencyWeightField", "fields.weight",
                             QStringLiteral("kg"), false));
     if (const auto note = m_state.dosingWeightNote(m_lang)) {
@@ -225,11 +226,11 @@ QWidget* PediatricEmergencyRegimenPanel::buildInputCard() {
                                        QStringLiteral("science"), orange(), theme));
         column->addWidget(makeTextLabel(text("concentrationBody", m_lang),
                                         TextStyle{13, QFont::Normal, theme.smallBodyText}));
-        column->addWidget(
-            fieldPair(field(Field::concentrationAmount, "pedEmergencyConcentrationAmountField",
-                            "fields.concentrationAmount", QStringLiteral("mg"), false),
-                      field(Field::concentrationVolume, "pedEmergencyConcentrationVolumeField",
-                            "fields.concentrationVolume", QStringLiteral("mL"), false)));
+        QWidget* amount = field(Field::concentrationAmount, "pedEmergencyConcentrationAmountField",
+                                "fields.concentrationAmount", QStringLiteral("mg"), false);
+        QWidget* volume = field(Field::concentrationVolume, "pedEmergencyConcentrationVolumeField",
+                                "fields.concentrationVolume", QStringLiteral("mL"), false);
+        column->addWidget(fieldPair(amount, volume));
     }
 
     auto* errorHolder = new QWidget;

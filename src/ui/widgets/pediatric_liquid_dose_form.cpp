@@ -230,6 +230,32 @@ QWidget* PediatricLiquidDoseForm::buildInputCard() {
     });
     column->addWidget(buttonRow(calculateButton, resetButton));
     column->addStretch(1);
+
+    // The keyboard meets the controls in reading order, not in the order they were made.
+    const auto edit = [this](Field id) -> QWidget* {
+        return m_fields.at(static_cast<int>(id))->edit();
+    };
+    const QList<QWidget*> order{
+        edit(Field::weight),
+        m_basis->combo(),
+        edit(Field::prescribedDose),
+        edit(Field::dosesPerDay),
+        edit(Field::concentrationAmount),
+        edit(Field::concentrationVolume),
+        m_rounding->combo(),
+        card->findChild<QWidget*>(QStringLiteral("pedDoseOptionalSectionHeader")),
+        edit(Field::maxSingle),
+        edit(Field::maxDaily),
+        edit(Field::duration),
+        edit(Field::bottleVolume),
+        calculateButton,
+        resetButton,
+    };
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        if (order.at(i - 1) && order.at(i)) {
+            QWidget::setTabOrder(order.at(i - 1), order.at(i));
+        }
+    }
     return card;
 }
 
