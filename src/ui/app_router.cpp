@@ -10,6 +10,7 @@
 #include "ui/screens/combined_assessment_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_found_screen.h"
+#include "ui/screens/pediatric_liquid_dose_screen.h"
 #include "ui/screens/references_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/unit_converter_screen.h"
@@ -113,9 +114,9 @@ QList<RouteRow> appRouteTable() {
              return new CalculatorScreen(c, r, s.param(QStringLiteral("id")),
                                          route_args::showLinkedSummary(s.extra));
          },
-         // The dosing tools' screen comes with the pediatric dosing; until then its path shows
-         // the not-found page. It receives nothing of the extra map.
-         {{QStringLiteral("ped_dose"), ScreenFactory{}}},
+         // The pediatric dosing tools, in their reference mode; nothing of the extra map.
+         {{QStringLiteral("ped_dose"),
+           [](C c, R r, S) -> QWidget* { return new PediatricLiquidDoseScreen(c, r); }}},
          [](S s) -> std::optional<QString> {
              if (s.param(QStringLiteral("id")) == QLatin1String("unit_converter")) {
                  return routes::unitConverter();

@@ -152,10 +152,10 @@ TEST_F(RoutesTest, EveryRowsGateAndScreenAsData) {
         EXPECT_EQ(table[i].gate, c.gate) << c.pattern.toStdString();
         EXPECT_EQ(bool(table[i].screen), c.built) << c.pattern.toStdString();
     }
-    // The calculator path's "ped_dose" belongs to the dosing tools, not built yet.
+    // The calculator path's "ped_dose" opens the dosing tools.
     const RouteRow* calc = findRouteRow(table, QStringLiteral("/calc/:id"));
     ASSERT_TRUE(calc->screensById.contains(QStringLiteral("ped_dose")));
-    EXPECT_FALSE(bool(calc->screensById.value(QStringLiteral("ped_dose"))));
+    EXPECT_TRUE(bool(calc->screensById.value(QStringLiteral("ped_dose"))));
 }
 
 TEST_F(RoutesTest, SectionsComeFromTheSameRows) {
