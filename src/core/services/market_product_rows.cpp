@@ -1,0 +1,170 @@
+#include "core/services/market_product_rows.h"
+
+#include "core/data/drug_search.h"
+
+namespace {
+
+QChar headingOf(const QString& sortKey) {
+    if (sortKey.isEmpty()) {
+        return QLatin1Char('#');
+    }
+    const QChar first = sortKey.front();
+    // Sort keys hold only a-z, 0-9 and blanks; anything else would be a fault of the index, and
+    // files under "#" rather than under a heading no other key shares.
+    if (first >= QLatin1Char('a') && first <= QLatin1Char('z')) {
+        return QChar(first.unicode() - u'a' + u'A');
+    }
+    if (first >= QLatin1Char('0') && first <= QLatin1Char('9')) {
+        return first;
+    }
+    return QLatin1Char('#');
+}
+
+} // namespace
+
+MarketListItem marketListItem(const MarketProduct& product, const QString& searchText,
+                              const QString& sortKey) {
+    MarketListItem item;
+    item.searchText = searchText;
+    item.linkedDrugId = product.linkedDrugId().value_or(QString());
+    item.group = product.atcCode().isEmpty() ? QChar() : product.atcCode().front();
+    item.heading = headingOf(sortKey);
+    return item;
+}
+
+void MarketProductRows::setItems(Items items) {
+    if (items == m_items) {
+        return;
+    }
+    m_items = std::move(items);
+    m_drugFilteredValid = false;
+    m_filteredValid = false;
+    m_filteredFromCurrentStep1 = false;
+    m_rowsValid = false;
+}
+
+void MarketProductRows::setDrugFilter(std::optional<QString> drugId) {
+    if (drugId == m_drugFilter) {
+        return;
+    }
+    m_drugFilter = std::move(drugId);
+    m_drugFilteredValid = false;
+    m_filteredValid = false;
+    m_filteredFromCurrentStep1 = false;
+    m_rowsValid = false;
+}
+
+void MarketProductRows::setQuery(const QString& query) {
+    QString folded = drug_search::normalizeDrugSearchText(query);
+    if (folded == m_foldedQuery) {
+        return;
+    }
+    m_foldedQuery = std::move(folded);
+    m_filteredValid = false;
+    m_rowsValid = false;
+}
+
+void MarketProductRows::setGroup(const QString& group) {
+    if (group == m_group) {
+        return;
+    }
+    m_group = group;
+    m_filteredValid = false;
+    m_filteredFromCurrentStep1 = false;
+    m_rowsValid = false;
+}
+
+const QList<qsizetype>& MarketProductRows::drugFiltered() {
+    if (!m_drugFilteredValid) {
+        computeDrugFiltered();
+    }
+    return m_drugFiltered;
+}
+
+const QList<qsizetype>& MarketProductRows::filtered() {
+    if (!m_filteredValid) {
+        computeFiltered();
+    }
+    return m_filtered;
+}
+
+const QList<MarketListRow>& MarketProductRows::rows() {
+    if (!m_rowsValid) {
+        computeRows();
+    }
+    return m_rows;
+}
+
+void MarketProductRows::computeDrugFiltered() {
+    ++m_runs.drugFilter;
+    m_drugFiltered.clear();
+    const qsizetype count = indexSize();
+    if (!m_drugFilter) {
+        m_drugFiltered.resize(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            m_drugFiltered[i] = i;
+        }
+    } else {
+        const QList<MarketListItem>& items = *m_items;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (items[i].linkedDrugId == *m_drugFilter) {
+                m_drugFiltered.append(i);
+            }
+        }
+    }
+    m_drugFilteredValid = true;
+}
+
+void MarketProductRows::computeFiltered() {
+    const QList<qsizetype>& candidates = drugFiltered();
+    // A query that only grew can match no entry the shorter one did not, so the previous
+    // result (same step 1, same group) is the smaller place to look.
+    const bool narrow = m_filteredFromCurrentStep1 && m_foldedQuery.contains(m_filteredQuery);
+    const QList<qsizetype> from = narrow ? m_filtered : candidates;
+    ++m_runs.filter;
+    if (narrow) {
+        ++m_runs.narrowed;
+    }
+
+    QList<qsizetype> kept;
+    const bool allGroups = m_group == QLatin1String("all");
+    const QChar group = m_group.size() == 1 ? m_group.front() : QChar();
+    if (allGroups && m_foldedQuery.isEmpty()) {
+        kept = from;
+    } else {
+        kept.reserve(from.size());
+        const QList<MarketListItem>& items = *m_items;
+        for (const qsizetype position : from) {
+            const MarketListItem& item = items[position];
+            if (!allGroups && (group.isNull() || item.group != group)) {
+                continue;
+            }
+            if (!m_foldedQuery.isEmpty() && !item.searchText.contains(m_foldedQuery)) {
+                continue;
+            }
+            kept.append(position);
+        }
+    }
+    m_filtered = std::move(kept);
+    m_filteredQuery = m_foldedQuery;
+    m_filteredFromCurrentStep1 = true;
+    m_filteredValid = true;
+}
+
+void MarketProductRows::computeRows() {
+    const QList<qsizetype>& entries = filtered();
+    ++m_runs.rows;
+    m_rows.clear();
+    m_rows.reserve(entries.size() + 37);
+    QChar previous;
+    const QList<MarketListItem>* items = m_items.get();
+    for (const qsizetype position : entries) {
+        const QChar heading = (*items)[position].heading;
+        if (heading != previous) { // never null, so the first entry opens a heading
+            m_rows.append(MarketListRow{-1, heading});
+            previous = heading;
+        }
+        m_rows.append(MarketListRow{position, QChar()});
+    }
+    m_rowsValid = true;
+}
