@@ -2,6 +2,9 @@
 
 #include "core/data/drug_search.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 QChar headingOf(const QString& sortKey) {
@@ -20,7 +23,49 @@ QChar headingOf(const QString& sortKey) {
     return QLatin1Char('#');
 }
 
+// The first place of `needle` in `text` at or after `from`, or npos.
+std::size_t findIn(std::string_view text, std::string_view needle, std::size_t from) {
+#if defined(__GLIBC__)
+    if (from > text.size()) {
+        return std::string_view::npos;
+    }
+    const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    return hit == nullptr ? std::string_view::npos
+                          : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+#else
+    return text.find(needle, from);
+#endif
+}
+
 } // namespace
+
+std::string_view MarketProductRows::Haystack::of(qsizetype entry) const {
+    const auto index = static_cast<std::size_t>(entry);
+    return std::string_view(text).substr(starts[index], starts[index + 1] - starts[index]);
+}
+
+qsizetype MarketProductRows::Haystack::entryAt(std::size_t offset) const {
+    const auto next = std::upper_bound(starts.begin(), starts.end(), offset);
+    return static_cast<qsizetype>(next - starts.begin()) - 1;
+}
+
+const MarketProductRows::Haystack& MarketProductRows::haystack() {
+    if (!m_haystack) {
+        Haystack built;
+        const qsizetype count = indexSize();
+        built.starts.reserve(static_cast<std::size_t>(count) + 1);
+        for (qsizetype i = 0; i < count; ++i) {
+            built.text.push_back('\n');
+            built.starts.push_back(built.text.size());
+            // Folded texts are ASCII; UTF-8 keeps any other character apart from a query's.
+            const QByteArray utf8 = (*m_items)[i].searchText.toUtf8();
+            built.text.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        }
+        built.starts.push_back(built.text.size() + 1);
+        m_haystack = std::move(built);
+    }
+    return *m_haystack;
+}
 
 MarketListItem marketListItem(const MarketProduct& product, const QString& searchText,
                               const QString& sortKey) {
@@ -37,6 +82,7 @@ void MarketProductRows::setItems(Items items) {
         return;
     }
     m_items = std::move(items);
+    m_haystack.reset();
     m_drugFilteredValid = false;
     m_filteredValid = false;
     m_filteredFromCurrentStep1 = false;
@@ -129,20 +175,48 @@ void MarketProductRows::computeFiltered() {
     QList<qsizetype> kept;
     const bool allGroups = m_group == QLatin1String("all");
     const QChar group = m_group.size() == 1 ? m_group.front() : QChar();
-    if (allGroups && m_foldedQuery.isEmpty()) {
-        kept = from;
-    } else {
-        kept.reserve(from.size());
-        const QList<MarketListItem>& items = *m_items;
+    const QList<MarketListItem>& items = *m_items;
+    const auto inGroup = [&](qsizetype position) {
+        return allGroups || (!group.isNull() && items[position].group == group);
+    };
+    const QByteArray queryUtf8 = m_foldedQuery.toUtf8();
+    const std::string_view query(queryUtf8.constData(), static_cast<std::size_t>(queryUtf8.size()));
+    if (m_foldedQuery.isEmpty()) {
+        if (allGroups) {
+            kept = from;
+        } else {
+            for (const qsizetype position : from) {
+                if (inGroup(position)) {
+                    kept.append(position);
+                }
+            }
+        }
+    } else if (from.size() * 4 < indexSize()) {
+        // Few candidates: test each one's own text.
+        const Haystack& texts = haystack();
         for (const qsizetype position : from) {
-            const MarketListItem& item = items[position];
-            if (!allGroups && (group.isNull() || item.group != group)) {
-                continue;
+            if (inGroup(position) && texts.of(position).find(query) != std::string_view::npos) {
+                kept.append(position);
             }
-            if (!m_foldedQuery.isEmpty() && !item.searchText.contains(m_foldedQuery)) {
-                continue;
+        }
+    } else {
+        // One pass over all texts marks the entries that hold the query; then the candidates
+        // of step 1 keep their order.
+        const Haystack& texts = haystack();
+        std::vector<bool> hit(static_cast<std::size_t>(indexSize()), false);
+        bool any = false;
+        for (std::size_t at = findIn(texts.text, query, 0); at != std::string_view::npos;) {
+            const qsizetype entry = texts.entryAt(at);
+            hit[static_cast<std::size_t>(entry)] = true;
+            any = true;
+            at = findIn(texts.text, query, texts.starts[static_cast<std::size_t>(entry) + 1]);
+        }
+        if (any) {
+            for (const qsizetype position : from) {
+                if (hit[static_cast<std::size_t>(position)] && inGroup(position)) {
+                    kept.append(position);
+                }
             }
-            kept.append(position);
         }
     }
     m_filtered = std::move(kept);

@@ -8,6 +8,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // The rows of the market-product list, computed in three steps that each run again only when
 // their own inputs change:
@@ -74,11 +77,22 @@ public:
     const Runs& runs() const { return m_runs; }
 
 private:
+    // The search texts of the index in one buffer, each after a line break, so that a query
+    // (which never holds one) is found by one pass over the buffer and never across entries.
+    struct Haystack {
+        std::string text;
+        std::vector<std::size_t> starts; // start of each entry's text, then the buffer's end
+        std::string_view of(qsizetype entry) const;
+        qsizetype entryAt(std::size_t offset) const;
+    };
+    const Haystack& haystack();
+
     void computeDrugFiltered();
     void computeFiltered();
     void computeRows();
 
     Items m_items;
+    std::optional<Haystack> m_haystack;
     std::optional<QString> m_drugFilter;
     QString m_foldedQuery;
     QString m_group = QStringLiteral("all");

@@ -152,6 +152,10 @@ TEST_F(MarketRows, QueryAndGroupFilter) {
         {"parasetamol", "B", {}},
         {"", "E", {}}, // a letter no product has
         {"nonexistent", "all", {}},
+        {"asit", "all", {"[#]", "Аспирин", "[C]", "Аспирин Cardio"}}, // the first entry
+        {"krem", "all", {"[Z]", "Zeta Krem"}},                        // the last entry
+        {"8699514010019 zeta", "all", {}}, // the end of one entry and the start of the next
+        {"010019zeta", "all", {}},
     };
     for (const auto& c : cases) {
         rows.setGroup(QString::fromUtf8(c.group));
