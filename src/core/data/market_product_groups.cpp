@@ -70,11 +70,24 @@ QString groupBadge(QStringView group) {
     return group.isEmpty() ? QStringLiteral("?") : group.toString();
 }
 
-QString headingOfSortKey(QStringView sortKey) {
+QChar headingLetter(QStringView sortKey) {
     if (sortKey.isEmpty()) {
-        return QStringLiteral("#");
+        return QLatin1Char('#');
     }
-    return sortKey.left(1).toString().toUpper();
+    const QChar first = sortKey.front();
+    if (first >= QLatin1Char('a') && first <= QLatin1Char('z')) {
+        return QChar(first.unicode() - u'a' + u'A');
+    }
+    if (first >= QLatin1Char('0') && first <= QLatin1Char('9')) {
+        return first;
+    }
+    // Sort keys hold nothing else; a key that did would be filed under "#" rather than under a
+    // heading of its own.
+    return QLatin1Char('#');
+}
+
+QString headingOfSortKey(QStringView sortKey) {
+    return QString(headingLetter(sortKey));
 }
 
 QString headingOfBrandName(QStringView brandName) {

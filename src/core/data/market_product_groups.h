@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
 #include <QStringView>
 
@@ -22,6 +23,8 @@ QString groupBadge(QStringView group);
 // empty key. Sort keys hold only a-z, 0-9 and single inner blanks, so the headings are "#",
 // "0" to "9" and "A" to "Z".
 QString headingOfSortKey(QStringView sortKey);
+// The same heading as one character.
+QChar headingLetter(QStringView sortKey);
 
 // The heading of a brand name: its first Latin letter or digit after folding, else "#".
 QString headingOfBrandName(QStringView brandName);

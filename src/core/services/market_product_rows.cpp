@@ -1,27 +1,12 @@
 #include "core/services/market_product_rows.h"
 
 #include "core/data/drug_search.h"
+#include "core/data/market_product_groups.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-QChar headingOf(const QString& sortKey) {
-    if (sortKey.isEmpty()) {
-        return QLatin1Char('#');
-    }
-    const QChar first = sortKey.front();
-    // Sort keys hold only a-z, 0-9 and blanks; anything else would be a fault of the index, and
-    // files under "#" rather than under a heading no other key shares.
-    if (first >= QLatin1Char('a') && first <= QLatin1Char('z')) {
-        return QChar(first.unicode() - u'a' + u'A');
-    }
-    if (first >= QLatin1Char('0') && first <= QLatin1Char('9')) {
-        return first;
-    }
-    return QLatin1Char('#');
-}
 
 // The first place of `needle` in `text` at or after `from`, or npos.
 std::size_t findIn(std::string_view text, std::string_view needle, std::size_t from) {
@@ -73,7 +58,7 @@ MarketListItem marketListItem(const MarketProduct& product, const QString& searc
     item.searchText = searchText;
     item.linkedDrugId = product.linkedDrugId().value_or(QString());
     item.group = product.atcCode().isEmpty() ? QChar() : product.atcCode().front();
-    item.heading = headingOf(sortKey);
+    item.heading = market_products_screen::headingLetter(sortKey);
     return item;
 }
 
