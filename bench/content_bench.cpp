@@ -2,9 +2,14 @@
 // 30,000 market products (about 30 MB of JSON). Each measure is printed as a ratio against a
 // baseline taken in the same run:
 //   parse to a ContentBundle      / the JSON reader alone on the same text   (target <= 2)
-//   chunk checksum                / SHA-256 of the same canonical bytes alone (target <= 3)
+//   chunk checksum                / SHA-256 of the same canonical bytes alone (target <= 3),
+//                                   QCryptographicHash's; beside it the application's own
+//                                   SHA-256 (the processor's SHA instructions where it has
+//                                   them), several times faster, against which the canonical
+//                                   writing dominates
 //   merge, link validation        / parse to a ContentBundle
 //   peak memory of the parse      / the text's size                          (target <= 4)
+// Every ratio takes the smallest time of several passes (--passes=N, default 5).
 
 #include "core/models/content_catalog.h"
 #include "core/models/content_manifest.h"
@@ -12,6 +17,8 @@
 #include "core/services/content_bundle_parser.h"
 #include "core/services/content_link_validator.h"
 #include "core/services/json_reader.h"
+#include "core/services/sha256.h"
+#include "generated_content.h"
 
 #include <QCryptographicHash>
 
@@ -22,88 +29,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr int drugCount = 2000;
-constexpr int productCount = 30000;
-
-// About 300 characters of text with Turkish and German letters and, now and then, a link to
-// another drug of the bundle.
-std::string text(const char* field, int i, const char* lang) {
-    std::string out = std::string(lang) + " " + field + " " + std::to_string(i) + ": ";
-    static const char* words[] = {"günlük",    "doz",         "böbrek",     "yetmezliğinde",
-                                  "azaltılır", "Überwachung", "Leberwerte", "monitoring",
-                                  "tablet",    "şurup",       "çocuk",      "ağırlık",
-                                  "kg",        "mg",          "ıslak"};
-    for (int w = 0; out.size() < 280; ++w) {
-        out += words[(i * 7 + w * 3) % 15];
-        out += ' ';
-    }
-    if (i % 5 == 0) {
-        out += "[see](drug:drug_" + std::to_string((i * 13) % drugCount) + ")";
-    }
-    return out;
-}
-
-const char* const drugFields[] = {"genericName", "subcategory",  "indications",
-                                  "dosing",      "monitoring",   "contraindications",
-                                  "sideEffects", "interactions", "mechanism"};
-
-QByteArray generateBundle() {
-    Json drugs = Json::array();
-    Json locales = {{"tr", {{"drugs", Json::object()}}},
-                    {"en", {{"drugs", Json::object()}}},
-                    {"de", {{"drugs", Json::object()}}}};
-    for (int i = 0; i < drugCount; ++i) {
-        const std::string id = "drug_" + std::to_string(i);
-        Json d = {{"id", id},
-                  {"category", "category_" + std::to_string(i % 40)},
-                  {"subcategory", "Alt grup " + std::to_string(i % 90)},
-                  {"genericName", "Etken madde " + std::to_string(i)},
-                  {"brandNames", Json::array({"Marka A" + std::to_string(i), "Marka B"})},
-                  {"searchAliases", Json::array({"alias" + std::to_string(i)})}};
-        for (const char* field : {"indications", "dosing", "monitoring", "contraindications",
-                                  "sideEffects", "interactions", "mechanism", "reference"}) {
-            d[field] = text(field, i, "tr");
-        }
-        d["referenceUrl"] = "https://example.org/drugs/" + id;
-        d["clinicalTags"] = Json::array({"indic_pain", "renal_dose_adj"});
-        drugs.push_back(std::move(d));
-        for (const char* lang : {"tr", "en", "de"}) {
-            Json entry = Json::object();
-            for (const char* field : drugFields) {
-                entry[field] = text(field, i, lang);
-            }
-            locales[lang]["drugs"][id] = std::move(entry);
-        }
-    }
-    Json products = Json::array();
-    for (int i = 0; i < productCount; ++i) {
-        products.push_back(Json{{"id", "mp_product-" + std::to_string(i)},
-                                {"brandName", "Ürün Markası " + std::to_string(i) + " 500 mg"},
-                                {"activeIngredient", "Etken madde " + std::to_string(i % 2000)},
-                                {"atcCode", "N02BE01"},
-                                {"barcode", std::to_string(8690000000000LL + i)},
-                                {"linkedDrugId", "drug_" + std::to_string(i % drugCount)},
-                                {"sourceSlug", "urun-markasi-" + std::to_string(i)}});
-    }
-    const Json bundle = {{"schemaVersion", 1},
-                         {"contentVersion", "2024.06.1"},
-                         {"generatedAt", "2024-06-01T12:00:00Z"},
-                         {"items", {{"drugs", drugs}, {"marketProducts", products}}},
-                         {"localizations", locales},
-                         {"deletedIds", Json::array({"drug:old_1", "market_product:mp_old"})}};
-    return canonical_json::compactJsonEncode(bundle);
-}
+using generated_content::drugCount;
+using generated_content::productCount;
 
 const QByteArray& bundleText() {
-    static const QByteArray text = generateBundle();
+    static const QByteArray text = generated_content::wholeBundle();
     return text;
 }
 
@@ -124,6 +65,15 @@ void BM_ParseBundle(benchmark::State& state) {
 }
 
 void BM_Sha256Alone(benchmark::State& state) {
+    const QByteArray canonical =
+        canonical_json::canonicalJsonEncode(json_reader::parse(bundleText()));
+    for (auto _ : state) {
+        QByteArray digest = Sha256::hash(canonical);
+        benchmark::DoNotOptimize(digest);
+    }
+}
+
+void BM_Sha256Qt(benchmark::State& state) {
     const QByteArray canonical =
         canonical_json::canonicalJsonEncode(json_reader::parse(bundleText()));
     for (auto _ : state) {
@@ -157,32 +107,77 @@ void BM_LinkValidation(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ReaderAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ParseBundle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Sha256Alone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ChunkChecksum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LinkValidation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+double smallest(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
 
-// Keeps the CPU time of every run by its base name ("BM_ParseBundle"), next to the usual console
-// output. CPU time, because other work on the machine stretches wall time unevenly.
+BENCHMARK(BM_ReaderAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->ComputeStatistics("min", smallest);
+BENCHMARK(BM_ParseBundle)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->ComputeStatistics("min", smallest);
+BENCHMARK(BM_Sha256Alone)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->ComputeStatistics("min", smallest);
+BENCHMARK(BM_Sha256Qt)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->ComputeStatistics("min", smallest);
+BENCHMARK(BM_ChunkChecksum)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->ComputeStatistics("min", smallest);
+BENCHMARK(BM_Merge)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->ComputeStatistics("min", smallest);
+BENCHMARK(BM_LinkValidation)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->ComputeStatistics("min", smallest);
+
+// Keeps the smallest CPU time each benchmark showed over all passes, by its base name
+// ("BM_ParseBundle"): the time of one iteration from every plain run, and from aggregate-only
+// output the "min" or else the "median" aggregate. CPU time, because other work on the machine
+// stretches wall time unevenly; the minimum, because load only ever adds. The console shows the
+// first pass only.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    bool ReportContext(const Context& context) override {
+        return m_pass > 0 || ConsoleReporter::ReportContext(context);
+    }
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                const std::string name = run.benchmark_name();
-                m_seconds[name.substr(0, name.find('/'))] = run.GetAdjustedCPUTime();
+            const bool plain = run.run_type == Run::RT_Iteration;
+            const bool aggregate = run.run_type == Run::RT_Aggregate &&
+                                   (run.aggregate_name == "min" || run.aggregate_name == "median");
+            if (!plain && !aggregate) {
+                continue;
+            }
+            const std::string& base = run.run_name.function_name;
+            const double seconds = run.GetAdjustedCPUTime();
+            const auto it = m_seconds.find(base);
+            if (seconds > 0 && (it == m_seconds.end() || seconds < it->second)) {
+                m_seconds[base] = seconds;
             }
         }
-        ConsoleReporter::ReportRuns(runs);
+        if (m_pass == 0) {
+            ConsoleReporter::ReportRuns(runs);
+        }
     }
+    void nextPass() { ++m_pass; }
+    // The smallest time seen; 0 when the benchmark did not run.
     double time(const std::string& name) const {
         const auto it = m_seconds.find(name);
         return it == m_seconds.end() ? 0.0 : it->second;
     }
 
 private:
+    int m_pass = 0;
     std::map<std::string, double> m_seconds;
 };
 
@@ -203,7 +198,9 @@ long maxRssKibOfChild(bool parse) {
 }
 
 void ratio(const char* what, double value, double target) {
-    if (target > 0) {
+    if (!(value > 0) || !std::isfinite(value)) {
+        std::printf("  %-48s    n/a  (not measured)\n", what);
+    } else if (target > 0) {
         std::printf("  %-48s %6.2fx  (target <= %.0fx) %s\n", what, value, target,
                     value <= target ? "ok" : "OVER");
     } else {
@@ -215,12 +212,23 @@ void ratio(const char* what, double value, double target) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    int passes = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--passes=", 9) == 0) {
+            passes = std::max(1, std::atoi(argv[i] + 9));
+        }
+    }
     const QByteArray& text = bundleText();
     std::printf("bundle: %d drugs (3 languages), %d market products, %.1f MB of JSON\n\n",
                 drugCount, productCount, text.size() / 1e6);
 
+    // Several passes over all benchmarks, one after the other, so that a slow spell of the
+    // machine touches every measure alike; each ratio takes the minimum of every pass.
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int pass = 0; pass < passes; ++pass) {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.nextPass();
+    }
 
     // Peak memory: a child that parses against a child that only holds the text; both start
     // from the same image, so the difference is what parsing adds at its peak.
@@ -232,8 +240,10 @@ int main(int argc, char** argv) {
     const double parse = reporter.time("BM_ParseBundle");
     std::printf("\nratios (same run):\n");
     ratio("parse to ContentBundle / JSON reader alone", parse / reporter.time("BM_ReaderAlone"), 2);
-    ratio("chunk checksum / SHA-256 of canonical bytes",
-          reporter.time("BM_ChunkChecksum") / reporter.time("BM_Sha256Alone"), 3);
+    ratio("chunk checksum / QCryptographicHash SHA-256 alone",
+          reporter.time("BM_ChunkChecksum") / reporter.time("BM_Sha256Qt"), 3);
+    ratio("chunk checksum / the app's SHA-256 alone",
+          reporter.time("BM_ChunkChecksum") / reporter.time("BM_Sha256Alone"), 0);
     ratio("merge into bundled catalog / parse", reporter.time("BM_Merge") / parse, 0);
     ratio("link validation / parse", reporter.time("BM_LinkValidation") / parse, 0);
     ratio("peak memory of parse (text included) / text size",

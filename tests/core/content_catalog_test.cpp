@@ -2,6 +2,7 @@
 
 #include "core/data/all_calculators.h"
 #include "core/models/content_catalog.h"
+#include "core/services/canonical_json.h"
 #include "core/services/content_bundle_parser.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,52 @@ TEST(ContentCatalog, TranslationsMergeDeeplyAndLaterBundlesWin) {
     EXPECT_EQ(d1->value("dosing")->text(), QStringLiteral("new"));
     EXPECT_EQ(d1->value("mechanism")->text(), QStringLiteral("kept"));
     EXPECT_EQ(tree->keys(), (QList<QString>{"tr", "de", "en"}));
+}
+
+// The text table and the JSON of a catalog's translations tell the same, whichever is asked for
+// first, also for a catalog merged onto one whose table was built (its translations then live
+// in the table alone).
+TEST(ContentCatalog, TranslationsReadTheSameAsTableOrJsonInEitherOrder) {
+    const auto withTranslations = [](const char* text) {
+        Json b = bundle(Json::object());
+        b["localizations"] = json(text);
+        return parse(b);
+    };
+    const ContentBundle first =
+        withTranslations(R"({"tr": {}, "de": {}, "en": {"ui": {"a": "one", "n": 1.0,
+        "list": [1, {"x": 2}], "gone": "text", "deep": {"k": {"l": "m"}}}}})");
+    const ContentBundle second = withTranslations(R"({"tr": {}, "de": {"ui": {"a": "eins"}},
+        "en": {"ui": {"gone": null, "n": 18446744073709551615, "new": "two"}}})");
+    const ContentBundle third =
+        withTranslations(R"({"tr": {}, "de": {}, "en": {"ui": {"deep": "flat", "z": -0.0}}})");
+    const Json expected = json(R"({"tr": {}, "de": {"ui": {"a": "eins"}},
+        "en": {"ui": {"a": "one", "n": 18446744073709551615, "list": [1, {"x": 2}], "gone": null,
+        "deep": "flat", "new": "two", "z": -0.0}}})");
+    const auto text = [](const ContentCatalog& catalog, const char* lang, const char* key) {
+        const TextNodePtr node = catalog.localizationTree()->value(lang)->value("ui")->value(key);
+        return node && node->isText() ? node->text() : QStringLiteral("(none)");
+    };
+    for (const bool tableFirst : {true, false}) {
+        SCOPED_TRACE(tableFirst ? "table first" : "JSON first");
+        const ContentCatalog two = ContentCatalog::bundled().mergeBundle(first).mergeBundle(second);
+        if (tableFirst) {
+            (void)two.localizationTree();
+        }
+        const ContentCatalog three = two.mergeBundle(third);
+        if (tableFirst) {
+            EXPECT_EQ(text(three, "en", "deep"), QStringLiteral("flat"));
+        }
+        EXPECT_EQ(canonical_json::compactJsonEncode(three.localizations()),
+                  canonical_json::compactJsonEncode(expected));
+        EXPECT_EQ(text(three, "en", "a"), QStringLiteral("one"));
+        EXPECT_EQ(text(three, "de", "a"), QStringLiteral("eins"));
+        EXPECT_EQ(text(three, "en", "gone"), QStringLiteral("(none)"));
+        EXPECT_EQ(three.localizationTree()->value("en")->value("ui")->keys(),
+                  (QList<QString>{"a", "n", "list", "gone", "deep", "new", "z"}));
+        // The catalog merged onto keeps its own.
+        EXPECT_EQ(two.localizations()["en"]["ui"]["deep"], json(R"({"k": {"l": "m"}})"));
+        EXPECT_EQ(text(two, "en", "new"), QStringLiteral("two"));
+    }
 }
 
 TEST(ContentCatalog, MergingLargeTranslationSectionsKeepsOrderAndValues) {

@@ -150,9 +150,12 @@ TEST(TextRules, BlankTrimsUnicodeSpaceAndByteOrderMark) {
         {QString::fromUtf16(u"\u00A0\u2003\uFEFF\u3000"), true, QString()},
         {QString::fromUtf16(u"\uFEFF a b \u00A0"), false, QStringLiteral("a b")},
         {QStringLiteral("x"), false, QStringLiteral("x")},
+        {QStringLiteral(" \t\n x "), false, QStringLiteral("x")},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(text_rules::isBlank(row.text), row.blank) << row.text.toStdString();
+        // The same test on the UTF-8 bytes.
+        EXPECT_EQ(text_rules::isBlankUtf8(row.text.toUtf8()), row.blank) << row.text.toStdString();
         EXPECT_EQ(text_rules::trimBlank(row.text), row.trimmed) << row.text.toStdString();
     }
 }

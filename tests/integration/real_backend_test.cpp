@@ -11,7 +11,7 @@
 #include "system/services/content_record_client.h"
 #include "system/services/remote_config_http.h"
 
-#include "support/real_backend.h"
+#include "integration/shared_backend.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
@@ -49,18 +49,10 @@ void writeContentFolder(const TempDir& dir, const std::map<QString, ordered_json
 
 class RealBackendTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        backend = new RealBackend;
-        backend->start(RealBackend::sampleContentDir());
-    }
-    static void TearDownTestSuite() {
-        delete backend;
-        backend = nullptr;
-    }
-
     void SetUp() override {
-        if (!backend->baseUrl().isValid()) {
-            GTEST_FAIL() << "the back end did not start";
+        backend = sharedBackend();
+        if (backend == nullptr) {
+            GTEST_SKIP() << "no back end";
         }
     }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace cache_test;
 namespace ccs = content_cache_store;
 
@@ -92,6 +94,10 @@ TEST(ContentCacheStore, AnEntryIsReadFromItsFileElseFromItsMirror) {
         {"file not UTF-8", QByteArray("{\"\xff\"}"), QStringLiteral("{\"mirror\":1}"),
          QStringLiteral("{\"mirror\":1}")},
         {"blank both", QByteArray(""), QStringLiteral("  "), std::nullopt},
+        {"file of wide spaces passed over", QByteArray("\xE3\x80\x80\n\xEF\xBB\xBF"),
+         QStringLiteral("{\"mirror\":1}"), QStringLiteral("{\"mirror\":1}")},
+        {"non-ASCII text kept", QByteArray("{\"ağrı\":1}"), std::nullopt,
+         QStringLiteral("{\"ağrı\":1}")},
         {"text kept untrimmed", QByteArray(" {} \n"), std::nullopt, QStringLiteral(" {} \n")},
     };
     for (const Row& row : rows) {
@@ -104,6 +110,13 @@ TEST(ContentCacheStore, AnEntryIsReadFromItsFileElseFromItsMirror) {
         }
         EXPECT_EQ(waitFor(folder.store().readChunkJson(drugs, chunkA.checksum)), row.expected)
             << row.name;
+        // The same entry as bytes, for chunks parsed at once.
+        const std::optional<QByteArray> bytes =
+            waitFor(folder.store().readChunkUtf8(drugs, chunkA.checksum));
+        EXPECT_EQ(bytes.has_value(), row.expected.has_value()) << row.name;
+        if (bytes && row.expected) {
+            EXPECT_EQ(*bytes, row.expected->toUtf8()) << row.name;
+        }
     }
 }
 
@@ -201,11 +214,80 @@ TEST(ContentCacheStore, TheStoredLastCheckNeverMovesBack) {
     EXPECT_EQ(store.readLastCheckedAt(), folder.daysAgo(1));
     waitFor(store.writeLastCheckedAt(folder.daysAgo(0)));
     EXPECT_EQ(store.readLastCheckedAt(), folder.daysAgo(0));
+}
 
-    // A last check stored by a clock that was set ahead holds nothing back.
-    ASSERT_TRUE(put(folder, ccs::lastCheckedAtKey, QStringLiteral("2031-01-01T00:00:00.000000Z")));
-    ASSERT_TRUE(commit(store, setAB, folder.daysAgo(0)));
-    EXPECT_EQ(store.readLastCheckedAt(), folder.daysAgo(0));
+TEST(ContentCacheStore, ALastCheckMoreThanADayAheadOfTheClockHoldsNothingBack) {
+    struct Row {
+        const char* name;
+        qint64 aheadSeconds; // of the stored last check, past the clock's now
+        bool commits;
+    };
+    const Row rows[] = {
+        {"a minute ahead (clocks of two runs a little apart)", 60, false},
+        {"exactly a day ahead", 24 * 3600, false},
+        {"a day and a second ahead", 24 * 3600 + 1, true},
+        {"years ahead", 7LL * 365 * 24 * 3600, true},
+    };
+    for (const Row& row : rows) {
+        CacheFolder folder;
+        ContentCacheStore store = folder.store();
+        const QDateTime now = folder.clock()->now();
+        const QDateTime ahead = now.addSecs(row.aheadSeconds);
+        ASSERT_TRUE(put(folder, ccs::lastCheckedAtKey, ccs::formatDate(ahead))) << row.name;
+
+        EXPECT_EQ(commit(store, setAB, now), row.commits) << row.name;
+        EXPECT_EQ(store.readLastCheckedAt(), row.commits ? now : ahead) << row.name;
+        EXPECT_EQ(waitFor(store.writeBundle(QStringLiteral("{}"), now, QStringLiteral("b"),
+                                            std::nullopt)),
+                  row.commits)
+            << row.name;
+
+        ASSERT_TRUE(put(folder, ccs::lastCheckedAtKey, ccs::formatDate(ahead))) << row.name;
+        waitFor(store.writeLastCheckedAt(now));
+        EXPECT_EQ(store.readLastCheckedAt(), row.commits ? now : ahead) << row.name;
+        EXPECT_EQ(ccs::effectiveLastCheck(ahead, now),
+                  row.commits ? std::nullopt : std::optional<QDateTime>(ahead))
+            << row.name;
+    }
+}
+
+// Makes this process's local time that of `zone` until it goes away.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : m_previous(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        qputenv("TZ", m_previous);
+        tzset();
+    }
+
+private:
+    QByteArray m_previous;
+};
+
+TEST(ContentCacheStore, ChecksAnHourApartKeepTheirOrderAcrossTheAutumnClockChange) {
+    const ScopedTimeZone berlin("Europe/Berlin");
+    // 02:30 summer time, then 02:30 winter time an hour later: the same wall-clock text.
+    const QDateTime earlier(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC);
+    const QDateTime later(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC);
+    ASSERT_EQ(earlier.toLocalTime().toString(QStringLiteral("HH:mm")),
+              later.toLocalTime().toString(QStringLiteral("HH:mm")));
+    EXPECT_LT(ccs::formatDate(earlier), ccs::formatDate(later));
+
+    CacheFolder folder;
+    folder.clock()->setNow(later);
+    ContentCacheStore store = folder.store();
+    waitFor(store.writeLastCheckedAt(later));
+    EXPECT_EQ(store.readLastCheckedAt(), later);
+    // The run that started an hour earlier commits nothing over the later check.
+    EXPECT_FALSE(commit(store, setAB, earlier));
+    EXPECT_EQ(store.readLastCheckedAt(), later);
+
+    // A zone-less text of an earlier version is wall-clock time here.
+    EXPECT_EQ(ccs::parseDate(QStringLiteral("2024-07-14T23:05:06.007000")),
+              QDateTime(QDate(2024, 7, 14), QTime(21, 5, 6, 7), Qt::UTC));
 }
 
 TEST(ContentCacheStore, RestoringTheLastCheckAfterAFailedCommit) {
@@ -241,15 +323,20 @@ TEST(ContentCacheStore, RestoringTheLastCheckAfterAFailedCommit) {
 }
 
 TEST(ContentCacheStore, DatesKeepTheirTimeAndStatusShowsTheNextCheck) {
+    // Every date is written in UTC with "Z", whatever zone it came in.
     const QDateTime utc(QDate(2024, 3, 31), QTime(0, 59, 58, 123), Qt::UTC);
     const QDateTime local(QDate(2024, 7, 14), QTime(23, 5, 6, 7), Qt::LocalTime);
     EXPECT_EQ(ccs::formatDate(utc), QStringLiteral("2024-03-31T00:59:58.123000Z"));
-    // Istanbul is UTC+3 all year: a local time is stored as its UTC instant.
-    EXPECT_EQ(ccs::formatDate(local), QStringLiteral("2024-07-14T20:05:06.007000Z"));
+    EXPECT_EQ(ccs::formatDate(local),
+              local.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000Z")));
     EXPECT_EQ(ccs::formatDate(utc.toOffsetFromUtc(3 * 3600)),
               QStringLiteral("2024-03-31T00:59:58.123000Z"));
     EXPECT_EQ(ccs::parseDate(ccs::formatDate(utc)), utc);
     EXPECT_EQ(ccs::parseDate(ccs::formatDate(local)), local);
+    // The zone-less form of earlier versions is this machine's wall-clock time.
+    EXPECT_EQ(ccs::parseDate(QStringLiteral("2024-07-14T23:05:06.007000")), local);
+    EXPECT_EQ(ccs::parseDate(QStringLiteral("2024-07-14T23:05:06.007000+02:00")),
+              QDateTime(QDate(2024, 7, 14), QTime(21, 5, 6, 7), Qt::UTC));
     for (const QString& bad : {QString(), QStringLiteral("  "), QStringLiteral("yesterday")}) {
         EXPECT_FALSE(ccs::parseDate(bad).has_value()) << bad.toStdString();
     }
@@ -393,7 +480,7 @@ TEST(ContentCacheStore, OptionalChunkCommits) {
     try {
         waitFor(store.commitOptionalChunks({{drugs, chunkA.checksum}}, {{drugs, chunkA.json}}));
         ADD_FAILURE() << "a required chunk key was taken as optional";
-    } catch (const ContentCacheArgumentError& error) {
+    } catch (const ArgumentError& error) {
         EXPECT_EQ(error.name(), QStringLiteral("chunkJsonByKey"));
         EXPECT_EQ(error.message(), QStringLiteral("Not an opt-in chunk key"));
     }
@@ -488,11 +575,11 @@ TEST(ContentCacheStore, MalformedArgumentsReachTheCaller) {
         try {
             row.call();
             ADD_FAILURE() << row.name << ": nothing raised";
-        } catch (const ContentCacheArgumentError& error) {
+        } catch (const ArgumentError& error) {
             EXPECT_EQ(error.name(), QString::fromLatin1(row.argument)) << row.name;
             EXPECT_EQ(error.message(), QString::fromLatin1(row.message)) << row.name;
             EXPECT_EQ(error.toString(),
-                      QStringLiteral("Invalid argument (%1): %2")
+                      QStringLiteral("ArgumentError (%1): %2")
                           .arg(QString::fromLatin1(row.argument), QString::fromLatin1(row.message)))
                 << row.name;
         }

@@ -6,10 +6,17 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
-struct ContentCatalog::LazyTree {
-    std::once_flag once;
-    TextNodePtr tree;
+// The translations of a catalog, shared by the catalogs that have the same ones: the bundles'
+// translations in merge order over a base table (translations merged before, or none), until
+// the table of them all is built.
+struct ContentCatalog::Translations {
+    std::mutex mutex;
+    TextNodePtr base;
+    QList<std::shared_ptr<const nlohmann::ordered_json>> layers;
+    TextNodePtr tree;                                     // once built, the layers are let go
+    std::shared_ptr<const nlohmann::ordered_json> merged; // localizations(), once asked for
 };
 
 namespace {
@@ -115,26 +122,12 @@ void mergeInto(Json& target, const Json& incoming) {
     }
 }
 
-std::shared_ptr<const Json> deepMerge(const std::shared_ptr<const Json>& base,
-                                      const std::shared_ptr<const Json>& incoming) {
-    if (base->empty()) {
-        return incoming;
-    }
-    if (incoming->empty()) {
-        return base;
-    }
-    auto merged = std::make_shared<Json>(*base);
-    mergeInto(*merged, *incoming);
-    return merged;
-}
-
 } // namespace
 
 ContentCatalog ContentCatalog::bundled() {
     ContentCatalog catalog;
     catalog.m_calculators = allCalculators();
-    catalog.m_localizations = ContentBundle::emptyLocalizations();
-    catalog.m_tree = std::make_shared<LazyTree>();
+    catalog.m_translations = std::make_shared<Translations>();
     return catalog;
 }
 
@@ -184,8 +177,22 @@ ContentCatalog ContentCatalog::mergeBundle(const ContentBundle& bundle) const {
         set->remove(deletion.id());
     }
 
-    next.m_localizations = deepMerge(m_localizations, bundle.sharedLocalizations());
-    next.m_tree = next.m_localizations == m_localizations ? m_tree : std::make_shared<LazyTree>();
+    if (bundle.localizations().empty()) {
+        next.m_translations = m_translations;
+    } else {
+        auto translations = std::make_shared<Translations>();
+        {
+            const std::lock_guard<std::mutex> lock(m_translations->mutex);
+            if (m_translations->tree) {
+                translations->base = m_translations->tree;
+            } else {
+                translations->base = m_translations->base;
+                translations->layers = m_translations->layers;
+            }
+        }
+        translations->layers.append(bundle.sharedLocalizations());
+        next.m_translations = std::move(translations);
+    }
     next.m_remoteIds = std::move(remoteIds);
     return next;
 }
@@ -217,10 +224,46 @@ QStringList ContentCatalog::idsForType(const QString& type) const {
     return {};
 }
 
+const nlohmann::ordered_json& ContentCatalog::localizations() const {
+    Translations& t = *m_translations;
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    if (!t.merged) {
+        if (t.tree) {
+            t.merged = t.tree->size() == 0
+                           ? ContentBundle::emptyLocalizations()
+                           : std::make_shared<const Json>(text_tree_json::toJson(t.tree));
+        } else if (!t.base && t.layers.isEmpty()) {
+            t.merged = ContentBundle::emptyLocalizations();
+        } else if (!t.base && t.layers.size() == 1) {
+            t.merged = t.layers.first();
+        } else {
+            auto merged = std::make_shared<Json>(t.base ? text_tree_json::toJson(t.base)
+                                                        : Json(*t.layers.first()));
+            for (qsizetype i = t.base ? 0 : 1; i < t.layers.size(); ++i) {
+                mergeInto(*merged, *t.layers.at(i));
+            }
+            t.merged = std::move(merged);
+        }
+    }
+    return *t.merged;
+}
+
 TextNodePtr ContentCatalog::localizationTree() const {
-    std::call_once(m_tree->once, [this]() {
-        m_tree->tree = m_localizations->empty() ? TextNode::emptyTable()
-                                                : text_tree_json::fromJson(*m_localizations);
-    });
-    return m_tree->tree;
+    Translations& t = *m_translations;
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    if (!t.tree) {
+        // Merging the text tables gives the table of the merged translations: tables merge,
+        // anything else replaces, keys keep their first place; unchanged parts are shared. Each
+        // layer goes as soon as it is in the table.
+        TextNodePtr tree = t.base ? t.base : TextNode::emptyTable();
+        QList<std::shared_ptr<const Json>> layers = std::exchange(t.layers, {});
+        t.base.reset();
+        for (std::shared_ptr<const Json>& layer : layers) {
+            const TextNodePtr next = text_tree_json::fromJson(*layer);
+            layer.reset();
+            tree = tree->size() == 0 ? next : TextNode::deepMerge(tree, next);
+        }
+        t.tree = std::move(tree);
+    }
+    return t.tree;
 }

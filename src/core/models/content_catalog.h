@@ -44,17 +44,23 @@ public:
     const QList<AssistantWizard>& wizards() const { return m_wizards; }
     const QList<MarketProduct>& marketProducts() const { return m_marketProducts; }
 
-    // The merged translation tree: locale code -> section -> id -> field.
-    const nlohmann::ordered_json& localizations() const { return *m_localizations; }
+    // The merged translation tree: locale code -> section -> id -> field. Built at the first
+    // call and kept; safe to call from any thread.
+    const nlohmann::ordered_json& localizations() const;
     // The same tree as a text table (language code -> nested table), the form laid over the
     // built-in tables. Built at the first call and kept; safe to call from any thread.
+    //
+    // Merging a bundle copies none of its translations: the catalog keeps them as they came, in
+    // merge order, until its text table is built; building it lets them go, so that a loaded
+    // catalog holds its translations once (as the table), and localizations() then writes the
+    // table back as JSON.
     TextNodePtr localizationTree() const;
 
     // Item type word -> the ids that merged bundles added for it; only these can be deleted.
     const QHash<QString, QSet<QString>>& remoteIds() const { return m_remoteIds; }
 
 private:
-    struct LazyTree;
+    struct Translations;
 
     ContentCatalog() = default;
 
@@ -64,7 +70,7 @@ private:
     QList<AssistantChecklist> m_checklists;
     QList<AssistantWizard> m_wizards;
     QList<MarketProduct> m_marketProducts;
-    std::shared_ptr<const nlohmann::ordered_json> m_localizations;
+
     QHash<QString, QSet<QString>> m_remoteIds;
-    std::shared_ptr<LazyTree> m_tree;
+    std::shared_ptr<Translations> m_translations;
 };

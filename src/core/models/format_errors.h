@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 // Raised for data that does not have the form it must have: an address that is not an HTTPS
@@ -41,3 +42,11 @@ private:
     QString m_value;
     QString m_message;
 };
+
+// The text form of a caught error, as result texts embed it ("Remote content rejected: " + it):
+// every format error, the JSON reader's included, as "FormatException: <message>"; an argument
+// error as "ArgumentError (<name>): <message>"; the content exceptions as "<Type>: <message>";
+// any other standard exception as its own text.
+QString exceptionText(const std::exception& error);
+// The same for the exception being handled (inside a catch block), whatever its type.
+QString currentExceptionText();

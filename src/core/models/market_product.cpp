@@ -1,6 +1,13 @@
 #include "core/models/market_product.h"
 
 #include "core/models/content_json.h"
+#include "core/text/text_rules.h"
+
+#include <QRegularExpression>
+
+namespace {
+const char* const sourceSiteAddress = "https://ilac-rehberi.corvell.app";
+}
 
 MarketProduct::MarketProduct(QString id, QString brandName, QString activeIngredient,
                              QString atcCode, std::optional<QString> barcode,
@@ -21,6 +28,34 @@ QString MarketProduct::sourceSlug() const {
     }
     static const QString prefix = QStringLiteral("mp_");
     return m_id.startsWith(prefix) ? m_id.mid(prefix.size()) : m_id;
+}
+
+const QUrl& MarketProduct::sourceSiteBase() {
+    static const QUrl base(QString::fromLatin1(sourceSiteAddress), QUrl::StrictMode);
+    return base;
+}
+
+std::optional<QUrl> MarketProduct::sourceUrl() const {
+    static const QRegularExpression plainSlug =
+        text_rules::wholeTextPattern(QStringLiteral("[A-Za-z0-9,_-]+"));
+    const QString slug = sourceSlug();
+    if (!text_rules::matchesWhole(plainSlug, slug)) {
+        return std::nullopt;
+    }
+    const QUrl& base = sourceSiteBase();
+    QString path = base.path(QUrl::FullyEncoded);
+    if (path.endsWith(u'/')) {
+        path.chop(1);
+    }
+    path += QStringLiteral("/v/") + QString::fromLatin1(QUrl::toPercentEncoding(slug)) + u'/';
+    QUrl url = base;
+    url.setPath(path, QUrl::StrictMode);
+    // Whatever the slug held, the address must still name the site itself.
+    if (!url.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
+        url.port() != base.port() || url.scheme() != QStringLiteral("https")) {
+        return std::nullopt;
+    }
+    return url;
 }
 
 nlohmann::ordered_json MarketProduct::toJson() const {

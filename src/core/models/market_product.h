@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,15 @@ public:
     QString atcGroup() const;
     // The stored slug, else the id without its "mp_" prefix.
     QString sourceSlug() const;
+    // The product's page on the outside drug-catalogue site: the site's base address, "/v/",
+    // the slug as one percent-encoded path segment and "/". None when the slug is not a plain
+    // slug (letters a-z and A-Z, digits, ",", "_", "-") or the address would leave the site.
+    std::optional<QUrl> sourceUrl() const;
+
+    // The https base address of the outside drug-catalogue site.
+    static const QUrl& sourceSiteBase();
+
+    bool operator==(const MarketProduct&) const = default;
 
     // "id", "brandName", "activeIngredient", "atcCode", then "barcode", "linkedDrugId" and
     // "sourceSlug" (the stored slug) each only when present.

@@ -190,7 +190,7 @@ std::map<QString, Json> extractRecordPayloadsByKey(Json response) {
         }
         if (payload->is_string()) {
             const std::string& text = payload->get_ref<const std::string&>();
-            if (text_rules::isBlank(QString::fromStdString(text))) {
+            if (text_rules::isBlankUtf8(QByteArrayView(text.data(), qsizetype(text.size())))) {
                 continue;
             }
             Json decoded = json_reader::parse(QByteArrayView(text.data(), qsizetype(text.size())));

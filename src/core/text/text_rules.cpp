@@ -27,6 +27,19 @@ bool isBlank(const QString& text) {
     return true;
 }
 
+bool isBlankUtf8(QByteArrayView utf8) {
+    for (const char byte : utf8) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x80) {
+            return isBlank(QString::fromUtf8(utf8));
+        }
+        if (!isBlankChar(QChar(code))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 char32_t lowerCodePoint(char32_t codePoint) {
     // QChar leaves the one letter whose full mapping has two code points unchanged.
     return codePoint == 0x0130 ? U'i' : QChar::toLower(codePoint);

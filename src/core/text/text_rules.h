@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QRegularExpression>
 #include <QString>
 
@@ -14,6 +15,9 @@ QString trimBlank(const QString& text);
 
 // True when the text is empty or holds blank characters only.
 bool isBlank(const QString& text);
+// The same for UTF-8 bytes; decodes them only when a byte beyond ASCII comes before any other
+// character, so a large text is not converted to be tested.
+bool isBlankUtf8(QByteArrayView utf8);
 
 // The lower-case form of one code point by the simple, language-independent Unicode mapping:
 // one code point in, one out. Unlike QString::toLower, "İ" (U+0130) becomes a plain "i" without

@@ -42,6 +42,14 @@ public:
         co_return readFile(path);
     }
 
+    QCoro::Task<std::optional<QByteArray>> readUtf8(QString path) override {
+        std::optional<QByteArray> bytes = readBytes(path);
+        if (bytes && !bytes->isValidUtf8()) {
+            bytes.reset();
+        }
+        co_return bytes;
+    }
+
     QCoro::Task<bool> writeTextAtomically(QString path, QString text) override {
         co_return writeFile(path, text);
     }
@@ -108,7 +116,7 @@ private:
                real.startsWith(realRoot.endsWith(u'/') ? realRoot : realRoot + u'/');
     }
 
-    std::optional<QString> readFile(const QString& path) const {
+    std::optional<QByteArray> readBytes(const QString& path) const {
         const std::optional<QString> full = resolve(path);
         if (!full || !QFileInfo(*full).isFile()) {
             return std::nullopt;
@@ -117,12 +125,20 @@ private:
         if (!file.open(QIODevice::ReadOnly)) {
             return std::nullopt;
         }
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
             return std::nullopt;
         }
+        return bytes;
+    }
+
+    std::optional<QString> readFile(const QString& path) const {
+        const std::optional<QByteArray> bytes = readBytes(path);
+        if (!bytes) {
+            return std::nullopt;
+        }
         QStringDecoder decoder(QStringDecoder::Utf8);
-        QString text = decoder.decode(bytes);
+        QString text = decoder.decode(*bytes);
         if (decoder.hasError()) {
             return std::nullopt;
         }
@@ -190,6 +206,14 @@ private:
 };
 
 } // namespace
+
+QCoro::Task<std::optional<QByteArray>> AppFiles::readUtf8(QString path) {
+    const std::optional<QString> text = co_await readText(std::move(path));
+    if (!text) {
+        co_return std::nullopt;
+    }
+    co_return text->toUtf8();
+}
 
 AppFilesPtr makeLocalAppFiles(QString rootDirectory) {
     return std::make_shared<LocalAppFiles>(rootDirectory);

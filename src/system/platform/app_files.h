@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -37,6 +38,10 @@ public:
     // The file's text, decoded as UTF-8; no value when the file is missing, unreadable or
     // not valid UTF-8.
     virtual QCoro::Task<std::optional<QString>> readText(QString path) = 0;
+
+    // The same file's UTF-8 bytes, undecoded (for a large file that is parsed as bytes anyway);
+    // no value where readText gives none. By default readText encoded again.
+    virtual QCoro::Task<std::optional<QByteArray>> readUtf8(QString path);
 
     // Writes the text as UTF-8 through a temporary file that replaces the target in one step
     // once every byte has reached the disk, so a reader sees the old text or the new one, never

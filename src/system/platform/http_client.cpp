@@ -14,7 +14,7 @@
 namespace {
 
 // How much QNetworkAccessManager may hold unread for one reply; the rest waits in the socket.
-constexpr qint64 replyReadBuffer = 256 * 1024;
+constexpr qint64 replyReadBuffer = 4 * 1024 * 1024;
 
 // The state of one transfer that the reply's signal handlers and the awaiting coroutine share.
 struct Transfer {

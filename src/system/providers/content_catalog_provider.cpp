@@ -1,44 +1,225 @@
 #include "system/providers/content_catalog_provider.h"
 
+#include "core/data/l10n/i18n.h"
 #include "core/models/content_catalog.h"
+#include "core/models/format_errors.h"
+#include "core/text/text_rules.h"
+#include "system/config/remote_config_settings.h"
+#include "system/platform/fifo_lock.h"
 #include "system/providers/language_provider.h"
+#include "system/services/remote_config_http.h"
 
-#include <type_traits>
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
+namespace ccs = content_cache_store;
 
 namespace {
 
-template <class T>
-ContentCatalogPtr shareCatalog(T&& catalog) {
-    if constexpr (std::is_convertible_v<T, ContentCatalogPtr>) {
-        return std::forward<T>(catalog);
-    } else {
-        return std::make_shared<const ContentCatalog>(std::forward<T>(catalog));
+ContentSyncService defaultSyncService() {
+    const RemoteConfigSettings& settings = RemoteConfigSettings::fromBuild();
+    ContentSyncService service;
+    service.baseUrl = settings.baseUrl;
+    service.requestTimeout = std::chrono::milliseconds(2000);
+    // The build's extra authority, if any, is trusted for the back end beside the system's.
+    service.fetchJson = remote_config_http::fetcher(settings.httpClientOptions());
+    return service;
+}
+
+// Counts a running user refresh for as long as it lives.
+class RefreshCount {
+public:
+    explicit RefreshCount(int& count) : m_count(count) { ++m_count; }
+    ~RefreshCount() { --m_count; }
+    RefreshCount(const RefreshCount&) = delete;
+    RefreshCount& operator=(const RefreshCount&) = delete;
+
+private:
+    int& m_count;
+};
+
+// True when a sync that is not forced would find nothing due: no back end, or a last check
+// less than the check interval ago. Such a sync would only read the cache again and republish
+// what the build already published from it.
+bool nothingDue(const ContentSyncService& service, const ContentCacheStore& store) {
+    if (text_rules::isBlank(service.baseUrl)) {
+        return true;
     }
+    const QDateTime now = service.clock ? service.clock->now() : QDateTime::currentDateTimeUtc();
+    return !service.shouldCheck(now, ccs::effectiveLastCheck(store.readLastCheckedAt(), now));
 }
 
 } // namespace
 
-const ProviderDef<ContentCatalogNotifier> contentCatalogProvider{
-    [](StateContainer&) { return std::make_unique<ContentCatalogNotifier>(); }};
+const ProviderDef<ContentSyncServiceHolder> contentSyncServiceProvider{[](StateContainer&) {
+    return std::make_unique<ContentSyncServiceHolder>(defaultSyncService());
+}};
 
-const ProviderDef<SettableHolder<bool>> newContentAvailableProvider{
-    [](StateContainer&) { return std::make_unique<SettableHolder<bool>>(false); }};
+const ProviderDef<SettableHolder<ContentSyncStatus>> contentSyncStatusProvider{[](StateContainer&) {
+    return std::make_unique<SettableHolder<ContentSyncStatus>>(ContentSyncStatus());
+}};
+
+const ProviderDef<SettableHolder<bool>> newContentAvailableProvider{[](StateContainer&) {
+    return std::make_unique<SettableHolder<bool>>(false);
+}};
+
+const ProviderDef<ContentCatalogNotifier> contentCatalogProvider{[](StateContainer&) {
+    return std::make_unique<ContentCatalogNotifier>();
+}};
+
+ContentCatalogNotifier::ContentCatalogNotifier() : m_syncQueue(std::make_shared<FifoLock>()) {}
+
+ContentCatalogNotifier::~ContentCatalogNotifier() = default;
+
+void ContentCatalogNotifier::installResult(const ContentSyncResult& result) {
+    i18n::setRemoteLocalizationOverlay(result.catalog().localizationTree());
+    container().get(contentSyncStatusProvider).set(result.status());
+}
 
 QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
     QPointer<ContentCatalogNotifier> self(this);
-    co_await container().get(sharedPreferencesProvider).future();
+    ++m_buildEpoch;
+    const PreferenceStorePtr store = co_await container().get(sharedPreferencesProvider).future();
     if (!self) {
         co_return ContentCatalogPtr();
     }
-    co_return shareCatalog(ContentCatalog::bundled());
+    ContentCatalog bundled = ContentCatalog::bundled();
+    const ContentSyncService service = container().get(contentSyncServiceProvider).value();
+    const bool cached = co_await service.cacheStore(store).hasCachedContent();
+    if (!self) {
+        co_return ContentCatalogPtr();
+    }
+    if (!cached) {
+        co_return co_await downloadBlocking(std::move(bundled), store);
+    }
+    const ContentSyncResult result = co_await service.resolveCachedCatalog(store, bundled);
+    if (!self) {
+        co_return ContentCatalogPtr();
+    }
+    installResult(result);
+    const bool force = result.status().errorCode() == ContentSyncErrorCode::cacheError;
+    // Queued now, so that whoever waits for the queue waits for it too; it begins once this
+    // build has published its catalog.
+    backgroundSync(force, store);
+    co_return std::make_shared<const ContentCatalog>(result.catalog());
+}
+
+QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::downloadBlocking(ContentCatalog bundled,
+                                                                        PreferenceStorePtr store) {
+    QPointer<ContentCatalogNotifier> self(this);
+    // The first download waits longer for the back end than a background sync does.
+    ContentSyncService service = container().get(contentSyncServiceProvider).value();
+    service.requestTimeout = std::chrono::seconds(30);
+    const ContentSyncResult result =
+        co_await service.resolveCatalog(std::move(store), std::move(bundled), true);
+    if (!self) {
+        co_return ContentCatalogPtr();
+    }
+    installResult(result);
+    co_return std::make_shared<const ContentCatalog>(result.catalog());
+}
+
+QCoro::Task<> ContentCatalogNotifier::backgroundSync(bool force, PreferenceStorePtr store) {
+    if (isUserRefreshing()) {
+        co_return;
+    }
+    try {
+        co_await syncNow(force, std::move(store), true);
+    } catch (...) {
+        // A background sync fails quietly; the next one runs as usual.
+    }
+}
+
+QCoro::Task<> ContentCatalogNotifier::syncNow(bool force, PreferenceStorePtr store,
+                                              bool isBackground) {
+    QPointer<ContentCatalogNotifier> self(this);
+    const std::shared_ptr<FifoLock> queue = m_syncQueue;
+    co_await queue->lock();
+    FifoLockGuard guard(*queue);
+    if (!self) {
+        co_return;
+    }
+    co_await performSyncNow(force, isBackground, std::move(store));
+}
+
+QCoro::Task<> ContentCatalogNotifier::performSyncNow(bool force, bool isBackground,
+                                                     PreferenceStorePtr store) {
+    QPointer<ContentCatalogNotifier> self(this);
+    if (isBackground) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // after the build's publish
+        if (!self || isUserRefreshing()) {
+            co_return;
+        }
+    }
+    const ContentSyncService service = container().get(contentSyncServiceProvider).value();
+    if (!force && nothingDue(service, service.cacheStore(store))) {
+        co_return;
+    }
+    const quint64 epoch = m_buildEpoch;
+    const ContentSyncResult result =
+        co_await service.resolveCatalog(std::move(store), ContentCatalog::bundled(), force);
+    if (!self) {
+        co_return;
+    }
+    if (isBackground && isUserRefreshing()) {
+        co_return; // the user's refresh decides what is shown
+    }
+    if (epoch != m_buildEpoch) {
+        co_return; // rebuilt from a newer cache meanwhile
+    }
+    installResult(result);
+    setValue(std::make_shared<const ContentCatalog>(result.catalog()));
+    if (result.status().newContentAvailable()) {
+        container().get(newContentAvailableProvider).set(true);
+    }
 }
 
 QCoro::Task<> ContentCatalogNotifier::refreshNow() {
     QPointer<ContentCatalogNotifier> self(this);
-    invalidate();
-    co_await future();
+    RefreshCount counting(m_userRefreshes);
+    const std::optional<ContentCatalogPtr> previous = state().value;
+    setLoadingKeepingPrevious();
+    std::exception_ptr failure;
+    try {
+        const PreferenceStorePtr store =
+            co_await container().get(sharedPreferencesProvider).future();
+        if (self) {
+            co_await syncNow(true, store);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self) {
         co_return;
     }
+    if (failure) {
+        // End the refresh: the sync state names the failure, and the previous catalog is the
+        // value again (a catalog that never existed is built afresh instead).
+        const ContentSyncStatus before = container().get(contentSyncStatusProvider).value();
+        QString text;
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            text = currentExceptionText();
+        }
+        container()
+            .get(contentSyncStatusProvider)
+            .set(ContentSyncStatus(before.hasCache(), before.lastCheckedAt(),
+                                   before.lastUpdatedAt(), before.contentVersion(), text,
+                                   ContentSyncErrorCode::cacheError, before.nextCheckAt(), false));
+        if (previous) {
+            setValue(*previous);
+        } else {
+            invalidate();
+        }
+        std::rethrow_exception(failure);
+    }
     container().get(newContentAvailableProvider).set(false);
+}
+
+QCoro::Task<> ContentCatalogNotifier::syncsSettled() {
+    const std::shared_ptr<FifoLock> queue = m_syncQueue;
+    co_await queue->lock();
+    queue->unlock();
 }

@@ -1,26 +1,82 @@
 #pragma once
 
+#include "core/models/content_sync_status.h"
+#include "system/platform/preference_store.h"
 #include "system/providers/state_container.h"
+#include "system/services/content_sync_service.h"
 
 #include <memory>
 
 class ContentCatalog;
+class FifoLock;
 using ContentCatalogPtr = std::shared_ptr<const ContentCatalog>;
 
-// The current content catalog. Until the first catalog exists every screen is replaced by the
-// loading screen; later replacements keep the previous catalog visible while they run.
+// The sync service every content operation uses: the build's back end (its base address and
+// its extra certificate authority), a request time-out of 2 s, the other fields at their
+// defaults. Tests override it with a service of their own back end, clock and cache folder.
+using ContentSyncServiceHolder = SettableHolder<ContentSyncService>;
+extern const ProviderDef<ContentSyncServiceHolder> contentSyncServiceProvider;
+
+// The sync state of the content in use; at first nothing is known (no cache, no new content).
+extern const ProviderDef<SettableHolder<ContentSyncStatus>> contentSyncStatusProvider;
+
+// Raised when a background sync brought a new content version; the home screen offers it, and
+// a user refresh clears it when it ends.
+extern const ProviderDef<SettableHolder<bool>> newContentAvailableProvider;
+
+// The current content catalog, for the life of the process.
+//
+// Start-up (build): with content in the cache, the cached catalog is published at once and a
+// background sync follows (forced when the cache could not be read); with nothing cached, the
+// first download is awaited (30 s request time-out) and no background sync follows. A failed
+// first download still yields a catalog: the built-in one, with the failure in the sync state.
+//
+// Syncs run one at a time in the order asked; a failed one never holds back the next. A user
+// refresh keeps the previous catalog visible while it runs (loading with the previous value);
+// background syncs asked for meanwhile are not queued, and background results that arrive
+// meanwhile are dropped. A result is also dropped when the catalog was rebuilt from the cache
+// after its sync began (a market catalogue download or removal): the rebuild read a newer cache
+// and starts its own background sync.
+//
+// Every catalog published installs its translation overlay first, and its sync state is set
+// before the catalog, so a watcher of the catalog reads the matching state.
+//
+// Rebuilding (invalidate: the loading screen's retry, a market catalogue change) keeps the
+// previous catalog as the value until the new one is ready.
 class ContentCatalogNotifier : public AsyncHolder<ContentCatalogPtr> {
     Q_OBJECT
 public:
-    // A refresh the user asked for: builds the catalog again while the previous one stays
-    // visible, then clears the new-content flag (stands in for the forced sync until it exists).
+    ContentCatalogNotifier();
+    ~ContentCatalogNotifier() override;
+
+    // A forced sync asked for by the user; completes when it has ended. When it fails
+    // unexpectedly (the preference store cannot be opened, ...), the previous catalog is
+    // published again, the sync state shows a cache error, and the error reaches the caller.
     QCoro::Task<> refreshNow();
+
+    // A user refresh is running.
+    bool isUserRefreshing() const { return m_userRefreshes > 0; }
+
+    // Completes once every sync queued so far has ended.
+    QCoro::Task<> syncsSettled();
 
 protected:
     QCoro::Task<ContentCatalogPtr> build() override;
+
+private:
+    QCoro::Task<ContentCatalogPtr> downloadBlocking(ContentCatalog bundled,
+                                                    PreferenceStorePtr store);
+    QCoro::Task<> backgroundSync(bool force, PreferenceStorePtr store);
+    QCoro::Task<> syncNow(bool force, PreferenceStorePtr store, bool isBackground = false);
+    QCoro::Task<> performSyncNow(bool force, bool isBackground, PreferenceStorePtr store);
+    // Overlay, then sync state; the caller publishes the catalog.
+    void installResult(const ContentSyncResult& result);
+
+    int m_userRefreshes = 0;
+    // Counts the builds begun; a sync result from before the latest one is stale.
+    quint64 m_buildEpoch = 0;
+    // The sync queue; shared with the syncs that hold it, so that it outlives this holder.
+    std::shared_ptr<FifoLock> m_syncQueue;
 };
 
 extern const ProviderDef<ContentCatalogNotifier> contentCatalogProvider;
-
-// Raised when a background sync brought a new content version; the home screen offers it.
-extern const ProviderDef<SettableHolder<bool>> newContentAvailableProvider;

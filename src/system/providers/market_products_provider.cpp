@@ -1,10 +1,38 @@
 #include "system/providers/market_products_provider.h"
 
+#include "core/data/drug_search.h"
+#include "core/models/content_catalog.h"
+#include "core/models/format_errors.h"
+#include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace {
+
 const QString enabledKey = QStringLiteral("market_products.enabled");
-}
+
+// Marks an operation as running for as long as it lives.
+class RunningOperation {
+public:
+    using Operation = MarketProductsDownloadNotifier::Operation;
+    RunningOperation(std::function<void(Operation)> set, Operation operation)
+        : m_set(std::move(set)) {
+        m_set(operation);
+    }
+    ~RunningOperation() { m_set(Operation::none); }
+    RunningOperation(const RunningOperation&) = delete;
+    RunningOperation& operator=(const RunningOperation&) = delete;
+
+private:
+    std::function<void(Operation)> m_set;
+};
+
+} // namespace
+
+// --- The switch ---
 
 const ProviderDef<MarketProductsEnabledNotifier> marketProductsEnabledProvider{[](StateContainer&) {
     return std::make_unique<MarketProductsEnabledNotifier>();
@@ -19,15 +47,261 @@ QCoro::Task<bool> MarketProductsEnabledNotifier::build() {
     co_return store->getBool(enabledKey).value_or(true);
 }
 
-QCoro::Task<> MarketProductsEnabledNotifier::setEnabled(bool enabled) {
+QCoro::Task<bool> MarketProductsEnabledNotifier::setEnabled(bool enabled) {
     QPointer<MarketProductsEnabledNotifier> self(this);
+    const PreferenceStorePtr store = co_await container().get(sharedPreferencesProvider).future();
+    if (!self) {
+        co_return false;
+    }
+    const bool saved = co_await store->setBool(enabledKey, enabled);
+    if (!self) {
+        co_return false;
+    }
+    // A failed write publishes what the store keeps, so the switch never shows an unsaved choice.
+    setValue(saved ? enabled : store->getBool(enabledKey).value_or(true));
+    co_return saved;
+}
+
+// --- The download state ---
+
+const ProviderDef<MarketProductsDownloadNotifier> marketProductsDownloadProvider{
+    [](StateContainer&) {
+        return std::make_unique<MarketProductsDownloadNotifier>();
+    }};
+
+QCoro::Task<OptionalContentState> MarketProductsDownloadNotifier::build() {
+    QPointer<MarketProductsDownloadNotifier> self(this);
+    const PreferenceStorePtr store = co_await container().get(sharedPreferencesProvider).future();
+    if (!self) {
+        co_return OptionalContentState();
+    }
+    const ContentSyncService service = container().get(contentSyncServiceProvider).value();
+    co_return co_await service.readOptionalContentState(store);
+}
+
+void MarketProductsDownloadNotifier::setRunning(Operation operation) {
+    m_running = operation;
+    m_phase.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> MarketProductsDownloadNotifier::republishStoredState(PreferenceStorePtr store,
+                                                                   ContentSyncService service) {
+    QPointer<MarketProductsDownloadNotifier> self(this);
+    try {
+        const OptionalContentState stored = co_await service.readOptionalContentState(store);
+        if (self) {
+            setValue(stored);
+        }
+    } catch (...) {
+        if (self) {
+            setErrorKeepingValue(currentExceptionText());
+        }
+    }
+}
+
+QCoro::Task<OptionalContentResult>
+MarketProductsDownloadNotifier::download(ContentSyncService::PhaseCallback onPhase) {
+    if (isBusy()) {
+        co_return OptionalContentResult::failed(busyText);
+    }
+    QPointer<MarketProductsDownloadNotifier> self(this);
+    RunningOperation running(
+        [self](Operation op) {
+            if (self) {
+                self->setRunning(op);
+            }
+        },
+        Operation::download);
+    setLoadingKeepingPrevious();
+    PreferenceStorePtr store;
+    try {
+        store = co_await container().get(sharedPreferencesProvider).future();
+    } catch (...) {
+        if (self) {
+            setErrorKeepingValue(currentExceptionText());
+        }
+        throw;
+    }
+    if (!self) {
+        co_return OptionalContentResult::failed(optional_content::downloadFailed);
+    }
+    const ContentSyncService service = container().get(contentSyncServiceProvider).value();
+    auto phases = [self, onPhase](OptionalContentPhase phase) {
+        if (self) {
+            self->m_phase = phase;
+            Q_EMIT self->changed();
+        }
+        if (onPhase) {
+            onPhase(phase);
+        }
+    };
+    const OptionalContentResult result = co_await service.downloadOptionalContent(store, phases);
+    if (!self) {
+        co_return result;
+    }
+    if (result.success()) {
+        container().get(contentCatalogProvider).invalidate();
+    }
+    co_await republishStoredState(store, service);
+    co_return result;
+}
+
+QCoro::Task<> MarketProductsDownloadNotifier::remove() {
+    if (isBusy()) {
+        co_return;
+    }
+    QPointer<MarketProductsDownloadNotifier> self(this);
+    RunningOperation running(
+        [self](Operation op) {
+            if (self) {
+                self->setRunning(op);
+            }
+        },
+        Operation::remove);
     const PreferenceStorePtr store = co_await container().get(sharedPreferencesProvider).future();
     if (!self) {
         co_return;
     }
-    co_await store->setBool(enabledKey, enabled); // its success flag is not looked at
+    const ContentSyncService service = container().get(contentSyncServiceProvider).value();
+    co_await service.removeOptionalContent(store);
     if (!self) {
         co_return;
     }
-    setValue(enabled);
+    container().get(contentCatalogProvider).invalidate();
+    co_await republishStoredState(store, service);
 }
+
+QCoro::Task<> MarketProductsDownloadNotifier::checkForUpdate() {
+    QPointer<MarketProductsDownloadNotifier> self(this);
+    const std::optional<OptionalContentState> current = state().value;
+    if (!current || !current->installed()) {
+        co_return;
+    }
+    const PreferenceStorePtr store = co_await container().get(sharedPreferencesProvider).future();
+    if (!self) {
+        co_return;
+    }
+    const ContentSyncService service = container().get(contentSyncServiceProvider).value();
+    const bool update = co_await service.hasOptionalContentUpdate(store);
+    if (!self) {
+        co_return;
+    }
+    // The value may have changed meanwhile (a download or removal): compare with the newest.
+    const std::optional<OptionalContentState> now = state().value;
+    if (!now || !now->installed() || now->updateAvailable() == update) {
+        co_return;
+    }
+    setValue(OptionalContentState(now->installed(), now->bytes(), update));
+}
+
+// --- The market index and what derives from it ---
+
+MarketProductEntry::MarketProductEntry(MarketProduct product) : m_product(std::move(product)) {
+    m_sortKey = drug_search::normalizeDrugSearchText(m_product.brandName());
+    const QString raw = m_product.brandName() + u' ' + m_product.activeIngredient() + u' ' +
+                        m_product.atcCode() + u' ' + m_product.barcode().value_or(QString());
+    m_searchText = drug_search::normalizeDrugSearchText(raw);
+}
+
+void MarketProductsByDrug::append(const QString& drugId, const MarketProduct& product) {
+    auto it = m_products.find(drugId);
+    if (it == m_products.end()) {
+        m_drugIds.append(drugId);
+        it = m_products.insert(drugId, {});
+    }
+    it->append(product);
+}
+
+namespace market_products {
+
+QList<MarketProductEntry> buildIndex(const QList<MarketProduct>& products) {
+    QList<MarketProductEntry> index;
+    index.reserve(products.size());
+    for (const MarketProduct& product : products) {
+        index.append(MarketProductEntry(product));
+    }
+    std::stable_sort(index.begin(), index.end(),
+                     [](const MarketProductEntry& a, const MarketProductEntry& b) {
+                         return QString::compare(a.sortKey(), b.sortKey(), Qt::CaseSensitive) < 0;
+                     });
+    return index;
+}
+
+QStringList atcGroups(const QList<MarketProductEntry>& index) {
+    QSet<QString> seen;
+    QStringList groups;
+    for (const MarketProductEntry& entry : index) {
+        const QString group = entry.product().atcGroup();
+        if (!group.isEmpty() && !seen.contains(group)) {
+            seen.insert(group);
+            groups.append(group);
+        }
+    }
+    std::sort(groups.begin(), groups.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    return groups;
+}
+
+MarketProductsByDrug byDrug(const QList<MarketProductEntry>& index) {
+    MarketProductsByDrug map;
+    for (const MarketProductEntry& entry : index) {
+        if (const auto& drugId = entry.product().linkedDrugId()) {
+            map.append(*drugId, entry.product());
+        }
+    }
+    return map;
+}
+
+} // namespace market_products
+
+MarketProductIndexHolder::MarketProductIndexHolder(StateContainer& container)
+    : m_container(container) {
+    connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
+            &MarketProductIndexHolder::refresh);
+    refresh();
+}
+
+void MarketProductIndexHolder::refresh() {
+    const std::optional<ContentCatalogPtr>& catalog =
+        m_container.get(contentCatalogProvider).state().value;
+    const QList<MarketProduct> products =
+        (catalog && *catalog) ? (*catalog)->marketProducts() : QList<MarketProduct>();
+    // A catalog change that leaves the product list as it was keeps the index (QList compares
+    // a shared list at once and another one item by item, far cheaper than folding them all).
+    if (m_built && products == m_source) {
+        return;
+    }
+    m_built = true;
+    m_source = products;
+    publish(market_products::buildIndex(products));
+}
+
+MarketProductGroupsHolder::MarketProductGroupsHolder(StateContainer& container) {
+    auto& index = container.get(marketProductIndexProvider);
+    auto refresh = [this, &index] {
+        publish(market_products::atcGroups(index.value()));
+    };
+    connect(&index, &StateHolderBase::changed, this, refresh);
+    refresh();
+}
+
+MarketProductsByDrugHolder::MarketProductsByDrugHolder(StateContainer& container) {
+    auto& index = container.get(marketProductIndexProvider);
+    auto refresh = [this, &index] {
+        publish(market_products::byDrug(index.value()));
+    };
+    connect(&index, &StateHolderBase::changed, this, refresh);
+    refresh();
+}
+
+const ProviderDef<MarketProductIndexHolder> marketProductIndexProvider{[](StateContainer& c) {
+    return std::make_unique<MarketProductIndexHolder>(c);
+}};
+const ProviderDef<MarketProductGroupsHolder> marketProductGroupsProvider{[](StateContainer& c) {
+    return std::make_unique<MarketProductGroupsHolder>(c);
+}};
+const ProviderDef<MarketProductsByDrugHolder> marketProductsByDrugProvider{[](StateContainer& c) {
+    return std::make_unique<MarketProductsByDrugHolder>(c);
+}};

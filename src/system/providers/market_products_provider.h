@@ -1,14 +1,25 @@
 #pragma once
 
+#include "core/models/market_product.h"
 #include "system/providers/state_container.h"
+#include "system/services/content_sync_service.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // The market-products switch, stored under "market_products.enabled"; on when nothing is
 // stored. Readers treat a switch without a value (still loading, or failed) as off.
 class MarketProductsEnabledNotifier : public AsyncHolder<bool> {
     Q_OBJECT
 public:
-    // Stores the flag, waits for the write, then publishes it.
-    QCoro::Task<> setEnabled(bool enabled);
+    // Stores the flag, waits for the write, then publishes it; true when it was saved. A write
+    // that fails publishes the stored value again (the switch shows what is kept) and gives
+    // false.
+    QCoro::Task<bool> setEnabled(bool enabled);
 
     // What every reader uses: the switch's value, false while it has none.
     bool isEnabled() const { return state().valueOr(false); }
@@ -18,3 +29,134 @@ protected:
 };
 
 extern const ProviderDef<MarketProductsEnabledNotifier> marketProductsEnabledProvider;
+
+// What is installed of the optional market catalogue, and its download, update and removal.
+// Operations run one at a time: while one runs (isBusy), another download or removal does
+// nothing (a download then answers with a failure naming the running one).
+//
+// download: loading with the previous value; the sync service's download (the phase callback
+// gets each step); on success the content catalog is rebuilt from the cache; then the stored
+// state is read again and published. When that read fails, the previous value stays, with the
+// error. remove: no loading state; removal, rebuild of the catalog, the stored state.
+// checkForUpdate: only while installed; publishes a new update flag only when it changed.
+class MarketProductsDownloadNotifier : public AsyncHolder<OptionalContentState> {
+    Q_OBJECT
+public:
+    enum class Operation { none, download, remove };
+
+    static inline const QString busyText =
+        QStringLiteral("Another market catalogue operation is running.");
+
+    QCoro::Task<OptionalContentResult> download(ContentSyncService::PhaseCallback onPhase);
+    QCoro::Task<> remove();
+    QCoro::Task<> checkForUpdate();
+
+    bool isBusy() const { return m_running != Operation::none; }
+    Operation runningOperation() const { return m_running; }
+    // The step of the running download, once it has begun one.
+    std::optional<OptionalContentPhase> currentPhase() const { return m_phase; }
+
+protected:
+    QCoro::Task<OptionalContentState> build() override;
+
+private:
+    void setRunning(Operation operation);
+    QCoro::Task<> republishStoredState(PreferenceStorePtr store, ContentSyncService service);
+
+    Operation m_running = Operation::none;
+    std::optional<OptionalContentPhase> m_phase;
+};
+
+extern const ProviderDef<MarketProductsDownloadNotifier> marketProductsDownloadProvider;
+
+// One row of the market index. Immutable.
+class MarketProductEntry {
+public:
+    explicit MarketProductEntry(MarketProduct product);
+
+    const MarketProduct& product() const { return m_product; }
+    // Folded brand name, active ingredient, ATC code and barcode, separated by blanks.
+    const QString& searchText() const { return m_searchText; }
+    // The folded brand name: a-z, 0-9 and single blanks; empty without a Latin letter or digit.
+    const QString& sortKey() const { return m_sortKey; }
+
+private:
+    MarketProduct m_product;
+    QString m_searchText;
+    QString m_sortKey;
+};
+
+// Drug id -> its market products, keys in the order they first occur in the index, each list
+// in index order. Holds only drugs with at least one product.
+class MarketProductsByDrug {
+public:
+    const QStringList& drugIds() const { return m_drugIds; }
+    // Empty for a drug without products.
+    QList<MarketProduct> productsFor(const QString& drugId) const {
+        return m_products.value(drugId);
+    }
+    bool isEmpty() const { return m_drugIds.isEmpty(); }
+    qsizetype size() const { return m_drugIds.size(); }
+
+    void append(const QString& drugId, const MarketProduct& product);
+
+private:
+    QStringList m_drugIds;
+    QHash<QString, QList<MarketProduct>> m_products;
+};
+
+namespace market_products {
+
+// One entry per product, sorted by sort key in code-unit order.
+QList<MarketProductEntry> buildIndex(const QList<MarketProduct>& products);
+// The ATC main group letters of the index, without empties and duplicates, sorted.
+QStringList atcGroups(const QList<MarketProductEntry>& index);
+MarketProductsByDrug byDrug(const QList<MarketProductEntry>& index);
+
+} // namespace market_products
+
+// A value derived from other holders; it changes only when its inputs do.
+template <class T> class DerivedHolder : public StateHolderBase {
+public:
+    const T& value() const { return m_value; }
+
+protected:
+    void publish(T value) {
+        m_value = std::move(value);
+        Q_EMIT changed();
+    }
+
+private:
+    T m_value{};
+};
+
+// The market index of the current catalog (its previous catalog while it reloads), built again
+// only when the catalog's market-product list changes.
+class MarketProductIndexHolder : public DerivedHolder<QList<MarketProductEntry>> {
+    Q_OBJECT
+public:
+    explicit MarketProductIndexHolder(StateContainer& container);
+
+private:
+    void refresh();
+
+    StateContainer& m_container;
+    QList<MarketProduct> m_source;
+    bool m_built = false;
+};
+
+class MarketProductGroupsHolder : public DerivedHolder<QStringList> {
+    Q_OBJECT
+public:
+    explicit MarketProductGroupsHolder(StateContainer& container);
+};
+
+class MarketProductsByDrugHolder : public DerivedHolder<MarketProductsByDrug> {
+    Q_OBJECT
+public:
+    explicit MarketProductsByDrugHolder(StateContainer& container);
+};
+
+extern const ProviderDef<MarketProductIndexHolder> marketProductIndexProvider;
+extern const ProviderDef<MarketProductGroupsHolder> marketProductGroupsProvider;
+extern const ProviderDef<MarketProductsByDrugHolder> marketProductsByDrugProvider;

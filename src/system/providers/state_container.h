@@ -47,8 +47,7 @@ public:
     explicit StateHolderError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
-template <class T>
-class SettableHolder : public StateHolderBase {
+template <class T> class SettableHolder : public StateHolderBase {
 public:
     explicit SettableHolder(T initial = T()) : m_value(std::move(initial)) {}
 
@@ -65,8 +64,7 @@ private:
 
 // The state of an asynchronous holder. While a rebuild runs, `loading` is true and the previous
 // value and error stay in place.
-template <class T>
-struct AsyncValue {
+template <class T> struct AsyncValue {
     bool loading = true;
     std::optional<T> value;
     std::optional<QString> error;
@@ -88,8 +86,7 @@ private:
     StateContainer* m_container = nullptr;
 };
 
-template <class T>
-class AsyncHolder : public AsyncHolderBase {
+template <class T> class AsyncHolder : public AsyncHolderBase {
 public:
     const AsyncValue<T>& state() const { return m_state; }
     std::optional<T> value() const { return m_state.value; }
@@ -129,6 +126,14 @@ protected:
     }
     void setLoadingKeepingPrevious() {
         m_state.loading = true;
+        Q_EMIT changed();
+    }
+    // Ends loading with a failure while the previous value, if any, stays readable.
+    void setErrorKeepingValue(QString error) {
+        ++m_generation;
+        m_state.loading = false;
+        m_state.error = std::move(error);
+        m_lastBuildSucceeded = m_state.value.has_value();
         Q_EMIT changed();
     }
 
@@ -171,8 +176,7 @@ private:
     bool m_lastBuildSucceeded = false;
 };
 
-template <class T>
-class FutureHolder : public AsyncHolder<T> {
+template <class T> class FutureHolder : public AsyncHolder<T> {
 public:
     using Builder = std::function<QCoro::Task<T>(StateContainer&)>;
     explicit FutureHolder(Builder builder) : m_builder(std::move(builder)) {}
@@ -185,8 +189,7 @@ private:
 };
 
 // The definition of one application-wide holder.
-template <class H>
-struct ProviderDef {
+template <class H> struct ProviderDef {
     using Factory = std::function<std::unique_ptr<H>(StateContainer&)>;
     Factory create;
 };
@@ -198,8 +201,7 @@ public:
     ~StateContainer() override;
 
     // The holder of a definition, made at first use.
-    template <class H>
-    H& get(const ProviderDef<H>& def) {
+    template <class H> H& get(const ProviderDef<H>& def) {
         const void* key = &def;
         auto it = m_holders.find(key);
         if (it != m_holders.end()) {
@@ -233,7 +235,8 @@ public:
 
 private:
     std::unordered_map<const void*, std::unique_ptr<StateHolderBase>> m_holders;
-    std::unordered_map<const void*, std::function<std::unique_ptr<StateHolderBase>(StateContainer&)>>
+    std::unordered_map<const void*,
+                       std::function<std::unique_ptr<StateHolderBase>(StateContainer&)>>
         m_overrides;
     std::vector<const void*> m_order;
 };

@@ -3,9 +3,9 @@
 #include "core/models/content_manifest.h"
 #include "core/services/iso_date_time.h"
 #include "core/services/json_reader.h"
+#include "core/services/sha256.h"
 #include "core/text/text_rules.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QtDebug>
 
@@ -20,16 +20,6 @@ struct ContentCacheStore::Context {
 
 using Context = ContentCacheStore::Context;
 using ContextPtr = std::shared_ptr<Context>;
-
-ContentCacheArgumentError::ContentCacheArgumentError(QString name, QString message)
-    : std::invalid_argument(
-          (QStringLiteral("Invalid argument (") + name + QStringLiteral("): ") + message)
-              .toStdString()),
-      m_name(std::move(name)), m_message(std::move(message)) {}
-
-QString ContentCacheArgumentError::toString() const {
-    return QString::fromStdString(what());
-}
 
 namespace content_cache_store {
 
@@ -46,8 +36,7 @@ bool isChecksum(const QString& text) {
 }
 
 QString snapshotId(const QString& manifestJson) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(manifestJson.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return Sha256::hex(manifestJson.toUtf8());
 }
 
 QString formatDate(const QDateTime& time) {
@@ -61,7 +50,22 @@ std::optional<QDateTime> parseDate(const std::optional<QString>& text) {
     if (!text || text_rules::isBlank(*text)) {
         return std::nullopt;
     }
-    return iso_date_time::parse(*text);
+    const std::optional<QDateTime> read = iso_date_time::parse(*text);
+    // A date-time without "Z" or an offset: the wall-clock time of this machine, as earlier
+    // versions wrote it. (The reader takes such a text as UTC.)
+    static const QRegularExpression zoneless =
+        text_rules::wholeTextPattern(QStringLiteral("[0-9-]+[T ][0-9:.,]+"));
+    if (read && text_rules::matchesWhole(zoneless, *text)) {
+        return QDateTime(read->date(), read->time(), Qt::LocalTime);
+    }
+    return read;
+}
+
+std::optional<QDateTime> effectiveLastCheck(std::optional<QDateTime> stored, const QDateTime& now) {
+    if (stored && *stored > now.addSecs(futureCheckToleranceSeconds)) {
+        return std::nullopt;
+    }
+    return stored;
 }
 
 FifoLock& chunkMutationQueue() {
@@ -79,15 +83,15 @@ const QString legacyManifestFile = QStringLiteral("manifest.json");
 
 void requireKey(const QString& key) {
     if (!ccs::isChunkKey(key)) {
-        throw ContentCacheArgumentError(QStringLiteral("chunkKey"),
-                                        QStringLiteral("Must match [a-z0-9_]+"));
+        throw ArgumentError(QStringLiteral("chunkKey"), key,
+                            QStringLiteral("Must match [a-z0-9_]+"));
     }
 }
 
 void requireChecksum(const QString& checksum) {
     if (!ccs::isChecksum(checksum)) {
-        throw ContentCacheArgumentError(QStringLiteral("checksum"),
-                                        QStringLiteral("Must be a lowercase SHA-256 value"));
+        throw ArgumentError(QStringLiteral("checksum"), checksum,
+                            QStringLiteral("Must be a lowercase SHA-256 value"));
     }
 }
 
@@ -195,15 +199,15 @@ QString entryFailure(const QString& name) {
     return QStringLiteral("Failed to write content cache entry \"") + name + QStringLiteral("\".");
 }
 
-// The stored last check as it holds back commits: one that lies in the future of the clock
-// comes from a clock that was set ahead and holds back nothing.
+// The stored last check as it holds back commits: one more than a day ahead of the clock comes
+// from a clock that was set ahead and holds back nothing.
 std::optional<QDateTime> effectiveLastCheck(const Context& context) {
     const std::optional<QDateTime> stored =
         ccs::parseDate(context.preferences->getString(ccs::lastCheckedAtKey));
-    if (stored && context.clock && *stored > context.clock->now()) {
-        return std::nullopt;
+    if (!context.clock) {
+        return stored;
     }
-    return stored;
+    return ccs::effectiveLastCheck(stored, context.clock->now());
 }
 
 bool laterCheckStored(const Context& context, const QDateTime& checkedAt) {
@@ -228,6 +232,23 @@ QCoro::Task<std::optional<QString>> readEntry(ContextPtr context, QString fileNa
     std::optional<QString> text = context->preferences->getString(preferenceKey);
     if (usable(text)) {
         co_return text;
+    }
+    co_return std::nullopt;
+}
+
+// readEntry (without an acceptance test) giving the entry's UTF-8 bytes.
+QCoro::Task<std::optional<QByteArray>> readEntryUtf8(ContextPtr context, QString fileName,
+                                                     QString preferenceKey) {
+    if (context->files) {
+        const QString path = inFolder(fileName);
+        std::optional<QByteArray> bytes = co_await context->files->readUtf8(path);
+        if (bytes && !text_rules::isBlankUtf8(*bytes)) {
+            co_return bytes;
+        }
+    }
+    const std::optional<QString> text = context->preferences->getString(preferenceKey);
+    if (text && !text_rules::isBlank(*text)) {
+        co_return text->toUtf8();
     }
     co_return std::nullopt;
 }
@@ -296,8 +317,8 @@ void validateChunkSet(const ChunkChecksums& checksums, const ChunkTexts& texts) 
         requireKey(it.key());
     }
     if (checksums.keys() != texts.keys()) {
-        throw ContentCacheArgumentError(
-            QStringLiteral("chunkJsonByKey"),
+        throw ArgumentError(
+            QStringLiteral("chunkJsonByKey"), texts.keys().join(u','),
             QStringLiteral("Chunk JSON and checksum maps must contain the same keys."));
     }
     for (auto it = checksums.cbegin(); it != checksums.cend(); ++it) {
@@ -438,8 +459,8 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         requireKey(it.key());
         if (!content_manifest::isOptionalChunkKey(it.key())) {
-            throw ContentCacheArgumentError(QStringLiteral("chunkJsonByKey"),
-                                            QStringLiteral("Not an opt-in chunk key"));
+            throw ArgumentError(QStringLiteral("chunkJsonByKey"), it.key(),
+                                QStringLiteral("Not an opt-in chunk key"));
         }
     }
     QStringList keep; // key.checksum of every chunk of this commit
@@ -625,6 +646,24 @@ QCoro::Task<std::optional<QString>> readChunk(ContextPtr context, QString key,
     co_return text;
 }
 
+QCoro::Task<std::optional<QByteArray>> readChunkEntryUtf8(ContextPtr context, QString key,
+                                                          std::optional<QString> checksum) {
+    requireKey(key);
+    if (checksum) {
+        requireChecksum(*checksum);
+        const QString file = chunkFile(key, *checksum);
+        const QString preference = chunkPreference(key, *checksum);
+        std::optional<QByteArray> bytes = co_await readEntryUtf8(context, file, preference);
+        if (bytes || storedPointer(*context)) {
+            co_return bytes;
+        }
+    }
+    const QString file = key + jsonSuffix;
+    const QString preference = ccs::chunkKeyPrefix + key;
+    std::optional<QByteArray> bytes = co_await readEntryUtf8(context, file, preference);
+    co_return bytes;
+}
+
 QCoro::Task<std::optional<QString>> readManifest(ContextPtr context) {
     const std::optional<QString> pointer = storedPointer(*context);
     QString file = legacyManifestFile;
@@ -706,15 +745,21 @@ ContentCacheStore::ContentCacheStore(PreferenceStorePtr preferences, AppFilesPtr
     : m_context(std::make_shared<Context>(
           Context{std::move(preferences), std::move(files), std::move(clock), std::nullopt})) {}
 
-ContentCacheStore ContentCacheStore::forApplication(PreferenceStorePtr preferences) {
+ContentCacheStore ContentCacheStore::forApplication(PreferenceStorePtr preferences,
+                                                    ClockPtr clock) {
     const std::optional<QString> folder = defaultAppDataDirectory();
     return ContentCacheStore(std::move(preferences), folder ? makeLocalAppFiles(*folder) : nullptr,
-                             std::make_shared<SystemClock>());
+                             clock ? std::move(clock) : std::make_shared<SystemClock>());
 }
 
 QCoro::Task<std::optional<QString>>
 ContentCacheStore::readChunkJson(QString key, std::optional<QString> checksum) const {
     return readChunk(m_context, std::move(key), std::move(checksum));
+}
+
+QCoro::Task<std::optional<QByteArray>>
+ContentCacheStore::readChunkUtf8(QString key, std::optional<QString> checksum) const {
+    return readChunkEntryUtf8(m_context, std::move(key), std::move(checksum));
 }
 
 QCoro::Task<std::optional<QString>> ContentCacheStore::readManifestJson() const {

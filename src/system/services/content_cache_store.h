@@ -20,7 +20,8 @@
 //   remote_content.content_version      version of the cached content
 //   remote_content.last_checked_at      last check of the back end
 //   remote_content.last_updated_at      generation time of the cached content
-// Dates are ISO-8601 texts to the microsecond, "Z" for UTC and no suffix for local time.
+// Dates are written as ISO-8601 UTC texts to the microsecond with "Z"; a text without a zone
+// (the form earlier versions wrote) is read as local time.
 //
 // A snapshot id is the SHA-256 (lower-case hex) of the UTF-8 manifest text it stores. Reading an
 // entry tries its file, then its preference key (the mirror); a blank text counts as missing.
@@ -42,10 +43,16 @@
 // Every mutation runs through one process-wide queue (content_cache_store::
 // withChunkMutationLock), one at a time in the order requested across all instances; reads take
 // no lock. Everything runs on the interface thread. Instances are cheap: make one per
-// operation. Only malformed keys, checksums or key sets raise (ContentCacheArgumentError);
-// file and preference failures give false or no value.
+// operation. Only malformed keys, checksums or key sets raise (ArgumentError named "chunkKey",
+// "checksum" or "chunkJsonByKey": a fault of the caller, which passes only values of a manifest
+// that has already been validated); file and preference failures give false or no value.
+//
+// A stored last check later than the clock's now plus one day (futureCheckTolerance) comes from
+// a clock that was once set ahead: it counts as no last check, so it holds back no commit and is
+// overwritten by the next check instead of blocking every check until that date.
 
 #include "core/models/content_sync_status.h"
+#include "core/models/format_errors.h"
 #include "system/platform/app_files.h"
 #include "system/platform/clock.h"
 #include "system/platform/fifo_lock.h"
@@ -59,25 +66,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <type_traits>
-
-// A malformed key, checksum or key set given to the cache: a fault of the caller, which passes
-// only values of a manifest that has already been validated.
-class ContentCacheArgumentError : public std::invalid_argument {
-public:
-    ContentCacheArgumentError(QString name, QString message);
-
-    // The argument at fault: "chunkKey", "checksum" or "chunkJsonByKey".
-    const QString& name() const { return m_name; }
-    const QString& message() const { return m_message; }
-    // "Invalid argument (chunkKey): Must match [a-z0-9_]+"
-    QString toString() const;
-
-private:
-    QString m_name;
-    QString m_message;
-};
 
 // Maps from chunk key to checksum and from chunk key to chunk JSON text.
 using ChunkChecksums = QMap<QString, QString>;
@@ -101,6 +90,13 @@ inline const QString lastUpdatedAtKey = QStringLiteral("remote_content.last_upda
 // Time between checks of the back end: the next check falls due this long after the last.
 inline constexpr qint64 checkIntervalSeconds = 7 * 24 * 60 * 60;
 
+// How far a stored last check may lie ahead of the clock before it counts as no last check.
+inline constexpr qint64 futureCheckToleranceSeconds = 24 * 60 * 60;
+
+// The stored last check as it counts: none when `stored` is later than `now` plus the
+// tolerance.
+std::optional<QDateTime> effectiveLastCheck(std::optional<QDateTime> stored, const QDateTime& now);
+
 bool isChunkKey(const QString& text);
 bool isChecksum(const QString& text);
 
@@ -108,7 +104,8 @@ bool isChecksum(const QString& text);
 // manifest text.
 QString snapshotId(const QString& manifestJson);
 
-// A date as the cache stores it, and back (no value for a missing, blank or unreadable text).
+// A date as the cache stores it (UTC, "Z"), and back: a text with a zone or offset is that
+// instant, one without is local time; no value for a missing, blank or unreadable text.
 QString formatDate(const QDateTime& time);
 std::optional<QDateTime> parseDate(const std::optional<QString>& text);
 
@@ -134,12 +131,13 @@ template <class T> QCoro::Task<T> withChunkMutationLock(std::function<QCoro::Tas
 class ContentCacheStore {
 public:
     // `files` is the application data folder, or null when none can be had (then every entry
-    // lives in the preference store). The clock tells a stored last check that lies in the
-    // future (a clock that was once set ahead), which then holds back no commit.
+    // lives in the preference store). The clock tells a stored last check that lies more than a
+    // day in the future (a clock that was once set ahead), which then holds back no commit.
     ContentCacheStore(PreferenceStorePtr preferences, AppFilesPtr files, ClockPtr clock);
 
-    // The store of the application: the default application data folder and the system clock.
-    static ContentCacheStore forApplication(PreferenceStorePtr preferences);
+    // The store of the application: the default application data folder and the given clock
+    // (the system clock when null).
+    static ContentCacheStore forApplication(PreferenceStorePtr preferences, ClockPtr clock = {});
 
     // --- Reads (no lock) ---
 
@@ -148,6 +146,9 @@ public:
     // Raises for a malformed key ("chunkKey") or checksum ("checksum").
     QCoro::Task<std::optional<QString>> readChunkJson(QString key,
                                                       std::optional<QString> checksum = {}) const;
+    // The same entry as UTF-8 bytes, for a chunk that is parsed at once (no text is made).
+    QCoro::Task<std::optional<QByteArray>>
+    readChunkUtf8(QString key, std::optional<QString> checksum = {}) const;
     // With a pointer, the manifest of that snapshot (none when missing or when its text is not
     // the one the id names); without, the legacy manifest.
     QCoro::Task<std::optional<QString>> readManifestJson() const;
@@ -198,7 +199,7 @@ public:
                                   std::optional<QDateTime> generatedAt);
 
     // Stores the time as the last check unless a later one is stored (best-effort): the stored
-    // last check never moves back.
+    // last check never moves back, except from a time more than a day ahead of the clock.
     QCoro::Task<> writeLastCheckedAt(QDateTime time);
 
     // After a failed commit: when the stored last check is still this run's, puts the previous

@@ -53,21 +53,7 @@ const TextNodePtr& turkishTable() {
 } // namespace
 
 TextNodePtr deepMerge(const TextNodePtr& base, const TextNodePtr& overlay) {
-    QList<std::pair<QString, TextNodePtr>> entries;
-    entries.reserve(base->size() + overlay->size());
-    for (const QString& key : base->keys()) {
-        entries.append({key, base->value(key)});
-    }
-    for (const QString& key : overlay->keys()) {
-        const TextNodePtr incoming = overlay->value(key);
-        const TextNodePtr existing = base->value(key);
-        const TextNodePtr merged = existing && existing->isTable() && incoming->isTable()
-                                       ? deepMerge(existing, incoming)
-                                       : incoming;
-        // makeTable keeps an existing key at its place and takes the later value.
-        entries.append({key, merged});
-    }
-    return TextNode::makeTable(entries);
+    return TextNode::deepMerge(base, overlay);
 }
 
 TextNodePtr langMapWith(const TextNodePtr& overlay, const QString& lang) {

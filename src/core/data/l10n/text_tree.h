@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <memory>
 
 // An immutable nested table of texts: the shape of the built-in translation tables and of the
@@ -19,15 +21,24 @@ public:
 
     static TextNodePtr makeText(QString text);
     static TextNodePtr makeOther();
+    // An other node that keeps the JSON value it stands for (a number, list, ...), so that the
+    // table can be written back as the JSON it came from.
+    static TextNodePtr makeOther(std::shared_ptr<const nlohmann::ordered_json> value);
     // Builds a table from entries in order; a repeated key keeps its first place and takes the
     // later value.
     static TextNodePtr makeTable(const QList<std::pair<QString, TextNodePtr>>& entries);
     static const TextNodePtr& emptyTable();
+    // base with overlay merged in recursively: tables merge, anything else is replaced by the
+    // overlay's value; existing keys keep their place, new keys are added at the end. Parts
+    // that do not change are shared, not copied.
+    static TextNodePtr deepMerge(const TextNodePtr& base, const TextNodePtr& overlay);
 
     Kind kind() const { return m_kind; }
     bool isText() const { return m_kind == Kind::text; }
     bool isTable() const { return m_kind == Kind::table; }
     const QString& text() const { return m_text; }
+    // The JSON value of an other node made from one; null otherwise.
+    const nlohmann::ordered_json* otherValue() const { return m_other.get(); }
 
     // Table access; an empty result on a node that is not a table.
     const QList<QString>& keys() const { return m_keys; }
@@ -43,4 +54,5 @@ private:
     QString m_text;
     QList<QString> m_keys;
     QHash<QString, TextNodePtr> m_values;
+    std::shared_ptr<const nlohmann::ordered_json> m_other;
 };

@@ -14,7 +14,32 @@ TextNodePtr fromJson(const nlohmann::ordered_json& value, int maxDepth) {
         }
         return TextNode::makeTable(entries);
     }
-    return TextNode::makeOther();
+    if (value.is_null()) {
+        return TextNode::makeOther();
+    }
+    return TextNode::makeOther(std::make_shared<const nlohmann::ordered_json>(value));
+}
+
+nlohmann::ordered_json toJson(const TextNodePtr& node) {
+    if (!node) {
+        return nullptr;
+    }
+    if (node->isText()) {
+        return node->text().toStdString();
+    }
+    if (node->isTable()) {
+        nlohmann::ordered_json object = nlohmann::ordered_json::object();
+        // Keys are unique: append to the member list without a search for each.
+        auto& members = static_cast<nlohmann::ordered_json::object_t::Container&>(
+            object.get_ref<nlohmann::ordered_json::object_t&>());
+        members.reserve(static_cast<std::size_t>(node->size()));
+        for (const QString& key : node->keys()) {
+            members.emplace_back(key.toStdString(), toJson(node->value(key)));
+        }
+        return object;
+    }
+    const nlohmann::ordered_json* value = node->otherValue();
+    return value ? *value : nlohmann::ordered_json(nullptr);
 }
 
 } // namespace text_tree_json

@@ -1,0 +1,225 @@
+#pragma once
+
+// The content sync service: turns the back end's records and the local cache into the
+// ContentCatalog every screen reads, and installs, updates and removes the optional market
+// catalogue.
+//
+// How the catalog state holder uses it (one service value for the process; copies are cheap and
+// every operation works on its own copy, so the holder may drop the value while a call runs):
+//
+//   start-up      co_await store.hasCachedContent() on service.cacheStore(preferences):
+//                 - true:  result = co_await service.resolveCachedCatalog(preferences, bundled)
+//                          (no network); publish result.catalog (overlay first) and
+//                          result.status; then start a background
+//                          service.resolveCatalog(preferences, bundled, force) without awaiting
+//                          it, force = status.errorCode() == cacheError;
+//                 - false: the blocking first download: a copy of the service with
+//                          requestTimeout 30 s, result = co_await copy.resolveCatalog(
+//                          preferences, bundled, true); publish it whatever its outcome (a
+//                          failure carries the built-in catalog and the failure status).
+//   background    resolveCatalog(preferences, bundled, false): contacts the back end only
+//                 when the last check is 7 days old or there was none; otherwise it returns
+//                 the cached catalog with the stored status at once.
+//   user refresh  resolveCatalog(preferences, bundled, true).
+//   market        readOptionalContentState, downloadOptionalContent (then build the catalog
+//                 again with resolveCachedCatalog, which merges the installed chunks),
+//                 removeOptionalContent (likewise), hasOptionalContentUpdate.
+//
+// `bundled` is ContentCatalog::bundled(). Every result is a ContentSyncResult whose catalog is
+// the one to publish, also on failure (then the cached catalog, or the built-in one when nothing
+// is cached, with the failure's code and English text in the status); nothing here throws for
+// network, cache or content faults. The service does not queue its own calls: the holder runs
+// one sync at a time; cache writes are serialised by the cache itself, so market catalogue
+// operations may run beside a sync.
+//
+// A sync (resolveCatalog, when due or forced and a base address is set):
+//  1. the cache is loaded (as resolveCachedCatalog) and the stored last check read;
+//  2. the manifest record is requested (request time-out, one retry after 1.5 s) and the time
+//     is stored as the last check, whatever the answer; no answer: fetchFailed;
+//  3. without a manifest record the legacy single record is used (below);
+//  4. a manifest describing the cached content (same version and key-checksum pairs, in any
+//     order) ends the sync with the cached catalog and no error (a legacy chunk cache is then
+//     rewritten as a snapshot);
+//  5. otherwise the required chunks whose cached text verifies under an unchanged checksum are
+//     reused and the others requested together (payload time-out); a chunk missing on the
+//     server or failing its checksum makes the service fetch the manifest once more and, when
+//     it changed, try again once; then every chunk is verified, parsed, the whole set with the
+//     installed market catalogue link-checked against the built-in catalog, merged onto it, and
+//     committed to the cache as the new snapshot. A refused commit puts the previous last check
+//     back.
+// Result texts (ContentSyncStatus::lastError) and codes:
+//   fetchFailed       "Remote content fetch failed."
+//   manifestError     "Content chunk "<key>" is missing on the server."
+//   checksumMismatch  "Chunk integrity check failed for "<key>" (checksum mismatch)."
+//   manifestError     "Remote content manifest rejected: " + the error
+//   parseError        "Remote content rejected: " + the error (a chunk that fails to parse or
+//                     to link, a duplicate record, a payload text that is not JSON, a base
+//                     address that is not an HTTPS origin)
+//   noBundle          "Remote content response did not include a bundle."
+//   checksumMismatch  "Bundle integrity check failed (checksum mismatch)."
+//   cacheError        "Invalid cached content: " + the error (from a cache load)
+// An error is written by exceptionText ("FormatException: ...", "ArgumentError (name): ...",
+// "ContentBundleParseException: ...", ...). A failure's status keeps the cached-content flag,
+// the stored version and dates, and sets the next check to now plus 7 days.
+//
+// The legacy record ("medical_content"): its bundle (the record's payload completed from the
+// record) must carry a checksum, the lower-case hexadecimal SHA-256 (compared without regard to
+// case) of the bundle's compact JSON text with its "checksum" member left out; a bundle without
+// one, or with another, is refused as checksumMismatch. It is parsed with link validation and
+// stored as the legacy single bundle.
+//
+// Stored texts (chunks, manifest, legacy bundle) are written by the compact JSON writer with
+// the members in the order received.
+
+#include "core/models/content_catalog.h"
+#include "core/models/content_sync_status.h"
+#include "system/platform/app_files.h"
+#include "system/platform/clock.h"
+#include "system/platform/preference_store.h"
+#include "system/services/content_cache_store.h"
+#include "system/services/content_record_client.h"
+#include "system/services/remote_config_http.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// What is stored of the optional market catalogue. Immutable.
+class OptionalContentState {
+public:
+    // Nothing installed: (false, 0, false).
+    OptionalContentState() = default;
+    OptionalContentState(bool installed, qint64 bytes, bool updateAvailable)
+        : m_installed(installed), m_bytes(bytes), m_updateAvailable(updateAvailable) {}
+
+    // Optional chunks are stored.
+    bool installed() const { return m_installed; }
+    // The UTF-8 size of the stored optional chunk texts that can be read.
+    qint64 bytes() const { return m_bytes; }
+    // The server lists other optional chunks than those stored.
+    bool updateAvailable() const { return m_updateAvailable; }
+
+    bool operator==(const OptionalContentState&) const = default;
+
+private:
+    bool m_installed = false;
+    qint64 m_bytes = 0;
+    bool m_updateAvailable = false;
+};
+
+// The outcome of a market catalogue download: success, or a failure with its English text.
+class OptionalContentResult {
+public:
+    static OptionalContentResult succeeded() { return OptionalContentResult(true, std::nullopt); }
+    static OptionalContentResult failed(QString message) {
+        return OptionalContentResult(false, std::move(message));
+    }
+
+    bool success() const { return m_success; }
+    // None on success.
+    const std::optional<QString>& message() const { return m_message; }
+
+private:
+    OptionalContentResult(bool success, std::optional<QString> message)
+        : m_success(success), m_message(std::move(message)) {}
+
+    bool m_success;
+    std::optional<QString> m_message;
+};
+
+// The steps of a market catalogue download, in this order.
+enum class OptionalContentPhase {
+    downloading,
+    verifying,
+    storing,
+};
+
+namespace optional_content {
+
+// "OptionalContentPhase.<name>"
+QString toString(OptionalContentPhase phase);
+
+// The failure texts of a download; the chunk texts take the chunk key.
+inline const QString indexUnavailable =
+    QStringLiteral("The market catalogue index is unavailable.");
+inline const QString nothingPublished =
+    QStringLiteral("The server publishes no market catalogue yet.");
+inline const QString downloadFailed = QStringLiteral("Market catalogue download failed.");
+inline const QString storeFailed = QStringLiteral("Market catalogue could not be stored.");
+QString chunkMissing(const QString& key);
+QString chunkCorrupt(const QString& key);
+
+} // namespace optional_content
+
+struct ContentSyncService {
+    // Receives each phase of a download, on the interface thread, in order, each at most once.
+    using PhaseCallback = std::function<void(OptionalContentPhase)>;
+    // The folder of the cache's files, or null for none (then the cache lives in the
+    // preference store alone).
+    using CacheFiles = std::function<AppFilesPtr()>;
+
+    // The back end's HTTPS origin or base path; blank: no back end, so nothing is fetched.
+    QString baseUrl;
+    QString collection = content_record_access::defaultCollection;
+    QString contentKey = content_record_access::contentKey;
+    QString manifestKey = content_record_access::manifestKey;
+    // The back end is contacted at most this often, unless forced.
+    std::chrono::seconds checkInterval{content_cache_store::checkIntervalSeconds};
+    // Requests without payloads (the manifest, the market index); 30 s for the first download.
+    std::chrono::milliseconds requestTimeout{2000};
+    // Requests that carry payloads (chunks, the legacy bundle).
+    std::chrono::milliseconds payloadTimeout{90000};
+    int maxAttempts = 2;
+    std::chrono::milliseconds retryDelay{1500};
+    // The JSON GET; remote_config_http::getRemoteJson with the system's trust when empty.
+    remote_config_http::FetchJson fetchJson;
+    // The time of a run and the retry pause; the system clock when null.
+    ClockPtr clock;
+    // The application data folder when empty.
+    CacheFiles cacheFiles;
+
+    // True when there is no last check (or one more than a day ahead of `now`, from a clock
+    // that was set ahead), or when `now` is at least checkInterval after it.
+    bool shouldCheck(const QDateTime& now, const std::optional<QDateTime>& lastCheckedAt) const;
+
+    // The cache this service reads and writes over `preferences`.
+    ContentCacheStore cacheStore(PreferenceStorePtr preferences) const;
+
+    // The catalog built from the cache alone, with the stored status (cacheError and "Invalid
+    // cached content: ..." when the cache could not be read; it then falls back to the legacy
+    // bundle, else to `bundled`). No network.
+    QCoro::Task<ContentSyncResult> resolveCachedCatalog(PreferenceStorePtr preferences,
+                                                        ContentCatalog bundled) const;
+
+    // A sync, as described at the top; `force` contacts the back end even when no check is due.
+    QCoro::Task<ContentSyncResult> resolveCatalog(PreferenceStorePtr preferences,
+                                                  ContentCatalog bundled, bool force) const;
+
+    // --- The optional market catalogue (records "medical_content_market_index" and the chunks
+    // it lists, keys beginning "medical_content_market_products") ---
+
+    // What is stored; no network; updateAvailable is false.
+    QCoro::Task<OptionalContentState>
+    readOptionalContentState(PreferenceStorePtr preferences) const;
+
+    // Fetches the index and every chunk it lists, verifies and parses each, and stores them in
+    // one step, dropping other stored versions. Never throws; the failure texts are those of
+    // optional_content, or "Manifest rejected: ", "Market catalogue rejected: " (a chunk that
+    // does not parse) or "Market catalogue failed: " followed by the error. A failure before
+    // the storing phase leaves the stored catalogue as it was; a failed store keeps the
+    // catalogue installed before.
+    QCoro::Task<OptionalContentResult> downloadOptionalContent(PreferenceStorePtr preferences,
+                                                               PhaseCallback onPhase) const;
+
+    // Removes every stored optional chunk (files and preference entries).
+    QCoro::Task<> removeOptionalContent(PreferenceStorePtr preferences) const;
+
+    // True when optional chunks are stored and the server's index lists another set of keys
+    // and checksums; false otherwise, failures included (and without a request when nothing is
+    // stored).
+    QCoro::Task<bool> hasOptionalContentUpdate(PreferenceStorePtr preferences) const;
+};

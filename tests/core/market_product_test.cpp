@@ -1,0 +1,58 @@
+#include "core/models/market_product.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MarketProduct product(const QString& id, std::optional<QString> storedSlug) {
+    return MarketProduct(id, QStringLiteral("Brand"), QString(), QString(), std::nullopt,
+                         std::nullopt, std::move(storedSlug));
+}
+
+} // namespace
+
+TEST(MarketProduct, SourceSlugAndAddressStayOnTheCatalogueSite) {
+    const QString site = MarketProduct::sourceSiteBase().toString();
+    ASSERT_TRUE(site.startsWith(QStringLiteral("https://")));
+    struct Row {
+        const char* id;
+        std::optional<const char*> storedSlug;
+        const char* slug;
+        std::optional<const char*> path; // after the site's address; none: no address
+    };
+    const Row rows[] = {
+        {"mp_abc-100", std::nullopt, "abc-100", "/v/abc-100/"},
+        {"mp_abc-100", "parol-500-mg", "parol-500-mg", "/v/parol-500-mg/"},
+        {"abc", std::nullopt, "abc", "/v/abc/"},
+        // A comma is allowed in a slug and travels percent-encoded inside the one segment.
+        {"mp_x", "a,b_C-9", "a,b_C-9", "/v/a%2Cb_C-9/"},
+        // Anything that could leave the segment or the site gives no address.
+        {"mp_x", "../../admin", "../../admin", std::nullopt},
+        {"mp_x", "a/b", "a/b", std::nullopt},
+        {"mp_x", "a?b=1", "a?b=1", std::nullopt},
+        {"mp_x", "a#b", "a#b", std::nullopt},
+        {"mp_x", "//evil.example", "//evil.example", std::nullopt},
+        {"mp_x", "@evil.example", "@evil.example", std::nullopt},
+        {"mp_x", "abc\n", "abc\n", std::nullopt},
+        {"mp_x", "a b", "a b", std::nullopt},
+        {"mp_x", "ilaç", "ilaç", std::nullopt},
+        {"mp_x", "%2e%2e", "%2e%2e", std::nullopt},
+        {"mp_", std::nullopt, "", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const MarketProduct p =
+            product(QString::fromUtf8(row.id),
+                    row.storedSlug ? std::optional<QString>(QString::fromUtf8(*row.storedSlug))
+                                   : std::nullopt);
+        EXPECT_EQ(p.sourceSlug(), QString::fromUtf8(row.slug)) << row.slug;
+        const std::optional<QUrl> url = p.sourceUrl();
+        if (!row.path) {
+            EXPECT_FALSE(url.has_value()) << row.slug << " gave " << url->toString().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(url.has_value()) << row.slug;
+        EXPECT_EQ(url->toString(QUrl::FullyEncoded), site + QString::fromUtf8(*row.path));
+        EXPECT_EQ(url->host(), MarketProduct::sourceSiteBase().host());
+        EXPECT_EQ(url->scheme(), QStringLiteral("https"));
+    }
+}

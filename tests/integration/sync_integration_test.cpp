@@ -1,0 +1,241 @@
+// The sync service against the real back end: the sample content from PocketBase behind nginx,
+// a real cache folder, and the market catalogue's download, update and removal.
+#include "core/models/content_catalog.h"
+#include "core/services/canonical_json.h"
+#include "core/services/json_reader.h"
+#include "integration/shared_backend.h"
+#include "system/services/content_sync_service.h"
+#include "system/services/remote_config_http.h"
+
+#include "support/fixed_clock.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString collection = QStringLiteral("sync_check");
+const QString drugsKey = QStringLiteral("medical_content_drugs");
+const QString marketKey = QStringLiteral("medical_content_market_products_1");
+
+// A copy of the sample content folder that a test may change.
+class ContentCopy {
+public:
+    ContentCopy() {
+        const QDir sample(RealBackend::sampleContentDir());
+        EXPECT_TRUE(QFile::copy(sample.filePath(QStringLiteral("manifest.json")),
+                                m_dir.filePath(QStringLiteral("manifest.json"))));
+        const QDir chunks(sample.filePath(QStringLiteral("chunks")));
+        for (const QString& name : chunks.entryList(QDir::Files)) {
+            EXPECT_TRUE(
+                m_dir.writeFile(QStringLiteral("chunks/") + name, readAll(chunks.filePath(name))));
+        }
+    }
+
+    QString path() const { return m_dir.path(); }
+    ordered_json chunk(const QString& key) const {
+        return json_reader::parse(m_dir.readFile(QStringLiteral("chunks/") + key + ".json"));
+    }
+    void setChunk(const QString& key, const ordered_json& chunk) const {
+        EXPECT_TRUE(m_dir.writeFile(QStringLiteral("chunks/") + key + ".json",
+                                    canonical_json::compactJsonEncode(chunk)));
+    }
+
+private:
+    static QByteArray readAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    TempDir m_dir;
+};
+
+// The keys each request of the service asked for, one line per request.
+struct RequestLog {
+    QStringList lines;
+};
+
+QString keysOf(const QUrl& url) {
+    static const QRegularExpression term(QStringLiteral(R"re(key="([^"]*)")re"));
+    const QString filter =
+        QUrlQuery(url).queryItemValue(QStringLiteral("filter"), QUrl::FullyDecoded);
+    QStringList keys;
+    for (auto it = term.globalMatch(filter); it.hasNext();) {
+        keys.append(it.next().captured(1));
+    }
+    return keys.join(u'|');
+}
+
+// The ids of every item of a catalog and its translations, to compare two catalogs.
+std::string fingerprint(const ContentCatalog& catalog) {
+    QStringList parts;
+    for (const Drug& drug : catalog.drugs()) {
+        parts.append(drug.id() + u':' + drug.dosing());
+    }
+    for (const ClinicalFlowchart& flowchart : catalog.flowcharts()) {
+        parts.append(flowchart.id());
+    }
+    for (const AssistantChecklist& checklist : catalog.checklists()) {
+        parts.append(checklist.id());
+    }
+    for (const AssistantWizard& wizard : catalog.wizards()) {
+        parts.append(wizard.id());
+    }
+    for (const MarketProduct& product : catalog.marketProducts()) {
+        parts.append(product.id());
+    }
+    parts.append(QString::fromUtf8(canonical_json::canonicalJsonEncode(catalog.localizations())));
+    return parts.join(u'\n').toStdString();
+}
+
+class SyncIntegrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend = sharedBackend();
+        if (backend == nullptr) {
+            GTEST_SKIP() << "no back end";
+        }
+        ASSERT_TRUE(backend->publish(content.path(), collection));
+        preferences = waitFor(openPreferenceStore(cacheDir.filePath("preferences.ini")));
+    }
+
+    ContentSyncService service() const {
+        ContentSyncService s;
+        s.baseUrl = backend->baseUrl().toString();
+        s.collection = collection;
+        s.requestTimeout = 10s;
+        s.payloadTimeout = 30s;
+        s.clock = clock;
+        const remote_config_http::FetchJson fetch = remote_config_http::fetcher(backend->trust());
+        const std::shared_ptr<RequestLog> requestLog = log;
+        s.fetchJson = [fetch, requestLog](QUrl url, std::chrono::milliseconds timeout) {
+            requestLog->lines.append(keysOf(url));
+            return fetch(std::move(url), timeout);
+        };
+        const QString root = cacheDir.filePath(QStringLiteral("data"));
+        s.cacheFiles = [root] {
+            return makeLocalAppFiles(root);
+        };
+        return s;
+    }
+
+    ContentSyncResult sync(const ContentSyncService& s) const {
+        log->lines.clear();
+        return waitFor(s.resolveCatalog(preferences, bundled, true), 120000);
+    }
+
+    RealBackend* backend = nullptr;
+    ContentCopy content;
+    TempDir cacheDir;
+    PreferenceStorePtr preferences;
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
+    std::shared_ptr<RequestLog> log = std::make_shared<RequestLog>();
+    const ContentCatalog bundled = ContentCatalog::bundled();
+};
+
+} // namespace
+
+TEST_F(SyncIntegrationTest, SyncsRestartsOfflineAndFetchesOnlyAChangedChunk) {
+    const ContentSyncResult first = sync(service());
+    ASSERT_FALSE(first.status().errorCode().has_value())
+        << first.status().lastError().value_or(QString()).toStdString();
+    EXPECT_EQ(first.status().contentVersion(), QStringLiteral("sample-2026.1"));
+    EXPECT_TRUE(first.status().hasCache());
+    EXPECT_FALSE(first.status().newContentAvailable());
+    EXPECT_EQ(first.catalog().drugs().size(), 3);
+    EXPECT_EQ(first.catalog().flowcharts().size(), 2);
+    EXPECT_EQ(first.catalog().checklists().size(), 1);
+    EXPECT_EQ(first.catalog().wizards().size(), 1);
+    EXPECT_TRUE(first.catalog().marketProducts().isEmpty());
+    EXPECT_EQ(log->lines.size(), 2) << log->lines.join(u' ').toStdString();
+
+    // The next start, offline: the cache alone gives the same catalog, and a forced sync that
+    // cannot reach the back end keeps it.
+    ContentSyncService offline = service();
+    offline.baseUrl = QStringLiteral("https://127.0.0.1:9");
+    offline.requestTimeout = 2s;
+    const PreferenceStorePtr reopened =
+        waitFor(openPreferenceStore(cacheDir.filePath("preferences.ini")));
+    const ContentSyncResult cached = waitFor(offline.resolveCachedCatalog(reopened, bundled));
+    EXPECT_FALSE(cached.status().errorCode().has_value());
+    EXPECT_EQ(fingerprint(cached.catalog()), fingerprint(first.catalog()));
+    const ContentSyncResult unreachable = waitFor(offline.resolveCatalog(reopened, bundled, true));
+    EXPECT_EQ(unreachable.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+    EXPECT_EQ(fingerprint(unreachable.catalog()), fingerprint(first.catalog()));
+
+    // One changed chunk: only it is fetched.
+    ordered_json drugs = content.chunk(drugsKey);
+    drugs["items"]["drugs"][0]["dosing"] = "Erişkin: 500 mg (düzeltilmiş doz).";
+    content.setChunk(drugsKey, drugs);
+    ASSERT_TRUE(backend->publish(content.path(), collection));
+    const ContentSyncResult second = sync(service());
+    ASSERT_FALSE(second.status().errorCode().has_value())
+        << second.status().lastError().value_or(QString()).toStdString();
+    EXPECT_EQ(log->lines, (QStringList{QStringLiteral("medical_content_manifest"), drugsKey}));
+    EXPECT_EQ(second.catalog().drugs().first().dosing(),
+              QStringLiteral("Erişkin: 500 mg (düzeltilmiş doz)."));
+    EXPECT_EQ(second.catalog().flowcharts().size(), 2);
+    const ContentSyncResult restarted = waitFor(offline.resolveCachedCatalog(
+        waitFor(openPreferenceStore(cacheDir.filePath("preferences.ini"))), bundled));
+    EXPECT_EQ(fingerprint(restarted.catalog()), fingerprint(second.catalog()));
+}
+
+TEST_F(SyncIntegrationTest, DownloadsUpdatesAndRemovesTheMarketCatalogue) {
+    const ContentSyncService s = service();
+    ASSERT_FALSE(sync(s).status().errorCode().has_value());
+    EXPECT_FALSE(waitFor(s.hasOptionalContentUpdate(preferences), 60000));
+
+    QList<OptionalContentPhase> phases;
+    const OptionalContentResult installed =
+        waitFor(s.downloadOptionalContent(
+                    preferences, [&phases](OptionalContentPhase phase) { phases.append(phase); }),
+                120000);
+    ASSERT_TRUE(installed.success()) << installed.message().value_or(QString()).toStdString();
+    EXPECT_EQ(phases, (QList<OptionalContentPhase>{OptionalContentPhase::downloading,
+                                                   OptionalContentPhase::verifying,
+                                                   OptionalContentPhase::storing}));
+    const OptionalContentState state = waitFor(s.readOptionalContentState(preferences));
+    EXPECT_TRUE(state.installed());
+    EXPECT_GT(state.bytes(), 0);
+    ContentSyncResult cached = waitFor(s.resolveCachedCatalog(preferences, bundled));
+    EXPECT_EQ(cached.catalog().marketProducts().size(), 3);
+    EXPECT_FALSE(waitFor(s.hasOptionalContentUpdate(preferences), 60000));
+
+    // A new market catalogue on the server: an update, which replaces the stored one.
+    ordered_json market = content.chunk(marketKey);
+    market["items"]["marketProducts"].erase(market["items"]["marketProducts"].begin());
+    content.setChunk(marketKey, market);
+    ASSERT_TRUE(backend->publish(content.path(), collection));
+    EXPECT_TRUE(waitFor(s.hasOptionalContentUpdate(preferences), 60000));
+    ASSERT_TRUE(waitFor(s.downloadOptionalContent(preferences, nullptr), 120000).success());
+    EXPECT_FALSE(waitFor(s.hasOptionalContentUpdate(preferences), 60000));
+    cached = waitFor(s.resolveCachedCatalog(preferences, bundled));
+    EXPECT_EQ(cached.catalog().marketProducts().size(), 2);
+    const QStringList files =
+        QDir(cacheDir.filePath(QStringLiteral("data/content_chunks"))).entryList(QDir::Files);
+    EXPECT_EQ(files.filter(QStringLiteral("market_products")).size(), 1);
+
+    // A content sync keeps it.
+    ordered_json drugs = content.chunk(drugsKey);
+    drugs["contentVersion"] = "sample-2026.2";
+    drugs["items"]["drugs"][1]["monitoring"] = "Böbrek fonksiyonu.";
+    content.setChunk(drugsKey, drugs);
+    ASSERT_TRUE(backend->publish(content.path(), collection));
+    const ContentSyncResult synced = sync(s);
+    ASSERT_FALSE(synced.status().errorCode().has_value());
+    EXPECT_EQ(synced.catalog().marketProducts().size(), 2);
+
+    waitFor(s.removeOptionalContent(preferences));
+    EXPECT_EQ(waitFor(s.readOptionalContentState(preferences)), OptionalContentState());
+    cached = waitFor(s.resolveCachedCatalog(preferences, bundled));
+    EXPECT_TRUE(cached.catalog().marketProducts().isEmpty());
+    EXPECT_EQ(cached.catalog().drugs().size(), 3);
+}

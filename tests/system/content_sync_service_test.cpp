@@ -1,0 +1,831 @@
+#include "system/content_sync_test_support.h"
+
+#include "core/services/content_record_access.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+using namespace sync_test;
+namespace ccs = content_cache_store;
+
+namespace {
+
+const QString fetchFailed = QStringLiteral("Remote content fetch failed.");
+
+// How a scenario ends.
+struct Expect {
+    QStringList requests;                     // in order, as describe() names them
+    std::optional<ContentSyncErrorCode> code; // none: success
+    QString text;                             // the status text; ends with "…": a prefix
+    std::optional<QString> version;           // of the status
+    bool newContent = false;
+    bool hasCache = true;
+    std::string dosing;                   // of drug d_a in the result's catalog
+    std::optional<QString> cachedVersion; // what a fresh start then loads from the cache
+};
+
+struct Scenario {
+    const char* name;
+    // Runs before the sync under test; most start from cachedAt("v1").
+    std::function<void(World&)> arrange;
+    bool force;
+    Expect expect;
+    // Further checks of the outcome.
+    std::function<void(World&, const ContentSyncResult&)> check = nullptr;
+};
+
+// Version v2 changes the drugs and the flowchart; the checklist chunk stays the same.
+const QStringList changedInV2{drugsKey, flowchartsKey};
+const std::string v1Dosing = "500 mg (v1)";
+const std::string v2Dosing = "500 mg (v2)";
+
+// A legacy single record holding `bundle` as its payload text, with `checksum`.
+Json legacyRecord(const Json& bundle, const std::optional<QString>& checksum) {
+    Json record = {{"key", "medical_content"},
+                   {"enabled", true},
+                   {"schemaVersion", 1},
+                   {"contentVersion", bundle.value("contentVersion", "")},
+                   {"payload", canonical_json::compactJsonEncode(bundle).toStdString()},
+                   {"updated", "2026-01-02 00:00:00.000Z"}};
+    if (checksum) {
+        record["checksum"] = checksum->toStdString();
+    }
+    return record;
+}
+
+// The checksum of a legacy bundle: its compact text without the "checksum" member. (The bundle
+// has every member the record would add, so completing it adds only the checksum.)
+QString legacyChecksum(Json bundle) {
+    bundle.erase("checksum");
+    return QString::fromLatin1(QCryptographicHash::hash(canonical_json::compactJsonEncode(bundle),
+                                                        QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+// One bundle of all three kinds, as a legacy back end serves it.
+Json legacyBundle(const std::string& tag) {
+    Json items = drugsChunk(tag)["items"];
+    items["flowcharts"] = flowchartsChunk(tag)["items"]["flowcharts"];
+    Json bundle = content_test::bundle(items, tag);
+    bundle["generatedAt"] = "2025-12-31T08:00:00Z";
+    bundle["minAppVersion"] = "1.0.0";
+    return bundle;
+}
+
+} // namespace
+
+TEST(ContentSyncService, Scenarios) {
+    const QString missingKey = QStringLiteral("medical_content_extra");
+    const Scenario scenarios[] = {
+        {"first sync of an empty cache: every chunk in one request, no new-content flag",
+         [](World& w) { w.publish("v1"); }, false,
+         Expect{{manifestRequest(), chunkRequest(requiredKeys)},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")},
+         [](World& w, const ContentSyncResult& r) {
+             EXPECT_EQ(r.status().lastCheckedAt(), w.now());
+             EXPECT_EQ(r.status().nextCheckAt(), w.now().addDays(7));
+             EXPECT_EQ(r.status().lastUpdatedAt(),
+                       QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC));
+             EXPECT_EQ(r.catalog().drugs().size(), 2);
+             EXPECT_EQ(r.catalog().flowcharts().size(), 1);
+             EXPECT_EQ(r.catalog().checklists().size(), 1);
+         }},
+        {"not due at 6 d 23 h: no request",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.publish("v2");
+             w.folder.clock()->setNow(w.t0().addDays(7).addSecs(-3600));
+         },
+         false,
+         Expect{{},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")},
+         [](World& w, const ContentSyncResult& r) {
+             EXPECT_EQ(r.status().lastCheckedAt(), w.t0());
+             EXPECT_EQ(r.status().nextCheckAt(), w.t0().addDays(7));
+         }},
+        {"due at exactly 7 d",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.folder.clock()->setNow(w.t0().addDays(7));
+         },
+         false,
+         Expect{{manifestRequest()},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")},
+         [](World& w, const ContentSyncResult& r) {
+             EXPECT_EQ(r.status().lastCheckedAt(), w.now());
+         }},
+        {"a last check stored by a clock set years ahead does not hold checks back",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.folder.clock()->setNow(w.t0().addDays(1));
+             waitFor(w.preferences()->setString(ccs::lastCheckedAtKey,
+                                                QStringLiteral("2031-01-01T00:00:00.000000Z")));
+             w.publish("v2");
+         },
+         false,
+         Expect{{manifestRequest(), chunkRequest(changedInV2)},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v2"),
+                true,
+                true,
+                v2Dosing,
+                QStringLiteral("v2")},
+         [](World& w, const ContentSyncResult&) {
+             EXPECT_EQ(w.store().readLastCheckedAt(), w.now());
+         }},
+        {"forced sync while offline: the cached catalog, a check now and the next in 7 days",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.server.close();
+         },
+         true,
+         Expect{{},
+                ContentSyncErrorCode::fetchFailed,
+                fetchFailed,
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")},
+         [](World& w, const ContentSyncResult& r) {
+             EXPECT_EQ(r.status().lastCheckedAt(), w.now());
+             EXPECT_EQ(r.status().nextCheckAt(), w.now().addDays(7));
+             EXPECT_EQ(w.folder.clock()->requestedDelays(), QList<int>{1500});
+         }},
+        {"the same manifest with its chunks in another order: no chunk request",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.backend.publishManifest(QStringLiteral("v1"),
+                                       {assistantsKey, drugsKey, flowchartsKey});
+         },
+         false,
+         Expect{{manifestRequest()},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")}},
+        {"one changed checksum: only that chunk is fetched",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.backend.publishChunk(drugsKey, drugsChunk("v2"));
+             w.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+         },
+         false,
+         Expect{{manifestRequest(), chunkRequest({drugsKey})},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v2"),
+                true,
+                true,
+                v2Dosing,
+                QStringLiteral("v2")},
+         [](World& w, const ContentSyncResult& r) {
+             // The flowchart of the reused chunk is still there, linking into the new one.
+             EXPECT_EQ(r.catalog().flowcharts().size(), 1);
+             EXPECT_EQ(w.folder.chunkFiles().size(), 4)
+                 << w.folder.chunkFiles().join(u' ').toStdString();
+         }},
+        {"a chunk missing on the server: one more manifest request, then manifestError",
+         [missingKey](World& w) {
+             w.cachedAt("v1");
+             w.backend.publishChunk(missingKey, drugsChunk("x"));
+             w.backend.publishManifest(QStringLiteral("v2"),
+                                       {drugsKey, flowchartsKey, assistantsKey, missingKey});
+             w.backend.removeRecords(missingKey);
+         },
+         false,
+         Expect{{manifestRequest(), chunkRequest({missingKey}), manifestRequest()},
+                ContentSyncErrorCode::manifestError,
+                QStringLiteral("Content chunk \"medical_content_extra\" is missing on the server."),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")}},
+        {"a chunk missing on the server while the manifest changes: the new one is tried",
+         [missingKey](World& w) {
+             w.cachedAt("v1");
+             w.backend.publishChunk(missingKey, assistantsChunk("x"));
+             w.backend.publishManifest(QStringLiteral("v2"),
+                                       {drugsKey, flowchartsKey, assistantsKey, missingKey});
+             w.backend.removeRecords(missingKey);
+             // Request 4: the chunk request of this sync (cachedAt made two).
+             w.backend.afterRequest(4, [missingKey](TestPocketBaseCollection& b) {
+                 b.publishChunk(missingKey, assistantsChunk("y"));
+                 b.publishManifest(QStringLiteral("v3"),
+                                   {drugsKey, flowchartsKey, assistantsKey, missingKey});
+             });
+         },
+         false,
+         Expect{{manifestRequest(), chunkRequest({missingKey}), manifestRequest(),
+                 chunkRequest({missingKey})},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v3"),
+                true,
+                true,
+                v1Dosing,
+                QStringLiteral("v3")}},
+        {"a fetched chunk that does not match the manifest: checksumMismatch",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.backend.publishChunk(drugsKey, drugsChunk("v2"));
+             w.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+             w.backend.publishChunk(drugsKey, drugsChunk("v2 changed after the manifest"));
+         },
+         false,
+         Expect{{manifestRequest(), chunkRequest({drugsKey}), manifestRequest()},
+                ContentSyncErrorCode::checksumMismatch,
+                QStringLiteral("Chunk integrity check failed for \"medical_content_drugs\" "
+                               "(checksum mismatch)."),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")}},
+        {"a chunk that links to an unknown item: parseError with the validator's text",
+         [](World& w) {
+             w.cachedAt("v1");
+             Json chunk = drugsChunk("v2");
+             chunk["items"]["drugs"][1]["dosing"] = "See [nothing](drug:nowhere).";
+             w.backend.publishChunk(drugsKey, chunk);
+             w.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+         },
+         false,
+         Expect{
+             {manifestRequest(), chunkRequest({drugsKey})},
+             ContentSyncErrorCode::parseError,
+             QStringLiteral("Remote content rejected: ContentLinkValidationException: "
+                            "drugs.d_b.dosing points to missing internal target \"drug:nowhere\"."),
+             QStringLiteral("v1"),
+             false,
+             true,
+             v1Dosing,
+             QStringLiteral("v1")}},
+        {"a chunk that fails to parse: parseError with the parser's text",
+         [](World& w) {
+             w.cachedAt("v1");
+             Json chunk = drugsChunk("v2");
+             chunk["items"]["drugs"][0].erase("dosing");
+             w.backend.publishChunk(drugsKey, chunk);
+             w.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+         },
+         false,
+         Expect{{manifestRequest(), chunkRequest({drugsKey})},
+                ContentSyncErrorCode::parseError,
+                QStringLiteral("Remote content rejected: ContentBundleParseException: …"),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")}},
+        {"a manifest that breaks a rule: manifestError",
+         [](World& w) {
+             w.cachedAt("v1");
+             Json manifest = *w.backend.record(QStringLiteral("medical_content_manifest"));
+             Json payload = json_reader::parse(QByteArray::fromStdString(manifest["payload"]));
+             payload["manifestSchemaVersion"] = 2;
+             w.backend.publishChunk(QStringLiteral("medical_content_manifest"), payload);
+         },
+         false,
+         Expect{
+             {manifestRequest()},
+             ContentSyncErrorCode::manifestError,
+             QStringLiteral("Remote content manifest rejected: ContentManifestParseException: …"),
+             QStringLiteral("v1"),
+             false,
+             true,
+             v1Dosing,
+             QStringLiteral("v1")},
+         [](World& w, const ContentSyncResult& r) {
+             EXPECT_EQ(r.status().lastCheckedAt(), w.now());
+             EXPECT_EQ(w.store().readLastCheckedAt(), w.now());
+         }},
+        {"two enabled manifest records: parseError with the format error",
+         [](World& w) {
+             w.cachedAt("v1");
+             Json copy = *w.backend.record(QStringLiteral("medical_content_manifest"));
+             w.backend.addRecord(copy);
+         },
+         false,
+         Expect{{manifestRequest()},
+                ContentSyncErrorCode::parseError,
+                QStringLiteral("Remote content rejected: FormatException: Duplicate enabled "
+                               "content record for \"medical_content_manifest\"."),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")}},
+        {"a manifest payload text that is not JSON: parseError with the format error",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.backend.setPayloadText(QStringLiteral("medical_content_manifest"),
+                                      QStringLiteral("{\"chunks\":"));
+         },
+         false,
+         Expect{{manifestRequest()},
+                ContentSyncErrorCode::parseError,
+                QStringLiteral("Remote content rejected: FormatException: …"),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")}},
+        {"a base address that is not https: parseError, nothing requested, the check stored",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.service.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(w.server.port());
+         },
+         true,
+         Expect{{},
+                ContentSyncErrorCode::parseError,
+                QStringLiteral("Remote content rejected: FormatException: PocketBase content URL "
+                               "must be an HTTPS origin or base path."),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")},
+         [](World& w, const ContentSyncResult&) {
+             EXPECT_EQ(w.store().readLastCheckedAt(), w.now());
+         }},
+        {"no back end configured: nothing fetched, even when forced",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.service.baseUrl = QStringLiteral("  ");
+         },
+         true,
+         Expect{{},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")},
+         [](World& w, const ContentSyncResult&) {
+             EXPECT_EQ(w.store().readLastCheckedAt(), w.t0());
+         }},
+        {"a first manifest attempt that fails is retried after 1500 ms",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.publish("v2");
+             w.backend.scriptFaults({TestFault::serverError500});
+         },
+         false,
+         Expect{{manifestRequest(), manifestRequest(), chunkRequest(changedInV2)},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v2"),
+                true,
+                true,
+                v2Dosing,
+                QStringLiteral("v2")},
+         [](World& w, const ContentSyncResult&) {
+             EXPECT_EQ(w.folder.clock()->requestedDelays(), QList<int>{1500});
+         }},
+        {"a commit whose writes fail: the new catalog, not cached, and the last check put back",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.publish("v2");
+             auto faults = std::make_shared<cache_test::WriteFaults>();
+             faults->failAt = 1;
+             const QString root = w.folder.root();
+             w.service.cacheFiles = [root, faults] {
+                 return std::make_shared<cache_test::FaultyAppFiles>(makeLocalAppFiles(root),
+                                                                     faults);
+             };
+         },
+         false,
+         Expect{{manifestRequest(), chunkRequest(changedInV2)},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v2"),
+                true,
+                false,
+                v2Dosing,
+                QStringLiteral("v1")},
+         [](World& w, const ContentSyncResult& r) {
+             EXPECT_EQ(r.status().lastCheckedAt(), w.now());
+             // The next start checks again at once.
+             EXPECT_EQ(w.store().readLastCheckedAt(), w.t0());
+         }},
+        {"with the market catalogue installed, a sync keeps it in the catalog and the cache",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.publishMarket(QStringLiteral("m1"), {{marketKey, marketChunk("m1")}});
+             ASSERT_TRUE(w.download().success());
+             w.publish("v2");
+             w.backend.clearRequests();
+         },
+         false,
+         Expect{{manifestRequest(), chunkRequest(changedInV2)},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v2"),
+                true,
+                true,
+                v2Dosing,
+                QStringLiteral("v2")},
+         [](World& w, const ContentSyncResult& r) {
+             EXPECT_EQ(marketIds(r.catalog()), "mp_m1_0 mp_m1_1");
+             EXPECT_EQ(marketIds(w.fromCache().catalog()), "mp_m1_0 mp_m1_1");
+         }},
+        {"no manifest record: the legacy record, its checksum in upper case",
+         [](World& w) {
+             const Json bundle = legacyBundle("legacy-1");
+             w.backend.addRecord(legacyRecord(bundle, legacyChecksum(bundle).toUpper()));
+         },
+         false,
+         Expect{{manifestRequest(), legacyRequest()},
+                std::nullopt,
+                QString(),
+                QStringLiteral("legacy-1"),
+                false,
+                true,
+                "500 mg (legacy-1)",
+                QStringLiteral("legacy-1")},
+         [](World& w, const ContentSyncResult& r) {
+             EXPECT_EQ(r.status().lastUpdatedAt(),
+                       QDateTime(QDate(2025, 12, 31), QTime(8, 0), Qt::UTC));
+             EXPECT_EQ(r.catalog().flowcharts().size(), 1);
+             EXPECT_TRUE(waitFor(w.store().readBundleJson()).has_value());
+         }},
+        {"a legacy bundle that replaces an earlier one raises the new-content flag",
+         [](World& w) {
+             const Json first = legacyBundle("legacy-1");
+             w.backend.addRecord(legacyRecord(first, legacyChecksum(first)));
+             ASSERT_FALSE(w.sync(true).status().errorCode().has_value());
+             w.backend.removeRecords(QStringLiteral("medical_content"));
+             const Json second = legacyBundle("legacy-2");
+             w.backend.addRecord(legacyRecord(second, legacyChecksum(second)));
+             w.backend.clearRequests();
+         },
+         true,
+         Expect{{manifestRequest(), legacyRequest()},
+                std::nullopt,
+                QString(),
+                QStringLiteral("legacy-2"),
+                true,
+                true,
+                "500 mg (legacy-2)",
+                QStringLiteral("legacy-2")}},
+        {"a legacy bundle without a checksum is refused",
+         [](World& w) {
+             w.backend.addRecord(legacyRecord(legacyBundle("legacy-1"), std::nullopt));
+         },
+         false,
+         Expect{{manifestRequest(), legacyRequest()},
+                ContentSyncErrorCode::checksumMismatch,
+                QStringLiteral("Bundle integrity check failed (checksum mismatch)."),
+                std::nullopt,
+                false,
+                false,
+                "",
+                std::nullopt}},
+        {"a legacy bundle whose checksum covers its own checksum member is refused",
+         [](World& w) {
+             Json bundle = legacyBundle("legacy-1");
+             bundle["checksum"] = "";
+             const QString digest = QString::fromLatin1(
+                 QCryptographicHash::hash(canonical_json::compactJsonEncode(bundle),
+                                          QCryptographicHash::Sha256)
+                     .toHex());
+             w.backend.addRecord(legacyRecord(bundle, digest));
+         },
+         false,
+         Expect{{manifestRequest(), legacyRequest()},
+                ContentSyncErrorCode::checksumMismatch,
+                QStringLiteral("Bundle integrity check failed (checksum mismatch)."),
+                std::nullopt,
+                false,
+                false,
+                "",
+                std::nullopt}},
+        {"a legacy record without a bundle: noBundle",
+         [](World& w) {
+             w.backend.addRecord(
+                 Json{{"key", "medical_content"}, {"enabled", true}, {"payload", 42}});
+         },
+         false,
+         Expect{{manifestRequest(), legacyRequest()},
+                ContentSyncErrorCode::noBundle,
+                QStringLiteral("Remote content response did not include a bundle."),
+                std::nullopt,
+                false,
+                false,
+                "",
+                std::nullopt}},
+        {"neither record on the server: noBundle after both requests", [](World&) {}, false,
+         Expect{{manifestRequest(), legacyRequest()},
+                ContentSyncErrorCode::noBundle,
+                QStringLiteral("Remote content response did not include a bundle."),
+                std::nullopt,
+                false,
+                false,
+                "",
+                std::nullopt}},
+        {"a chunk cache of the earlier layout becomes a snapshot without a chunk request",
+         [](World& w) {
+             w.publish("v1");
+             const QString manifest = QString::fromStdString(
+                 (*w.backend.record(QStringLiteral("medical_content_manifest")))["payload"]);
+             ASSERT_TRUE(w.folder.dir().writeFile(
+                 QStringLiteral("data/content_chunks/manifest.json"), manifest.toUtf8()));
+             for (const QString& key : requiredKeys) {
+                 const std::string text = (*w.backend.record(key))["payload"];
+                 ASSERT_TRUE(w.folder.dir().writeFile(QStringLiteral("data/content_chunks/") + key +
+                                                          QStringLiteral(".json"),
+                                                      QByteArray::fromStdString(text)));
+             }
+             ASSERT_FALSE(w.store().hasChunkSnapshot());
+         },
+         false,
+         Expect{{manifestRequest()},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")},
+         [](World& w, const ContentSyncResult&) {
+             EXPECT_TRUE(w.store().hasChunkSnapshot());
+             EXPECT_FALSE(w.folder.chunkFiles().contains(QStringLiteral("manifest.json")));
+         }},
+        {"a cache that lost a chunk is fetched whole by the forced sync that follows",
+         [](World& w) {
+             w.cachedAt("v1");
+             for (const QString& name : w.folder.chunkFiles()) {
+                 if (name.startsWith(flowchartsKey)) {
+                     QFile::remove(w.folder.root() + QStringLiteral("/content_chunks/") + name);
+                 }
+             }
+             ASSERT_EQ(w.fromCache().status().errorCode(), ContentSyncErrorCode::cacheError);
+         },
+         true,
+         Expect{{manifestRequest(), chunkRequest(requiredKeys)},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v1Dosing,
+                QStringLiteral("v1")}},
+    };
+
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        World world;
+        scenario.arrange(world);
+        if (::testing::Test::HasFatalFailure()) {
+            continue;
+        }
+        const ContentSyncResult result = world.sync(scenario.force);
+        const Expect& expect = scenario.expect;
+        const ContentSyncStatus& status = result.status();
+
+        EXPECT_EQ(world.requests(), expect.requests.join(u'\n').toStdString());
+        EXPECT_EQ(status.errorCode(), expect.code);
+        const QString text = status.lastError().value_or(QString());
+        if (expect.text.endsWith(u'…')) {
+            EXPECT_TRUE(text.startsWith(expect.text.chopped(1))) << text.toStdString();
+        } else {
+            EXPECT_EQ(text.toStdString(), expect.text.toStdString());
+        }
+        EXPECT_EQ(str(status.contentVersion()), str(expect.version));
+        EXPECT_EQ(status.newContentAvailable(), expect.newContent);
+        EXPECT_EQ(status.hasCache(), expect.hasCache);
+        EXPECT_EQ(drugDosing(result.catalog()), expect.dosing);
+        if (expect.code) {
+            EXPECT_EQ(status.nextCheckAt(), world.now().addDays(7));
+        }
+
+        // What the next start finds: the cache whole, in the expected version.
+        const ContentSyncResult next = world.fromCache();
+        EXPECT_EQ(next.status().errorCode(), std::nullopt) << str(next.status().lastError());
+        EXPECT_EQ(str(next.status().contentVersion()), str(expect.cachedVersion));
+        if (expect.cachedVersion) {
+            EXPECT_EQ(drugDosing(next.catalog()),
+                      expect.cachedVersion == expect.version ? expect.dosing : v1Dosing);
+        }
+        if (scenario.check) {
+            scenario.check(world, result);
+        }
+    }
+}
+
+// Every fault the test server plays, on both attempts of the chunk request of a sync that has a
+// new version to fetch: fetchFailed, and the cached version stays whole.
+TEST(ContentSyncService, EveryServerFaultOnTheChunkRequestEndsInFetchFailed) {
+    for (const TestFault fault : allTestFaults) {
+        SCOPED_TRACE(testFaultName(fault));
+        World world;
+        world.cachedAt("v1");
+        world.backend.publishChunk(drugsKey, drugsChunk("v2"));
+        world.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+        const QStringList filesBefore = world.folder.chunkFiles();
+        // The manifest answers; the chunk request fails twice (a dropped connection may be
+        // sent again by the network layer itself, up to three times per attempt).
+        QList<std::optional<TestFault>> steps(10, fault);
+        steps.prepend(std::nullopt);
+        world.backend.scriptFaults(steps);
+
+        const ContentSyncResult result = world.sync();
+        EXPECT_EQ(result.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+        EXPECT_EQ(str(result.status().lastError()), fetchFailed.toStdString());
+        EXPECT_EQ(drugDosing(result.catalog()), v1Dosing);
+        EXPECT_EQ(world.folder.clock()->requestedDelays(), QList<int>{1500});
+        EXPECT_EQ(world.folder.chunkFiles(), filesBefore);
+        const ContentSyncResult next = world.fromCache();
+        EXPECT_FALSE(next.status().errorCode().has_value());
+        EXPECT_EQ(str(next.status().contentVersion()), "v1");
+        EXPECT_EQ(next.status().lastCheckedAt(), world.now());
+    }
+}
+
+TEST(ContentSyncService, ShouldCheck) {
+    const ContentSyncService service;
+    const QDateTime now(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC);
+    struct Row {
+        const char* name;
+        std::optional<QDateTime> last;
+        bool due;
+    };
+    const Row rows[] = {
+        {"never checked", std::nullopt, true},
+        {"6 d 23 h 59 min 59 s ago", now.addSecs(-7 * 86400 + 1), false},
+        {"exactly 7 d ago", now.addDays(-7), true},
+        {"a year ago", now.addDays(-365), true},
+        {"an hour ahead (another machine's clock)", now.addSecs(3600), false},
+        {"exactly a day ahead", now.addDays(1), false},
+        {"more than a day ahead (a clock that was set wrong)", now.addSecs(86401), true},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(service.shouldCheck(now, row.last), row.due) << row.name;
+    }
+}
+
+TEST(ContentSyncService, TheCachedCatalogAndItsFallbacks) {
+    const QString invalid = QStringLiteral("Invalid cached content: ");
+    // Damages one stored file of the snapshot: the first whose name begins with `prefix`.
+    const auto damage = [](World& w, const QString& prefix,
+                           const std::optional<QByteArray>& bytes) {
+        for (const QString& name : w.folder.chunkFiles()) {
+            if (name.startsWith(prefix)) {
+                const QString path = QStringLiteral("data/content_chunks/") + name;
+                if (bytes) {
+                    ASSERT_TRUE(w.folder.dir().writeFile(path, *bytes));
+                } else {
+                    ASSERT_TRUE(QFile::remove(w.folder.dir().filePath(path)));
+                }
+                return;
+            }
+        }
+        ADD_FAILURE() << "no file " << prefix.toStdString();
+    };
+    const auto storeLegacyBundle = [](World& w) {
+        const Json bundle = legacyBundle("legacy-1");
+        ASSERT_TRUE(waitFor(
+            w.store().writeBundle(QString::fromUtf8(canonical_json::compactJsonEncode(bundle)),
+                                  w.now(), QStringLiteral("legacy-1"), std::nullopt)));
+    };
+    struct Row {
+        const char* name;
+        std::function<void(World&)> arrange;
+        bool hasCache;
+        std::optional<ContentSyncErrorCode> code;
+        QString text; // ends with "…": a prefix
+        std::string dosing;
+        std::string market = "";
+    };
+    const Row rows[] = {
+        {"nothing cached: the built-in catalog", [](World&) {}, false, std::nullopt, QString(), ""},
+        {"a whole snapshot", [](World& w) { w.cachedAt("v1"); }, true, std::nullopt, QString(),
+         v1Dosing},
+        {"a snapshot that lost a required chunk, with a legacy bundle stored: the bundle",
+         [&](World& w) {
+             w.cachedAt("v1");
+             storeLegacyBundle(w);
+             damage(w, flowchartsKey, std::nullopt);
+         },
+         true, ContentSyncErrorCode::cacheError,
+         invalid + QStringLiteral("ContentBundleParseException: Cached chunk "
+                                  "\"medical_content_flowcharts\" is missing."),
+         "500 mg (legacy-1)"},
+        {"a snapshot that lost a required chunk and nothing else: the built-in catalog",
+         [&](World& w) {
+             w.cachedAt("v1");
+             damage(w, flowchartsKey, std::nullopt);
+         },
+         false, ContentSyncErrorCode::cacheError,
+         invalid + QStringLiteral("ContentBundleParseException: Cached chunk "
+                                  "\"medical_content_flowcharts\" is missing."),
+         ""},
+        {"a chunk text that no longer matches its checksum",
+         [&](World& w) {
+             w.cachedAt("v1");
+             damage(w, drugsKey, canonical_json::compactJsonEncode(drugsChunk("tampered")));
+         },
+         false, ContentSyncErrorCode::cacheError,
+         invalid + QStringLiteral("ContentBundleParseException: Content chunk "
+                                  "\"medical_content_drugs\" failed its cached checksum "
+                                  "verification."),
+         ""},
+        {"a chunk text that is not an object",
+         [&](World& w) {
+             w.cachedAt("v1");
+             damage(w, drugsKey, QByteArray("[1,2]"));
+         },
+         false, ContentSyncErrorCode::cacheError,
+         invalid + QStringLiteral("ContentBundleParseException: Content chunk "
+                                  "\"medical_content_drugs\" is not an object."),
+         ""},
+        {"a chunk text that is not JSON",
+         [&](World& w) {
+             w.cachedAt("v1");
+             damage(w, drugsKey, QByteArray("{\"items\":"));
+         },
+         false, ContentSyncErrorCode::cacheError, invalid + QStringLiteral("FormatException: …"),
+         ""},
+        {"a legacy bundle that is not JSON",
+         [](World& w) {
+             ASSERT_TRUE(w.folder.dir().writeFile(QStringLiteral("data/content_bundle.json"),
+                                                  "{\"schemaVersion\":"));
+         },
+         false, ContentSyncErrorCode::cacheError, invalid + QStringLiteral("FormatException: …"),
+         ""},
+        {"a legacy bundle alone", [&](World& w) { storeLegacyBundle(w); }, true, std::nullopt,
+         QString(), "500 mg (legacy-1)"},
+        {"the installed market catalogue joins the snapshot",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.publishMarket(QStringLiteral("m1"), {{marketKey, marketChunk("m1")}});
+             ASSERT_TRUE(w.download().success());
+         },
+         true, std::nullopt, QString(), v1Dosing, "mp_m1_0 mp_m1_1"},
+        {"a damaged market catalogue chunk is left out, the rest loads",
+         [&](World& w) {
+             w.cachedAt("v1");
+             w.publishMarket(QStringLiteral("m1"), {{marketKey, marketChunk("m1")}});
+             ASSERT_TRUE(w.download().success());
+             damage(w, marketKey, QByteArray("{}"));
+         },
+         true, std::nullopt, QString(), v1Dosing, ""},
+        {"a market chunk the manifest names but that is not installed is passed over",
+         [](World& w) {
+             w.backend.publishChunk(marketKey, marketChunk("m1"));
+             w.publish("v1");
+             w.backend.publishManifest(QStringLiteral("v1"),
+                                       {drugsKey, flowchartsKey, assistantsKey, marketKey});
+             ASSERT_FALSE(w.sync(true).status().errorCode().has_value());
+         },
+         true, std::nullopt, QString(), v1Dosing, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World world;
+        row.arrange(world);
+        if (::testing::Test::HasFatalFailure()) {
+            continue;
+        }
+        const qsizetype requestsBefore = world.backend.requests().size();
+        const ContentSyncResult result = world.fromCache();
+        EXPECT_EQ(world.backend.requests().size(), requestsBefore); // no network
+        EXPECT_EQ(result.status().hasCache(), row.hasCache);
+        EXPECT_EQ(result.status().errorCode(), row.code);
+        const QString text = result.status().lastError().value_or(QString());
+        if (row.text.endsWith(u'…')) {
+            EXPECT_TRUE(text.startsWith(row.text.chopped(1))) << text.toStdString();
+        } else {
+            EXPECT_EQ(text.toStdString(), row.text.toStdString());
+        }
+        EXPECT_EQ(drugDosing(result.catalog()), row.dosing);
+        EXPECT_EQ(marketIds(result.catalog()), row.market);
+        EXPECT_FALSE(result.status().newContentAvailable());
+    }
+}

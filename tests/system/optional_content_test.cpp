@@ -1,0 +1,300 @@
+// The optional market catalogue: its download, update check, state and removal, against the
+// scriptable back end and a real cache folder.
+#include "system/content_sync_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace sync_test;
+namespace ccs = content_cache_store;
+using Phase = OptionalContentPhase;
+
+namespace {
+
+const QList<Phase> allPhases{Phase::downloading, Phase::verifying, Phase::storing};
+
+std::string phaseNames(const QList<Phase>& phases) {
+    QStringList names;
+    for (const Phase phase : phases) {
+        names.append(optional_content::toString(phase));
+    }
+    return names.join(u' ').toStdString();
+}
+
+// The stored market chunks as "key.checksum" names, sorted.
+std::string installed(const World& w) {
+    const ChunkChecksums stored = waitFor(w.store().readOptionalChunkChecksums());
+    QStringList names;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        names.append(it.key() + u'.' + it.value());
+    }
+    return names.join(u' ').toStdString();
+}
+
+std::string nameOf(const QString& key, const Json& chunk) {
+    return (key + u'.' + content_manifest::chunkContentChecksum(chunk)).toStdString();
+}
+
+// Version m1: two chunks; version m2: one chunk of other products.
+const Json m1a = marketChunk("m1a");
+const Json m1b = marketChunk("m1b", 3);
+const Json m2 = marketChunk("m2");
+
+void publishM1(World& w) {
+    w.publishMarket(QStringLiteral("m1"), {{marketKey, m1a}, {marketKey2, m1b}});
+}
+
+} // namespace
+
+TEST(OptionalContent, Downloads) {
+    const std::string m1Installed = nameOf(marketKey, m1a) + " " + nameOf(marketKey2, m1b);
+    struct Row {
+        const char* name;
+        std::function<void(World&)> arrange;
+        std::optional<QString> failure; // none: success; ends with "…": a prefix
+        QList<Phase> phases;
+        std::string installedAfter; // the stored chunks afterwards
+    };
+    const Row rows[] = {
+        {"a first download stores every indexed chunk", [](World& w) { publishM1(w); },
+         std::nullopt, allPhases, m1Installed},
+        {"an unreachable server",
+         [](World& w) {
+             publishM1(w);
+             w.server.close();
+         },
+         optional_content::indexUnavailable,
+         {Phase::downloading},
+         ""},
+        {"no index record on the server",
+         [](World& w) { w.backend.publishChunk(marketKey, m1a); },
+         optional_content::indexUnavailable,
+         {Phase::downloading},
+         ""},
+        {"an index that lists no chunk",
+         [](World& w) { w.backend.publishManifest(QStringLiteral("m0"), {}, marketIndexKey); },
+         optional_content::nothingPublished,
+         {Phase::downloading},
+         ""},
+        {"the chunk request fails twice",
+         [](World& w) {
+             publishM1(w);
+             w.backend.scriptFaults(
+                 {std::nullopt, TestFault::serverError500, TestFault::serverError500});
+         },
+         optional_content::downloadFailed,
+         {Phase::downloading},
+         ""},
+        {"an indexed chunk missing on the server",
+         [](World& w) {
+             publishM1(w);
+             w.backend.removeRecords(marketKey2);
+         },
+         optional_content::chunkMissing(marketKey2),
+         {Phase::downloading, Phase::verifying},
+         ""},
+        {"the second chunk fails its checksum: nothing is stored",
+         [](World& w) {
+             publishM1(w);
+             w.backend.publishChunk(marketKey2, marketChunk("changed"));
+         },
+         optional_content::chunkCorrupt(marketKey2),
+         {Phase::downloading, Phase::verifying},
+         ""},
+        {"a chunk that does not parse",
+         [](World& w) {
+             Json broken = marketChunk("m1");
+             broken["items"]["marketProducts"][0]["id"] = "not_a_market_id";
+             w.publishMarket(QStringLiteral("m1"), {{marketKey, broken}});
+         },
+         QStringLiteral("Market catalogue rejected: ContentBundleParseException: …"),
+         {Phase::downloading, Phase::verifying},
+         ""},
+        {"an index that breaks a manifest rule",
+         [](World& w) {
+             publishM1(w);
+             Json index = json_reader::parse(QByteArray::fromStdString(
+                 (*w.backend.record(marketIndexKey))["payload"].get<std::string>()));
+             index["chunks"][0]["checksum"] = "ABC";
+             w.backend.publishChunk(marketIndexKey, index);
+         },
+         QStringLiteral("Manifest rejected: ContentManifestParseException: …"),
+         {Phase::downloading},
+         ""},
+        {"an index that names a required chunk",
+         [](World& w) {
+             w.backend.publishChunk(drugsKey, drugsChunk("v1"));
+             w.backend.publishManifest(QStringLiteral("m1"), {drugsKey}, marketIndexKey);
+         },
+         QStringLiteral("Market catalogue failed: ArgumentError (chunkJsonByKey): Not an opt-in "
+                        "chunk key"),
+         allPhases, ""},
+        {"two enabled index records",
+         [](World& w) {
+             publishM1(w);
+             w.backend.addRecord(*w.backend.record(marketIndexKey));
+         },
+         QStringLiteral("Market catalogue failed: FormatException: Duplicate enabled content "
+                        "record for \"medical_content_market_index\"."),
+         {Phase::downloading},
+         ""},
+        {"a new version leaves only its own chunks stored",
+         [](World& w) {
+             publishM1(w);
+             ASSERT_TRUE(w.download().success());
+             w.backend.removeRecords(marketKey2);
+             w.publishMarket(QStringLiteral("m2"), {{marketKey, m2}});
+         },
+         std::nullopt, allPhases, nameOf(marketKey, m2)},
+        {"a new version that cannot be stored keeps the installed one",
+         [](World& w) {
+             publishM1(w);
+             ASSERT_TRUE(w.download().success());
+             w.publishMarket(QStringLiteral("m2"), {{marketKey, m2}});
+             auto faults = std::make_shared<cache_test::WriteFaults>();
+             faults->failAt = 1;
+             const QString root = w.folder.root();
+             w.service.cacheFiles = [root, faults] {
+                 return std::make_shared<cache_test::FaultyAppFiles>(makeLocalAppFiles(root),
+                                                                     faults);
+             };
+         },
+         optional_content::storeFailed, allPhases, m1Installed},
+        {"a download that fails before storing keeps the installed one",
+         [](World& w) {
+             publishM1(w);
+             ASSERT_TRUE(w.download().success());
+             w.publishMarket(QStringLiteral("m2"), {{marketKey, m2}});
+             w.backend.publishChunk(marketKey, marketChunk("changed"));
+         },
+         optional_content::chunkCorrupt(marketKey),
+         {Phase::downloading, Phase::verifying},
+         m1Installed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World world;
+        row.arrange(world);
+        if (::testing::Test::HasFatalFailure()) {
+            continue;
+        }
+        QList<Phase> phases;
+        const OptionalContentResult result = world.download(&phases);
+        EXPECT_EQ(result.success(), !row.failure.has_value());
+        const QString message = result.message().value_or(QString());
+        const QString expected = row.failure.value_or(QString());
+        if (expected.endsWith(u'…')) {
+            EXPECT_TRUE(message.startsWith(expected.chopped(1))) << message.toStdString();
+        } else {
+            EXPECT_EQ(message.toStdString(), expected.toStdString());
+        }
+        EXPECT_EQ(phaseNames(phases), phaseNames(row.phases));
+        EXPECT_EQ(installed(world), row.installedAfter);
+    }
+}
+
+TEST(OptionalContent, StateCountsTheUtf8BytesOfTheStoredChunks) {
+    World world;
+    const OptionalContentState nothing =
+        waitFor(world.service.readOptionalContentState(world.preferences()));
+    EXPECT_EQ(nothing, OptionalContentState(false, 0, false));
+
+    // Nine ASCII characters and one two-byte letter.
+    const QString text = QStringLiteral("{\"ab\":\"é\"}");
+    ASSERT_TRUE(waitFor(
+        world.store().commitOptionalChunks({{marketKey, QString(64, u'a')}}, {{marketKey, text}})));
+    EXPECT_EQ(waitFor(world.service.readOptionalContentState(world.preferences())),
+              OptionalContentState(true, 11, false));
+
+    publishM1(world);
+    ASSERT_TRUE(world.download().success());
+    const qint64 downloaded = canonical_json::compactJsonEncode(m1a).size() +
+                              canonical_json::compactJsonEncode(m1b).size();
+    EXPECT_EQ(waitFor(world.service.readOptionalContentState(world.folder.reopenPreferences())),
+              OptionalContentState(true, downloaded, false));
+}
+
+TEST(OptionalContent, UpdateCheck) {
+    struct Row {
+        const char* name;
+        bool install;
+        std::function<void(World&)> change; // after the install
+        bool update;
+        bool contactsServer;
+    };
+    const Row rows[] = {
+        {"nothing installed: no update, and no request", false, [](World&) {}, false, false},
+        {"the same chunks listed in another order", true,
+         [](World& w) {
+             w.backend.publishManifest(QStringLiteral("m1"), {marketKey2, marketKey},
+                                       marketIndexKey);
+         },
+         false, true},
+        {"one changed checksum", true,
+         [](World& w) {
+             w.backend.publishChunk(marketKey2, marketChunk("m1b changed"));
+             w.backend.publishManifest(QStringLiteral("m1"), {marketKey, marketKey2},
+                                       marketIndexKey);
+         },
+         true, true},
+        {"one added chunk", true,
+         [](World& w) {
+             const QString third = QStringLiteral("medical_content_market_products_3");
+             w.backend.publishChunk(third, marketChunk("m1c"));
+             w.backend.publishManifest(QStringLiteral("m1"), {marketKey, marketKey2, third},
+                                       marketIndexKey);
+         },
+         true, true},
+        {"one removed chunk", true,
+         [](World& w) {
+             w.backend.publishManifest(QStringLiteral("m1"), {marketKey}, marketIndexKey);
+         },
+         true, true},
+        {"an unreachable server", true, [](World& w) { w.server.close(); }, false, false},
+        {"an index that lists no chunk", true,
+         [](World& w) { w.backend.publishManifest(QStringLiteral("m0"), {}, marketIndexKey); },
+         false, true},
+        {"an index that breaks a rule", true,
+         [](World& w) { w.backend.setPayloadText(marketIndexKey, QStringLiteral("{\"x\":")); },
+         false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World world;
+        publishM1(world);
+        if (row.install) {
+            ASSERT_TRUE(world.download().success());
+        }
+        row.change(world);
+        world.backend.clearRequests();
+        EXPECT_EQ(waitFor(world.service.hasOptionalContentUpdate(world.preferences()), 30000),
+                  row.update);
+        EXPECT_EQ(!world.backend.requests().isEmpty(), row.contactsServer);
+    }
+}
+
+TEST(OptionalContent, RemovingLeavesTheRequiredContent) {
+    for (const bool withFolder : {true, false}) {
+        SCOPED_TRACE(withFolder ? "files" : "preferences only");
+        World world;
+        if (!withFolder) {
+            world.service.cacheFiles = [] {
+                return AppFilesPtr();
+            };
+        }
+        world.cachedAt("v1");
+        publishM1(world);
+        ASSERT_TRUE(world.download().success());
+        ASSERT_EQ(marketIds(world.fromCache().catalog()).empty(), false);
+
+        waitFor(world.service.removeOptionalContent(world.preferences()));
+        EXPECT_EQ(installed(world), "");
+        EXPECT_TRUE(world.folder.chunkFiles().filter(QStringLiteral("market")).isEmpty());
+        EXPECT_TRUE(world.folder.cacheKeys().filter(QStringLiteral("market")).isEmpty());
+        EXPECT_EQ(waitFor(world.service.readOptionalContentState(world.preferences())),
+                  OptionalContentState());
+        const ContentSyncResult next = world.fromCache();
+        EXPECT_FALSE(next.status().errorCode().has_value());
+        EXPECT_EQ(drugDosing(next.catalog()), "500 mg (v1)");
+        EXPECT_EQ(marketIds(next.catalog()), "");
+    }
+}
