@@ -52,6 +52,12 @@ MarketProductDetailScreen::MarketProductDetailScreen(StateContainer& container, 
     setObjectName(QStringLiteral("marketProductDetailScreen"));
     connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
             [this] { refill(); });
+    // The back arrow shows whether or not there is a page to pop: it falls back to a route.
+    connect(&router, &Router::locationChanged, this, [this] {
+        if (auto* bar = qobject_cast<CorAppBar*>(appBar())) {
+            bar->setBackVisible(true);
+        }
+    });
     refill();
 }
 
@@ -82,6 +88,7 @@ void MarketProductDetailScreen::fill() {
 
     auto* title = makeTextLabel(page.title, theme.appBarTitle, TextLabel::Tone::title);
     title->setMaxLines(2);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("marketProductTitle"));
     if (!m_found) {
         CorAppBar* bar = makeAppBar(title, {}, false);
@@ -202,6 +209,10 @@ void MarketProductDetailScreen::fill() {
                         escapedForButton(page.sourceLabel));
     source->setObjectName(QStringLiteral("marketProductSource"));
     source->setFlat(true);
+    QPalette sourcePalette = source->palette();
+    sourcePalette.setColor(QPalette::ButtonText,
+                           theme.readableOn(theme.primary, theme.pageBackground));
+    source->setPalette(sourcePalette);
     source->setCursor(Qt::PointingHandCursor);
     source->setEnabled(m_sourceUrl.has_value());
     connect(source, &QPushButton::clicked, this, &MarketProductDetailScreen::openSource);

@@ -71,12 +71,13 @@ CardParts cardParts(const QRect& row, const MarketProduct& product) {
 } // namespace
 
 QRect marketListColumn(const QRect& viewport) {
-    QRect column = viewport.adjusted(sidePadding, 0, -sidePadding, 0);
+    // The same column as the search field above: at most 1000 pixels, centred, then padded.
+    QRect column = viewport;
     if (viewport.width() >= narrowBelow && column.width() > columnMaxWidth) {
         const int excess = column.width() - columnMaxWidth;
         column.adjust(excess / 2, 0, -(excess - excess / 2), 0);
     }
-    return column;
+    return column.adjusted(sidePadding, 0, -sidePadding, 0);
 }
 
 MarketProductsDelegate::MarketProductsDelegate(QObject* parent) : QStyledItemDelegate(parent) {}

@@ -52,6 +52,12 @@ MarketProductsScreen::MarketProductsScreen(StateContainer& container, Router& ro
             [this] { refill(); });
     connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
             &MarketProductsScreen::catalogChanged);
+    // The back arrow shows whether or not there is a page to pop: it falls back to a route.
+    connect(&router, &Router::locationChanged, this, [this] {
+        if (auto* bar = qobject_cast<CorAppBar*>(appBar())) {
+            bar->setBackVisible(true);
+        }
+    });
     refill();
 }
 
@@ -265,7 +271,10 @@ void MarketProductsScreen::fill() {
 
     auto* title = makeTextLabel(texts.title, theme.appBarTitle, TextLabel::Tone::title);
     title->setMaxLines(2);
-    setAppBar(makeAppBar(title));
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    CorAppBar* bar = makeAppBar(title);
+    bar->setBackVisible(true);
+    setAppBar(bar);
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("marketProductsBody"));
