@@ -9,6 +9,8 @@
 #include "ui/screens/calculator_screen.h"
 #include "ui/screens/combined_assessment_screen.h"
 #include "ui/screens/home_screen.h"
+#include "ui/screens/market_product_detail_screen.h"
+#include "ui/screens/market_products_screen.h"
 #include "ui/screens/not_found_screen.h"
 #include "ui/screens/pediatric_liquid_dose_screen.h"
 #include "ui/screens/references_screen.h"
@@ -154,12 +156,21 @@ QList<RouteRow> appRouteTable() {
                  Accent::calculator)},
         {QStringLiteral("/market-products"),
          RouteGate::market,
-         {},
+         [](C c, R r, S s) -> QWidget* {
+             return new MarketProductsScreen(c, r, s.queryValue(QStringLiteral("drug")));
+         },
          {},
          {},
          section(2, "ui.navMarketProducts", "ui.marketProducts", QStringLiteral("Piyasa İlaçları"),
                  "local_pharmacy", Accent::marketSection)},
-        {QStringLiteral("/market-products/:id"), RouteGate::market, {}, {}, {}, {}},
+        {QStringLiteral("/market-products/:id"),
+         RouteGate::market,
+         [](C c, R r, S s) -> QWidget* {
+             return new MarketProductDetailScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
         {QStringLiteral("/drugs/:id"), RouteGate::platform, {}, {}, {}, {}},
         {QStringLiteral("/flowcharts"),
          RouteGate::none,
