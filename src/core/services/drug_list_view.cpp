@@ -189,3 +189,45 @@ int entranceDelayMs(qsizetype position) {
 }
 
 } // namespace drug_list_view
+
+namespace drug_list_view {
+
+void DrugListState::setDrugs(const QList<Drug>& drugs) {
+    if (drugs.constData() == m_drugs.constData() && drugs.size() == m_drugs.size()) {
+        return;
+    }
+    m_drugs = drugs;
+    m_dirty = true;
+}
+
+void DrugListState::selectCategory(const QString& key) {
+    if (key == m_category) {
+        return;
+    }
+    m_category = key;
+    m_dirty = true;
+}
+
+void DrugListState::toggleTag(const QString& tag) {
+    m_tags = toggledTag(m_tags, tag);
+    m_dirty = true;
+}
+
+void DrugListState::clearTags() {
+    if (m_tags.isEmpty()) {
+        return;
+    }
+    m_tags.clear();
+    m_dirty = true;
+}
+
+const QList<qsizetype>& DrugListState::filtered() const {
+    if (m_dirty) {
+        m_filtered = filteredIndices(m_drugs, m_category, m_tags);
+        m_dirty = false;
+        ++m_filterRuns;
+    }
+    return m_filtered;
+}
+
+} // namespace drug_list_view

@@ -99,3 +99,46 @@ std::optional<QString> drugRoute(const QString& id);
 int entranceDelayMs(qsizetype position);
 
 } // namespace drug_list_view
+
+namespace drug_list_view {
+
+// The screen's own state: the selected category, the selected tags in selection order and
+// whether the filter panel is open, with the filtered list computed again only when the drugs,
+// the category or the tags change.
+class DrugListState {
+public:
+    // The catalog's drugs; a list sharing the previous one's data keeps the cached result.
+    void setDrugs(const QList<Drug>& drugs);
+    const QList<Drug>& drugs() const { return m_drugs; }
+
+    const QString& category() const { return m_category; }
+    // A tap on a chip: selects it (the selected chip again changes nothing).
+    void selectCategory(const QString& key);
+
+    const QStringList& selectedTags() const { return m_tags; }
+    void toggleTag(const QString& tag);
+    void clearTags();
+
+    bool panelOpen() const { return m_panelOpen; }
+    void togglePanel() { m_panelOpen = !m_panelOpen; }
+
+    // The positions of the shown drugs in drugs(), ascending.
+    const QList<qsizetype>& filtered() const;
+    // How often filtered() had to compute the list (for tests of the caching).
+    int filterRuns() const { return m_filterRuns; }
+
+    // The chip keys, "all" first. The selected chip is the one whose key is category(): a
+    // category that no drug carries any more keeps filtering while no chip shows selected.
+    QStringList chipKeys() const { return categoryKeys(m_drugs); }
+
+private:
+    QList<Drug> m_drugs;
+    QString m_category = kAllCategories;
+    QStringList m_tags;
+    bool m_panelOpen = false;
+    mutable QList<qsizetype> m_filtered;
+    mutable bool m_dirty = true;
+    mutable int m_filterRuns = 0;
+};
+
+} // namespace drug_list_view

@@ -296,3 +296,45 @@ TEST(DrugRoute, OnlyContentIdsBecomePaths) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DrugListState, FiltersAgainOnlyWhenAnInputChanges) {
+    DrugListState state;
+    EXPECT_TRUE(state.filtered().isEmpty());
+    EXPECT_EQ(state.chipKeys(), QStringList{"all"});
+
+    const QList<Drug> drugs = formulary();
+    state.setDrugs(drugs);
+    EXPECT_EQ(state.filtered().size(), drugs.size());
+    const int runs = state.filterRuns();
+    state.setDrugs(drugs); // the same list again
+    state.selectCategory(QStringLiteral("all"));
+    state.clearTags();
+    state.togglePanel();
+    EXPECT_EQ(state.filtered().size(), drugs.size());
+    EXPECT_EQ(state.filterRuns(), runs);
+    EXPECT_TRUE(state.panelOpen());
+
+    state.selectCategory(QStringLiteral("analgesic"));
+    state.toggleTag(QStringLiteral("pregnancy_safe"));
+    state.toggleTag(QStringLiteral("pregnancy_caution"));
+    EXPECT_EQ(idsAt(drugs, state.filtered()), (QStringList{"safe", "caution"}));
+    EXPECT_EQ(state.selectedTags(), (QStringList{"pregnancy_safe", "pregnancy_caution"}));
+
+    // A new catalog keeps the selection; a category it lacks leaves the list empty.
+    const QList<Drug> next = {drug("other", "diuretic", {"pregnancy_safe"})};
+    state.setDrugs(next);
+    EXPECT_TRUE(state.filtered().isEmpty());
+    EXPECT_EQ(state.category(), "analgesic");
+    EXPECT_FALSE(state.chipKeys().contains(state.category()));
+    state.selectCategory(QStringLiteral("all"));
+    EXPECT_EQ(idsAt(next, state.filtered()), QStringList{"other"});
+
+    // Removing the last tags shows the whole list again.
+    state.setDrugs(drugs);
+    state.clearTags();
+    EXPECT_EQ(state.filtered().size(), drugs.size());
+}
+
+} // namespace
