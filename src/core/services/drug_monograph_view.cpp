@@ -5,6 +5,8 @@
 #include "core/text/inline_links.h"
 #include "core/text/text_rules.h"
 
+#include <algorithm>
+
 namespace drug_monograph_view {
 
 namespace {
@@ -168,6 +170,25 @@ QList<MarketProduct> orderedMarketProducts(const QStringList& drugBrandNames,
     }
     matches.append(others);
     return matches;
+}
+
+QList<MarketProduct> productsOfDrug(const QList<MarketProduct>& catalogProducts,
+                                    const QString& drugId) {
+    QList<std::pair<QString, const MarketProduct*>> keyed;
+    for (const MarketProduct& product : catalogProducts) {
+        if (product.linkedDrugId() == drugId) {
+            keyed.append({drug_search::normalizeDrugSearchText(product.brandName()), &product});
+        }
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseSensitive) < 0;
+    });
+    QList<MarketProduct> out;
+    out.reserve(keyed.size());
+    for (const auto& entry : keyed) {
+        out.append(*entry.second);
+    }
+    return out;
 }
 
 std::optional<MarketSectionView> marketSection(const Drug& drug, bool marketEnabled,

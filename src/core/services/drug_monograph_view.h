@@ -83,6 +83,11 @@ QString brandNamesTitle(const QString& lang);
 QList<MarketProduct> orderedMarketProducts(const QStringList& drugBrandNames,
                                            const QList<MarketProduct>& products);
 
+// The products of the catalog linked to the drug, in the order of the market index: by folded
+// brand name in code-unit order, equal names in catalog order.
+QList<MarketProduct> productsOfDrug(const QList<MarketProduct>& catalogProducts,
+                                    const QString& drugId);
+
 struct MarketRow {
     QString brandName;
     QString atcCode; // empty when the product has none

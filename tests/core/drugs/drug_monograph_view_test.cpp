@@ -277,3 +277,29 @@ TEST(MonographLookup, FindsTheFirstDrugWithTheId) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MarketProductsOfDrug, LinkedProductsByFoldedBrandName) {
+    const auto linked = [](const char* id, const char* brand, const char* drugId) {
+        return MarketProduct(QString::fromUtf8(id), QString::fromUtf8(brand), {}, {}, std::nullopt,
+                             drugId ? std::optional<QString>(QString::fromUtf8(drugId))
+                                    : std::nullopt,
+                             std::nullopt);
+    };
+    const QList<MarketProduct> all = {
+        linked("mp_z", "Zeta", "apap"),     linked("mp_s", "Şurup", "apap"),
+        linked("mp_o", "Other", "ibu"),     linked("mp_a2", "alfa", "apap"),
+        linked("mp_none", "Alfa", nullptr), linked("mp_a1", "Alfa®", "apap"),
+        linked("mp_9", "9 Plus", "apap"),
+    };
+    QStringList ids;
+    for (const MarketProduct& p : productsOfDrug(all, "apap")) {
+        ids.append(p.id());
+    }
+    // "9 plus" < "alfa" (twice, catalog order kept) < "surup" < "zeta".
+    EXPECT_EQ(ids, (QStringList{"mp_9", "mp_a2", "mp_a1", "mp_s", "mp_z"}));
+    EXPECT_TRUE(productsOfDrug(all, "missing").isEmpty());
+}
+
+} // namespace
