@@ -3,6 +3,8 @@
 #include "ui/router.h"
 #include "ui/screens/calculator_screen.h"
 #include "ui/screens/combined_assessment_screen.h"
+#include "ui/screens/drug_detail_screen.h"
+#include "ui/screens/drug_reference_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/not_found_page.h"
@@ -68,6 +70,12 @@ AppScreens defaultAppScreens() {
     screens.combinedAssessment = [](StateContainer& c, Router& r, QStringList ids,
                                     std::optional<QString> condition) -> QWidget* {
         return new CombinedAssessmentScreen(c, r, std::move(ids), std::move(condition));
+    };
+    screens.drugs = [](StateContainer& c, Router& r) -> QWidget* {
+        return new DrugReferenceScreen(c, r);
+    };
+    screens.drugDetail = [](StateContainer& c, Router& r, QString id) -> QWidget* {
+        return new DrugDetailScreen(c, r, std::move(id));
     };
     return screens;
 }
