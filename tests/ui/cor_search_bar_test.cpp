@@ -52,8 +52,8 @@ TEST_F(CorSearchBarTest, UserEditsWriteTheWholeTextAndNothingElseDoes) {
     QStringList written;
     QObject::connect(&query, &QueryNotifier::valueChanged,
                      [&written](const QString& v) { written.append(v); });
-    auto* bar = new CorSearchBar(m_container, QStringLiteral("en"), query,
-                                 QStringLiteral("ui.globalSearchPlaceholder"));
+    auto* bar =
+        new CorSearchBar(QStringLiteral("en"), query, QStringLiteral("ui.globalSearchPlaceholder"));
     auto window = host(bar);
     EXPECT_TRUE(written.isEmpty()) << "nothing is written when the field is first shown";
 
@@ -79,7 +79,7 @@ TEST_F(CorSearchBarTest, UserEditsWriteTheWholeTextAndNothingElseDoes) {
 
 TEST_F(CorSearchBarTest, ClearButtonFollowsTheQueryAndKeepsTheFocus) {
     QueryNotifier query;
-    auto* bar = new CorSearchBar(m_container, QStringLiteral("en"), query);
+    auto* bar = new CorSearchBar(QStringLiteral("en"), query);
     auto window = host(bar);
     EXPECT_TRUE(bar->clearButton()->isHidden());
 
@@ -103,7 +103,7 @@ TEST_F(CorSearchBarTest, AutofocusTakesTheFocusWithTheFocusedLookAtOnce) {
         setDark(dark);
         const AppTheme& theme = AppTheme::forMode(dark);
         QueryNotifier query;
-        auto* bar = new CorSearchBar(m_container, QStringLiteral("en"), query,
+        auto* bar = new CorSearchBar(QStringLiteral("en"), query,
                                      QStringLiteral("ui.globalSearchPlaceholder"), true);
         auto window = host(bar);
         QApplication::setActiveWindow(window.get());
@@ -112,7 +112,7 @@ TEST_F(CorSearchBarTest, AutofocusTakesTheFocusWithTheFocusedLookAtOnce) {
 
         // Without autofocus the field rests with the divider border; focusing it changes that.
         QueryNotifier other;
-        auto* plain = new CorSearchBar(m_container, QStringLiteral("en"), other);
+        auto* plain = new CorSearchBar(QStringLiteral("en"), other);
         window->layout()->addWidget(plain);
         QTest::qWait(10);
         EXPECT_FALSE(plain->lineEdit()->hasFocus());
@@ -126,8 +126,7 @@ TEST_F(CorSearchBarTest, AutofocusTakesTheFocusWithTheFocusedLookAtOnce) {
 TEST_F(CorSearchBarTest, TapFormRunsItsActionOnceAndTakesNoText) {
     int taps = 0;
     auto* bar = new CorSearchBar(
-        m_container, QStringLiteral("en"), [&taps] { ++taps; },
-        QStringLiteral("ui.globalSearchPlaceholder"));
+        QStringLiteral("en"), [&taps] { ++taps; }, QStringLiteral("ui.globalSearchPlaceholder"));
     auto window = host(bar);
     EXPECT_FALSE(bar->isEditable());
     EXPECT_EQ(bar->lineEdit(), nullptr);
@@ -159,11 +158,11 @@ TEST_F(CorSearchBarTest, PlaceholderTexts) {
         {"ui.noSuchPlaceholder", "en", "ui.noSuchPlaceholder"},
     };
     for (const auto& [key, lang, text] : cases) {
-        CorSearchBar editable(m_container, QString::fromUtf8(lang), query, QString::fromUtf8(key));
+        CorSearchBar editable(QString::fromUtf8(lang), query, QString::fromUtf8(key));
         EXPECT_EQ(editable.placeholderText(), QString::fromUtf8(text)) << key;
         EXPECT_EQ(editable.lineEdit()->placeholderText(), QString::fromUtf8(text)) << key;
         CorSearchBar tap(
-            m_container, QString::fromUtf8(lang), [] {}, QString::fromUtf8(key));
+            QString::fromUtf8(lang), [] {}, QString::fromUtf8(key));
         EXPECT_EQ(tap.placeholderText(), QString::fromUtf8(text)) << key;
     }
 }
@@ -176,12 +175,11 @@ TEST_F(CorSearchBarTest, Screenshots) {
             auto* column = new QWidget();
             auto* layout = new QVBoxLayout(column);
             auto* tap = new CorSearchBar(
-                m_container, QStringLiteral("de"), [] {},
-                QStringLiteral("ui.globalSearchPlaceholder"));
-            auto* resting = new CorSearchBar(m_container, QStringLiteral("tr"), query,
+                QStringLiteral("de"), [] {}, QStringLiteral("ui.globalSearchPlaceholder"));
+            auto* resting = new CorSearchBar(QStringLiteral("tr"), query,
                                              QStringLiteral("ui.globalSearchPlaceholder"));
             QueryNotifier typed;
-            auto* focused = new CorSearchBar(m_container, QStringLiteral("en"), typed,
+            auto* focused = new CorSearchBar(QStringLiteral("en"), typed,
                                              QStringLiteral("ui.globalSearchPlaceholder"), true);
             layout->addWidget(tap);
             layout->addWidget(resting);

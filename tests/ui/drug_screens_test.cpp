@@ -4,11 +4,12 @@
 #include "core/data/l10n/i18n.h"
 #include "system/platform/launcher.h"
 #include "ui/app_router.h"
+#include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/screens/drug_detail_screen.h"
 #include "ui/screens/drug_reference_screen.h"
 #include "ui/theme/app_theme.h"
-#include "ui/uri_helper.h"
+#include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/cor_search_bar.h"
 #include "ui/widgets/drug_filter_panel.h"
@@ -309,9 +310,11 @@ TEST_F(DrugScreensTest, SearchBackAndBottomNavigation) {
     m_router->go(QStringLiteral("/drugs"));
     m_router->push(QStringLiteral("/drugs"));
     settle();
-    auto* back = shown<DrugReferenceScreen>()->findChild<QToolButton*>(QStringLiteral("drugsBack"));
-    ASSERT_NE(back, nullptr);
-    back->click();
+    auto* bar = qobject_cast<CorAppBar*>(shown<DrugReferenceScreen>()->appBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->backButton(), nullptr);
+    EXPECT_TRUE(bar->backButton()->isVisible());
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(m_router->currentLocation(), "/");
     EXPECT_EQ(m_router->depth(), 1) << "back goes home, not back in history";
@@ -515,7 +518,11 @@ TEST_F(DrugScreensTest, UnknownDrugGoesHomeAndBackWithoutHistoryGoesToTheList) {
     auto* screen = open<DrugDetailScreen>(QStringLiteral("/drugs/ibuprofen"), 900);
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->showsProgress());
-    screen->findChild<QToolButton*>(QStringLiteral("drugDetailBack"))->click();
+    auto* bar = qobject_cast<CorAppBar*>(screen->appBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->backButton() && bar->backButton()->isVisible())
+        << "shown with nothing to go back to";
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(m_router->currentLocation(), "/drugs");
 }

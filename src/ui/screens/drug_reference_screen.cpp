@@ -5,7 +5,9 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/page_max_width.h"
 #include "ui/router.h"
+#include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_app_bar.h"
@@ -17,7 +19,6 @@
 #include "ui/widgets/drug_list_model.h"
 #include "ui/widgets/drug_rows_view.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_max_width.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QHBoxLayout>
@@ -98,26 +99,6 @@ private:
     const AppTheme& m_theme;
 };
 
-// The back arrow of the list: always to the home screen, not back in history.
-QToolButton* makeHomeButton(const AppTheme& theme, Router& router, QWidget* parent) {
-    auto* back = new QToolButton(parent);
-    back->setObjectName(QStringLiteral("drugsBack"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setCursor(Qt::PointingHandCursor);
-    back->setAutoRaise(true);
-    back->setFixedSize(48, 48);
-    back->setIconSize(QSize(24, 24));
-    back->setIcon(material_icon::icon(QStringLiteral("arrow_back"), 24, theme.appBarForeground));
-    QPointer<Router> target(&router);
-    QObject::connect(back, &QToolButton::clicked, back, [target] {
-        if (target) {
-            target->go(QStringLiteral("/"));
-        }
-    });
-    return back;
-}
-
 // The app-bar title: bold, on at most two lines.
 QWidget* makeTitle(const AppTheme& theme, const QString& text) {
     auto* label = plainLabel(text, 17, QFont::Bold, theme.appBarForeground, nullptr);
@@ -132,35 +113,28 @@ QWidget* makeTitle(const AppTheme& theme, const QString& text) {
 } // namespace
 
 DrugReferenceScreen::DrugReferenceScreen(StateContainer& container, Router& router, QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router) {
+    : ScreenScaffold(container, router, parent) {
     setObjectName(QStringLiteral("drugReferenceScreen"));
     m_model = new DrugListModel(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    connect(&container.get(languageProvider), &StateHolderBase::changed, this,
-            &DrugReferenceScreen::rebuild);
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            &DrugReferenceScreen::rebuild);
+    watch(watchGate | watchMarket);
     connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this, [this] {
         const ContentCatalogPtr catalog =
-            m_container.get(contentCatalogProvider).state().valueOr(nullptr);
+            this->container().get(contentCatalogProvider).state().valueOr(nullptr);
         m_state.setDrugs(catalog ? catalog->drugs() : QList<Drug>());
         refreshChips();
         refreshList();
     });
-    rebuild();
+    refill();
 }
 
 DrugReferenceScreen::~DrugReferenceScreen() = default;
 
-void DrugReferenceScreen::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::of(m_container).pageBackground);
+void DrugReferenceScreen::goBack() {
+    router().go(routes::home());
 }
 
 void DrugReferenceScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    ScreenScaffold::resizeEvent(event);
     updateNav();
 }
 
@@ -170,52 +144,33 @@ void DrugReferenceScreen::updateNav() {
     }
 }
 
-void DrugReferenceScreen::rebuild() {
-    const QString lang = m_container.get(languageProvider).current();
+void DrugReferenceScreen::fill() {
+    const QString lang = this->lang();
     m_lang = lang;
     const ContentCatalogPtr catalog =
-        m_container.get(contentCatalogProvider).state().valueOr(nullptr);
+        container().get(contentCatalogProvider).state().valueOr(nullptr);
     m_state.setDrugs(catalog ? catalog->drugs() : QList<Drug>());
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     const int scrolled = m_listScroll ? m_listScroll->verticalScrollBar()->value() : 0;
 
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    for (QPointer<QWidget>* old : {&m_appBar, &m_body}) {
-        if (*old) {
-            layout->removeWidget(*old);
-            (*old)->hide();
-            (*old)->deleteLater();
-        }
-    }
-    if (m_nav) {
-        layout->removeWidget(m_nav);
-        m_nav->hide();
-        m_nav->deleteLater();
-    }
-
     CorAppBarOptions options;
-    options.leading = makeHomeButton(theme, m_router, nullptr);
-    options.actions = buildCommonAppBarActions(m_container, m_router, lang);
     options.elevation = 2;
-    auto* appBar =
-        new CorAppBar(m_container, &m_router,
-                      makeTitle(theme, i18n::t(QStringLiteral("ui.drugs"), lang)), options, this);
-    m_appBar = appBar;
-    layout->addWidget(appBar);
+    CorAppBar* bar =
+        makeAppBar(makeTitle(theme, i18n::t(QStringLiteral("ui.drugs"), lang)), options);
+    setAppBar(bar);
 
-    auto* body = new QWidget(this);
+    auto* body = new QWidget();
     body->setObjectName(QStringLiteral("drugsBody"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new PageMaxWidth(buildTop(lang)));
     column->addWidget(buildList(lang), 1);
-    m_body = body;
-    layout->addWidget(body, 1);
+    setBody(body);
 
-    auto* nav = new CorBottomNav(m_container, m_router, QStringLiteral("/drugs"), lang, this);
+    CorBottomNav* nav = makeBottomNav(routes::drugs());
     m_nav = nav;
-    layout->addWidget(nav);
+    setBottom(nav);
     updateNav();
     refreshList();
     if (scrolled > 0) {
@@ -229,7 +184,7 @@ void DrugReferenceScreen::rebuild() {
 }
 
 QWidget* DrugReferenceScreen::buildTop(const QString& lang) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     auto* top = new QWidget();
     top->setObjectName(QStringLiteral("drugsTop"));
     auto* column = new QVBoxLayout(top);
@@ -239,9 +194,14 @@ QWidget* DrugReferenceScreen::buildTop(const QString& lang) {
     auto* searchRow = new QWidget(top);
     auto* searchLayout = new QHBoxLayout(searchRow);
     searchLayout->setContentsMargins(16, 0, 16, 0);
-    Router* router = &m_router;
+    QPointer<Router> router(&this->router());
     auto* search = new CorSearchBar(
-        m_container, lang, [router] { router->push(QStringLiteral("/search")); },
+        lang,
+        [router] {
+            if (router) {
+                router->push(routes::search());
+            }
+        },
         QStringLiteral("ui.globalSearchPlaceholder"), searchRow);
     search->setObjectName(QStringLiteral("drugsSearch"));
     searchLayout->addWidget(search);
@@ -255,7 +215,7 @@ QWidget* DrugReferenceScreen::buildTop(const QString& lang) {
 
     QPointer<DrugReferenceScreen> self(this);
     auto* panel = new DrugFilterPanel(
-        m_container, m_state.selectedTags(),
+        theme, m_state.selectedTags(),
         [self](const QString& tag) {
             if (self) {
                 self->toggleTag(tag);
@@ -281,7 +241,7 @@ QWidget* DrugReferenceScreen::buildTop(const QString& lang) {
 }
 
 QWidget* DrugReferenceScreen::buildList(const QString& lang) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     auto* stack = new QStackedWidget();
     stack->setObjectName(QStringLiteral("drugsStack"));
     m_stack = stack;
@@ -367,14 +327,14 @@ QWidget* DrugReferenceScreen::buildList(const QString& lang) {
 
     QPointer<DrugReferenceScreen> self(this);
     auto* rows = new DrugRowsView(
-        m_container, *m_model,
+        theme, *m_model,
         [self](int row) {
             if (!self) {
                 return;
             }
             const QString route = self->m_model->card(row).route;
             if (!route.isEmpty()) {
-                self->m_router.push(route);
+                self->router().push(route);
             }
         },
         content);
@@ -382,7 +342,7 @@ QWidget* DrugReferenceScreen::buildList(const QString& lang) {
     m_rows = rows;
     column->addWidget(rows);
     column->addSpacing(24);
-    column->addWidget(new SiteFooter(m_container, lang, content));
+    column->addWidget(makeFooter());
     column->addStretch(1);
     scroll->setWidget(new PageMaxWidth(content));
     scroll->widget()->setAutoFillBackground(false);
@@ -419,14 +379,12 @@ void DrugReferenceScreen::refreshChips() {
     const QStringList keys = m_state.chipKeys();
     const QString lang = m_lang;
     QPointer<DrugReferenceScreen> self(this);
-    StateContainer* container = &m_container;
     const QString selected = m_state.category();
     auto* row = new ChipScrollRow(
-        m_container, int(keys.size()),
-        [container, keys, lang, selected, self](int i) -> QWidget* {
-            auto* chip =
-                new CorChoiceChip(*container, drug_list_view::categoryLabel(keys.at(i), lang),
-                                  keys.at(i) == selected);
+        int(keys.size()),
+        [keys, lang, selected, self](int i) -> QWidget* {
+            auto* chip = new CorChoiceChip(drug_list_view::categoryLabel(keys.at(i), lang),
+                                           keys.at(i) == selected);
             chip->setObjectName(QStringLiteral("drugCategoryChip_") + keys.at(i));
             chip->setFocusPolicy(Qt::TabFocus);
             const QString key = keys.at(i);
@@ -437,8 +395,7 @@ void DrugReferenceScreen::refreshChips() {
             });
             return chip;
         },
-        {}, QMargins(16, 0, 16, 0), chipRowHeight, AppTheme::of(m_container).pageBackground,
-        m_chipHost);
+        {}, QMargins(16, 0, 16, 0), chipRowHeight, theme().pageBackground, m_chipHost);
     row->setObjectName(QStringLiteral("drugCategoryChips"));
     m_chips = row;
     m_chipHost->layout()->addWidget(row);

@@ -2,6 +2,8 @@
 
 #include "core/services/drug_list_view.h"
 
+#include "ui/screens/screen_scaffold.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -24,7 +26,7 @@ class StateContainer;
 // number of drugs, then the footer. The category, the tags and the panel live as long as the
 // screen stays in the history. Below 800 px the bottom navigation shows; from 800 px on the
 // content stands in the centred column.
-class DrugReferenceScreen : public QWidget {
+class DrugReferenceScreen : public ScreenScaffold {
     Q_OBJECT
 public:
     static constexpr int wideFrom = 800;
@@ -54,25 +56,24 @@ public:
     void clearTags();
     void togglePanel();
 
+    bool hasBackAction() const override { return true; }
+    // Back goes to the home screen, not back in history.
+    void goBack() override;
+
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void fill() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuild();
     void refreshList();
     void refreshChips();
     void updateNav();
     QWidget* buildTop(const QString& lang);
     QWidget* buildList(const QString& lang);
 
-    StateContainer& m_container;
-    Router& m_router;
     drug_list_view::DrugListState m_state;
     DrugListModel* m_model = nullptr;
     QString m_lang;
-    QPointer<QWidget> m_appBar;
-    QPointer<QWidget> m_body;
     QPointer<ChipScrollRow> m_chips;
     QWidget* m_chipHost = nullptr;
     QPointer<DrugFilterPanel> m_panel;

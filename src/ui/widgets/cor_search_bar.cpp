@@ -1,10 +1,11 @@
 #include "ui/widgets/cor_search_bar.h"
 
 #include "core/data/l10n/i18n.h"
-#include "system/providers/theme_provider.h"
+#include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,12 @@ constexpr int minimumInnerWidth = 40;
 constexpr int fieldSideSpace = 16;
 constexpr int clearIconSize = 16;
 
+// The fill of the pill at rest.
+QColor restFillOf(const AppTheme& theme) {
+    return theme.isDark ? AppTheme::mix(theme.pageBackground, theme.surface, 0.5)
+                        : AppTheme::mix(theme.pageBackground, theme.divider, 0.4);
+}
+
 } // namespace
 
 void QueryNotifier::setValue(const QString& value) {
@@ -35,26 +42,26 @@ void QueryNotifier::setValue(const QString& value) {
     emit valueChanged(m_value);
 }
 
-CorSearchBar::CorSearchBar(StateContainer& container, QString lang, std::function<void()> onTap,
-                           QString placeholderKey, QWidget* parent)
-    : QWidget(parent), m_container(container), m_lang(std::move(lang)), m_onTap(std::move(onTap)),
+CorSearchBar::CorSearchBar(QString lang, std::function<void()> onTap, QString placeholderKey,
+                           QWidget* parent)
+    : QWidget(parent), m_lang(std::move(lang)), m_onTap(std::move(onTap)),
       m_placeholderKey(std::move(placeholderKey)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFixedHeight(barHeight);
-    setUp(container);
+    setUp();
 }
 
-CorSearchBar::CorSearchBar(StateContainer& container, QString lang, QueryNotifier& query,
-                           QString placeholderKey, bool autofocus, QWidget* parent)
-    : QWidget(parent), m_container(container), m_lang(std::move(lang)),
-      m_placeholderKey(std::move(placeholderKey)), m_query(&query), m_autofocus(autofocus) {
+CorSearchBar::CorSearchBar(QString lang, QueryNotifier& query, QString placeholderKey,
+                           bool autofocus, QWidget* parent)
+    : QWidget(parent), m_lang(std::move(lang)), m_placeholderKey(std::move(placeholderKey)),
+      m_query(&query), m_autofocus(autofocus) {
     setFixedHeight(barHeight + 2 * glowSpread);
-    setUp(container);
+    setUp();
     buildField();
 }
 
-void CorSearchBar::setUp(StateContainer& container) {
+void CorSearchBar::setUp() {
     setObjectName(QStringLiteral("corSearchBar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(placeholderText());
@@ -65,12 +72,26 @@ void CorSearchBar::setUp(StateContainer& container) {
         m_emphasis = v.toDouble();
         update();
     });
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this, [this] {
-        if (m_edit != nullptr) {
+}
+
+void CorSearchBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        if (m_edit != nullptr && event->type() == QEvent::PaletteChange) {
             applyFieldColors();
         }
         update();
-    });
+    }
+    QWidget::changeEvent(event);
+}
+
+void CorSearchBar::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void CorSearchBar::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void CorSearchBar::buildField() {
@@ -133,11 +154,14 @@ void CorSearchBar::buildField() {
 }
 
 void CorSearchBar::applyFieldColors() {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = AppTheme::of(this);
     const QColor text = theme.titleText;
     QPalette palette = m_edit->palette();
     palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::PlaceholderText, AppTheme::withOpacity(text, 0.5));
+    const QColor rest = restFillOf(theme);
+    palette.setColor(QPalette::PlaceholderText,
+                     theme.readableOn(AppTheme::over(AppTheme::withOpacity(text, 0.5), rest),
+                                      AppTheme::over(rest, theme.surface)));
     palette.setColor(QPalette::Base, Qt::transparent);
     m_edit->setPalette(palette);
     m_edit->setStyleSheet(QStringLiteral("QLineEdit#corSearchBarEdit { border: none; "
@@ -275,8 +299,8 @@ void CorSearchBar::paintEvent(QPaintEvent*) {
 }
 
 void CorSearchBar::paintFieldFrame(QPainter& painter) {
-    const AppTheme& theme = AppTheme::of(m_container);
-    const QColor restFill = QColor::fromRgba(theme.isDark ? 0xFF1A1D27 : 0xFFE2E8F0);
+    const AppTheme& theme = AppTheme::of(this);
+    const QColor restFill = restFillOf(theme);
     const QColor fill = AppTheme::mix(restFill, theme.surface, m_emphasis);
     const QColor border = AppTheme::mix(theme.divider, theme.primary, m_emphasis);
     const QRectF pillBox =
@@ -300,8 +324,8 @@ void CorSearchBar::paintFieldFrame(QPainter& painter) {
 }
 
 void CorSearchBar::paintTapForm(QPainter& painter) {
-    const AppTheme& theme = AppTheme::of(m_container);
-    const QColor restFill = QColor::fromRgba(theme.isDark ? 0xFF1A1D27 : 0xFFE2E8F0);
+    const AppTheme& theme = AppTheme::of(this);
+    const QColor restFill = restFillOf(theme);
     const QColor fill = AppTheme::mix(restFill, theme.surface, m_emphasis);
     const QColor border =
         AppTheme::mix(theme.divider, AppTheme::withOpacity(theme.primary, 0.5), m_emphasis);
@@ -311,8 +335,7 @@ void CorSearchBar::paintTapForm(QPainter& painter) {
     QPainterPath pill;
     pill.addRoundedRect(box, radius, radius);
     painter.fillPath(pill, fill);
-    const bool keyboardFocus = hasFocus();
-    painter.setPen(QPen(keyboardFocus ? theme.primary : border, borderWidth));
+    painter.setPen(QPen(border, borderWidth));
     painter.drawPath(pill);
 
     if (width() < minimumInnerWidth) {
@@ -329,10 +352,15 @@ void CorSearchBar::paintTapForm(QPainter& painter) {
     QFont textFont = font();
     textFont.setPixelSize(textSize);
     painter.setFont(textFont);
-    painter.setPen(AppTheme::withOpacity(textColor, 0.5));
+    // The placeholder reads on the field: at least 4.5:1.
+    painter.setPen(theme.readableOn(AppTheme::over(AppTheme::withOpacity(textColor, 0.5), fill),
+                                    AppTheme::over(fill, theme.surface)));
     const int textLeft = iconBox.right() + 1 + iconGap;
     const QRect textBox(textLeft, 0, std::max(0, width() - textLeft - leftSpace), height());
     const QString shown =
         painter.fontMetrics().elidedText(placeholderText(), Qt::ElideRight, textBox.width());
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    if (kit::showsFocusRing(this)) {
+        kit::paintFocusRing(painter, box, radius, theme);
+    }
 }

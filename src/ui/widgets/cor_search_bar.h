@@ -10,7 +10,6 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class QVariantAnimation;
-class StateContainer;
 
 // The query a screen filters by, owned by the screen. The editable search field writes it on
 // every edit by the user; the screen listens to valueChanged.
@@ -43,17 +42,18 @@ private:
 // border, the surface fill and a glow around the pill, so the widget keeps a glow margin around
 // the 38 px pill.
 //
-// Both follow the theme setting; their looks change over 200 ms.
+// Both follow the application palette; Tab reaches them with a focus ring; their looks change
+// over 200 ms.
 class CorSearchBar : public QWidget {
     Q_OBJECT
 public:
     // The tap form.
-    CorSearchBar(StateContainer& container, QString lang, std::function<void()> onTap,
+    CorSearchBar(QString lang, std::function<void()> onTap,
                  QString placeholderKey = QStringLiteral("ui.searchPlaceholder"),
                  QWidget* parent = nullptr);
     // The editable form; the query must outlive the field. With `autofocus` the field takes the
     // keyboard focus when it is first shown.
-    CorSearchBar(StateContainer& container, QString lang, QueryNotifier& query,
+    CorSearchBar(QString lang, QueryNotifier& query,
                  QString placeholderKey = QStringLiteral("ui.searchPlaceholder"),
                  bool autofocus = false, QWidget* parent = nullptr);
     ~CorSearchBar() override;
@@ -85,9 +85,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void setUp(StateContainer& container);
+    void setUp();
     void buildField();
     void animateTo(double emphasis);
     void updateClearButton();
@@ -95,7 +98,6 @@ private:
     void paintTapForm(QPainter& painter);
     void paintFieldFrame(QPainter& painter);
 
-    StateContainer& m_container;
     QString m_lang;
     std::function<void()> m_onTap;
     QString m_placeholderKey;

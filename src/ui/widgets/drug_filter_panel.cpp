@@ -2,10 +2,9 @@
 
 #include "core/data/l10n/i18n.h"
 #include "core/services/drug_list_view.h"
-#include "system/providers/state_container.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_choice_chip.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>
@@ -28,9 +27,8 @@ constexpr int chipHeight = 32;
 // in a small badge, and an arrow that points up while the panel is open.
 class FilterToggleChip : public QAbstractButton {
 public:
-    FilterToggleChip(StateContainer& container, QString label, int count, bool open,
-                     QWidget* parent)
-        : QAbstractButton(parent), m_container(container), m_count(count), m_open(open) {
+    FilterToggleChip(const AppTheme& theme, QString label, int count, bool open, QWidget* parent)
+        : QAbstractButton(parent), m_theme(&theme), m_count(count), m_open(open) {
         setObjectName(QStringLiteral("drugFilterToggle"));
         setText(label);
         setAccessibleName(label);
@@ -76,7 +74,7 @@ protected:
     }
 
     void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(m_container);
+        const AppTheme& theme = *m_theme;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
@@ -136,7 +134,7 @@ private:
     }
     int badgeWidth() const { return m_count >= 10 ? 24 : 18; }
 
-    StateContainer& m_container;
+    const AppTheme* m_theme;
     int m_count;
     bool m_open;
     double m_filled = 0;
@@ -146,15 +144,14 @@ private:
 // A selected tag in the bar: its label and a close mark; only the mark reacts.
 class ActiveFilterChip : public QWidget {
 public:
-    ActiveFilterChip(StateContainer& container, const QString& label, std::function<void()> remove,
+    ActiveFilterChip(const AppTheme& theme, const QString& label, std::function<void()> remove,
                      QWidget* parent)
-        : QWidget(parent), m_container(container) {
+        : QWidget(parent), m_theme(&theme) {
         setObjectName(QStringLiteral("drugActiveFilter"));
         setFixedHeight(chipHeight);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 4, 0);
         row->setSpacing(2);
-        const AppTheme& theme = AppTheme::of(container);
         m_label = new QLabel(this);
         m_label->setTextFormat(Qt::PlainText);
         m_label->setText(label);
@@ -186,7 +183,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(m_container);
+        const AppTheme& theme = *m_theme;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -198,7 +195,7 @@ protected:
     }
 
 private:
-    StateContainer& m_container;
+    const AppTheme* m_theme;
     QLabel* m_label = nullptr;
 };
 
@@ -222,12 +219,11 @@ QLabel* groupTitleLabel(const QString& text, const AppTheme& theme, QWidget* par
 // The panel's box: the card look behind the scrolling groups.
 class PanelBox : public QWidget {
 public:
-    PanelBox(StateContainer& container, QWidget* parent)
-        : QWidget(parent), m_container(container) {}
+    PanelBox(const AppTheme& theme, QWidget* parent) : QWidget(parent), m_theme(&theme) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(m_container);
+        const AppTheme& theme = *m_theme;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(16.5, 4.5, -16.5, -8.5);
@@ -242,19 +238,18 @@ protected:
     }
 
 private:
-    StateContainer& m_container;
+    const AppTheme* m_theme;
 };
 
 } // namespace
 
-DrugFilterPanel::DrugFilterPanel(StateContainer& container, QStringList selected,
-                                 TagAction onToggle, Action onClear, QString lang, bool open,
-                                 Action onToggleOpen, QWidget* parent)
-    : QWidget(parent), m_container(container), m_selected(std::move(selected)),
+DrugFilterPanel::DrugFilterPanel(const AppTheme& theme, QStringList selected, TagAction onToggle,
+                                 Action onClear, QString lang, bool open, Action onToggleOpen,
+                                 QWidget* parent)
+    : QWidget(parent), m_theme(&theme), m_selected(std::move(selected)),
       m_onToggle(std::move(onToggle)), m_onClear(std::move(onClear)), m_lang(std::move(lang)),
       m_open(open), m_onToggleOpen(std::move(onToggleOpen)) {
     setObjectName(QStringLiteral("drugFilterPanel"));
-    const AppTheme& theme = AppTheme::of(container);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -275,9 +270,8 @@ DrugFilterPanel::DrugFilterPanel(StateContainer& container, QStringList selected
     m_barLayout = new QHBoxLayout(m_barStrip);
     m_barLayout->setContentsMargins(16, 4, 16, 4);
     m_barLayout->setSpacing(8);
-    auto* toggle =
-        new FilterToggleChip(container, i18n::t(QStringLiteral("ui.filterDrugs"), m_lang),
-                             int(m_selected.size()), m_open, m_barStrip);
+    auto* toggle = new FilterToggleChip(theme, i18n::t(QStringLiteral("ui.filterDrugs"), m_lang),
+                                        int(m_selected.size()), m_open, m_barStrip);
     connect(toggle, &QAbstractButton::clicked, this, [this] {
         if (m_onToggleOpen) {
             m_onToggleOpen();
@@ -291,7 +285,7 @@ DrugFilterPanel::DrugFilterPanel(StateContainer& container, QStringList selected
     column->addWidget(m_barScroll);
 
     // The panel.
-    m_panelBox = new PanelBox(container, this);
+    m_panelBox = new PanelBox(theme, this);
     m_panelBox->setObjectName(QStringLiteral("drugFilterPanelBox"));
     auto* boxLayout = new QVBoxLayout(m_panelBox);
     boxLayout->setContentsMargins(17, 5, 17, 9);
@@ -319,7 +313,7 @@ DrugFilterPanel::DrugFilterPanel(StateContainer& container, QStringList selected
         auto* chipsBox = new QWidget(groups);
         auto* flow = new FlowLayout(chipsBox, 8);
         for (const QString& tag : group.tags) {
-            auto* chip = new CorChoiceChip(container, drug_list_view::tagLabel(tag, m_lang),
+            auto* chip = new CorChoiceChip(drug_list_view::tagLabel(tag, m_lang),
                                            m_selected.contains(tag), false, chipsBox);
             chip->setObjectName(QStringLiteral("drugFilterChip_") + tag);
             chip->setFocusPolicy(Qt::TabFocus);
@@ -398,11 +392,11 @@ void DrugFilterPanel::rebuildBar() {
         m_clearButton->deleteLater();
         m_clearButton = nullptr;
     }
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = *m_theme;
     int at = 1;
     for (const QString& tag : m_selected) {
         auto* chip = new ActiveFilterChip(
-            m_container, drug_list_view::tagLabel(tag, m_lang),
+            *m_theme, drug_list_view::tagLabel(tag, m_lang),
             [this, tag] {
                 if (m_onToggle) {
                     m_onToggle(tag);

@@ -12,7 +12,7 @@ class CorChoiceChip;
 class QHBoxLayout;
 class QScrollArea;
 class QVariantAnimation;
-class StateContainer;
+struct AppTheme;
 
 // The drug list's filter bar and panel. The bar (40 px, scrolling sideways) holds the filter
 // toggle chip with the number of selected tags, one removable chip per selected tag in
@@ -30,9 +30,8 @@ public:
     static constexpr int panelMaxHeight = 340;
     static constexpr int openMs = 220;
 
-    DrugFilterPanel(StateContainer& container, QStringList selected, TagAction onToggle,
-                    Action onClear, QString lang, bool open, Action onToggleOpen,
-                    QWidget* parent = nullptr);
+    DrugFilterPanel(const AppTheme& theme, QStringList selected, TagAction onToggle, Action onClear,
+                    QString lang, bool open, Action onToggleOpen, QWidget* parent = nullptr);
 
     // A new selection (the bar and the chips follow it) and a new open state (animated).
     void setSelection(const QStringList& selected);
@@ -53,7 +52,7 @@ private:
     void rebuildBar();
     void animatePanel(bool open);
 
-    StateContainer& m_container;
+    const AppTheme* m_theme;
     QStringList m_selected;
     TagAction m_onToggle;
     Action m_onClear;

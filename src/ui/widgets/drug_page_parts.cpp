@@ -1,9 +1,7 @@
 #include "ui/widgets/drug_page_parts.h"
 
-#include "system/providers/state_container.h"
-#include "ui/router.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/linked_text.h"
 #include "ui/widgets/material_icon.h"
 
@@ -123,10 +121,9 @@ void ElidedText::paintEvent(QPaintEvent*) {
 
 // TwoLineTitle
 
-TwoLineTitle::TwoLineTitle(StateContainer& container, const QString& first, const QString& second,
+TwoLineTitle::TwoLineTitle(const AppTheme& theme, const QString& first, const QString& second,
                            QWidget* parent)
     : QWidget(parent) {
-    const AppTheme& theme = AppTheme::of(container);
     setObjectName(QStringLiteral("drugTitle"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMinimumWidth(0);
@@ -151,29 +148,23 @@ TwoLineTitle::TwoLineTitle(StateContainer& container, const QString& first, cons
 
 // SectionCard
 
-SectionCard::SectionCard(StateContainer& container, Router* router, const QString& icon,
-                         const QString& title, const QString& text, bool linked,
-                         drug_monograph_view::SectionColors colors, Look look, QWidget* parent)
-    : QWidget(parent), m_container(container), m_title(title), m_look(look) {
-    const AppTheme& theme = AppTheme::of(container);
+SectionCard::SectionCard(const AppTheme& theme, const QString& icon, const QString& title,
+                         QWidget* body, drug_monograph_view::SectionColors colors, Look look,
+                         QWidget* parent)
+    : QWidget(parent), m_theme(&theme), m_title(title), m_look(look), m_body(body) {
     const bool dark = theme.isDark;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(cardPadding, 14, cardPadding, cardPadding);
     column->setSpacing(10);
     column->addWidget(
         headerRow(icon, title, argb(colors.accent(dark)), argb(colors.square(dark)), this));
-    const QColor textColor = theme.titleText;
-    if (linked) {
-        TextStyle style;
-        style.pixelSize = 14;
-        style.color = textColor;
-        auto* body = new LinkedText(container, router, text, style, false, this);
-        m_body = body;
-    } else {
-        m_body = plainLabel(text, 14, QFont::DemiBold, argb(colors.accent(dark)), this);
-    }
+    m_body->setParent(this);
     m_body->setObjectName(QStringLiteral("sectionText"));
     column->addWidget(m_body);
+}
+
+QWidget* SectionCard::plainBody(const AppTheme&, const QString& text, const QColor& accent) {
+    return plainLabel(text, 14, QFont::DemiBold, accent, nullptr);
 }
 
 QString SectionCard::shownText() const {
@@ -187,7 +178,7 @@ QString SectionCard::shownText() const {
 }
 
 void SectionCard::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = *m_theme;
     QPainter painter(this);
     if (m_look == Look::spotNote) {
         const QColor fill = argb(theme.isDark ? 0xFF2D1800 : 0xFFFFF8F0);
@@ -201,11 +192,10 @@ void SectionCard::paintEvent(QPaintEvent*) {
 
 // BrandNamesCard
 
-BrandNamesCard::BrandNamesCard(StateContainer& container, const QString& title,
+BrandNamesCard::BrandNamesCard(const AppTheme& theme, const QString& title,
                                const QStringList& names, QWidget* parent)
-    : QWidget(parent), m_container(container) {
+    : QWidget(parent), m_theme(&theme) {
     setObjectName(QStringLiteral("drugBrandNames"));
-    const AppTheme& theme = AppTheme::of(container);
     const QColor accent = argb(theme.isDark ? 0xFF4DB6AC : 0xFF00796B);
     const QColor square = argb(theme.isDark ? 0xFF002925 : 0xFFE0F2F1);
     auto* column = new QVBoxLayout(this);
@@ -238,17 +228,16 @@ QStringList BrandNamesCard::tagTexts() const {
 }
 
 void BrandNamesCard::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = *m_theme;
     QPainter painter(this);
     paintDrugCard(painter, rect(), cardFill(theme), cardBorder(theme));
 }
 
 // MarketProductRow
 
-MarketProductRow::MarketProductRow(StateContainer& container, drug_monograph_view::MarketRow row,
+MarketProductRow::MarketProductRow(const AppTheme& theme, drug_monograph_view::MarketRow row,
                                    QColor accent, QWidget* parent)
-    : QAbstractButton(parent), m_container(container), m_row(std::move(row)),
-      m_accent(std::move(accent)) {
+    : QAbstractButton(parent), m_theme(&theme), m_row(std::move(row)), m_accent(std::move(accent)) {
     setObjectName(QStringLiteral("marketProductRow"));
     setText(m_row.brandName);
     setAccessibleName(m_row.brandName);
@@ -263,7 +252,7 @@ QSize MarketProductRow::sizeHint() const {
 }
 
 void MarketProductRow::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = *m_theme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -307,27 +296,21 @@ void MarketProductRow::paintEvent(QPaintEvent*) {
 
 // MarketProductsCard
 
-MarketProductsCard::MarketProductsCard(StateContainer& container, Router* router,
+MarketProductsCard::MarketProductsCard(const AppTheme& theme,
                                        const drug_monograph_view::MarketSectionView& view,
-                                       QWidget* parent)
-    : QWidget(parent), m_container(container) {
+                                       std::function<void(const QString&)> onOpen, QWidget* parent)
+    : QWidget(parent), m_theme(&theme) {
     setObjectName(QStringLiteral("drugMarketProducts"));
-    const AppTheme& theme = AppTheme::of(container);
     const QColor accent = argb(theme.isDark ? 0xFFB794F4 : 0xFF805AD5);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(cardPadding, 14, cardPadding, 10);
     column->setSpacing(8);
     column->addWidget(headerRow(QStringLiteral("storefront"), view.title, accent,
                                 AppTheme::withOpacity(accent, 0.14), this));
-    QPointer<Router> target(router);
     for (const drug_monograph_view::MarketRow& row : view.rows) {
-        auto* button = new MarketProductRow(container, row, accent, this);
+        auto* button = new MarketProductRow(theme, row, accent, this);
         const QString route = row.route;
-        connect(button, &QAbstractButton::clicked, this, [target, route] {
-            if (target) {
-                target->push(route);
-            }
-        });
+        connect(button, &QAbstractButton::clicked, this, [onOpen, route] { onOpen(route); });
         column->addWidget(button);
     }
     if (!view.moreText.isEmpty()) {
@@ -349,11 +332,7 @@ MarketProductsCard::MarketProductsCard(StateContainer& container, Router* router
                                          " border-radius: 6px; }")
                               .arg(accent.name(), theme.primary.name()));
     const QString location = view.seeAllLocation;
-    connect(seeAll, &QPushButton::clicked, this, [target, location] {
-        if (target) {
-            target->push(location);
-        }
-    });
+    connect(seeAll, &QPushButton::clicked, this, [onOpen, location] { onOpen(location); });
     m_seeAll = seeAll;
     column->addWidget(seeAll, 0, Qt::AlignLeft);
 }
@@ -363,23 +342,22 @@ QList<MarketProductRow*> MarketProductsCard::rows() const {
 }
 
 void MarketProductsCard::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = *m_theme;
     QPainter painter(this);
     paintDrugCard(painter, rect(), cardFill(theme), cardBorder(theme));
 }
 
 // SourceCard
 
-SourceCard::SourceCard(StateContainer& container, const drug_monograph_view::SourceView& view,
+SourceCard::SourceCard(const AppTheme& theme, const drug_monograph_view::SourceView& view,
                        QWidget* parent)
-    : QAbstractButton(parent), m_container(container) {
+    : QAbstractButton(parent), m_theme(&theme) {
     setObjectName(QStringLiteral("drugSource"));
     setText(view.title);
     setAccessibleName(view.title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    const AppTheme& theme = AppTheme::of(container);
     const QColor accent = argb(theme.isDark ? 0xFF90CAF9 : 0xFF1565C0);
     const QColor square = argb(theme.isDark ? 0xFF1A2D3A : 0xFFE3F2FD);
     auto* column = new QVBoxLayout(this);
@@ -434,7 +412,7 @@ void SourceCard::keyPressEvent(QKeyEvent* event) {
 }
 
 void SourceCard::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = *m_theme;
     QPainter painter(this);
     paintDrugCard(painter, rect(), cardFill(theme), cardBorder(theme));
     if (hasFocus()) {

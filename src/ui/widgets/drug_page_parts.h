@@ -9,9 +9,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
-class Router;
-class StateContainer;
+struct AppTheme;
 
 // The cards of the drug monograph and the small views the drug screens share. Every text is
 // plain text; section texts go through LinkedText, which shows inline links as pills.
@@ -41,7 +42,7 @@ private:
 class TwoLineTitle : public QWidget {
     Q_OBJECT
 public:
-    TwoLineTitle(StateContainer& container, const QString& first, const QString& second,
+    TwoLineTitle(const AppTheme& theme, const QString& first, const QString& second,
                  QWidget* parent = nullptr);
     ElidedText* firstLine() const { return m_first; }
     ElidedText* secondLine() const { return m_second; }
@@ -60,9 +61,12 @@ class SectionCard : public QWidget {
     Q_OBJECT
 public:
     enum class Look { plain, spotNote };
-    SectionCard(StateContainer& container, Router* router, const QString& icon,
-                const QString& title, const QString& text, bool linked,
+    // The body is the section's text view: a LinkedText, or a plain label for plain texts
+    // (plainBody makes one); the card takes it over.
+    SectionCard(const AppTheme& theme, const QString& icon, const QString& title, QWidget* body,
                 drug_monograph_view::SectionColors colors, Look look, QWidget* parent = nullptr);
+    // A plain body for a section: the text in the section's accent, semi-bold.
+    static QWidget* plainBody(const AppTheme& theme, const QString& text, const QColor& accent);
 
     QString title() const { return m_title; }
     // The text as the user reads it (link labels without their mark-up).
@@ -72,7 +76,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    StateContainer& m_container;
+    const AppTheme* m_theme;
     QString m_title;
     Look m_look;
     QWidget* m_body = nullptr;
@@ -82,7 +86,7 @@ private:
 class BrandNamesCard : public QWidget {
     Q_OBJECT
 public:
-    BrandNamesCard(StateContainer& container, const QString& title, const QStringList& names,
+    BrandNamesCard(const AppTheme& theme, const QString& title, const QStringList& names,
                    QWidget* parent = nullptr);
     QStringList tagTexts() const;
 
@@ -90,14 +94,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    StateContainer& m_container;
+    const AppTheme* m_theme;
 };
 
 // One product row of the market section: brand name, ATC code in the accent colour, chevron.
 class MarketProductRow : public QAbstractButton {
     Q_OBJECT
 public:
-    MarketProductRow(StateContainer& container, drug_monograph_view::MarketRow row, QColor accent,
+    MarketProductRow(const AppTheme& theme, drug_monograph_view::MarketRow row, QColor accent,
                      QWidget* parent = nullptr);
     const drug_monograph_view::MarketRow& row() const { return m_row; }
     QSize sizeHint() const override;
@@ -106,7 +110,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    StateContainer& m_container;
+    const AppTheme* m_theme;
     drug_monograph_view::MarketRow m_row;
     QColor m_accent;
 };
@@ -115,8 +119,9 @@ private:
 class MarketProductsCard : public QWidget {
     Q_OBJECT
 public:
-    MarketProductsCard(StateContainer& container, Router* router,
-                       const drug_monograph_view::MarketSectionView& view,
+    // onOpen receives the location a row or "See all" opens.
+    MarketProductsCard(const AppTheme& theme, const drug_monograph_view::MarketSectionView& view,
+                       std::function<void(const QString& location)> onOpen,
                        QWidget* parent = nullptr);
     QList<MarketProductRow*> rows() const;
     QLabel* moreLabel() const { return m_more; }
@@ -126,7 +131,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    StateContainer& m_container;
+    const AppTheme* m_theme;
     QLabel* m_more = nullptr;
     QAbstractButton* m_seeAll = nullptr;
 };
@@ -135,7 +140,7 @@ private:
 class SourceCard : public QAbstractButton {
     Q_OBJECT
 public:
-    SourceCard(StateContainer& container, const drug_monograph_view::SourceView& view,
+    SourceCard(const AppTheme& theme, const drug_monograph_view::SourceView& view,
                QWidget* parent = nullptr);
     QString referenceText() const;
     QString urlText() const;
@@ -145,7 +150,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    StateContainer& m_container;
+    const AppTheme* m_theme;
     QLabel* m_reference = nullptr;
     ElidedText* m_url = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "ui/widgets/drug_rows_view.h"
 
 #include "core/services/drug_list_view.h"
-#include "system/providers/state_container.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/drug_list_model.h"
 #include "ui/widgets/material_icon.h"
@@ -65,9 +64,9 @@ QStringList twoLines(const QString& text, const QFont& font, double width) {
 
 } // namespace
 
-DrugRowsView::DrugRowsView(StateContainer& container, DrugListModel& model,
+DrugRowsView::DrugRowsView(const AppTheme& theme, DrugListModel& model,
                            std::function<void(int)> onOpen, QWidget* parent)
-    : QWidget(parent), m_container(container), m_model(model), m_onOpen(std::move(onOpen)) {
+    : QWidget(parent), m_theme(&theme), m_model(model), m_onOpen(std::move(onOpen)) {
     setObjectName(QStringLiteral("drugRows"));
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
@@ -182,7 +181,7 @@ void DrugRowsView::paintEvent(QPaintEvent* event) {
 }
 
 void DrugRowsView::paintCard(QPainter& painter, int row, const QRectF& box) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = *m_theme;
     const drug_list_view::DrugCardView& card = m_model.card(row);
     const QColor accent = theme.textAccent(QColor::fromRgba(card.color));
     const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);

@@ -12,7 +12,7 @@
 class DrugListModel;
 class QScrollArea;
 class QVariantAnimation;
-class StateContainer;
+struct AppTheme;
 
 // The drug cards of the list, painted from the model: only the rows inside the visible part are
 // drawn, so thousands of drugs scroll as smoothly as a few. It sits in a scroll area between the
@@ -30,8 +30,8 @@ public:
     static constexpr int pressInMs = 80;
     static constexpr int pressOutMs = 160;
 
-    DrugRowsView(StateContainer& container, DrugListModel& model,
-                 std::function<void(int row)> onOpen, QWidget* parent = nullptr);
+    DrugRowsView(const AppTheme& theme, DrugListModel& model, std::function<void(int row)> onOpen,
+                 QWidget* parent = nullptr);
 
     // The scroll area the view lives in, for painting only what is seen and scrolling the
     // current card into view.
@@ -69,7 +69,7 @@ private:
     void ensureVisible(int row);
     void pressTo(double scale, int ms);
 
-    StateContainer& m_container;
+    const AppTheme* m_theme;
     DrugListModel& m_model;
     std::function<void(int)> m_onOpen;
     QPointer<QScrollArea> m_scroll;
