@@ -8,6 +8,8 @@
 #include "ui/screens/assistants_screen.h"
 #include "ui/screens/calculator_screen.h"
 #include "ui/screens/combined_assessment_screen.h"
+#include "ui/screens/drug_detail_screen.h"
+#include "ui/screens/drug_reference_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/market_product_detail_screen.h"
 #include "ui/screens/market_products_screen.h"
@@ -149,7 +151,7 @@ QList<RouteRow> appRouteTable() {
          {}},
         {QStringLiteral("/drugs"),
          RouteGate::platform,
-         {},
+         [](C c, R r, S) -> QWidget* { return new DrugReferenceScreen(c, r); },
          {},
          {},
          section(1, "ui.navDrugs", "ui.drugs", QStringLiteral("İlaçlar"), "medication",
@@ -171,7 +173,14 @@ QList<RouteRow> appRouteTable() {
          {},
          {},
          {}},
-        {QStringLiteral("/drugs/:id"), RouteGate::platform, {}, {}, {}, {}},
+        {QStringLiteral("/drugs/:id"),
+         RouteGate::platform,
+         [](C c, R r, S s) -> QWidget* {
+             return new DrugDetailScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
         {QStringLiteral("/flowcharts"),
          RouteGate::none,
          {},
