@@ -1,20 +1,27 @@
 #include "ui/app_router.h"
 
 #include "ui/router.h"
+#include "ui/routing/route_guards.h"
+#include "ui/routing/routes.h"
 #include "ui/screens/calculator_screen.h"
 #include "ui/screens/combined_assessment_screen.h"
 #include "ui/screens/home_screen.h"
+#include "ui/screens/not_found_screen.h"
 #include "ui/screens/settings_screen.h"
-#include "ui/widgets/not_found_page.h"
-#include "ui/widgets/route_guards.h"
+#include "ui/widgets/cor_bottom_nav.h"
+
+#include <algorithm>
 
 namespace {
 
-const QString unitConverterId = QStringLiteral("unit_converter");
-const QString pediatricDoseId = QStringLiteral("ped_dose");
+QWidget* notFound(StateContainer& container, Router& router, const RouteState& state) {
+    return new NotFoundScreen(container, router, state.location);
+}
 
-QWidget* notFound(const RouteState& state) {
-    return new NotFoundPage(state.location);
+RouteSection section(int order, const char* navKey, const char* key, const QString& trLabel,
+                     const char* icon, Accent accent) {
+    return {order,   QString::fromLatin1(navKey), QString::fromLatin1(key),
+            trLabel, QString::fromLatin1(icon),   accent};
 }
 
 } // namespace
@@ -54,156 +61,205 @@ std::optional<QString> conditionId(const QVariantMap& extra) {
 
 } // namespace route_args
 
-AppScreens defaultAppScreens() {
-    AppScreens screens;
-    screens.home = [](StateContainer& c, Router& r) -> QWidget* {
-        return new HomeScreen(c, r);
+QList<RouteRow> appRouteTable() {
+    using C = StateContainer&;
+    using R = Router&;
+    using S = const RouteState&;
+    return {
+        {QStringLiteral("/"),
+         RouteGate::none,
+         [](C c, R r, S) -> QWidget* { return new HomeScreen(c, r); },
+         {},
+         {},
+         section(0, "ui.navCalculators", "ui.calculators", QStringLiteral("Hesaplayıcılar"),
+                 "calculate", Accent::calculator)},
+        {QStringLiteral("/assistants"),
+         RouteGate::platform,
+         {},
+         {},
+         {},
+         section(4, "ui.navAssistants", "ui.assistants", QStringLiteral("Asistanlar"),
+                 "medical_services", Accent::assistantsSection)},
+        {QStringLiteral("/assistants/checklist/:id"), RouteGate::platform, {}, {}, {}, {}},
+        {QStringLiteral("/assistants/wizard/:id"), RouteGate::platform, {}, {}, {}, {}},
+        {QStringLiteral("/unit-converter"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/calc/:id"),
+         RouteGate::platform,
+         [](C c, R r, S s) -> QWidget* {
+             return new CalculatorScreen(c, r, s.param(QStringLiteral("id")),
+                                         route_args::showLinkedSummary(s.extra));
+         },
+         // The dosing tools' screen comes with the pediatric dosing; until then its path shows
+         // the not-found page. It receives nothing of the extra map.
+         {{QStringLiteral("ped_dose"), ScreenFactory{}}},
+         [](S s) -> std::optional<QString> {
+             if (s.param(QStringLiteral("id")) == QLatin1String("unit_converter")) {
+                 return routes::unitConverter();
+             }
+             return std::nullopt;
+         },
+         {}},
+        {QStringLiteral("/settings"),
+         RouteGate::none,
+         [](C c, R r, S) -> QWidget* { return new SettingsScreen(c, r); },
+         {},
+         {},
+         {}},
+        {QStringLiteral("/references"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/combined-assessment"),
+         RouteGate::platform,
+         [](C c, R r, S s) -> QWidget* {
+             return new CombinedAssessmentScreen(c, r, route_args::calcIds(s.extra),
+                                                 route_args::conditionId(s.extra));
+         },
+         {},
+         {},
+         {}},
+        {QStringLiteral("/drugs"),
+         RouteGate::platform,
+         {},
+         {},
+         {},
+         section(1, "ui.navDrugs", "ui.drugs", QStringLiteral("İlaçlar"), "medication",
+                 Accent::calculator)},
+        {QStringLiteral("/market-products"),
+         RouteGate::market,
+         {},
+         {},
+         {},
+         section(2, "ui.navMarketProducts", "ui.marketProducts", QStringLiteral("Piyasa İlaçları"),
+                 "local_pharmacy", Accent::marketSection)},
+        {QStringLiteral("/market-products/:id"), RouteGate::market, {}, {}, {}, {}},
+        {QStringLiteral("/drugs/:id"), RouteGate::platform, {}, {}, {}, {}},
+        {QStringLiteral("/flowcharts"),
+         RouteGate::none,
+         {},
+         {},
+         {},
+         section(3, "ui.navFlowcharts", "ui.flowcharts", QStringLiteral("Akış Şemaları"),
+                 "account_tree", Accent::flowchartsSection)},
+        {QStringLiteral("/flowcharts/:id"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/search"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/ai"), RouteGate::none, {}, {}, {}, {}},
     };
-    screens.calculator = [](StateContainer& c, Router& r, QString id, bool summary) -> QWidget* {
-        return new CalculatorScreen(c, r, std::move(id), summary);
-    };
-    screens.settings = [](StateContainer& c, Router& r) -> QWidget* {
-        return new SettingsScreen(c, r);
-    };
-    screens.combinedAssessment = [](StateContainer& c, Router& r, QStringList ids,
-                                    std::optional<QString> condition) -> QWidget* {
-        return new CombinedAssessmentScreen(c, r, std::move(ids), std::move(condition));
-    };
-    return screens;
 }
 
 const QStringList& appRoutePatterns() {
-    static const QStringList patterns{
-        QStringLiteral("/"),
-        QStringLiteral("/assistants"),
-        QStringLiteral("/assistants/checklist/:id"),
-        QStringLiteral("/assistants/wizard/:id"),
-        QStringLiteral("/unit-converter"),
-        QStringLiteral("/calc/:id"),
-        QStringLiteral("/settings"),
-        QStringLiteral("/references"),
-        QStringLiteral("/combined-assessment"),
-        QStringLiteral("/drugs"),
-        QStringLiteral("/market-products"),
-        QStringLiteral("/market-products/:id"),
-        QStringLiteral("/drugs/:id"),
-        QStringLiteral("/flowcharts"),
-        QStringLiteral("/flowcharts/:id"),
-        QStringLiteral("/search"),
-        QStringLiteral("/ai"),
-    };
+    static const QStringList patterns = [] {
+        QStringList all;
+        for (const RouteRow& row : appRouteTable()) {
+            all.append(row.pattern);
+        }
+        return all;
+    }();
     return patterns;
 }
 
-QList<Route> appRoutes(StateContainer& container, Router& router, const AppScreens& screens) {
+RouteRow* findRouteRow(QList<RouteRow>& table, const QString& pattern) {
+    for (RouteRow& row : table) {
+        if (row.pattern == pattern) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+const RouteRow* findRouteRow(const QList<RouteRow>& table, const QString& pattern) {
+    for (const RouteRow& row : table) {
+        if (row.pattern == pattern) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+QList<Route> appRoutes(StateContainer& container, Router& router, const QList<RouteRow>& table) {
     StateContainer* c = &container;
     Router* r = &router;
-    using Build = std::function<QWidget*(const RouteState&)>;
-    const auto gate = [c, r](std::function<QWidget*()> screen) -> QWidget* {
-        return new IosCalculatorRouteGuard(*c, *r, std::move(screen));
-    };
-    const auto market = [c, r](std::function<QWidget*()> screen) -> QWidget* {
-        return new MarketProductsRouteGuard(*c, *r, std::move(screen));
-    };
-
     QList<Route> routes;
-    const auto add = [&routes](const QString& pattern, bool present, Build build) {
-        if (present) {
-            routes.append({pattern, {}, std::move(build)});
-        }
-    };
-    const QStringList& p = appRoutePatterns();
-
-    add(p[0], bool(screens.home),
-        [c, r, f = screens.home](const RouteState&) { return f(*c, *r); });
-    add(p[1], bool(screens.assistants), [c, r, gate, f = screens.assistants](const RouteState&) {
-        return gate([c, r, f] { return f(*c, *r); });
-    });
-    add(p[2], bool(screens.assistantChecklist),
-        [c, r, gate, f = screens.assistantChecklist](const RouteState& s) {
-            const QString id = s.param(QStringLiteral("id"));
-            return gate([c, r, f, id] { return f(*c, *r, id); });
-        });
-    add(p[3], bool(screens.assistantWizard),
-        [c, r, gate, f = screens.assistantWizard](const RouteState& s) {
-            const QString id = s.param(QStringLiteral("id"));
-            return gate([c, r, f, id] { return f(*c, *r, id); });
-        });
-    add(p[4], bool(screens.unitConverter),
-        [c, r, f = screens.unitConverter](const RouteState&) { return f(*c, *r); });
-    if (screens.calculator || screens.pediatricLiquidDose) {
-        Route calc;
-        calc.pattern = p[5];
-        calc.redirect = [](const RouteState& s) -> std::optional<QString> {
-            if (s.param(QStringLiteral("id")) == unitConverterId) {
-                return QStringLiteral("/unit-converter");
+    for (const RouteRow& row : table) {
+        Route route;
+        route.pattern = row.pattern;
+        route.redirect = row.redirect;
+        route.build = [c, r, row](const RouteState& state) -> QWidget* {
+            ScreenFactory factory = row.screen;
+            const auto special = row.screensById.constFind(state.param(QStringLiteral("id")));
+            if (special != row.screensById.constEnd()) {
+                factory = special.value();
             }
-            return std::nullopt;
+            if (!factory) {
+                return notFound(*c, *r, state);
+            }
+            const RouteState kept = state;
+            const auto build = [c, r, factory, kept]() -> QWidget* {
+                return factory(*c, *r, kept);
+            };
+            switch (row.gate) {
+            case RouteGate::none:
+                break;
+            case RouteGate::platform:
+                return new IosCalculatorRouteGuard(*c, *r, build);
+            case RouteGate::market:
+                return new MarketProductsRouteGuard(*c, *r, build);
+            }
+            return build();
         };
-        calc.build = [c, r, gate, calculator = screens.calculator,
-                      dose = screens.pediatricLiquidDose](const RouteState& s) -> QWidget* {
-            const QString id = s.param(QStringLiteral("id"));
-            if (id == pediatricDoseId) {
-                if (!dose) {
-                    return notFound(s);
-                }
-                return gate([c, r, dose] { return dose(*c, *r); });
-            }
-            if (!calculator) {
-                return notFound(s);
-            }
-            const bool summary = route_args::showLinkedSummary(s.extra);
-            return gate(
-                [c, r, calculator, id, summary] { return calculator(*c, *r, id, summary); });
-        };
-        routes.append(calc);
+        routes.append(route);
     }
-    add(p[6], bool(screens.settings),
-        [c, r, f = screens.settings](const RouteState&) { return f(*c, *r); });
-    add(p[7], bool(screens.references),
-        [c, r, f = screens.references](const RouteState&) { return f(*c, *r); });
-    add(p[8], bool(screens.combinedAssessment),
-        [c, r, gate, f = screens.combinedAssessment](const RouteState& s) {
-            const QStringList ids = route_args::calcIds(s.extra);
-            const std::optional<QString> condition = route_args::conditionId(s.extra);
-            return gate([c, r, f, ids, condition] { return f(*c, *r, ids, condition); });
-        });
-    add(p[9], bool(screens.drugs), [c, r, gate, f = screens.drugs](const RouteState&) {
-        return gate([c, r, f] { return f(*c, *r); });
-    });
-    add(p[10], bool(screens.marketProducts),
-        [c, r, market, f = screens.marketProducts](const RouteState& s) {
-            const std::optional<QString> drug = s.queryValue(QStringLiteral("drug"));
-            return market([c, r, f, drug] { return f(*c, *r, drug); });
-        });
-    add(p[11], bool(screens.marketProductDetail),
-        [c, r, market, f = screens.marketProductDetail](const RouteState& s) {
-            const QString id = s.param(QStringLiteral("id"));
-            return market([c, r, f, id] { return f(*c, *r, id); });
-        });
-    add(p[12], bool(screens.drugDetail), [c, r, gate, f = screens.drugDetail](const RouteState& s) {
-        const QString id = s.param(QStringLiteral("id"));
-        return gate([c, r, f, id] { return f(*c, *r, id); });
-    });
-    add(p[13], bool(screens.flowcharts),
-        [c, r, f = screens.flowcharts](const RouteState&) { return f(*c, *r); });
-    add(p[14], bool(screens.flowchartDetail),
-        [c, r, f = screens.flowchartDetail](const RouteState& s) {
-            return f(*c, *r, s.param(QStringLiteral("id")));
-        });
-    add(p[15], bool(screens.search),
-        [c, r, f = screens.search](const RouteState&) { return f(*c, *r); });
-    add(p[16], bool(screens.aiTriage),
-        [c, r, f = screens.aiTriage](const RouteState&) { return f(*c, *r); });
     return routes;
 }
 
-std::unique_ptr<Router> makeAppRouter(StateContainer& container, AppScreens screens) {
-    auto router = std::make_unique<Router>(QList<Route>{}, notFound);
-    router->setRoutes(appRoutes(container, *router, screens));
+std::unique_ptr<Router> makeAppRouter(StateContainer& container, QList<RouteRow> table) {
+    auto router = std::make_unique<Router>(QList<Route>{}, nullptr);
+    Router* r = router.get();
+    StateContainer* c = &container;
+    router->setNotFound([c, r](const RouteState& state) { return notFound(*c, *r, state); });
+    router->setRoutes(appRoutes(container, *router, table));
     return router;
 }
 
 std::unique_ptr<Router> makeAppRouter(StateContainer& container) {
-    return makeAppRouter(container, defaultAppScreens());
+    return makeAppRouter(container, appRouteTable());
+}
+
+QList<NavDestination> navDestinations(const QList<RouteRow>& table) {
+    QList<std::pair<int, NavDestination>> sections;
+    for (const RouteRow& row : table) {
+        if (!row.section) {
+            continue;
+        }
+        const RouteSection& s = *row.section;
+        sections.append(
+            {s.order,
+             NavDestination{row.pattern, s.navLabelKey, s.labelKey, s.trLabel,
+                            s.icon + QStringLiteral("_outlined"),
+                            s.icon + QStringLiteral("_rounded"), row.gate != RouteGate::none,
+                            row.gate == RouteGate::market, AppTheme::accent(s.accent)}});
+    }
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<NavDestination> destinations;
+    for (const auto& entry : sections) {
+        destinations.append(entry.second);
+    }
+    return destinations;
+}
+
+const QList<NavDestination>& navDestinations() {
+    static const QList<NavDestination> table = navDestinations(appRouteTable());
+    return table;
+}
+
+QList<NavDestination> visibleNavDestinations(bool iosGateActive, bool marketProductsEnabled) {
+    QList<NavDestination> shown;
+    for (const NavDestination& row : navDestinations()) {
+        if (iosGateActive && row.iosGated) {
+            continue;
+        }
+        if (!marketProductsEnabled && row.needsMarketProducts) {
+            continue;
+        }
+        shown.append(row);
+    }
+    return shown;
 }

@@ -5,8 +5,8 @@
 #include "ui/app_router.h"
 #include "ui/kit/wheel_guard.h"
 #include "ui/router.h"
+#include "ui/screens/content_loading_screen.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/content_loading_screen.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -53,17 +53,18 @@ void CorvellApp::refreshTheme() {
     QLabel* snapshot = nullptr;
     if (animate) {
         // Cross-fade: the old look on top, fading out over the new one.
+        delete m_snapshot.data();
         snapshot = new QLabel(this);
+        snapshot->setObjectName(QStringLiteral("themeCrossFade"));
+        snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
         snapshot->setPixmap(grab());
         snapshot->setGeometry(rect());
         snapshot->show();
         snapshot->raise();
     }
     m_appliedTheme = int(dark);
-    const AppTheme& theme = AppTheme::forMode(dark);
-    QApplication::setFont(AppTheme::baseFont());
-    QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet());
+    AppTheme::applyToApplication(dark);
+    m_snapshot = snapshot;
     if (snapshot) {
         auto* effect = new QGraphicsOpacityEffect(snapshot);
         snapshot->setGraphicsEffect(effect);
@@ -74,4 +75,10 @@ void CorvellApp::refreshTheme() {
         connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
         fade->start();
     }
+}
+
+void CorvellApp::resizeEvent(QResizeEvent* event) {
+    // The old look no longer matches the window: the cross-fade ends at once.
+    delete m_snapshot.data();
+    QWidget::resizeEvent(event);
 }

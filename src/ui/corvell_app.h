@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -21,6 +23,9 @@ public:
 
     static constexpr int themeChangeMs = 200;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refreshCatalog();
     void refreshTheme();
@@ -31,4 +36,5 @@ private:
     ContentLoadingScreen* m_loading = nullptr;
     QWidget* m_routed = nullptr;
     int m_appliedTheme = -1;
+    QPointer<QLabel> m_snapshot;
 };

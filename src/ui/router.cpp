@@ -148,7 +148,37 @@ void Router::pop() {
     Q_EMIT locationChanged(currentLocation());
 }
 
-bool Router::canPop() const { return m_stack.size() > 1; }
+bool Router::canPop() const {
+    return m_stack.size() > 1;
+}
+
+void Router::replaceTop(const QString& location, const QVariantMap& extra) {
+    if (!canPop()) {
+        push(location, extra);
+        return;
+    }
+    m_stack.back().page->deleteLater();
+    m_stack.back() = makeEntry(location, extra);
+    showTop();
+    Q_EMIT locationChanged(currentLocation());
+}
+
+void Router::navigate(const Navigation& navigation) {
+    switch (navigation.kind) {
+    case Navigation::Kind::push:
+        push(navigation.location, navigation.extra);
+        return;
+    case Navigation::Kind::go:
+        go(navigation.location, navigation.extra);
+        return;
+    case Navigation::Kind::replace:
+        replaceTop(navigation.location, navigation.extra);
+        return;
+    case Navigation::Kind::back:
+        pop();
+        return;
+    }
+}
 
 QString Router::currentLocation() const {
     return m_stack.empty() ? QStringLiteral("/") : m_stack.back().state.location;
@@ -158,4 +188,6 @@ QString Router::currentPath() const {
     return m_stack.empty() ? QStringLiteral("/") : m_stack.back().state.path;
 }
 
-int Router::depth() const { return static_cast<int>(m_stack.size()); }
+int Router::depth() const {
+    return static_cast<int>(m_stack.size());
+}

@@ -20,13 +20,15 @@
 #include <QStackedWidget>
 #include <QWidget>
 
+#include "ui/routing/navigator.h"
+
 // What a route's builder receives about the location it shows.
 struct RouteState {
-    QString location;                 // path plus query, as navigated to
-    QString path;                     // the path alone
-    QHash<QString, QString> params;   // ":id" and the like, unchanged
-    QHash<QString, QString> query;    // decoded query parameters
-    QVariantMap extra;                // the extra argument map; empty when none was given
+    QString location;               // path plus query, as navigated to
+    QString path;                   // the path alone
+    QHash<QString, QString> params; // ":id" and the like, unchanged
+    QHash<QString, QString> query;  // decoded query parameters
+    QVariantMap extra;              // the extra argument map; empty when none was given
 
     QString param(const QString& name) const { return params.value(name); }
     std::optional<QString> queryValue(const QString& name) const;
@@ -39,7 +41,7 @@ struct Route {
     std::function<QWidget*(const RouteState&)> build;
 };
 
-class Router : public QObject {
+class Router : public QObject, public Navigator {
     Q_OBJECT
 public:
     // notFound builds the page for a location that matches no route.
@@ -47,8 +49,11 @@ public:
            QObject* parent = nullptr);
     ~Router() override;
 
-    // Sets the route table; before the first navigation.
+    // Sets the route table and the not-found page; before the first navigation.
     void setRoutes(QList<Route> routes) { m_routes = std::move(routes); }
+    void setNotFound(std::function<QWidget*(const RouteState&)> notFound) {
+        m_notFound = std::move(notFound);
+    }
 
     // The widget that shows the top of the back stack; owned by the caller's layout.
     QWidget* view();
@@ -60,6 +65,12 @@ public:
     // Drops the top location; nothing when only one is left.
     void pop();
     bool canPop() const;
+    // Replaces the top location (pop and push in one step); the first location of the stack is
+    // never replaced: the new one goes on top of it.
+    void replaceTop(const QString& location, const QVariantMap& extra = {});
+
+    // The one method of a Navigator.
+    void navigate(const Navigation& navigation) override;
 
     QString currentLocation() const;
     QString currentPath() const;
@@ -78,7 +89,8 @@ private:
         QPointer<QWidget> page;
     };
 
-    RouteState resolve(const QString& location, const QVariantMap& extra, const Route** route) const;
+    RouteState resolve(const QString& location, const QVariantMap& extra,
+                       const Route** route) const;
     Entry makeEntry(const QString& location, const QVariantMap& extra);
     void showTop();
 

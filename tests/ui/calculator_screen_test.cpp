@@ -4,8 +4,8 @@
 #include "ui/app_router.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
+#include "ui/routing/route_guards.h"
 #include "ui/widgets/floating_notice.h"
-#include "ui/widgets/route_guards.h"
 #include "ui/widgets/rule_banner.h"
 
 #include "core/data/all_calculators.h"
@@ -47,6 +47,7 @@ protected:
         m_window->show();
     }
     void TearDown() override {
+        KitFixture::TearDown();
         m_window.reset();
         m_router.reset();
     }

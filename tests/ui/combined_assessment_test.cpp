@@ -2,6 +2,7 @@
 #include "core/data/clinical_conditions.h"
 #include "core/data/l10n/i18n.h"
 #include "ui/app_router.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/screens/combined_assessment_screen.h"
 #include "ui/theme/app_theme.h"
@@ -80,6 +81,9 @@ QWidget* sectionOf(QWidget* screen, const QString& calcId) {
 }
 
 QString labelText(QWidget* parent, const char* name) {
+    if (const auto* text = parent->findChild<TextLabel*>(QString::fromLatin1(name))) {
+        return text->text();
+    }
     const QLabel* label = parent->findChild<QLabel*>(QString::fromLatin1(name));
     return label ? label->text() : QString();
 }
@@ -95,6 +99,7 @@ protected:
         m_styleSheet = qApp->styleSheet();
     }
     void TearDown() override {
+        KitFixture::TearDown();
         m_screen.reset();
         QApplication::setPalette(m_palette);
         qApp->setStyleSheet(m_styleSheet);
@@ -142,10 +147,10 @@ TEST_F(CombinedAssessmentTest, APageWithoutCalculatorsStillComputes) {
     for (const QStringList& ids : lists) {
         SCOPED_TRACE(ids.join(',').toStdString());
         CombinedAssessmentScreen* screen = open(ids);
-        EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("patientInfoHeading")), nullptr);
+        EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("patientInfoHeading")), nullptr);
         EXPECT_TRUE(screen->forms().isEmpty());
         EXPECT_TRUE(sections(screen).isEmpty());
-        EXPECT_FALSE(screen->findChild<QLabel*>(QStringLiteral("combinedResultsHeading")));
+        EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("combinedResultsHeading")));
         EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("recommendationsPanel")));
         EXPECT_EQ(screen->title(), i18n::t(QStringLiteral("ui.combinedScore"), en));
 
@@ -165,7 +170,7 @@ TEST_F(CombinedAssessmentTest, AWeightTypedOnceReachesEveryCalculatorThatAsksFor
     CombinedAssessmentScreen* screen =
         open({QStringLiteral("bmi"), QStringLiteral("bsa"), QStringLiteral("crcl")});
     ASSERT_EQ(screen->forms().size(), 3);
-    ASSERT_TRUE(screen->findChild<QLabel*>(QStringLiteral("patientInfoHeading")));
+    ASSERT_TRUE(screen->findChild<QWidget*>(QStringLiteral("patientInfoHeading")));
     EXPECT_EQ(labelText(screen, "patientInfoHeading"),
               QStringLiteral("Patient Information / Shared Data"));
 
@@ -200,7 +205,7 @@ TEST_F(CombinedAssessmentTest, ResultsChangeOnlyWhenCalculateAllIsPressed) {
     CombinedAssessmentScreen* screen = open({QStringLiteral("bmi"), QStringLiteral("gcs")});
     // Before any computation: sections without results, no "missing" notes.
     ASSERT_EQ(sections(screen).size(), 2);
-    EXPECT_FALSE(screen->findChild<QLabel*>(QStringLiteral("sectionMissingData")));
+    EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("sectionMissingData")));
     EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("resultBadge")));
 
     type(screen->forms()[0], QStringLiteral("weight"), QStringLiteral("70"));
@@ -251,15 +256,15 @@ TEST_F(CombinedAssessmentTest, AComputeThatRaisesShowsMissingDataAndTheOthersSti
     EXPECT_FALSE(screen->result(QStringLiteral("always_fails")));
     QWidget* failed = sectionOf(screen, QStringLiteral("always_fails"));
     ASSERT_TRUE(failed);
-    const auto* missing = failed->findChild<QLabel*>(QStringLiteral("sectionMissingData"));
+    const auto* missing = failed->findChild<TextLabel*>(QStringLiteral("sectionMissingData"));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->text(), QStringLiteral("Missing Data / Calculation Fault"));
-    EXPECT_EQ(missing->palette().color(QPalette::WindowText), AppTheme::light().error);
+    EXPECT_EQ(missing->color(), AppTheme::light().error);
     EXPECT_FALSE(failed->findChild<QWidget*>(QStringLiteral("resultBadge")));
 
     QWidget* bmi = sectionOf(screen, QStringLiteral("bmi"));
     EXPECT_EQ(labelText(bmi, "resultValue"), QStringLiteral("22.9"));
-    EXPECT_FALSE(bmi->findChild<QLabel*>(QStringLiteral("sectionMissingData")));
+    EXPECT_FALSE(bmi->findChild<QWidget*>(QStringLiteral("sectionMissingData")));
 }
 
 TEST_F(CombinedAssessmentTest, ARegistryCalculatorThatRejectsItsInputShowsMissingData) {
@@ -282,7 +287,7 @@ TEST_F(CombinedAssessmentTest, ARegistryCalculatorThatRejectsItsInputShowsMissin
 
     EXPECT_FALSE(screen->result(QStringLiteral("qtc")));
     EXPECT_TRUE(sectionOf(screen, QStringLiteral("qtc"))
-                    ->findChild<QLabel*>(QStringLiteral("sectionMissingData")));
+                    ->findChild<QWidget*>(QStringLiteral("sectionMissingData")));
     EXPECT_EQ(labelText(sectionOf(screen, QStringLiteral("map")), "resultValue"),
               QStringLiteral("93"));
 }
@@ -301,7 +306,7 @@ TEST_F(CombinedAssessmentTest, RecommendationsFollowTheRuleTableOrder) {
         keys.append(banner->property("messageKey").toString());
     }
     EXPECT_EQ(keys, (QStringList{"rules.map65", "rules.bmi30"}));
-    EXPECT_FALSE(screen->findChild<QLabel*>(QStringLiteral("noRecommendations")));
+    EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("noRecommendations")));
 
     // A normal pressure drops its banner at the next computation.
     type(screen->forms()[1], QStringLiteral("sbp"), QStringLiteral("120"));
@@ -328,7 +333,7 @@ TEST_F(CombinedAssessmentTest, TheConditionHeaderCountsOnlyResolvedCalculators) 
     // An unknown condition shows the plain page.
     screen = open({QStringLiteral("bmi")}, QStringLiteral("no_such_condition"));
     EXPECT_EQ(screen->title(), QStringLiteral("Combined Assessment"));
-    EXPECT_FALSE(screen->findChild<QLabel*>(QStringLiteral("conditionName")));
+    EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("conditionName")));
 }
 
 TEST_F(CombinedAssessmentTest, ARepeatedIdGivesTwoCardsOverOneValuesMapAndOneResult) {

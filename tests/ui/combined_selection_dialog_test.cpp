@@ -26,7 +26,10 @@ protected:
         KitFixture::SetUp();
         m_palette = QApplication::palette();
     }
-    void TearDown() override { QApplication::setPalette(m_palette); }
+    void TearDown() override {
+        KitFixture::TearDown();
+        QApplication::setPalette(m_palette);
+    }
 
     // The ids whose rows are shown now.
     static QStringList shownIds(const CombinedSelectionDialog& dialog) {

@@ -51,6 +51,7 @@ protected:
         makeRouter();
     }
     void TearDown() override {
+        KitFixture::TearDown();
         m_view.reset();
         m_router.reset();
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -61,16 +62,16 @@ protected:
     }
 
     void makeRouter() {
-        AppScreens screens = defaultAppScreens();
+        QList<RouteRow> table = appRouteTable();
         CombinedOpened* opened = &m_combined;
-        screens.combinedAssessment = [opened](StateContainer&, Router&, QStringList ids,
-                                              std::optional<QString> condition) -> QWidget* {
+        findRouteRow(table, QStringLiteral("/combined-assessment"))->screen =
+            [opened](StateContainer&, Router&, const RouteState& s) -> QWidget* {
             ++opened->count;
-            opened->ids = ids;
-            opened->conditionId = condition;
+            opened->ids = route_args::calcIds(s.extra);
+            opened->conditionId = route_args::conditionId(s.extra);
             return new QLabel(QStringLiteral("combined"));
         };
-        m_router = makeAppRouter(m_container, screens);
+        m_router = makeAppRouter(m_container, table);
         m_view.reset(m_router->view());
     }
 
@@ -587,6 +588,10 @@ TEST_F(HomeScreenTest, SectionRowFollowsTheMarketSwitchAndReplacesTheLocation) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->paths(), (QStringList{"/drugs", "/flowcharts", "/assistants"}));
     setMarket(true);
+    // The screen fills itself again with the new row.
+    settleLayout();
+    row = one<SectionNavRow>(screen);
+    ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->paths(),
               (QStringList{"/drugs", "/market-products", "/flowcharts", "/assistants"}));
     ASSERT_EQ(row->buttons().size(), 4);
@@ -605,8 +610,8 @@ TEST_F(HomeScreenTest, HeaderPutsItsTrailingElementOnItsOwnLineWhenNarrow) {
     for (const int width : {379, 380}) {
         SCOPED_TRACE(width);
         auto* trailing = new QPushButton(QStringLiteral("Combined Assessment"));
-        SectionHeader header(m_container, QStringLiteral("Clinical Conditions"),
-                             QStringLiteral("star"), Qt::red, Qt::white, trailing);
+        SectionHeader header(QStringLiteral("Clinical Conditions"), QStringLiteral("star"), Qt::red,
+                             Qt::white, trailing);
         header.resize(width, header.heightForWidth(width));
         header.show();
         QCoreApplication::processEvents();

@@ -1,8 +1,8 @@
 #include "system/config/legal_urls.h"
 #include "ui/app_router.h"
+#include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/screens/ios_gate_page.h"
-#include "ui/uri_helper.h"
 #include "ui/widgets/lang_selector.h"
 #include "ui/widgets/stacked_brand_title.h"
 

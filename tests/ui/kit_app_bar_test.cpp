@@ -26,13 +26,14 @@ protected:
 
     // A bar in a page of the given width, shown and laid out.
     std::unique_ptr<QWidget> page(int width, CorAppBar** bar, CorAppBarOptions options = {},
-                                  const QString& lang = QStringLiteral("en")) {
+                                  const QString& lang = QStringLiteral("en"), bool back = false) {
         auto host = std::make_unique<QWidget>();
         auto* column = new QVBoxLayout(host.get());
         column->setContentsMargins(0, 0, 0, 0);
-        *bar = new CorAppBar(m_container, m_router.get(),
-                             CorAppBar::makeTitle(m_container, i18n::t("ui.settings", lang)),
-                             std::move(options));
+        *bar =
+            new CorAppBar(CorAppBar::makeTitle(i18n::t("ui.settings", lang)), std::move(options));
+        (*bar)->setBackVisible(back);
+        QObject::connect(*bar, &CorAppBar::backRequested, *bar, [this] { ++m_backRequests; });
         column->addWidget(*bar);
         column->addStretch(1);
         host->resize(width, 200);
@@ -43,16 +44,16 @@ protected:
 
     std::unique_ptr<Router> m_router;
     std::unique_ptr<QWidget> m_view;
+    int m_backRequests = 0;
 };
 
 } // namespace
 
 TEST_F(KitAppBarTest, WideWindowsInsetLeadingAndActions) {
-    m_router->push(QStringLiteral("/")); // something to go back to
     CorAppBarOptions options;
-    options.actions = buildCommonAppBarActions(m_container, *m_router, QStringLiteral("en"));
+    options.actions = buildCommonAppBarActions(QStringLiteral("en"), false).widgets;
     CorAppBar* bar = nullptr;
-    auto host = page(1400, &bar, options);
+    auto host = page(1400, &bar, options, QStringLiteral("en"), true);
     ASSERT_TRUE(bar->backButton()->isVisible());
     EXPECT_EQ(bar->leadingArea()->width(), 156);
     EXPECT_EQ(bar->backButton()->x(), 100 + (56 - 48) / 2);
@@ -67,9 +68,11 @@ TEST_F(KitAppBarTest, WideWindowsInsetLeadingAndActions) {
     EXPECT_EQ(bar->trailingGap()->width(), 0);
     EXPECT_EQ(bar->titleArea()->x(), 56 + 16);
 
-    bar->backButton()->findChild<QAbstractButton*>();
     static_cast<QAbstractButton*>(bar->backButton())->click();
-    EXPECT_EQ(m_router->depth(), 1);
+    EXPECT_EQ(m_backRequests, 1);
+    bar->setBackVisible(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->backButton()->isVisible());
 }
 
 TEST_F(KitAppBarTest, WithoutActionsOrBackTheTitleIsInset) {
@@ -86,42 +89,40 @@ TEST_F(KitAppBarTest, BottomStripAddsItsHeight) {
     strip->setFixedHeight(48);
     CorAppBarOptions options;
     options.bottom = strip;
-    CorAppBar bar(m_container, m_router.get(), nullptr, options);
+    CorAppBar bar(nullptr, options);
     EXPECT_EQ(bar.preferredHeight(), 104);
 }
 
-TEST_F(KitAppBarTest, CommonActionsInOrderAndThemeToggle) {
-    const QList<QWidget*> actions =
-        buildCommonAppBarActions(m_container, *m_router, QStringLiteral("de"));
-    ASSERT_EQ(actions.size(), 4);
-    auto* toggle = qobject_cast<AccentIconButton*>(actions[0]);
-    ASSERT_NE(toggle, nullptr);
-    // Before the setting loads, the toggle offers the dark mode.
-    EXPECT_EQ(toggle->iconName(), QStringLiteral("dark_mode"));
-    EXPECT_EQ(toggle->toolTip(), i18n::t("ui.darkMode", "de"));
-    EXPECT_TRUE(toggle->isCompact());
-    auto* settings = qobject_cast<AccentIconButton*>(actions[1]);
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->toolTip(), i18n::t("ui.settings", "de"));
-    auto* selector = qobject_cast<LangSelector*>(actions[2]);
-    ASSERT_NE(selector, nullptr);
-    EXPECT_TRUE(selector->isCompact());
-    EXPECT_EQ(actions[3]->width(), 4);
-
-    toggle->click();
-    auto& theme = m_container.get(themeProvider);
-    ASSERT_TRUE(waitUntil([&theme] { return theme.current() == ThemeMode::dark; }));
-    EXPECT_EQ(toggle->iconName(), QStringLiteral("light_mode"));
-    EXPECT_EQ(toggle->toolTip(), i18n::t("ui.lightMode", "de"));
-
-    settings->click();
-    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/settings"));
-    EXPECT_EQ(m_router->depth(), 2);
-    qDeleteAll(actions);
+TEST_F(KitAppBarTest, CommonActionsInOrderAndTheirReports) {
+    struct Case {
+        bool dark;
+        QString icon;
+        QString tip;
+    };
+    const QList<Case> cases{{false, QStringLiteral("dark_mode"), i18n::t("ui.darkMode", "de")},
+                            {true, QStringLiteral("light_mode"), i18n::t("ui.lightMode", "de")}};
+    for (const Case& c : cases) {
+        auto* extra = new QWidget;
+        const CommonAppBarActions actions =
+            buildCommonAppBarActions(QStringLiteral("de"), c.dark, {extra});
+        const QList<QWidget*>& widgets = actions.widgets;
+        ASSERT_EQ(widgets.size(), 5);
+        EXPECT_EQ(widgets[0], extra);
+        EXPECT_EQ(widgets[1], actions.themeToggle);
+        EXPECT_EQ(actions.themeToggle->iconName(), c.icon);
+        EXPECT_EQ(actions.themeToggle->toolTip(), c.tip);
+        EXPECT_TRUE(actions.themeToggle->isCompact());
+        EXPECT_EQ(widgets[2], actions.settings);
+        EXPECT_EQ(actions.settings->toolTip(), i18n::t("ui.settings", "de"));
+        EXPECT_EQ(widgets[3], actions.language);
+        EXPECT_TRUE(actions.language->isCompact());
+        EXPECT_EQ(widgets[4]->width(), 4);
+        qDeleteAll(widgets);
+    }
 }
 
-TEST_F(KitAppBarTest, LangSelectorExpandsAndWritesTheLanguage) {
-    LangSelector selector(m_container, QStringLiteral("tr"), true);
+TEST_F(KitAppBarTest, LangSelectorExpandsAndReportsTheLanguage) {
+    LangSelector selector(QStringLiteral("tr"), true);
     selector.show();
     EXPECT_FALSE(selector.isExpanded());
     EXPECT_EQ(selector.toolTip(), i18n::t("ui.language", "tr"));
@@ -136,28 +137,28 @@ TEST_F(KitAppBarTest, LangSelectorExpandsAndWritesTheLanguage) {
     QTest::mouseClick(&selector, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(selector.isExpanded());
 
+    QStringList chosen;
+    QObject::connect(&selector, &LangSelector::languageChosen,
+                     [&chosen](const QString& code) { chosen.append(code); });
     ASSERT_NE(selector.languageButton("en"), nullptr);
     EXPECT_EQ(selector.languageButton("de")->text(), QStringLiteral("DE"));
     selector.languageButton("en")->click();
-    auto& language = m_container.get(languageProvider);
-    ASSERT_TRUE(waitUntil([&language] { return language.current() == QLatin1String("en"); }));
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("en")});
+    selector.setLang(QStringLiteral("en"));
     EXPECT_EQ(selector.lang(), QStringLiteral("en"));
     EXPECT_EQ(selector.toolTip(), i18n::t("ui.language", "en"));
-    auto store = waitFor(m_container.get(sharedPreferencesProvider).future());
-    ASSERT_TRUE(waitUntil([&store] { return store->getString("lang") == QStringLiteral("en"); }));
 }
 
 TEST_F(KitAppBarTest, Screenshots) {
-    m_router->push(QStringLiteral("/"));
     for (const bool dark : {false, true}) {
         setDark(dark);
         for (const int width : {400, 1000, 1500}) {
             for (const QString& lang :
                  {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
                 CorAppBarOptions options;
-                options.actions = buildCommonAppBarActions(m_container, *m_router, lang);
+                options.actions = buildCommonAppBarActions(lang, dark).widgets;
                 CorAppBar* bar = nullptr;
-                auto host = page(width, &bar, options, lang);
+                auto host = page(width, &bar, options, lang, true);
                 if (width == 1000) {
                     auto* selector = bar->findChild<LangSelector*>();
                     QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(5, 5));

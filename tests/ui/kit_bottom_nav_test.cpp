@@ -7,6 +7,7 @@
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
+#include <QTest>
 
 namespace {
 
@@ -42,9 +43,8 @@ TEST_F(KitBottomNavTest, DestinationsFollowGateAndMarketSwitch) {
     }
 }
 
-TEST_F(KitBottomNavTest, BarFollowsTheSwitchAtOnceAndShowsLabels) {
-    setMarket(false);
-    CorBottomNav nav(m_container, *m_router, QStringLiteral("/drugs/aspirin"),
+TEST_F(KitBottomNavTest, BarShowsItsDestinationsAndReportsTheChosenOne) {
+    CorBottomNav nav(visibleNavDestinations(false, false), QStringLiteral("/drugs/aspirin"),
                      QStringLiteral("en"));
     EXPECT_EQ(nav.itemLabels(),
               (QStringList{i18n::t("ui.navCalculators", "en"), i18n::t("ui.navDrugs", "en"),
@@ -53,43 +53,49 @@ TEST_F(KitBottomNavTest, BarFollowsTheSwitchAtOnceAndShowsLabels) {
     EXPECT_EQ(nav.itemTooltips().at(1), QStringLiteral("Drug Reference"));
     EXPECT_EQ(nav.selectedIndex(), -1); // a detail page selects nothing
 
-    setMarket(true);
+    nav.setDestinations(visibleNavDestinations(false, true));
     ASSERT_EQ(nav.itemPaths().size(), 5);
     EXPECT_EQ(nav.itemPaths().at(2), QStringLiteral("/market-products"));
     EXPECT_EQ(nav.itemTooltips().at(2), QStringLiteral("Market Products"));
 
-    setGate(true);
+    nav.setDestinations(visibleNavDestinations(true, true));
     EXPECT_EQ(nav.itemPaths(), (QStringList{"/", "/flowcharts"}));
-    setGate(false);
+    nav.setDestinations(visibleNavDestinations(false, true));
 
-    // Tapping the drug item replaces the location with "/drugs".
-    m_router->push(QStringLiteral("/drugs/aspirin"));
+    // Tapping the drug item, or Space once Tab has reached it, reports "/drugs".
+    QStringList chosen;
+    QObject::connect(&nav, &CorBottomNav::destinationChosen,
+                     [&chosen](const QString& path) { chosen.append(path); });
     static_cast<QAbstractButton*>(nav.itemAt(1))->click();
-    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/drugs"));
-    EXPECT_EQ(m_router->depth(), 1);
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("/drugs")});
+    EXPECT_EQ(nav.itemAt(3)->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QTest::keyClick(nav.itemAt(3), Qt::Key_Space);
+    QTest::keyClick(nav.itemAt(4), Qt::Key_Return);
+    EXPECT_EQ(chosen, (QStringList{"/drugs", "/flowcharts", "/assistants"}));
 }
 
 TEST_F(KitBottomNavTest, SelectedItemAndLanguages) {
-    setMarket(true);
     for (const QString& lang : {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-        CorBottomNav nav(m_container, *m_router, QStringLiteral("/flowcharts"), lang);
+        CorBottomNav nav(visibleNavDestinations(false, true), QStringLiteral("/flowcharts"), lang);
         EXPECT_EQ(nav.selectedIndex(), 3);
         EXPECT_EQ(nav.itemLabels().at(3), i18n::t("ui.navFlowcharts", lang));
         // Tapping the selected item does nothing.
-        m_router->go(QStringLiteral("/"));
+        QStringList chosen;
+        QObject::connect(&nav, &CorBottomNav::destinationChosen,
+                         [&chosen](const QString& path) { chosen.append(path); });
         static_cast<QAbstractButton*>(nav.itemAt(3))->click();
-        EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/"));
+        EXPECT_TRUE(chosen.isEmpty());
     }
 }
 
 TEST_F(KitBottomNavTest, Screenshots) {
-    setMarket(true);
     for (const bool dark : {false, true}) {
         setDark(dark);
         for (const int width : {360, 900}) {
             for (const QString& lang :
                  {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-                CorBottomNav nav(m_container, *m_router, QStringLiteral("/drugs"), lang);
+                CorBottomNav nav(visibleNavDestinations(false, true), QStringLiteral("/drugs"),
+                                 lang);
                 nav.resize(width, CorBottomNav::barHeight);
                 expectScreenshot(&nav,
                                  QStringLiteral("kit_bottom_nav_%1_%2_%3")

@@ -6,6 +6,7 @@
 #include "system/providers/language_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/theme/app_theme.h"
 
 #include "support/wait.h"
 
@@ -35,13 +36,17 @@ protected:
     }
     void setGate(bool on) { m_container.get(iosCalculatorGateProvider).setActiveForTesting(on); }
     void setLang(const QString& lang) { waitFor(m_container.get(languageProvider).setLang(lang)); }
+    // Sets the theme setting and gives the application the theme's look, as the root view
+    // does: shared widgets follow the application palette.
     void setDark(bool dark) {
         auto& theme = m_container.get(themeProvider);
         settle(theme);
         if ((theme.current() == ThemeMode::dark) != dark) {
             waitFor(theme.toggle());
         }
+        AppTheme::applyToApplication(dark);
     }
+    void TearDown() override { AppTheme::applyToApplication(false); }
 
     QTemporaryDir m_dir;
     StateContainer m_container;

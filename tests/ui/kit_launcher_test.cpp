@@ -1,8 +1,8 @@
 #include "core/data/l10n/i18n.h"
 #include "system/config/legal_urls.h"
-#include "ui/uri_helper.h"
+#include "ui/kit/page_max_width.h"
+#include "ui/platform/uri_helper.h"
 #include "ui/widgets/floating_notice.h"
-#include "ui/widgets/page_max_width.h"
 
 #include "kit_fixture.h"
 

@@ -31,21 +31,32 @@ class KitLinkedTextTest : public KitFixture {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
-        AppScreens screens = defaultAppScreens();
-        screens.calculator = [this](StateContainer&, Router&, QString id, bool summary) {
-            m_opened.append("calc " + id + (summary ? " summary" : ""));
+        QList<RouteRow> table = appRouteTable();
+        findRouteRow(table, QStringLiteral("/calc/:id"))->screen =
+            [this](StateContainer&, Router&, const RouteState& s) -> QWidget* {
+            m_opened.append("calc " + s.param(QStringLiteral("id")) +
+                            (route_args::showLinkedSummary(s.extra) ? " summary" : ""));
             return new QLabel();
         };
-        screens.drugDetail = [this](StateContainer&, Router&, QString id) {
-            m_opened.append("drug " + id);
+        findRouteRow(table, QStringLiteral("/drugs/:id"))->screen =
+            [this](StateContainer&, Router&, const RouteState& s) -> QWidget* {
+            m_opened.append("drug " + s.param(QStringLiteral("id")));
             return new QLabel();
         };
-        screens.flowchartDetail = [this](StateContainer&, Router&, QString id) {
-            m_opened.append("flowchart " + id);
+        findRouteRow(table, QStringLiteral("/flowcharts/:id"))->screen =
+            [this](StateContainer&, Router&, const RouteState& s) -> QWidget* {
+            m_opened.append("flowchart " + s.param(QStringLiteral("id")));
             return new QLabel();
         };
-        m_router = makeAppRouter(m_container, screens);
+        m_router = makeAppRouter(m_container, table);
         m_view.reset(m_router->view());
+    }
+
+    // A text whose pills lead through the application's router.
+    std::unique_ptr<LinkedText> linked(const QString& text, bool openCalcWithSummary = false) {
+        auto view = std::make_unique<LinkedText>(text, std::nullopt, openCalcWithSummary);
+        view->setNavigator(m_router.get());
+        return view;
     }
 
     QStringList m_opened;
@@ -116,11 +127,11 @@ TEST_F(KitLinkedTextTest, PillsByTypeAndPlainLabels) {
                        "[Chest](wizard:chest), [Exam](exam:e1), [Neuro](checklist:n1), "
                        "[Video](video:v1), [Nothing](calc:no_such_calc), [Bad](calc:BMI)") +
         (calc.isEmpty() ? QString() : " and [Score](calc:" + calc + ")");
-    LinkedText view(m_container, m_router.get(), text);
-    view.resize(600, view.heightForWidth(600));
+    auto view = linked(text);
+    view->resize(600, view->heightForWidth(600));
     QStringList types;
     QStringList labels;
-    for (const LinkedText::Pill& pill : view.pills()) {
+    for (const LinkedText::Pill& pill : view->pills()) {
         types.append(pill.type);
         labels.append(pill.label);
     }
@@ -131,7 +142,7 @@ TEST_F(KitLinkedTextTest, PillsByTypeAndPlainLabels) {
         expectedTypes.append("calc");
     }
     EXPECT_EQ(types, expectedTypes);
-    const QList<LinkedText::Pill> pills = view.pills();
+    const QList<LinkedText::Pill> pills = view->pills();
     EXPECT_EQ(pills[0].color, QColor::fromRgba(0xFFE53E3E));
     EXPECT_EQ(pills[0].icon, QStringLiteral("medication"));
     EXPECT_EQ(pills[1].color, QColor::fromRgba(0xFF9F7AEA));
@@ -140,49 +151,48 @@ TEST_F(KitLinkedTextTest, PillsByTypeAndPlainLabels) {
     EXPECT_EQ(pills[5].icon, QStringLiteral("link"));
     EXPECT_EQ(pills[6].color, QColor::fromRgba(0xFF3182CE));
     EXPECT_EQ(pills[6].icon, QStringLiteral("calculate"));
-    view.handleNavigate(pills[6].reference, false);
+    view->handleNavigate(pills[6].reference, false);
     EXPECT_TRUE(m_opened.isEmpty());
     // Calculator links that cannot be followed read as their label, without brackets.
-    EXPECT_TRUE(view.shownPlainText().contains(QStringLiteral(", Nothing, ")));
-    EXPECT_FALSE(view.shownPlainText().contains(QLatin1Char('[')));
+    EXPECT_TRUE(view->shownPlainText().contains(QStringLiteral(", Nothing, ")));
+    EXPECT_FALSE(view->shownPlainText().contains(QLatin1Char('[')));
     // A drug target with an upper-case letter is a pill that goes nowhere.
-    LinkedText upper(m_container, m_router.get(), QStringLiteral("[Drug](drug:Aspirin)"));
-    ASSERT_EQ(upper.pills().size(), 1);
-    upper.handleNavigate(upper.pills()[0].reference, false);
+    auto upper = linked(QStringLiteral("[Drug](drug:Aspirin)"));
+    ASSERT_EQ(upper->pills().size(), 1);
+    upper->handleNavigate(upper->pills()[0].reference, false);
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_EQ(m_router->depth(), 1);
 
-    LinkedText plain(m_container, m_router.get(), QStringLiteral("Just words."));
-    EXPECT_TRUE(plain.pills().isEmpty());
-    EXPECT_EQ(plain.shownPlainText(), QStringLiteral("Just words."));
+    auto plain = linked(QStringLiteral("Just words."));
+    EXPECT_TRUE(plain->pills().isEmpty());
+    EXPECT_EQ(plain->shownPlainText(), QStringLiteral("Just words."));
 }
 
 TEST_F(KitLinkedTextTest, TapsOpenTheirRoutes) {
-    LinkedText view(m_container, m_router.get(),
-                    QStringLiteral("[Aspirin](drug:aspirin) [Sepsis](flowchart:sepsis) "
-                                   "[Odd](video:x) [Two](flowchart:a:b)"));
-    view.resize(500, view.heightForWidth(500));
-    view.show();
-    const QList<LinkedText::Pill> pills = view.pills();
+    auto view = linked(QStringLiteral("[Aspirin](drug:aspirin) [Sepsis](flowchart:sepsis) "
+                                      "[Odd](video:x) [Two](flowchart:a:b)"));
+    view->resize(500, view->heightForWidth(500));
+    view->show();
+    const QList<LinkedText::Pill> pills = view->pills();
     ASSERT_EQ(pills.size(), 4);
-    QTest::mouseClick(&view, Qt::LeftButton, {}, pills[0].rect.center().toPoint());
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, pills[0].rect.center().toPoint());
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/drugs/aspirin"));
     EXPECT_EQ(m_router->depth(), 2); // pushed: back returns to the text
     m_router->pop();
-    QTest::mouseClick(&view, Qt::LeftButton, {}, pills[1].rect.center().toPoint());
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, pills[1].rect.center().toPoint());
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/flowcharts/sepsis"));
     m_router->pop();
-    view.handleNavigate(pills[2].reference, false);
-    view.handleNavigate(pills[3].reference, false);
+    view->handleNavigate(pills[2].reference, false);
+    view->handleNavigate(pills[3].reference, false);
     EXPECT_EQ(m_router->depth(), 1);
     EXPECT_EQ(m_opened, (QStringList{"drug aspirin", "flowchart sepsis"}));
 
     // The gate withholds the drug link, never the flowchart link.
-    setGate(true);
-    EXPECT_EQ(view.pills().size(), 3);
-    view.handleNavigate(QStringLiteral("drug:aspirin"), true);
+    view->setGateActive(true);
+    EXPECT_EQ(view->pills().size(), 3);
+    view->handleNavigate(QStringLiteral("drug:aspirin"), true);
     EXPECT_EQ(m_router->depth(), 1);
-    view.handleNavigate(QStringLiteral("flowchart:sepsis"), true);
+    view->handleNavigate(QStringLiteral("flowchart:sepsis"), true);
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/flowcharts/sepsis"));
 }
 
@@ -191,13 +201,12 @@ TEST_F(KitLinkedTextTest, FlowchartCalculatorLinksOpenTheLinkedSummary) {
     if (calc.isEmpty()) {
         GTEST_SKIP() << "no calculator is defined yet";
     }
-    LinkedText flowchart(m_container, m_router.get(), "[Score](calc:" + calc + ")", std::nullopt,
-                         true);
-    ASSERT_EQ(flowchart.pills().size(), 1);
-    flowchart.handleNavigate(flowchart.pills()[0].reference, false);
-    LinkedText ordinary(m_container, m_router.get(), "[Score](calc:" + calc + ")");
-    ordinary.handleNavigate(ordinary.pills()[0].reference, false);
-    ordinary.handleNavigate(QStringLiteral("calc:no_such_calc"), false);
+    auto flowchart = linked("[Score](calc:" + calc + ")", true);
+    ASSERT_EQ(flowchart->pills().size(), 1);
+    flowchart->handleNavigate(flowchart->pills()[0].reference, false);
+    auto ordinary = linked("[Score](calc:" + calc + ")");
+    ordinary->handleNavigate(ordinary->pills()[0].reference, false);
+    ordinary->handleNavigate(QStringLiteral("calc:no_such_calc"), false);
     EXPECT_EQ(m_opened, (QStringList{"calc " + calc + " summary", "calc " + calc}));
 }
 
@@ -218,7 +227,7 @@ TEST_F(KitLinkedTextTest, Screenshots) {
             palette.setColor(QPalette::Window, AppTheme::forMode(dark).surface);
             host.setPalette(palette);
             auto* column = new QVBoxLayout(&host);
-            column->addWidget(new LinkedText(m_container, m_router.get(), text));
+            column->addWidget(new LinkedText(text));
             column->addStretch(1);
             host.resize(width, 300);
             host.show();

@@ -4,13 +4,13 @@
 #include "system/providers/theme_provider.h"
 #include "ui/corvell_app.h"
 #include "ui/router.h"
-#include "ui/widgets/content_loading_screen.h"
+#include "ui/screens/content_loading_screen.h"
 
 #include "support/screenshot.h"
 
+#include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QCoro/QCoroTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,7 +21,9 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+bool waitFor(const std::function<bool()>& done) {
+    return QTest::qWaitFor(done, 5000);
+}
 
 // Each build of the catalog takes the next scripted outcome: a catalog, or an error text.
 struct CatalogScript {
@@ -143,7 +145,8 @@ TEST_F(RootViewTest, ALaterFailedReloadKeepsTheRoutedScreen) {
     app.show();
     ASSERT_TRUE(waitFor([&] { return !showsLoadingScreen(app); }));
     m_container.get(contentCatalogProvider).invalidate();
-    ASSERT_TRUE(waitFor([&] { return m_container.get(contentCatalogProvider).state().hasError(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return m_container.get(contentCatalogProvider).state().hasError(); }));
     EXPECT_FALSE(showsLoadingScreen(app));
     EXPECT_TRUE(app.findChild<QWidget*>(QStringLiteral("homeScreen"))->isVisible());
 }

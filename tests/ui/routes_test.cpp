@@ -1,8 +1,10 @@
 #include "ui/app_router.h"
 #include "ui/router.h"
+#include "ui/routing/route_guards.h"
+#include "ui/routing/routes.h"
 #include "ui/screens/home_screen.h"
-#include "ui/widgets/not_found_page.h"
-#include "ui/widgets/route_guards.h"
+#include "ui/screens/not_found_screen.h"
+#include "ui/widgets/cor_bottom_nav.h"
 
 #include "kit_fixture.h"
 
@@ -18,62 +20,49 @@ QWidget* screen(const QString& what) {
     return label;
 }
 
-AppScreens allTestScreens() {
+// The application's table with a stand-in screen in every row.
+QList<RouteRow> allTestScreens() {
     using C = StateContainer&;
     using R = Router&;
-    AppScreens s = defaultAppScreens();
-    s.assistants = [](C, R) {
-        return screen(QStringLiteral("assistants"));
+    using S = const RouteState&;
+    QList<RouteRow> table = appRouteTable();
+    const auto put = [&table](const char* pattern, ScreenFactory factory) {
+        RouteRow* row = findRouteRow(table, QString::fromLatin1(pattern));
+        ASSERT_NE(row, nullptr) << pattern;
+        row->screen = std::move(factory);
     };
-    s.assistantChecklist = [](C, R, QString id) {
-        return screen("checklist " + id);
+    const auto id = [](S s) {
+        return s.param(QStringLiteral("id"));
     };
-    s.assistantWizard = [](C, R, QString id) {
-        return screen("wizard " + id);
-    };
-    s.unitConverter = [](C, R) {
-        return screen(QStringLiteral("unit converter"));
-    };
-    s.calculator = [](C, R, QString id, bool summary) {
-        return screen("calc " + id + (summary ? " summary" : " plain"));
-    };
-    s.pediatricLiquidDose = [](C, R) {
-        return screen(QStringLiteral("dosing"));
-    };
-    s.settings = [](C, R) {
-        return screen(QStringLiteral("settings"));
-    };
-    s.references = [](C, R) {
-        return screen(QStringLiteral("references"));
-    };
-    s.combinedAssessment = [](C, R, QStringList ids, std::optional<QString> condition) {
-        return screen("combined [" + ids.join(',') + "] " + condition.value_or("none"));
-    };
-    s.drugs = [](C, R) {
-        return screen(QStringLiteral("drugs"));
-    };
-    s.marketProducts = [](C, R, std::optional<QString> drug) {
-        return screen("market " + drug.value_or("none"));
-    };
-    s.marketProductDetail = [](C, R, QString id) {
-        return screen("product " + id);
-    };
-    s.drugDetail = [](C, R, QString id) {
-        return screen("drug " + id);
-    };
-    s.flowcharts = [](C, R) {
-        return screen(QStringLiteral("flowcharts"));
-    };
-    s.flowchartDetail = [](C, R, QString id) {
-        return screen("flowchart " + id);
-    };
-    s.search = [](C, R) {
-        return screen(QStringLiteral("search"));
-    };
-    s.aiTriage = [](C, R) {
-        return screen(QStringLiteral("ai"));
-    };
-    return s;
+    put("/assistants", [](C, R, S) { return screen(QStringLiteral("assistants")); });
+    put("/assistants/checklist/:id", [id](C, R, S s) { return screen("checklist " + id(s)); });
+    put("/assistants/wizard/:id", [id](C, R, S s) { return screen("wizard " + id(s)); });
+    put("/unit-converter", [](C, R, S) { return screen(QStringLiteral("unit converter")); });
+    put("/calc/:id", [id](C, R, S s) {
+        return screen("calc " + id(s) +
+                      (route_args::showLinkedSummary(s.extra) ? " summary" : " plain"));
+    });
+    findRouteRow(table, QStringLiteral("/calc/:id"))->screensById[QStringLiteral("ped_dose")] =
+        [](C, R, S) {
+            return screen(QStringLiteral("dosing"));
+        };
+    put("/settings", [](C, R, S) { return screen(QStringLiteral("settings")); });
+    put("/references", [](C, R, S) { return screen(QStringLiteral("references")); });
+    put("/combined-assessment", [](C, R, S s) {
+        return screen("combined [" + route_args::calcIds(s.extra).join(',') + "] " +
+                      route_args::conditionId(s.extra).value_or("none"));
+    });
+    put("/drugs", [](C, R, S) { return screen(QStringLiteral("drugs")); });
+    put("/market-products", [](C, R, S s) {
+        return screen("market " + s.queryValue(QStringLiteral("drug")).value_or("none"));
+    });
+    put("/market-products/:id", [id](C, R, S s) { return screen("product " + id(s)); });
+    put("/drugs/:id", [id](C, R, S s) { return screen("drug " + id(s)); });
+    put("/flowcharts", [](C, R, S) { return screen(QStringLiteral("flowcharts")); });
+    put("/flowcharts/:id", [id](C, R, S s) { return screen("flowchart " + id(s)); });
+    put("/search", [](C, R, S) { return screen(QStringLiteral("search")); });
+    put("/ai", [](C, R, S) { return screen(QStringLiteral("ai")); });
+    return table;
 }
 
 class RoutesTest : public KitFixture {
@@ -89,7 +78,7 @@ protected:
     // What the current page shows: the stand-in's text, "home" or "not found".
     QString shown() const {
         QWidget* p = page();
-        if (qobject_cast<NotFoundPage*>(p)) {
+        if (qobject_cast<NotFoundScreen*>(p)) {
             return QStringLiteral("not found");
         }
         if (qobject_cast<HomeScreen*>(p)) {
@@ -130,14 +119,117 @@ TEST_F(RoutesTest, TableHoldsTheSeventeenRoutesInOrder) {
     EXPECT_EQ(appRoutePatterns().last(), QStringLiteral("/ai"));
 }
 
-TEST_F(RoutesTest, DefaultTableHoldsOnlyTheScreensThatExist) {
-    QStringList patterns;
-    for (const Route& route : appRoutes(m_container, *m_router, defaultAppScreens())) {
-        patterns.append(route.pattern);
+TEST_F(RoutesTest, EveryRowsGateAndScreenAsData) {
+    struct Case {
+        QString pattern;
+        RouteGate gate;
+        bool built; // the screen exists in this build
+    };
+    const QList<Case> cases{
+        {"/", RouteGate::none, true},
+        {"/assistants", RouteGate::platform, false},
+        {"/assistants/checklist/:id", RouteGate::platform, false},
+        {"/assistants/wizard/:id", RouteGate::platform, false},
+        {"/unit-converter", RouteGate::none, false},
+        {"/calc/:id", RouteGate::platform, true},
+        {"/settings", RouteGate::none, true},
+        {"/references", RouteGate::none, false},
+        {"/combined-assessment", RouteGate::platform, true},
+        {"/drugs", RouteGate::platform, false},
+        {"/market-products", RouteGate::market, false},
+        {"/market-products/:id", RouteGate::market, false},
+        {"/drugs/:id", RouteGate::platform, false},
+        {"/flowcharts", RouteGate::none, false},
+        {"/flowcharts/:id", RouteGate::none, false},
+        {"/search", RouteGate::none, false},
+        {"/ai", RouteGate::none, false},
+    };
+    const QList<RouteRow> table = appRouteTable();
+    ASSERT_EQ(table.size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(table[i].pattern, c.pattern);
+        EXPECT_EQ(table[i].gate, c.gate) << c.pattern.toStdString();
+        EXPECT_EQ(bool(table[i].screen), c.built) << c.pattern.toStdString();
     }
-    EXPECT_EQ(patterns, (QStringList{QStringLiteral("/"), QStringLiteral("/calc/:id"),
-                                     QStringLiteral("/settings"),
-                                     QStringLiteral("/combined-assessment")}));
+    // The calculator path's "ped_dose" belongs to the dosing tools, not built yet.
+    const RouteRow* calc = findRouteRow(table, QStringLiteral("/calc/:id"));
+    ASSERT_TRUE(calc->screensById.contains(QStringLiteral("ped_dose")));
+    EXPECT_FALSE(bool(calc->screensById.value(QStringLiteral("ped_dose"))));
+}
+
+TEST_F(RoutesTest, SectionsComeFromTheSameRows) {
+    // The bottom navigation and the section links read the rows with a section: their paths,
+    // in navigation order, gated exactly as their rows.
+    struct Case {
+        QString path;
+        bool iosGated;
+        bool needsMarket;
+        QString icon;
+    };
+    const QList<Case> cases{
+        {"/", false, false, "calculate_outlined"},
+        {"/drugs", true, false, "medication_outlined"},
+        {"/market-products", true, true, "local_pharmacy_outlined"},
+        {"/flowcharts", false, false, "account_tree_outlined"},
+        {"/assistants", true, false, "medical_services_outlined"},
+    };
+    const QList<NavDestination>& destinations = navDestinations();
+    const QList<RouteRow> table = appRouteTable();
+    ASSERT_EQ(destinations.size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(destinations[i].path, cases[i].path);
+        EXPECT_EQ(destinations[i].iosGated, cases[i].iosGated) << cases[i].path.toStdString();
+        EXPECT_EQ(destinations[i].needsMarketProducts, cases[i].needsMarket);
+        EXPECT_EQ(destinations[i].icon, cases[i].icon);
+        EXPECT_TRUE(destinations[i].accent.isValid());
+        const RouteRow* row = findRouteRow(table, cases[i].path);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->gate != RouteGate::none, cases[i].iosGated);
+    }
+}
+
+TEST(RoutePaths, BuildersSpellEveryPath) {
+    const QList<std::pair<QString, QString>> cases{
+        {routes::home(), "/"},
+        {routes::calc(QStringLiteral("bmi")), "/calc/bmi"},
+        {routes::calc(QStringLiteral("a/b c")), "/calc/a%2Fb%20c"},
+        {routes::combinedAssessment(), "/combined-assessment"},
+        {routes::settings(), "/settings"},
+        {routes::references(), "/references"},
+        {routes::unitConverter(), "/unit-converter"},
+        {routes::drugs(), "/drugs"},
+        {routes::drug(QStringLiteral("aspirin")), "/drugs/aspirin"},
+        {routes::marketProducts(), "/market-products"},
+        {routes::marketProducts(QStringLiteral("amoxicillin")),
+         "/market-products?drug=amoxicillin"},
+        {routes::marketProducts(QStringLiteral("a&b")), "/market-products?drug=a%26b"},
+        {routes::marketProduct(QStringLiteral("mp_1")), "/market-products/mp_1"},
+        {routes::flowcharts(), "/flowcharts"},
+        {routes::flowchart(QStringLiteral("sepsis")), "/flowcharts/sepsis"},
+        {routes::assistants(), "/assistants"},
+        {routes::checklist(QStringLiteral("n1")), "/assistants/checklist/n1"},
+        {routes::wizard(QStringLiteral("w1")), "/assistants/wizard/w1"},
+        {routes::search(), "/search"},
+        {routes::ai(), "/ai"},
+    };
+    for (const auto& [built, expected] : cases) {
+        EXPECT_EQ(built, expected);
+    }
+}
+
+TEST_F(RoutesTest, BuiltPathsReachTheirScreens) {
+    const QList<std::pair<QString, QString>> cases{
+        {routes::calc(QStringLiteral("bmi")), "calc bmi plain"},
+        {routes::drug(QStringLiteral("aspirin")), "drug aspirin"},
+        {routes::marketProducts(QStringLiteral("a&b")), "market a&b"},
+        {routes::checklist(QStringLiteral("n1")), "checklist n1"},
+        {routes::flowchart(QStringLiteral("sepsis")), "flowchart sepsis"},
+    };
+    for (const auto& [location, expected] : cases) {
+        m_router->go(location);
+        EXPECT_EQ(shown(), expected) << location.toStdString();
+    }
 }
 
 TEST_F(RoutesTest, PathsArgumentsAndExtras) {
@@ -234,7 +326,7 @@ TEST_F(RoutesTest, ScreensNotYetBuiltShowTheNotFoundPage) {
     std::unique_ptr<QWidget> view(router->view());
     router->go(QStringLiteral("/drugs"));
     auto* stack = static_cast<QStackedWidget*>(view.get());
-    EXPECT_NE(qobject_cast<NotFoundPage*>(stack->currentWidget()), nullptr);
+    EXPECT_NE(qobject_cast<NotFoundScreen*>(stack->currentWidget()), nullptr);
     router->go(QStringLiteral("/"));
     EXPECT_NE(qobject_cast<HomeScreen*>(stack->currentWidget()), nullptr);
 }

@@ -1,5 +1,6 @@
 #include "system/providers/package_info_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/settings_card.h"
@@ -26,6 +27,9 @@ template <class T> T* shown(QWidget* root, const QString& name) {
 }
 
 QString shownText(QWidget* root, const QString& name) {
+    if (auto* text = shown<TextLabel>(root, name)) {
+        return text->text();
+    }
     auto* label = shown<QLabel>(root, name);
     return label ? label->text() : QStringLiteral("<none>");
 }

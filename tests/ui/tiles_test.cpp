@@ -1,7 +1,9 @@
 #include "core/data/all_calculators.h"
 #include "core/data/score_rules.h"
 #include "system/providers/favorites_provider.h"
+#include "ui/app_router.h"
 #include "ui/router.h"
+#include "ui/screens/home_sections.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/calc_card.h"
 #include "ui/widgets/condition_card.h"
@@ -84,6 +86,32 @@ int pixelsNear(const QImage& image, const QColor& colour, int tolerance) {
 
 class TilesTest : public KitFixture {
 protected:
+    // The router starts with the first home tile, so a test can replace the favourites first.
+    Router& router() {
+        if (!m_router) {
+            m_router = makeAppRouter(m_container);
+            m_view.reset(m_router->view());
+            m_router->go(QStringLiteral("/settings"));
+        }
+        return *m_router;
+    }
+    void TearDown() override {
+        m_view.reset();
+        m_router.reset();
+        KitFixture::TearDown();
+    }
+
+    // The home screen's tile of a calculator: it opens through the router and follows the
+    // favourites.
+    CalcCard* homeTile(const char* id, const QString& lang = QStringLiteral("en")) {
+        return makeHomeCalcCard(m_container, router(), calc(id), lang);
+    }
+    // How many calculators the router opened since the start.
+    int opened() { return int(router().depth()) - 1; }
+
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QWidget> m_view;
+
     // A window in the theme's page colour holding the widget.
     std::unique_ptr<QWidget> host(QWidget* child, QSize size, bool dark = false) {
         auto window = std::make_unique<QWidget>();
@@ -123,16 +151,15 @@ protected:
 
 TEST_F(TilesTest, StarShowsTheFavouriteAndTogglesItWithoutOpening) {
     setFavorites({QStringLiteral("gcs")});
-    int taps = 0;
-    auto* card = new CalcCard(m_container, calc("gcs"), [&taps] { ++taps; });
-    auto* other = new CalcCard(m_container, calc("sofa"), [] {});
+    auto* card = homeTile("gcs");
+    auto* other = homeTile("sofa");
     auto window = host(card, {200, 160});
     other->setParent(window.get());
     EXPECT_TRUE(card->isFavoriteShown());
     EXPECT_FALSE(other->isFavoriteShown());
 
     QTest::mouseClick(card, Qt::LeftButton, {}, card->starRect().center());
-    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(opened(), 0);
     EXPECT_TRUE(m_container.get(favoritesProvider).current().isEmpty());
     EXPECT_FALSE(card->isFavoriteShown());
 
@@ -142,7 +169,8 @@ TEST_F(TilesTest, StarShowsTheFavouriteAndTogglesItWithoutOpening) {
 
     // The rest of the tile opens the calculator and leaves the favourites alone.
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(30, card->height() - 20));
-    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(opened(), 1);
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/calc/gcs"));
     EXPECT_EQ(m_container.get(favoritesProvider).current(), QStringList{QStringLiteral("gcs")});
 }
 
@@ -153,7 +181,7 @@ TEST_F(TilesTest, NoFilledStarWhileTheFavouritesLoad) {
         gated = made.get();
         return made;
     });
-    auto* card = new CalcCard(m_container, calc("gcs"), [] {});
+    auto* card = homeTile("gcs");
     auto window = host(card, {200, 160});
     ASSERT_NE(gated, nullptr);
     EXPECT_TRUE(gated->state().loading);
@@ -175,7 +203,8 @@ TEST_F(TilesTest, NoFilledStarWhileTheFavouritesLoad) {
 
 TEST_F(TilesTest, PressDraggedOffIsCancelled) {
     int taps = 0;
-    auto* card = new CalcCard(m_container, calc("qsofa"), [&taps] { ++taps; });
+    auto* card = new CalcCard(calc("qsofa"), QStringLiteral("en"));
+    QObject::connect(card, &CalcCard::tapped, [&taps] { ++taps; });
     auto window = host(card, {200, 160});
     const QPoint middle(card->width() / 3, card->height() - 24);
 
@@ -203,7 +232,7 @@ TEST_F(TilesTest, PressDraggedOffIsCancelled) {
 }
 
 TEST_F(TilesTest, HoverAndLeave) {
-    auto* card = new CalcCard(m_container, calc("qsofa"), [] {});
+    auto* card = new CalcCard(calc("qsofa"), QStringLiteral("en"));
     auto window = host(card, {200, 160});
     const QPointF at(20, 20);
     QEnterEvent enter(at, at, card->mapToGlobal(at));
@@ -218,17 +247,17 @@ TEST_F(TilesTest, HoverAndLeave) {
 }
 
 TEST_F(TilesTest, NamesFollowTheLanguage) {
-    auto* card = new CalcCard(m_container, calc("geneva"), [] {});
-    auto* condition = new ConditionCard(m_container, sepsis(), [] {});
+    auto* card = new CalcCard(calc("geneva"), QStringLiteral("tr"));
+    auto* condition = new ConditionCard(sepsis(), QStringLiteral("tr"));
     auto window = host(card, {200, 200});
     condition->setParent(window.get());
-    settle(m_container.get(languageProvider));
     struct Case {
         const char* lang;
         const char* calcName;
     };
     for (const Case& c : {Case{"tr", "Cenevre"}, Case{"en", "Geneva"}, Case{"de", "Genf"}}) {
-        setLang(QString::fromLatin1(c.lang));
+        card->setLang(QString::fromLatin1(c.lang));
+        condition->setLang(QString::fromLatin1(c.lang));
         EXPECT_EQ(card->shownName(), QString::fromUtf8(c.calcName)) << c.lang;
         EXPECT_EQ(condition->shownName(), QStringLiteral("Sepsis")) << c.lang;
     }
@@ -248,14 +277,26 @@ TEST_F(TilesTest, ConditionColoursInLightAndDark) {
         SCOPED_TRACE(c.dark ? "dark" : "light");
         setDark(c.dark);
         int taps = 0;
-        auto* card = new ConditionCard(m_container, sepsis(), [&taps] { ++taps; });
+        auto* card = new ConditionCard(sepsis(), QStringLiteral("en"));
+        QObject::connect(card, &ConditionCard::tapped, [&taps] { ++taps; });
         auto window = host(card, {240, 90}, c.dark);
-        EXPECT_TRUE(near(card->nameColor(), c.name, 1)) << card->nameColor().name().toStdString();
+        // The name keeps the condition's hue and reads at 4.5:1 on its tile: the light
+        // theme's red is darkened for it, the dark theme's light red already reads.
+        const QColor shown = card->nameColor();
+        const QColor tile =
+            AppTheme::over(card->backgroundColor(), AppTheme::forMode(c.dark).pageBackground);
+        EXPECT_GE(AppTheme::contrastRatio(shown, tile), 4.5) << shown.name().toStdString();
+        EXPECT_NEAR(shown.hslHueF(), c.name.hslHueF(), 0.02) << shown.name().toStdString();
+        if (c.dark) {
+            EXPECT_TRUE(near(shown, c.name, 1)) << shown.name().toStdString();
+        } else {
+            EXPECT_LT(shown.lightness(), c.name.lightness());
+        }
         EXPECT_TRUE(near(card->backgroundColor(), c.background, 1));
         EXPECT_NEAR(card->backgroundColor().alphaF(), c.background.alphaF(), 0.01);
         // The icon and name are drawn in that colour.
         const QImage image = card->grab().toImage();
-        EXPECT_GT(pixelsNear(image, c.name, 3), 20);
+        EXPECT_GT(pixelsNear(image, shown, 3), 20);
         if (c.dark) {
             EXPECT_EQ(pixelsNear(image, strong, 3), 0);
         }
@@ -365,17 +406,17 @@ TEST_F(TilesTest, Screenshots) {
             const char* ids[] = {"gcs", "opioid_toxicity", "cha2ds2va", "egfr_ckdepi"};
             CalcCard* hovered = nullptr;
             for (int i = 0; i < 4; ++i) {
-                auto* card = new CalcCard(m_container, calc(ids[i]), [] {});
+                auto* card = homeTile(ids[i], QString::fromLatin1(lang));
                 card->setFixedSize(150, 112);
                 grid->addWidget(card, 0, i);
                 if (i == 1) {
                     hovered = card;
                 }
             }
-            auto* narrow = new CalcCard(m_container, calc("cannabis_toxicity"), [] {});
+            auto* narrow = homeTile("cannabis_toxicity", QString::fromLatin1(lang));
             narrow->setFixedSize(110, 112);
             grid->addWidget(narrow, 1, 0);
-            auto* condition = new ConditionCard(m_container, sepsis(), [] {});
+            auto* condition = new ConditionCard(sepsis(), QString::fromLatin1(lang));
             grid->addWidget(condition, 1, 1, 1, 2);
             auto* banners = new QVBoxLayout();
             banners->setSpacing(0);

@@ -1,10 +1,10 @@
 #include "ui/kit/text_label.h"
 
+#include "ui/kit/text_lines.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <cmath>
 
@@ -15,65 +15,23 @@ const QString ellipsis = QStringLiteral("\u2026");
 // The text broken into lines no wider than `width` under the rule.
 QStringList breakLines(const QString& text, const QFont& font, double width, TextLabel::Wrap wrap,
                        int maxLines) {
-    QStringList lines;
     if (text.isEmpty()) {
-        return lines;
+        return {};
     }
-    const QFontMetricsF metrics(font);
-    width = std::max(width, 1.0);
     if (wrap == TextLabel::Wrap::elide) {
         const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        lines.append(metrics.elidedText(flat, Qt::ElideRight, width));
-        return lines;
+        return {QFontMetricsF(font).elidedText(flat, Qt::ElideRight, std::max(width, 1.0))};
     }
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
-    for (const QString& paragraph : paragraphs) {
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(wrap == TextLabel::Wrap::wrapAnywhere
-                               ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                               : QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        bool any = false;
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid()) {
-                break;
-            }
-            line.setLineWidth(width);
-            any = true;
-            QString piece = paragraph.mid(line.textStart(), line.textLength()).trimmed();
-            // A word wider than the line: never split in two, cut with "…" instead.
-            if (metrics.horizontalAdvance(piece) > width + 0.5) {
-                piece = metrics.elidedText(piece, Qt::ElideRight, width);
-            }
-            lines.append(piece);
-        }
-        layout.endLayout();
-        if (!any) {
-            lines.append(QString()); // an empty paragraph is an empty line
-        }
-    }
-    if (maxLines > 0 && lines.size() > maxLines) {
-        QString last = lines.at(maxLines - 1);
-        lines = lines.mid(0, maxLines);
-        // The rest goes on: the last line ends in "…".
-        QString cut = metrics.elidedText(last + ellipsis, Qt::ElideRight, width);
-        if (!cut.endsWith(ellipsis)) {
-            cut += ellipsis;
-        }
-        while (metrics.horizontalAdvance(cut) > width && cut.size() > 1) {
-            cut.remove(cut.size() - 2, 1);
-        }
-        lines.last() = cut;
-    }
-    return lines;
+    return text_lines::wrapped(text, font, width, maxLines,
+                               wrap == TextLabel::Wrap::wrapAnywhere
+                                   ? text_lines::LongWords::breakAnywhere
+                                   : text_lines::LongWords::elide);
 }
 
 } // namespace
 
 TextLabel::TextLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) {
+    setAccessibleName(text);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -109,8 +67,45 @@ void TextLabel::setAlignment(Qt::Alignment alignment) {
 }
 
 void TextLabel::setColor(const QColor& color) {
+    m_tone = Tone::fixed;
     m_color = color;
     update();
+}
+
+void TextLabel::setLineHeight(double factor) {
+    m_lineHeight = std::max(0.0, factor);
+    relayout();
+}
+
+double TextLabel::lineSpacing() const {
+    const QFontMetricsF metrics(font());
+    if (m_lineHeight <= 0) {
+        return metrics.lineSpacing();
+    }
+    const double pixels = font().pixelSize() > 0 ? font().pixelSize() : metrics.height();
+    return std::max(metrics.height(), pixels * m_lineHeight);
+}
+
+void TextLabel::setTone(Tone tone) {
+    m_tone = tone;
+    update();
+}
+
+QColor TextLabel::color() const {
+    const AppTheme& theme = AppTheme::of(this);
+    switch (m_tone) {
+    case Tone::text:
+        return theme.onSurface;
+    case Tone::title:
+        return theme.titleText;
+    case Tone::muted:
+        return theme.smallBodyText;
+    case Tone::primary:
+        return theme.primary;
+    case Tone::fixed:
+        break;
+    }
+    return m_color;
 }
 
 QStringList TextLabel::linesFor(double width) const {
@@ -118,11 +113,11 @@ QStringList TextLabel::linesFor(double width) const {
 }
 
 QStringList TextLabel::shownLines() const {
-    return m_lines;
+    return linesFor(width());
 }
 
 bool TextLabel::isElided() const {
-    for (const QString& line : m_lines) {
+    for (const QString& line : shownLines()) {
         if (line.endsWith(ellipsis) && !m_text.contains(line)) {
             return true;
         }
@@ -132,8 +127,7 @@ bool TextLabel::isElided() const {
 
 int TextLabel::heightForWidth(int width) const {
     const qsizetype lines = std::max<qsizetype>(1, linesFor(width).size());
-    const QFontMetricsF metrics(font());
-    return int(std::ceil(lines * metrics.lineSpacing()));
+    return int(std::ceil(double(lines) * lineSpacing()));
 }
 
 QSize TextLabel::sizeHint() const {
@@ -143,13 +137,13 @@ QSize TextLabel::sizeHint() const {
         widest = std::max(widest, metrics.horizontalAdvance(paragraph));
     }
     const int w = int(std::ceil(widest)) + 1;
-    return {w, m_wrap == Wrap::elide ? int(std::ceil(metrics.lineSpacing())) : heightForWidth(w)};
+    return {w, m_wrap == Wrap::elide ? int(std::ceil(lineSpacing())) : heightForWidth(w)};
 }
 
 QSize TextLabel::minimumSizeHint() const {
     const QFontMetricsF metrics(font());
     const int oneChar = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("M"))));
-    const int height = m_wrap == Wrap::elide ? int(std::ceil(metrics.lineSpacing()))
+    const int height = m_wrap == Wrap::elide ? int(std::ceil(lineSpacing()))
                                              : heightForWidth(std::max(width(), oneChar));
     return {oneChar, height};
 }
@@ -182,9 +176,8 @@ void TextLabel::changeEvent(QEvent* event) {
 void TextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
-    const QFontMetricsF metrics(font());
-    const double lineHeight = metrics.lineSpacing();
+    painter.setPen(color());
+    const double lineHeight = lineSpacing();
     double y = 0;
     if (m_alignment & Qt::AlignVCenter) {
         y = (height() - lineHeight * double(m_lines.size())) / 2;
@@ -195,4 +188,20 @@ void TextLabel::paintEvent(QPaintEvent*) {
                          int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), line);
         y += lineHeight;
     }
+}
+
+TextLabel* makeTextLabel(const QString& text, const TextStyle& style, TextLabel::Wrap wrap,
+                         QWidget* parent) {
+    auto* label = new TextLabel(text, parent);
+    label->setWrap(wrap);
+    label->setFont(style.font(AppTheme::baseFont()));
+    label->setColor(style.color);
+    return label;
+}
+
+TextLabel* makeTextLabel(const QString& text, const TextStyle& style, TextLabel::Tone tone,
+                         TextLabel::Wrap wrap, QWidget* parent) {
+    TextLabel* label = makeTextLabel(text, style, wrap, parent);
+    label->setTone(tone);
+    return label;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_theme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -18,6 +20,9 @@ class TextLabel : public QWidget {
     Q_OBJECT
 public:
     enum class Wrap { wrapWords, wrapAnywhere, elide };
+    // Where the colour comes from: a role of the theme the palette shows (so the label follows a
+    // theme change by itself), or a fixed colour (setColor).
+    enum class Tone { text, title, muted, primary, fixed };
 
     explicit TextLabel(const QString& text = QString(), QWidget* parent = nullptr);
 
@@ -30,9 +35,17 @@ public:
     // Left, centre or right, and top or vertical centre.
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment alignment);
-    // The text colour; an invalid colour follows the palette's window text.
-    QColor color() const { return m_color; }
+    // The height of a line as a multiple of the font's pixel size (0: the font's own line
+    // spacing).
+    double lineHeight() const { return m_lineHeight; }
+    void setLineHeight(double factor);
+
+    // The colour as drawn now.
+    QColor color() const;
+    // A fixed text colour (the tone becomes fixed).
     void setColor(const QColor& color);
+    Tone tone() const { return m_tone; }
+    void setTone(Tone tone);
 
     // The lines as shown at the current width (for tests: what the user reads).
     QStringList shownLines() const;
@@ -53,11 +66,24 @@ protected:
 
 private:
     void relayout();
+    double lineSpacing() const;
 
     QString m_text;
     Wrap m_wrap = Wrap::wrapWords;
     int m_maxLines = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+    Tone m_tone = Tone::text;
+    double m_lineHeight = 0;
     QColor m_color;
     QStringList m_lines;
 };
+
+// The one way screens and panels make a text label: plain text in a text style of the theme
+// (size, weight, colour), wrapping or cut as asked. The colour is fixed; pass a tone instead to
+// follow the theme.
+TextLabel* makeTextLabel(const QString& text, const TextStyle& style,
+                         TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords,
+                         QWidget* parent = nullptr);
+TextLabel* makeTextLabel(const QString& text, const TextStyle& style, TextLabel::Tone tone,
+                         TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords,
+                         QWidget* parent = nullptr);

@@ -7,14 +7,19 @@
 #include "system/providers/favorites_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/card.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/icon_tile.h"
 #include "ui/kit/text_label.h"
+#include "ui/platform/clock_provider.h"
+#include "ui/platform/uri_helper.h"
 #include "ui/router.h"
+#include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
-#include "ui/uri_helper.h"
+#include "ui/theme/severity_look.h"
 #include "ui/widgets/calc_form.h"
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/floating_notice.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/linked_text.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/rule_banner.h"
@@ -62,109 +67,45 @@ QString extendedText(const QString& calcId, const QString& lang) {
     return text.trimmed().isEmpty() ? QString() : text;
 }
 
-QFont fontOf(double pixelSize, QFont::Weight weight, bool italic = false) {
-    QFont font = AppTheme::fontWithPixelSize(AppTheme::baseFont(), pixelSize);
-    font.setWeight(weight);
-    font.setItalic(italic);
-    return font;
+// A text style of this screen.
+TextStyle styled(double pixelSize, QFont::Weight weight, const QColor& color, bool italic = false) {
+    TextStyle textStyle{pixelSize, weight, color};
+    textStyle.italic = italic;
+    return textStyle;
 }
 
 // A plain text that wraps and never widens the page: prose wraps at blanks, references and
 // addresses (which must be read whole) also inside a word that is wider than the line.
-TextLabel* makeLabel(const QString& text, const QFont& font, const QColor& color,
-                     TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords, QWidget* parent = nullptr) {
-    auto* label = new TextLabel(text, parent);
-    label->setWrap(wrap);
-    label->setFont(font);
-    label->setColor(color);
-    return label;
+TextLabel* makeLabel(const QString& text, const TextStyle& textStyle,
+                     TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords) {
+    return makeTextLabel(text, textStyle, wrap);
 }
 
-// A bordered box painted by itself: fill, border and corner radius, and an optional bar of a
-// gradient across its top.
-class Box : public QWidget {
-public:
-    Box(QColor fill, QColor border, double radius, QWidget* parent = nullptr)
-        : QWidget(parent), m_fill(std::move(fill)), m_border(std::move(border)), m_radius(radius) {}
+// A fixed look: these parts are built again whenever the theme changes.
+CardLook lookOf(const QColor& fill, const QColor& border, double radius) {
+    CardLook look;
+    look.fill = fill;
+    look.border = border;
+    look.radius = radius;
+    return look;
+}
 
-    void setTopBar(const QColor& from, const QColor& to) {
-        m_barFrom = from;
-        m_barTo = to;
-    }
-    void setOnTap(std::function<void()> onTap) {
-        m_onTap = std::move(onTap);
-        setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    }
+IconTile* makeIconTile(const QString& icon, const QColor& accent, int side, int iconSize,
+                       double tint) {
+    IconTileLook look;
+    look.side = side;
+    look.iconSize = iconSize;
+    look.radius = side / 4.0;
+    look.lightTint = tint;
+    look.darkTint = tint;
+    return new IconTile(icon, accent, look);
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        path.addRoundedRect(box, m_radius, m_radius);
-        painter.fillPath(path, m_fill);
-        if (m_barFrom.isValid()) {
-            painter.save();
-            painter.setClipPath(path);
-            QLinearGradient gradient(box.topLeft(), box.topRight());
-            gradient.setColorAt(0, m_barFrom);
-            gradient.setColorAt(1, m_barTo);
-            painter.fillRect(QRectF(box.left(), box.top(), box.width(), 3), gradient);
-            painter.restore();
-        }
-        painter.setPen(QPen(m_border, 1));
-        painter.drawPath(path);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (m_onTap && event->button() == Qt::LeftButton &&
-            rect().contains(event->position().toPoint())) {
-            m_onTap();
-            return;
-        }
-        QWidget::mouseReleaseEvent(event);
-    }
-
-private:
-    QColor m_fill;
-    QColor m_border;
-    double m_radius;
-    QColor m_barFrom;
-    QColor m_barTo;
-    std::function<void()> m_onTap;
-};
-
-// A row that runs an action when clicked.
-class TapRow : public QWidget {
-public:
-    using QWidget::QWidget;
-    void setOnTap(std::function<void()> onTap) {
-        m_onTap = std::move(onTap);
-        setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (m_onTap && event->button() == Qt::LeftButton &&
-            rect().contains(event->position().toPoint())) {
-            m_onTap();
-            return;
-        }
-        QWidget::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-QWidget* makeIconTile(const QString& icon, const QColor& accent, int side, int iconSize,
-                      double tint) {
-    auto* tile = new Box(AppTheme::withOpacity(accent, tint), Qt::transparent, side / 4.0);
-    tile->setFixedSize(side, side);
-    auto* layout = new QHBoxLayout(tile);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(material_icon::makeLabel(icon, iconSize, accent), 0, Qt::AlignCenter);
-    return tile;
+// Takes a card's own column and gives it these margins and spacing.
+QVBoxLayout* columnOf(QVBoxLayout* column, int left, int top, int right, int bottom, int spacing) {
+    column->setContentsMargins(left, top, right, bottom);
+    column->setSpacing(spacing);
+    return column;
 }
 
 void clearLayout(QLayout* layout) {
@@ -192,44 +133,42 @@ QScrollArea* makeScroll(QWidget* content) {
 
 CalculatorScreen::CalculatorScreen(StateContainer& container, Router& router, QString calcId,
                                    bool showLinkedSummary, QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router), m_calcId(std::move(calcId)),
+    : ScreenScaffold(container, router, parent), m_calcId(std::move(calcId)),
       m_calculator(all_calculators::findDefinedCalculatorById(m_calcId)),
       m_showLinkedSummary(showLinkedSummary) {
     setObjectName(QStringLiteral("calculatorScreen"));
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
-    m_root->setSpacing(0);
     if (!m_calculator) {
-        buildNotFound();
+        refill();
         return;
     }
     m_shownLang = lang();
     buildScreen();
-    auto& language = m_container.get(languageProvider);
-    connect(&language, &StateHolderBase::changed, this, [this] {
-        if (lang() != m_shownLang) {
-            m_shownLang = lang();
-            rebuildAppBar();
-            m_form->setLang(m_shownLang);
-            rebuildTexts();
-            showResult(false);
-        }
-        maybeShowLinkedSummary();
-    });
-    connect(&m_container.get(favoritesProvider), &StateHolderBase::changed, this,
+    watch(watchGate);
+    connect(&container.get(favoritesProvider), &StateHolderBase::changed, this,
             &CalculatorScreen::rebuildAppBar);
-    connect(&m_container.get(themeProvider), &StateHolderBase::changed, this, [this] {
-        rebuildAppBar();
-        rebuildTexts();
-        showResult(false);
-    });
     maybeShowLinkedSummary();
 }
 
 CalculatorScreen::~CalculatorScreen() = default;
 
-QString CalculatorScreen::lang() const {
-    return m_container.get(languageProvider).current();
+void CalculatorScreen::fill() {
+    if (!m_calculator) {
+        buildNotFound();
+        return;
+    }
+    rebuildAppBar();
+    rebuildTexts();
+    showResult(false);
+}
+
+void CalculatorScreen::settingsChanged() {
+    // The form holds what the user typed: it is relabelled in place, never built again.
+    if (m_calculator && lang() != m_shownLang) {
+        m_shownLang = lang();
+        m_form->setLang(m_shownLang);
+    }
+    refill();
+    maybeShowLinkedSummary();
 }
 
 QString CalculatorScreen::emptyResultHint(const QString& lang) {
@@ -254,30 +193,28 @@ QString CalculatorScreen::invalidInputText(const QString& lang) {
 
 void CalculatorScreen::buildNotFound() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
-    auto* appBar = new CorAppBar(m_container, &m_router,
-                                 CorAppBar::makeTitle(m_container, m_calcId), {}, this);
-    m_root->addWidget(appBar);
+    const AppTheme& theme = this->theme();
+    CorAppBarOptions options;
+    options.elevation = 0;
+    setAppBar(makeAppBar(m_calcId, options, false));
 
     auto* body = new QWidget(this);
     auto* center = new QVBoxLayout(body);
     center->setContentsMargins(16, 24, 16, 24);
-    auto* card = new Box(theme.cardColor, theme.cardBorder, 14, body);
+    auto* card = new Card(CardLook::surface(theme).withRadius(14), body);
     card->setObjectName(QStringLiteral("calculatorNotFound"));
     card->setMaximumWidth(520);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 28, 24, 24);
-    column->setSpacing(12);
+    QVBoxLayout* column = columnOf(card->column(), 24, 28, 24, 24, 12);
     column->addWidget(
         material_icon::makeLabel(QStringLiteral("search_off_outlined"), 40, theme.smallBodyText), 0,
         Qt::AlignHCenter);
     TextLabel* title = makeLabel(i18n::t(QStringLiteral("ui.calculatorNotFoundTitle"), language),
-                                 fontOf(18, QFont::Bold), theme.titleText);
+                                 styled(18, QFont::Bold, theme.titleText));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     TextLabel* message =
         makeLabel(i18n::t(QStringLiteral("ui.calculatorNotFoundMessage"), language),
-                  fontOf(14, QFont::Normal), theme.onSurface);
+                  styled(14, QFont::Normal, theme.onSurface));
     message->setAlignment(Qt::AlignCenter);
     column->addWidget(message);
     auto* home =
@@ -286,10 +223,10 @@ void CalculatorScreen::buildNotFound() {
     home->setObjectName(QStringLiteral("backHomeButton"));
     home->setProperty("filled", true);
     home->setCursor(Qt::PointingHandCursor);
-    connect(home, &QPushButton::clicked, this, [this] { m_router.go(QStringLiteral("/")); });
+    connect(home, &QPushButton::clicked, this, [this] { router().go(routes::home()); });
     column->addWidget(home, 0, Qt::AlignHCenter);
     center->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignVCenter);
-    m_root->addWidget(body, 1);
+    setBody(body);
 }
 
 void CalculatorScreen::buildScreen() {
@@ -299,6 +236,7 @@ void CalculatorScreen::buildScreen() {
     (new QVBoxLayout(m_descSlot))->setContentsMargins(0, 0, 0, 0);
     m_form = new CalcForm(m_calcId, m_calculator->fields, m_values, m_shownLang,
                           [this](const CalcValues& values) { onValuesChanged(values); });
+    m_form->setToday(todayOf(container()));
 
     m_buttons = new QWidget;
     auto* buttons = new QHBoxLayout(m_buttons);
@@ -338,12 +276,11 @@ void CalculatorScreen::rebuildAppBar() {
         return;
     }
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
-    auto& favorites = m_container.get(favoritesProvider);
+    const AppTheme& theme = this->theme();
+    auto& favorites = container().get(favoritesProvider);
     const bool favorite = favorites.state().hasValue() && favorites.current().contains(m_calcId);
 
-    QWidget* title =
-        CorAppBar::makeTitle(m_container, i18n::plainText(i18n::calcShort(m_calcId, language)));
+    QWidget* title = CorAppBar::makeTitle(i18n::plainText(i18n::calcShort(m_calcId, language)));
     title->setObjectName(QStringLiteral("calculatorTitle"));
 
     auto* star = new QToolButton;
@@ -357,24 +294,17 @@ void CalculatorScreen::rebuildAppBar() {
     star->setProperty("favorite", favorite);
     star->setAccessibleName(i18n::t(QStringLiteral("ui.favorites"), language));
     connect(star, &QToolButton::clicked, this,
-            [this] { m_container.get(favoritesProvider).toggle(m_calcId); });
+            [this] { container().get(favoritesProvider).toggle(m_calcId); });
 
     CorAppBar::Options options;
     options.elevation = 0;
     options.actions = {star};
-    auto* appBar = new CorAppBar(m_container, &m_router, title, options);
-    if (m_appBar) {
-        delete m_root->replaceWidget(m_appBar, appBar);
-        m_appBar->deleteLater();
-    } else {
-        m_root->insertWidget(0, appBar);
-    }
-    m_appBar = appBar;
+    setAppBar(makeAppBar(title, options, false));
 }
 
 void CalculatorScreen::rebuildTexts() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
 
     auto* buttons = m_buttons->findChild<QPushButton*>(QStringLiteral("calculateButton"));
     buttons->setText(i18n::t(QStringLiteral("ui.calculate"), language));
@@ -399,7 +329,7 @@ void CalculatorScreen::rebuildTexts() {
         m_extSlot->hide();
     }
     clearLayout(m_footerSlot->layout());
-    m_footerSlot->layout()->addWidget(new SiteFooter(m_container, language));
+    m_footerSlot->layout()->addWidget(makeFooter());
 }
 
 void CalculatorScreen::placeLayout() {
@@ -409,12 +339,7 @@ void CalculatorScreen::placeLayout() {
                           static_cast<QWidget*>(m_extSlot), static_cast<QWidget*>(m_footerSlot)}) {
         part->setParent(nullptr);
     }
-    if (m_bodyHost) {
-        m_root->removeWidget(m_bodyHost);
-        delete m_bodyHost;
-    }
-
-    auto* host = new QWidget(this);
+    auto* host = new QWidget;
     host->setObjectName(m_wide ? QStringLiteral("calculatorWide")
                                : QStringLiteral("calculatorNarrow"));
     auto* centre = new QHBoxLayout(host);
@@ -465,7 +390,7 @@ void CalculatorScreen::placeLayout() {
         divider->setFixedWidth(1);
         divider->setAutoFillBackground(true);
         QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, AppTheme::of(m_container).divider);
+        palette.setColor(QPalette::Window, theme().divider);
         divider->setPalette(palette);
         bodyLayout->addWidget(makeScroll(left), 5);
         bodyLayout->addWidget(divider);
@@ -478,8 +403,7 @@ void CalculatorScreen::placeLayout() {
     }
     m_descSlot->setVisible(!m_descSlot->layout()->isEmpty());
     m_extSlot->setVisible(!m_extSlot->layout()->isEmpty());
-    m_root->addWidget(host, 1);
-    m_bodyHost = host;
+    setBody(host);
 }
 
 void CalculatorScreen::resizeEvent(QResizeEvent* event) {
@@ -523,7 +447,7 @@ void CalculatorScreen::computeNow() {
     ComputeOutcome outcome;
     try {
         outcome =
-            m_calculator->compute.evaluate(m_values, ComputeContext{lang(), QDate::currentDate()});
+            m_calculator->compute.evaluate(m_values, ComputeContext{lang(), todayOf(container())});
     } catch (const std::exception&) {
         m_result.reset();
         showResult(false);
@@ -545,7 +469,7 @@ void CalculatorScreen::computeNow() {
 }
 
 void CalculatorScreen::showInvalidInputNotice() {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     FloatingNotice::show(this, invalidInputText(lang()), theme.error, theme.onError);
 }
 
@@ -607,65 +531,79 @@ void CalculatorScreen::showResult(bool animate) {
 
 QWidget* CalculatorScreen::makeDescCard() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     const QString description = lookupExists(i18n::calcDesc(m_calcId, language));
     if (description.isEmpty()) {
         return nullptr;
     }
     const QColor accent = QColor::fromRgba(m_calculator->iconColor);
-    auto* card = new Box(theme.cardColor, theme.cardBorder, 12);
+    auto* card =
+        new Card(CardLook::surface(theme).withTopBar(accent, AppTheme::withOpacity(accent, 0.3)));
     card->setObjectName(QStringLiteral("descCard"));
-    card->setTopBar(accent, AppTheme::withOpacity(accent, 0.3));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 16, 14, 14);
-    column->setSpacing(10);
+    QVBoxLayout* column = columnOf(card->column(), 14, 16, 14, 14, 10);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(makeIconTile(m_calculator->icon, accent, 34, 20, theme.isDark ? 0.18 : 0.12), 0,
                    Qt::AlignTop);
     TextStyle style = theme.bodySmall;
     style.color = theme.smallBodyText;
-    row->addWidget(new LinkedText(m_container, &m_router, description, style), 1);
+    row->addWidget(makeLinkedText(description, style), 1);
     column->addLayout(row);
 
     const QString reference = referenceText(m_calcId, language);
     if (!reference.isEmpty()) {
         const std::optional<QString> address = calculator_references::address(m_calcId);
-        auto* line = new TapRow;
+        // With an address the line is a button (Tab, Enter and Space reach it); without one it
+        // is plain text.
+        QWidget* line = nullptr;
+        if (address) {
+            auto* button = new ClickableCard(lookOf(Qt::transparent, Qt::transparent, 4));
+            button->column()->setContentsMargins(0, 0, 0, 0);
+            button->setAccessibleName(i18n::plainText(reference));
+            connect(button, &QAbstractButton::clicked, this, [this] { openReference(); });
+            line = button;
+        } else {
+            line = new QWidget;
+        }
         line->setObjectName(QStringLiteral("referenceLine"));
         line->setProperty("tappable", address.has_value());
-        auto* lineLayout = new QHBoxLayout(line);
+        auto* lineLayout = new QHBoxLayout;
         lineLayout->setContentsMargins(0, 0, 0, 0);
         lineLayout->setSpacing(4);
+        if (auto* button = qobject_cast<ClickableCard*>(line)) {
+            button->column()->addLayout(lineLayout);
+        } else {
+            line->setLayout(lineLayout);
+        }
         lineLayout->addWidget(
             makeLabel(i18n::t(QStringLiteral("ui.reference"), language) + QStringLiteral(": "),
-                      fontOf(12, QFont::DemiBold), theme.smallBodyText),
+                      styled(12, QFont::DemiBold, theme.smallBodyText)),
             0, Qt::AlignTop);
-        QFont italic = fontOf(12, QFont::Normal, true);
-        italic.setUnderline(address.has_value());
+        TextStyle italic =
+            styled(12, QFont::Normal, address ? theme.primary : theme.smallBodyText, true);
+        italic.underline = address.has_value();
         TextLabel* text =
-            makeLabel(i18n::plainText(reference), italic,
-                      address ? theme.primary : theme.smallBodyText, TextLabel::Wrap::wrapAnywhere);
+            makeLabel(i18n::plainText(reference), italic, TextLabel::Wrap::wrapAnywhere);
         text->setObjectName(QStringLiteral("referenceText"));
         lineLayout->addWidget(text, 1);
         if (address) {
             lineLayout->addWidget(
                 material_icon::makeLabel(QStringLiteral("open_in_new_rounded"), 14, theme.primary),
                 0, Qt::AlignTop);
-            line->setOnTap([this] { openReference(); });
         }
         column->addWidget(line);
         if (calculator_references::isStandardFormula(m_calcId)) {
-            auto* badge = new Box(theme.surfaceContainerHighest, theme.divider, 6);
+            auto* badge = new Card(lookOf(theme.surfaceContainerHighest, theme.divider, 6));
             badge->setObjectName(QStringLiteral("standardFormulaBadge"));
-            auto* badgeLayout = new QHBoxLayout(badge);
-            badgeLayout->setContentsMargins(8, 4, 10, 4);
+            auto* badgeLayout = new QHBoxLayout;
+            badgeLayout->setContentsMargins(0, 0, 0, 0);
             badgeLayout->setSpacing(4);
+            columnOf(badge->column(), 8, 4, 10, 4, 0)->addLayout(badgeLayout);
             badgeLayout->addWidget(material_icon::makeLabel(QStringLiteral("functions_rounded"), 14,
                                                             theme.smallBodyText));
             badgeLayout->addWidget(
                 makeLabel(i18n::t(QStringLiteral("ui.standardFormula"), language),
-                          fontOf(11.5, QFont::Medium), theme.smallBodyText));
+                          styled(11.5, QFont::Medium, theme.smallBodyText)));
             column->addWidget(badge, 0, Qt::AlignLeft);
         }
     }
@@ -674,77 +612,70 @@ QWidget* CalculatorScreen::makeDescCard() {
 
 QWidget* CalculatorScreen::makeExtendedInfoCard() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     const QString extended = extendedText(m_calcId, language);
     if (extended.isEmpty()) {
         return nullptr;
     }
-    auto* card = new Box(theme.cardColor, theme.cardBorder, 12);
+    auto* card = new Card(CardLook::surface(theme));
     card->setObjectName(QStringLiteral("extendedInfoCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 14);
-    column->setSpacing(8);
+    QVBoxLayout* column = columnOf(card->column(), 14, 12, 14, 14, 8);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     header->addWidget(
         material_icon::makeLabel(QStringLiteral("lightbulb_outline_rounded"), 18, theme.primary));
     header->addWidget(makeLabel(i18n::t(QStringLiteral("ui.recommendations"), language),
-                                fontOf(14, QFont::DemiBold), theme.primary),
+                                styled(14, QFont::DemiBold, theme.primary)),
                       1);
     column->addLayout(header);
     TextStyle style = theme.bodyMedium;
     style.color = theme.onSurface;
-    column->addWidget(new LinkedText(m_container, &m_router, extended, style));
+    column->addWidget(makeLinkedText(extended, style));
     return card;
 }
 
 QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
-    const AppTheme& theme = AppTheme::of(m_container);
-    const SevColors colors = sevColors(result.sevClass);
-    const QColor base = QColor::fromRgba(colors.strong);
-    const QColor background =
-        theme.isDark ? AppTheme::withOpacity(base, 0.15) : QColor::fromRgba(colors.light);
-    auto* panel = new Box(background, AppTheme::withOpacity(base, 0.35), 14);
-    // Texts in the strong colour, kept readable on the dark panel.
-    const QColor strong = theme.textAccent(base);
+    const AppTheme& theme = this->theme();
+    // Texts in the strong colour, darkened or lightened until they read on the panel.
+    const SeverityLook severity = severityLook(result.sevClass, theme);
+    const QColor strong = severity.text;
+    auto* panel = new Card(lookOf(severity.fill, severity.border, 14));
     panel->setObjectName(QStringLiteral("resultPanel"));
     panel->setProperty("sevClass", int(result.sevClass));
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(18, 14, 18, 16);
-    column->setSpacing(6);
+    QVBoxLayout* column = columnOf(panel->column(), 18, 14, 18, 16, 6);
 
     // Inputs outside their stated range (or unreadable) are marked on the form; the result
     // computed from them carries the same marks.
     if (!m_shownWarnings.isEmpty()) {
-        const QColor warn = theme.error;
-        auto* box = new Box(AppTheme::withOpacity(warn, theme.isDark ? 0.16 : 0.08),
-                            AppTheme::withOpacity(warn, 0.45), 8);
+        const QColor boxFill = AppTheme::over(
+            AppTheme::withOpacity(theme.error, theme.isDark ? 0.16 : 0.08), severity.fill);
+        const QColor warn = theme.readableOn(theme.error, boxFill);
+        auto* box = new Card(lookOf(boxFill, AppTheme::withOpacity(theme.error, 0.45), 8));
         box->setObjectName(QStringLiteral("resultInputWarning"));
-        auto* boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(10, 8, 10, 8);
-        boxColumn->setSpacing(4);
+        QVBoxLayout* boxColumn = columnOf(box->column(), 10, 8, 10, 8, 4);
         auto* head = new QHBoxLayout;
         head->setSpacing(6);
         head->addWidget(material_icon::makeLabel(QStringLiteral("warning_rounded"), 16, warn), 0,
                         Qt::AlignTop);
-        head->addWidget(makeLabel(inputWarningTitle(lang()), fontOf(13, QFont::DemiBold), warn), 1);
+        head->addWidget(makeLabel(inputWarningTitle(lang()), styled(13, QFont::DemiBold, warn)), 1);
         boxColumn->addLayout(head);
         for (const CalcForm::FieldWarning& warning : m_shownWarnings) {
             TextLabel* line = makeLabel(warning.label + QStringLiteral(": ") + warning.text,
-                                        fontOf(12, QFont::Medium), warn);
+                                        styled(12, QFont::Medium, warn));
             line->setObjectName(QStringLiteral("resultInputWarningLine"));
             boxColumn->addWidget(line);
         }
         column->addWidget(box);
     }
 
-    auto* tag = new Box(AppTheme::withOpacity(strong, 0.14), Qt::transparent, 6);
-    auto* tagLayout = new QHBoxLayout(tag);
-    tagLayout->setContentsMargins(8, 3, 8, 3);
-    QFont tagFont = fontOf(11, QFont::Bold);
+    auto* tag = new Card(lookOf(AppTheme::withOpacity(strong, 0.14), Qt::transparent, 6));
+    columnOf(tag->column(), 8, 3, 8, 3, 0);
+    TextLabel* tagText = makeLabel(i18n::t(QStringLiteral("ui.result"), lang()).toUpper(),
+                                   styled(11, QFont::Bold, strong), TextLabel::Wrap::elide);
+    QFont tagFont = tagText->font();
     tagFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    tagLayout->addWidget(
-        makeLabel(i18n::t(QStringLiteral("ui.result"), lang()).toUpper(), tagFont, strong));
+    tagText->setFont(tagFont);
+    tag->column()->addWidget(tagText);
     column->addWidget(tag, 0, Qt::AlignLeft);
 
     // The value and its unit share a line while they fit; a value longer than the panel is
@@ -752,13 +683,15 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
     auto* valueRow = new QWidget;
     valueRow->setObjectName(QStringLiteral("resultValueRow"));
     auto* valueFlow = new FlowLayout(valueRow, 6, Qt::AlignLeft | Qt::AlignBottom);
-    const QFont valueFont = fontOf(36, QFont::Bold);
-    TextLabel* value = makeLabel(result.value, valueFont, strong, TextLabel::Wrap::wrapAnywhere);
+    const TextStyle valueStyle = styled(36, QFont::Bold, strong);
+    const QFont valueFont = valueStyle.font(AppTheme::baseFont());
+    TextLabel* value = makeLabel(result.value, valueStyle, TextLabel::Wrap::wrapAnywhere);
     value->setObjectName(QStringLiteral("resultValue"));
     valueFlow->addWidget(value);
     if (!result.unit.isEmpty()) {
-        const QFont unitFont = fontOf(15, QFont::Medium);
-        TextLabel* unit = makeLabel(result.unit, unitFont, strong, TextLabel::Wrap::wrapAnywhere);
+        const TextStyle unitStyle = styled(15, QFont::Medium, strong);
+        const QFont unitFont = unitStyle.font(AppTheme::baseFont());
+        TextLabel* unit = makeLabel(result.unit, unitStyle, TextLabel::Wrap::wrapAnywhere);
         unit->setObjectName(QStringLiteral("resultUnit"));
         // The unit stands on the value's baseline.
         auto* unitSlot = new QWidget;
@@ -772,7 +705,7 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
     column->addWidget(valueRow);
 
     TextStyle labelStyle{15, QFont::DemiBold, strong};
-    auto* label = new LinkedText(m_container, &m_router, result.label, labelStyle);
+    auto* label = makeLinkedText(result.label, labelStyle);
     label->setObjectName(QStringLiteral("resultLabel"));
     column->addWidget(label);
     if (!result.interpretation.isEmpty()) {
@@ -786,7 +719,7 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
         column->addWidget(divider);
         column->addSpacing(4);
         TextStyle noteStyle{12, QFont::Normal, strong};
-        auto* note = new LinkedText(m_container, &m_router, result.interpretation, noteStyle);
+        auto* note = makeLinkedText(result.interpretation, noteStyle);
         note->setObjectName(QStringLiteral("resultInterpretation"));
         column->addWidget(note);
     }
@@ -795,24 +728,35 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
 
 QWidget* CalculatorScreen::makeSourceCard() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     const QString reference = referenceText(m_calcId, language);
     const std::optional<QString> address = calculator_references::address(m_calcId);
     if (reference.isEmpty() && !address) {
         return nullptr;
     }
-    auto* card = new Box(theme.cardColor, theme.cardBorder, 12);
+    // With an address the whole card is a button that opens it.
+    QWidget* card = nullptr;
+    QVBoxLayout* column = nullptr;
+    if (address) {
+        auto* button = new ClickableCard(CardLook::surface(theme));
+        button->setAccessibleName(i18n::t(QStringLiteral("ui.source"), language));
+        connect(button, &QAbstractButton::clicked, this, [this] { openReference(); });
+        column = button->column();
+        card = button;
+    } else {
+        auto* plain = new Card(CardLook::surface(theme));
+        column = plain->column();
+        card = plain;
+    }
     card->setObjectName(QStringLiteral("sourceCard"));
     card->setProperty("tappable", address.has_value());
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(6);
+    columnOf(column, 14, 12, 14, 12, 6);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     header->addWidget(
         material_icon::makeLabel(QStringLiteral("verified_outlined"), 18, theme.primary));
     header->addWidget(makeLabel(i18n::t(QStringLiteral("ui.source"), language),
-                                fontOf(14, QFont::DemiBold), theme.primary),
+                                styled(14, QFont::DemiBold, theme.primary)),
                       1);
     if (address) {
         header->addWidget(
@@ -820,34 +764,29 @@ QWidget* CalculatorScreen::makeSourceCard() {
     }
     column->addLayout(header);
     const QString shown = reference.isEmpty() ? *address : i18n::plainText(reference);
-    column->addWidget(makeLabel(shown, fontOf(12, QFont::Normal, true),
-                                address ? theme.primary : theme.smallBodyText,
-                                TextLabel::Wrap::wrapAnywhere));
-    if (address) {
-        card->setOnTap([this] { openReference(); });
-    }
+    column->addWidget(makeLabel(
+        shown, styled(12, QFont::Normal, address ? theme.primary : theme.smallBodyText, true),
+        TextLabel::Wrap::wrapAnywhere));
     return card;
 }
 
 QWidget* CalculatorScreen::makeEmptyResultHint() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
-    auto* box = new Box(AppTheme::withOpacity(theme.surfaceContainerHighest, 0.5),
-                        AppTheme::withOpacity(theme.divider, 0.6), 14);
+    const AppTheme& theme = this->theme();
+    auto* box = new Card(CardLook::faint(theme));
     box->setObjectName(QStringLiteral("emptyResultHint"));
     box->setMinimumHeight(220);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(20, 28, 20, 28);
-    column->setSpacing(10);
+    QVBoxLayout* column = columnOf(box->column(), 20, 28, 20, 28, 10);
     column->addStretch(1);
     auto* circle = makeIconTile(QStringLiteral("calculate_outlined"), theme.primary, 72, 40, 0.08);
     column->addWidget(circle, 0, Qt::AlignHCenter);
     TextLabel* title = makeLabel(i18n::t(QStringLiteral("ui.calculate"), language),
-                                 fontOf(14, QFont::DemiBold), theme.smallBodyText);
+                                 styled(14, QFont::DemiBold, theme.smallBodyText));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    TextLabel* hint = makeLabel(emptyResultHint(language), fontOf(12, QFont::Normal),
-                                AppTheme::withOpacity(theme.smallBodyText, 0.8));
+    TextLabel* hint =
+        makeLabel(emptyResultHint(language),
+                  styled(12, QFont::Normal, AppTheme::withOpacity(theme.smallBodyText, 0.8)));
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
     column->addStretch(1);
@@ -863,13 +802,13 @@ void CalculatorScreen::openReference() {
     if (!url.isValid() || url.scheme().isEmpty()) {
         return;
     }
-    UriHelper::launchWithFallback(this, m_container, url, lang(),
+    UriHelper::launchWithFallback(this, container(), url, lang(),
                                   UriHelper::LaunchMode::externalApplication);
 }
 
 void CalculatorScreen::maybeShowLinkedSummary() {
     if (!m_showLinkedSummary || m_summaryOpened || !m_calculator ||
-        m_container.get(languageProvider).state().loading) {
+        container().get(languageProvider).state().loading) {
         return;
     }
     m_summaryOpened = true;
@@ -883,7 +822,7 @@ void CalculatorScreen::maybeShowLinkedSummary() {
 
 void CalculatorScreen::openLinkedSummary() {
     const QString language = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     const QColor accent = QColor::fromRgba(m_calculator->iconColor);
     auto* dialog = new QDialog(window());
     dialog->setObjectName(m_wide ? QStringLiteral("linkedSummaryDialog")
@@ -897,7 +836,8 @@ void CalculatorScreen::openLinkedSummary() {
     column->setContentsMargins(20, m_wide ? 20 : 10, 20, 18);
     column->setSpacing(12);
     if (!m_wide) {
-        auto* handle = new Box(AppTheme::withOpacity(theme.onSurface, 0.25), Qt::transparent, 2);
+        auto* handle =
+            new Card(lookOf(AppTheme::withOpacity(theme.onSurface, 0.25), Qt::transparent, 2));
         handle->setFixedSize(40, 4);
         column->addWidget(handle, 0, Qt::AlignHCenter);
     }
@@ -907,28 +847,28 @@ void CalculatorScreen::openLinkedSummary() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(makeLabel(i18n::t(QStringLiteral("ui.quickSummary"), language),
-                                fontOf(13, QFont::Bold), theme.primary));
+                                styled(13, QFont::Bold, theme.primary)));
     titles->addWidget(makeLabel(i18n::plainText(i18n::calcShort(m_calcId, language)),
-                                fontOf(16, QFont::Bold), theme.titleText));
+                                styled(16, QFont::Bold, theme.titleText)));
     header->addLayout(titles, 1);
     column->addLayout(header);
     const QString description = lookupExists(i18n::calcDesc(m_calcId, language));
     TextStyle body = theme.bodyMedium;
     body.color = theme.onSurface;
     if (!description.isEmpty()) {
-        column->addWidget(new LinkedText(m_container, &m_router, description, body));
+        column->addWidget(makeLinkedText(description, body));
     }
     const QString extended = extendedText(m_calcId, language);
     if (!extended.isEmpty()) {
         column->addWidget(makeLabel(i18n::t(QStringLiteral("ui.recommendations"), language),
-                                    fontOf(14, QFont::Bold), theme.primary));
-        column->addWidget(new LinkedText(m_container, &m_router, extended, body));
+                                    styled(14, QFont::Bold, theme.primary)));
+        column->addWidget(makeLinkedText(extended, body));
     }
     const QString reference = referenceText(m_calcId, language);
     if (!reference.isEmpty()) {
         column->addWidget(makeLabel(i18n::t(QStringLiteral("ui.reference"), language) +
                                         QStringLiteral(": ") + i18n::plainText(reference),
-                                    fontOf(12, QFont::Normal, true), theme.smallBodyText,
+                                    styled(12, QFont::Normal, theme.smallBodyText, true),
                                     TextLabel::Wrap::wrapAnywhere));
     }
     auto* proceed = new QPushButton(i18n::t(QStringLiteral("ui.continue"), language));

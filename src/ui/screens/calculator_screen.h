@@ -4,6 +4,7 @@
 #include "core/models/calculator.h"
 #include "core/models/calculator_result.h"
 
+#include "ui/screens/screen_scaffold.h"
 #include "ui/widgets/calc_form.h"
 
 #include <QDialog>
@@ -24,7 +25,7 @@ class StateContainer;
 // extended information, the source and the favourite star. Narrow windows get one column;
 // from 712 pixels on, the form and the result stand side by side. An id without calculator
 // shows a not-found message.
-class CalculatorScreen : public QWidget {
+class CalculatorScreen : public ScreenScaffold {
     Q_OBJECT
 public:
     static constexpr int wideMinWidth = 712;
@@ -57,9 +58,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void fill() override;
+    void settingsChanged() override;
 
 private:
-    QString lang() const;
     void buildNotFound();
     void buildScreen();
     void rebuildAppBar();
@@ -79,8 +81,6 @@ private:
     QWidget* makeSourceCard();
     QWidget* makeEmptyResultHint();
 
-    StateContainer& m_container;
-    Router& m_router;
     QString m_calcId;
     CalculatorPtr m_calculator;
     bool m_showLinkedSummary;
@@ -93,9 +93,6 @@ private:
     // The form's marks the result panel shows.
     QList<CalcForm::FieldWarning> m_shownWarnings;
 
-    QVBoxLayout* m_root = nullptr;
-    QPointer<QWidget> m_appBar;
-    QPointer<QWidget> m_bodyHost;
     // The parts that move between the two layouts.
     QPointer<QWidget> m_descSlot;
     QPointer<CalcForm> m_form;

@@ -7,8 +7,14 @@
 #include "core/services/combined_assessment_sync.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/card.h"
+#include "ui/kit/icon_tile.h"
+#include "ui/kit/page_max_width.h"
+#include "ui/kit/text_label.h"
+#include "ui/platform/clock_provider.h"
 #include "ui/router.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/severity_look.h"
 #include "ui/widgets/calc_form.h"
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/linked_text.h"
@@ -34,175 +40,61 @@ constexpr int columnMaxWidth = 900;
 constexpr int sidePadding = 16;
 constexpr int verticalPadding = 24;
 
-QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
-                   QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    TextStyle{pixelSize, weight, color}.applyTo(label);
-    return label;
+// A plain text of the page in its size, weight and colour; it wraps and never widens the page.
+TextLabel* plainLabel(const QString& text, double pixelSize, QFont::Weight weight,
+                      const QColor& color, QWidget* parent,
+                      TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords) {
+    return makeTextLabel(text, TextStyle{pixelSize, weight, color}, wrap, parent);
 }
 
-void recolor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+CardLook lookOf(const QColor& fill, const QColor& border, double radius,
+                CardLook::Shadow shadow = CardLook::Shadow::none) {
+    CardLook look;
+    look.fill = fill;
+    look.border = border;
+    look.borderWidth = border.isValid() ? 1 : 0;
+    look.radius = radius;
+    look.shadow = shadow;
+    return look;
 }
-
-// The page content: a column of at most 900 pixels (plus its side padding), centred.
-class CenteredColumn : public QWidget {
-public:
-    explicit CenteredColumn(QWidget* parent = nullptr) : QWidget(parent) {
-        m_layout = new QVBoxLayout(this);
-        m_layout->setSpacing(0);
-        applyMargins();
-    }
-    QVBoxLayout* column() const { return m_layout; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        applyMargins();
-        QWidget::resizeEvent(event);
-    }
-
-private:
-    void applyMargins() {
-        const int extra = std::max(0, (width() - 2 * sidePadding - columnMaxWidth) / 2);
-        m_layout->setContentsMargins(sidePadding + extra, verticalPadding, sidePadding + extra,
-                                     verticalPadding);
-    }
-    QVBoxLayout* m_layout;
-};
-
-// Holds the site footer across the page width. On a window narrower than the footer's own
-// minimum width the footer keeps that width, centred, instead of widening the whole page.
-class FooterHolder : public QWidget {
-public:
-    explicit FooterHolder(QWidget* parent) : QWidget(parent) {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    void setFooter(QWidget* footer) {
-        delete m_footer;
-        m_footer = footer;
-        m_footer->setParent(this);
-        m_footer->show();
-        place();
-    }
-    QSize minimumSizeHint() const override { return {0, height()}; }
-    QSize sizeHint() const override {
-        return {m_footer ? m_footer->sizeHint().width() : 0, height()};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        place();
-    }
-
-private:
-    void place() {
-        if (!m_footer) {
-            return;
-        }
-        const int w = std::max(width(), m_footer->minimumSizeHint().width());
-        const int h = m_footer->hasHeightForWidth() ? m_footer->heightForWidth(w)
-                                                    : m_footer->sizeHint().height();
-        m_footer->setGeometry((width() - w) / 2, 0, w, h);
-        if (height() != h) {
-            setFixedHeight(h);
-        }
-    }
-
-    QWidget* m_footer = nullptr;
-};
 
 // A calculator icon in a circle tinted with its accent colour.
-class IconCircle : public QWidget {
-public:
-    IconCircle(QString iconName, QColor color, double tint, int side, int iconSize, QWidget* parent)
-        : QWidget(parent), m_iconName(std::move(iconName)), m_color(std::move(color)), m_tint(tint),
-          m_iconSize(iconSize) {
-        setFixedSize(side, side);
-    }
+IconTile* iconCircle(const QString& iconName, const QColor& color, double tint, int side,
+                     int iconSize) {
+    IconTileLook look;
+    look.side = side;
+    look.iconSize = iconSize;
+    look.circle = true;
+    look.lightTint = tint;
+    look.darkTint = tint;
+    return new IconTile(iconName, color, look);
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::withOpacity(m_color, m_tint));
-        painter.drawEllipse(QRectF(rect()));
-        QFont font(material_icon::fontFamily());
-        font.setPixelSize(m_iconSize);
-        painter.setFont(font);
-        painter.setPen(m_color);
-        painter.drawText(rect(), Qt::AlignCenter, material_icon::glyphName(m_iconName));
-    }
-
-private:
-    QString m_iconName;
-    QColor m_color;
-    double m_tint;
-    int m_iconSize;
-};
-
-// A rounded box painted behind its children.
-class Box : public QWidget {
-public:
-    struct Look {
-        QColor fill;
-        QColor border;
-        double radius = 10;
-        double borderWidth = 1;
-        int shadow = 0; // the raised look: a soft shadow of this many pixels
-    };
-    Box(Look look, QWidget* parent) : QWidget(parent), m_look(std::move(look)) {
-        if (m_look.shadow > 0) {
-            setContentsMargins(0, 0, 0, m_look.shadow);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - m_look.shadow);
-        for (int i = m_look.shadow; i > 0; --i) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0, 0, 0, 10));
-            painter.drawRoundedRect(box.translated(0, i), m_look.radius + i / 2.0,
-                                    m_look.radius + i / 2.0);
-        }
-        painter.setPen(m_look.border.isValid() && m_look.borderWidth > 0
-                           ? QPen(m_look.border, m_look.borderWidth)
-                           : QPen(Qt::NoPen));
-        painter.setBrush(m_look.fill);
-        painter.drawRoundedRect(box, m_look.radius, m_look.radius);
-    }
-
-private:
-    Look m_look;
-};
+QVBoxLayout* columnOf(Card* card, int left, int top, int right, int bottom, int spacing) {
+    card->column()->setContentsMargins(left, top, right, bottom);
+    card->column()->setSpacing(spacing);
+    return card->column();
+}
 
 // The compact value of a result: value, unit and label in the colour of its severity.
 QWidget* makeResultBadge(const CalculatorResult& result, const AppTheme& theme, QWidget* parent) {
-    const SevColors colors = sevColors(result.sevClass);
-    const QColor base = QColor::fromRgba(colors.strong);
-    const QColor bg =
-        theme.isDark ? AppTheme::withOpacity(base, 0.18) : QColor::fromRgba(colors.light);
-    auto* badge = new Box({bg, AppTheme::withOpacity(base, 0.3), 6, 1, 0}, parent);
-    // The texts stay readable on dark pages, where the critical maroon is too dark.
-    const QColor fg = theme.textAccent(base);
+    // The texts in the severity colour, darkened or lightened until they read on the badge.
+    const SeverityLook severity = severityLook(result.sevClass, theme);
+    const QColor fg = severity.text;
+    auto* badge = new Card(lookOf(severity.fill, severity.border, 6), parent);
     badge->setObjectName(QStringLiteral("resultBadge"));
-    auto* row = new QHBoxLayout(badge);
-    row->setContentsMargins(10, 6, 10, 6);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* value = plainLabel(result.value, 15, QFont::ExtraBold, fg, badge);
+    columnOf(badge, 10, 6, 10, 6, 0)->addLayout(row);
+    auto* value =
+        plainLabel(result.value, 15, QFont::ExtraBold, fg, badge, TextLabel::Wrap::wrapAnywhere);
     value->setObjectName(QStringLiteral("resultValue"));
     row->addWidget(value, 0, Qt::AlignVCenter);
     if (!result.unit.isEmpty()) {
         row->addSpacing(3);
-        auto* unit = plainLabel(result.unit, 11, QFont::Normal, fg, badge);
+        auto* unit =
+            plainLabel(result.unit, 11, QFont::Normal, fg, badge, TextLabel::Wrap::wrapAnywhere);
         unit->setObjectName(QStringLiteral("resultUnit"));
         row->addWidget(unit, 0, Qt::AlignVCenter);
     }
@@ -211,7 +103,6 @@ QWidget* makeResultBadge(const CalculatorResult& result, const AppTheme& theme, 
         row->addSpacing(6);
         auto* label = plainLabel(labelText, 11, QFont::Normal, fg, badge);
         label->setObjectName(QStringLiteral("resultLabel"));
-        label->setWordWrap(true);
         label->setMaximumWidth(220);
         row->addWidget(label, 0, Qt::AlignVCenter);
     }
@@ -248,8 +139,8 @@ CalculatorList resolveCalculators(const QStringList& ids) {
 struct CombinedAssessmentScreen::InputCard {
     CalculatorPtr calculator;
     QFrame* frame = nullptr;
-    QLabel* name = nullptr;
-    QLabel* description = nullptr;
+    TextLabel* name = nullptr;
+    TextLabel* description = nullptr;
     CalcForm* form = nullptr;
 };
 
@@ -264,8 +155,7 @@ CombinedAssessmentScreen::CombinedAssessmentScreen(StateContainer& container, Ro
                                                    CalculatorList calculators,
                                                    std::optional<QString> conditionId,
                                                    QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router),
-      m_calculators(std::move(calculators)) {
+    : ScreenScaffold(container, router, parent), m_calculators(std::move(calculators)) {
     setObjectName(QStringLiteral("combinedAssessmentScreen"));
     if (conditionId) {
         if (const ClinicalCondition* condition = conditions::findCondition(*conditionId)) {
@@ -273,24 +163,23 @@ CombinedAssessmentScreen::CombinedAssessmentScreen(StateContainer& container, Ro
         }
     }
     build();
-    connect(&m_container.get(languageProvider), &StateHolderBase::changed, this,
-            &CombinedAssessmentScreen::refresh);
-    connect(&m_container.get(themeProvider), &StateHolderBase::changed, this,
-            &CombinedAssessmentScreen::refresh);
+    watch(watchGate);
 }
 
 CombinedAssessmentScreen::~CombinedAssessmentScreen() = default;
 
-QString CombinedAssessmentScreen::lang() const {
-    return m_container.get(languageProvider).current();
+void CombinedAssessmentScreen::fill() {
+    refresh();
+}
+
+void CombinedAssessmentScreen::settingsChanged() {
+    // The forms hold what the user typed: everything is relabelled in place.
+    refill();
 }
 
 void CombinedAssessmentScreen::build() {
     const QString code = lang();
     m_appliedLang = code;
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
-    m_root->setSpacing(0);
     rebuildAppBar();
 
     auto* scroll = new QScrollArea(this);
@@ -306,22 +195,24 @@ void CombinedAssessmentScreen::build() {
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(0);
-    auto* page = new CenteredColumn(content);
-    m_column = page->column();
-    contentColumn->addWidget(page);
+    // The page content: a column of at most 900 pixels (plus its side padding), centred.
+    auto* page = new QWidget;
+    m_column = new QVBoxLayout(page);
+    m_column->setContentsMargins(sidePadding, verticalPadding, sidePadding, verticalPadding);
+    m_column->setSpacing(0);
+    contentColumn->addWidget(new PageMaxWidth(page, content, columnMaxWidth + 2 * sidePadding));
     scroll->setWidget(content);
-    m_root->addWidget(scroll, 1);
+    setBody(scroll);
 
     // 2. The condition strip (rebuilt with texts and theme).
     m_conditionHeader = new QWidget(page);
     m_column->addWidget(m_conditionHeader);
 
     // 3. The input cards.
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     if (!m_calculators.isEmpty()) {
         m_patientInfo = plainLabel(QString(), 16, QFont::Bold, theme.titleText, page);
         m_patientInfo->setObjectName(QStringLiteral("patientInfoHeading"));
-        m_patientInfo->setWordWrap(true);
         m_column->addWidget(m_patientInfo);
         m_column->addSpacing(12);
         for (const CalculatorPtr& calculator : m_calculators) {
@@ -337,18 +228,15 @@ void CombinedAssessmentScreen::build() {
             auto* header = new QHBoxLayout();
             header->setSpacing(12);
             const QColor accent = QColor::fromRgba(calculator->iconColor);
-            header->addWidget(new IconCircle(calculator->icon, accent, 0.12, 36, 20, card->frame),
-                              0, Qt::AlignTop);
+            header->addWidget(iconCircle(calculator->icon, accent, 0.12, 36, 20), 0, Qt::AlignTop);
             auto* names = new QVBoxLayout();
             names->setSpacing(2);
             card->name = plainLabel(QString(), 15, QFont::Bold, theme.titleText, card->frame);
             card->name->setObjectName(QStringLiteral("inputCardName"));
-            card->name->setWordWrap(true);
             card->description =
                 plainLabel(QString(), 12, QFont::Normal,
                            AppTheme::withOpacity(theme.onSurface, 0.7), card->frame);
             card->description->setObjectName(QStringLiteral("inputCardDescription"));
-            card->description->setWordWrap(true);
             names->addWidget(card->name);
             names->addWidget(card->description);
             header->addLayout(names, 1);
@@ -358,6 +246,7 @@ void CombinedAssessmentScreen::build() {
                 id, calculator->fields, m_values.value(id), code,
                 [this, id](const CalcValues& values) { updateCalculatorValues(id, values); },
                 card->frame);
+            card->form->setToday(todayOf(container()));
             cardColumn->addWidget(card->form);
             m_column->addWidget(card->frame);
             m_column->addSpacing(12);
@@ -386,7 +275,9 @@ void CombinedAssessmentScreen::build() {
     m_column->addStretch(1);
 
     // 8. The footer, across the whole width.
-    m_footer = new FooterHolder(content);
+    m_footer = new QWidget(content);
+    auto* footerSlot = new QVBoxLayout(m_footer);
+    footerSlot->setContentsMargins(0, 0, 0, 0);
     contentColumn->addWidget(m_footer);
 
     refresh();
@@ -402,15 +293,7 @@ void CombinedAssessmentScreen::rebuildAppBar() {
     if (m_condition) {
         options.backgroundColor = AppTheme::withOpacity(QColor::fromRgba(m_condition->color), 0.08);
     }
-    auto* bar = new CorAppBar(m_container, &m_router,
-                              CorAppBar::makeTitle(m_container, m_titleText), options, this);
-    if (m_appBar) {
-        delete m_root->replaceWidget(m_appBar, bar);
-        delete m_appBar;
-    } else {
-        m_root->insertWidget(0, bar);
-    }
-    m_appBar = bar;
+    setAppBar(makeAppBar(m_titleText, options, true));
 }
 
 void CombinedAssessmentScreen::rebuildConditionHeader() {
@@ -419,25 +302,24 @@ void CombinedAssessmentScreen::rebuildConditionHeader() {
     if (m_condition) {
         const QString code = lang();
         const QColor color = QColor::fromRgba(m_condition->color);
-        auto* box = new Box(
-            {AppTheme::withOpacity(color, 0.10), AppTheme::withOpacity(color, 0.25), 10, 1, 0},
-            parent);
-        auto* outer = new QVBoxLayout(box);
-        outer->setContentsMargins(0, 0, 0, 0);
+        const QColor fill =
+            AppTheme::over(AppTheme::withOpacity(color, 0.10), theme().pageBackground);
+        const QColor ink = theme().readableOn(color, fill);
+        auto* box = new Card(lookOf(fill, AppTheme::withOpacity(color, 0.25), 10), parent);
+        QVBoxLayout* outer = columnOf(box, 0, 0, 0, 0, 0);
         auto* row = new QHBoxLayout();
         row->setContentsMargins(14, 10, 14, 10);
         row->setSpacing(8);
-        row->addWidget(material_icon::makeLabel(m_condition->icon, 18, color, box));
+        row->addWidget(material_icon::makeLabel(m_condition->icon, 18, ink, box));
         auto* name =
             plainLabel(i18n::plainText(
                            i18n::t(QStringLiteral("conditions.") + m_condition->conditionId, code)),
-                       14, QFont::Bold, color, box);
+                       14, QFont::Bold, ink, box);
         name->setObjectName(QStringLiteral("conditionName"));
-        name->setWordWrap(true);
         row->addWidget(name, 1);
         auto* count = plainLabel(QString::number(m_calculators.size()) + QLatin1Char(' ') +
                                      i18n::t(QStringLiteral("ui.scoreCount"), code),
-                                 12, QFont::Medium, AppTheme::withOpacity(color, 0.7), box);
+                                 12, QFont::Medium, ink, box);
         count->setObjectName(QStringLiteral("conditionCount"));
         row->addWidget(count);
         outer->addLayout(row);
@@ -459,7 +341,7 @@ void CombinedAssessmentScreen::rebuildConditionHeader() {
 
 void CombinedAssessmentScreen::rebuildResults() {
     const QString code = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     auto* block = new QWidget(m_resultsBlock->parentWidget());
     block->setObjectName(QStringLiteral("combinedResultsBlock"));
     auto* column = new QVBoxLayout(block);
@@ -477,38 +359,31 @@ void CombinedAssessmentScreen::rebuildResults() {
     for (const CalculatorPtr& calculator : m_calculators) {
         const std::optional<CalculatorResult> result = this->result(calculator->id);
         const bool has = result.has_value();
-        Box::Look look;
-        if (has) {
-            look = {theme.cardColor, AppTheme::withOpacity(theme.primary, 0.2), 10, 1, 2};
-        } else {
-            look = {AppTheme::withOpacity(theme.cardColor, 0.5),
-                    AppTheme::withOpacity(theme.cardBorder, 0.6), 10, 1, 0};
-        }
-        auto* section = new Box(look, block);
+        const CardLook look =
+            has ? lookOf(theme.cardColor, AppTheme::withOpacity(theme.primary, 0.2), 10,
+                         CardLook::Shadow::soft)
+                : lookOf(AppTheme::withOpacity(theme.cardColor, 0.5),
+                         AppTheme::withOpacity(theme.cardBorder, 0.6), 10);
+        auto* section = new Card(look, block);
         section->setObjectName(QStringLiteral("combinedCalcSection"));
         section->setProperty("calcId", calculator->id);
-        auto* sectionColumn = new QVBoxLayout(section);
-        sectionColumn->setContentsMargins(14, 12, 14, 12 + look.shadow);
-        sectionColumn->setSpacing(10);
+        QVBoxLayout* sectionColumn = columnOf(section, 14, 12, 14, 12, 10);
         auto* row = new QHBoxLayout();
         row->setSpacing(12);
         const QColor accent = QColor::fromRgba(calculator->iconColor);
-        row->addWidget(
-            new IconCircle(calculator->icon, accent, theme.isDark ? 0.20 : 0.15, 40, 22, section),
-            0, Qt::AlignVCenter);
+        row->addWidget(iconCircle(calculator->icon, accent, theme.isDark ? 0.20 : 0.15, 40, 22), 0,
+                       Qt::AlignVCenter);
         auto* names = new QVBoxLayout();
         names->setSpacing(2);
         auto* name = plainLabel(
             i18n::plainText(i18n::calcShort(calculator->id, code)), 14, QFont::Bold,
             has ? theme.titleText : AppTheme::withOpacity(theme.titleText, 0.75), section);
         name->setObjectName(QStringLiteral("sectionName"));
-        name->setWordWrap(true);
         names->addWidget(name);
         if (m_computed && !has) {
             auto* missing = plainLabel(i18n::t(QStringLiteral("ui.missingData"), code), 12,
                                        QFont::Medium, theme.error, section);
             missing->setObjectName(QStringLiteral("sectionMissingData"));
-            missing->setWordWrap(true);
             names->addWidget(missing);
         }
         row->addLayout(names, 1);
@@ -518,15 +393,13 @@ void CombinedAssessmentScreen::rebuildResults() {
         sectionColumn->addLayout(row);
         if (has && !result->interpretation.isEmpty()) {
             auto* shade =
-                new Box({AppTheme::withOpacity(theme.onSurface, theme.isDark ? 0.06 : 0.04),
-                         QColor(), 8, 0, 0},
-                        section);
+                new Card(lookOf(AppTheme::withOpacity(theme.onSurface, theme.isDark ? 0.06 : 0.04),
+                                QColor(), 8),
+                         section);
             shade->setObjectName(QStringLiteral("sectionInterpretation"));
-            auto* shadeColumn = new QVBoxLayout(shade);
-            shadeColumn->setContentsMargins(12, 10, 12, 10);
+            QVBoxLayout* shadeColumn = columnOf(shade, 12, 10, 12, 10, 0);
             TextStyle style{12, QFont::Normal, AppTheme::withOpacity(theme.onSurface, 0.85)};
-            shadeColumn->addWidget(new LinkedText(m_container, &m_router, result->interpretation,
-                                                  style, false, shade));
+            shadeColumn->addWidget(makeLinkedText(result->interpretation, style));
             sectionColumn->addWidget(shade);
         }
         column->addWidget(section);
@@ -564,7 +437,7 @@ void CombinedAssessmentScreen::rebuildResults() {
                              [&rule](const ScoreRule& other) { return sameRule(rule, other); })) {
                 continue;
             }
-            auto* banner = new RuleBanner(rule, code, &m_router, panel);
+            auto* banner = new RuleBanner(rule, code, &router(), panel);
             banner->setProperty("messageKey", rule.messageKey);
             panelColumn->addWidget(banner);
             ++shown;
@@ -574,7 +447,6 @@ void CombinedAssessmentScreen::rebuildResults() {
                 plainLabel(i18n::t(QStringLiteral("ui.noRecommendations"), code), 14, QFont::Normal,
                            AppTheme::withOpacity(theme.onSurface, 0.6), panel);
             none->setObjectName(QStringLiteral("noRecommendations"));
-            none->setWordWrap(true);
             panelColumn->addWidget(none);
         }
         column->addWidget(panel);
@@ -586,26 +458,31 @@ void CombinedAssessmentScreen::rebuildResults() {
 }
 
 void CombinedAssessmentScreen::rebuildFooter() {
-    auto* footer = new SiteFooter(m_container, lang());
+    QLayout* slot = m_footer->layout();
+    while (QLayoutItem* item = slot->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    SiteFooter* footer = makeFooter();
     footer->setObjectName(QStringLiteral("combinedFooter"));
-    static_cast<FooterHolder*>(m_footer)->setFooter(footer);
+    slot->addWidget(footer);
 }
 
 void CombinedAssessmentScreen::refresh() {
     const QString code = lang();
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     rebuildAppBar();
     rebuildConditionHeader();
     if (m_patientInfo) {
         m_patientInfo->setText(i18n::t(QStringLiteral("ui.patientInfo"), code));
-        recolor(m_patientInfo, theme.titleText);
+        m_patientInfo->setColor(theme.titleText);
     }
     for (const auto& card : m_cards) {
         const QString id = card->calculator->id;
         card->name->setText(i18n::plainText(i18n::calcShort(id, code)));
-        recolor(card->name, theme.titleText);
+        card->name->setColor(theme.titleText);
         card->description->setText(i18n::plainText(i18n::calcDesc(id, code)));
-        recolor(card->description, AppTheme::withOpacity(theme.onSurface, 0.7));
+        card->description->setColor(AppTheme::withOpacity(theme.onSurface, 0.7));
         if (code != m_appliedLang) {
             card->form->setLang(code);
         }
@@ -632,7 +509,7 @@ void CombinedAssessmentScreen::updateCalculatorValues(const QString& calcId,
 }
 
 void CombinedAssessmentScreen::computeAll() {
-    const ComputeContext context{lang(), QDate::currentDate()};
+    const ComputeContext context{lang(), todayOf(container())};
     QMap<QString, std::optional<CalculatorResult>> results;
     for (const CalculatorPtr& calculator : m_calculators) {
         if (results.contains(calculator->id)) {
@@ -670,11 +547,16 @@ QString CombinedAssessmentScreen::title() const {
 
 QStringList CombinedAssessmentScreen::shownTexts() const {
     QStringList texts;
-    for (const QLabel* label : findChildren<QLabel*>()) {
-        if (label->isVisibleTo(this) && !label->text().isEmpty() &&
-            !m_appBar->isAncestorOf(label) &&
-            label->font().family() != material_icon::fontFamily()) {
-            texts.append(label->text());
+    for (const QWidget* widget : findChildren<QWidget*>()) {
+        QString text;
+        if (const auto* plain = qobject_cast<const TextLabel*>(widget)) {
+            text = plain->text();
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget);
+                   label && label->font().family() != material_icon::fontFamily()) {
+            text = label->text();
+        }
+        if (!text.isEmpty() && widget->isVisibleTo(this) && !appBar()->isAncestorOf(widget)) {
+            texts.append(text);
         }
     }
     return texts;

@@ -4,6 +4,7 @@
 #include "core/models/calculator.h"
 #include "core/models/calculator_result.h"
 #include "core/models/condition.h"
+#include "ui/screens/screen_scaffold.h"
 
 #include <QList>
 #include <QMap>
@@ -18,6 +19,7 @@
 class CalcForm;
 class CorAppBar;
 class QLabel;
+class TextLabel;
 class QPushButton;
 class QVBoxLayout;
 class Router;
@@ -31,7 +33,7 @@ class StateContainer;
 // Inputs, results and the computed flag live as long as the page. Results change only when
 // "Calculate All" is pressed: later edits and language changes leave the shown results and
 // their texts as they were (headings, names and field labels follow the language at once).
-class CombinedAssessmentScreen : public QWidget {
+class CombinedAssessmentScreen : public ScreenScaffold {
     Q_OBJECT
 public:
     using ValuesByCalculator = QMap<QString, CalcValues>;
@@ -62,6 +64,10 @@ public:
     QStringList shownTexts() const;
     QString title() const;
 
+protected:
+    void fill() override;
+    void settingsChanged() override;
+
 private:
     struct InputCard;
 
@@ -72,10 +78,6 @@ private:
     void rebuildConditionHeader();
     void rebuildResults();
     void rebuildFooter();
-    QString lang() const;
-
-    StateContainer& m_container;
-    Router& m_router;
     CalculatorList m_calculators;
     std::optional<ClinicalCondition> m_condition;
 
@@ -83,12 +85,10 @@ private:
     QMap<QString, std::optional<CalculatorResult>> m_results;
     bool m_computed = false;
 
-    QVBoxLayout* m_root = nullptr;
     QVBoxLayout* m_column = nullptr;
-    CorAppBar* m_appBar = nullptr;
     QString m_titleText;
     QWidget* m_conditionHeader = nullptr;
-    QLabel* m_patientInfo = nullptr;
+    TextLabel* m_patientInfo = nullptr;
     std::vector<std::unique_ptr<InputCard>> m_cards;
     QPushButton* m_calcAll = nullptr;
     QWidget* m_resultsBlock = nullptr;

@@ -4,10 +4,15 @@
 #include "core/data/clinical_conditions.h"
 #include "core/data/l10n/i18n.h"
 #include "system/providers/content_catalog_provider.h"
+#include "system/providers/favorites_provider.h"
 #include "system/providers/ios_calculator_gate_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/app_router.h"
+#include "ui/kit/edge_shadow.h"
+#include "ui/kit/page_max_width.h"
 #include "ui/router.h"
+#include "ui/routing/routes.h"
 #include "ui/screens/home_sections.h"
 #include "ui/screens/ios_gate_page.h"
 #include "ui/theme/app_theme.h"
@@ -22,7 +27,6 @@
 #include "ui/widgets/cor_search_bar.h"
 #include "ui/widgets/lang_selector.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_max_width.h"
 #include "ui/widgets/site_footer.h"
 #include "ui/widgets/stacked_brand_title.h"
 
@@ -50,38 +54,6 @@ constexpr int barColumnSide = 20;
 QString colorText(const QColor& color) {
     return color.name(QColor::HexArgb);
 }
-
-// A soft shadow cast downwards by the bar above; it lets clicks through.
-class TopShadow : public QWidget {
-public:
-    TopShadow(bool dark, QWidget* parent) : QWidget(parent), m_dark(dark) {
-        setObjectName(QStringLiteral("homeBarShadow"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        parent->installEventFilter(this);
-        setGeometry(0, 0, parent->width(), height);
-        raise();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) {
-            setGeometry(0, 0, parentWidget()->width(), height);
-            raise();
-        }
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QLinearGradient gradient(0, 0, 0, height);
-        gradient.setColorAt(0, QColor(0, 0, 0, m_dark ? 70 : 22));
-        gradient.setColorAt(1, QColor(0, 0, 0, 0));
-        painter.fillRect(rect(), gradient);
-    }
-
-private:
-    static constexpr int height = 5;
-    bool m_dark;
-};
 
 // The custom bar of the wide and large forms: the surface colour with a divider line at the
 // bottom, its row kept in the centred 1200-pixel column with 20 pixels on each side.
@@ -190,9 +162,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QColor background = QColor::fromRgba(m_dark ? 0xFF3A2E00 : 0xFFFFF3CD);
-        const QColor border = QColor::fromRgba(m_dark ? 0xFF5A4A00 : 0xFFFFC107);
-        const QColor ink = QColor::fromRgba(m_dark ? 0xFFFFC107 : 0xFF856404);
+        const QColor amber = AppTheme::accent(Accent::featuredBadge);
+        const QColor background = AppTheme::over(AppTheme::withOpacity(amber, m_dark ? 0.22 : 0.20),
+                                                 AppTheme::forMode(m_dark).pageBackground);
+        const QColor border = AppTheme::withOpacity(amber, m_dark ? 0.45 : 1.0);
+        // The badge's text in the amber, darkened or lightened until it reads on the badge.
+        const QColor ink = AppTheme::forMode(m_dark).readableOn(
+            m_dark ? amber : AppTheme::accent(Accent::featured), background);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -564,24 +540,20 @@ int HomeScreen::conditionTileHeight(Form form) {
 // ---- the screen ----
 
 HomeScreen::HomeScreen(StateContainer& container, Router& router, QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router), m_form(formForWidth(width())) {
+    : ScreenScaffold(container, router, parent), m_form(formForWidth(width())) {
     setObjectName(QStringLiteral("homeScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
 
     // The prompt must see every change of the flag before any screen acts on it.
     NewContentPrompt::of(container);
-    connect(&container.get(languageProvider), &StateHolderBase::changed, this,
-            &HomeScreen::rebuildIfChanged);
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            &HomeScreen::rebuildIfChanged);
-    connect(&container.get(iosCalculatorGateProvider), &StateHolderBase::changed, this,
-            &HomeScreen::rebuildIfChanged);
+    watch(watchGate | watchMarket);
     connect(&container.get(newContentAvailableProvider), &StateHolderBase::changed, this,
             &HomeScreen::onNewContentFlag);
-    rebuild();
+    refill();
     onNewContentFlag();
+}
+
+CalcCard* HomeScreen::makeCalcCard(const CalculatorPtr& calculator, const QString& lang) {
+    return makeHomeCalcCard(container(), router(), calculator, lang);
 }
 
 HomeScreen::~HomeScreen() = default;
@@ -596,59 +568,39 @@ CorChoiceChip* HomeScreen::categoryChip(const QString& categoryId) const {
 }
 
 void HomeScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    ScreenScaffold::resizeEvent(event);
     const Form form = formForWidth(width());
     if (form != m_form) {
         m_form = form;
-        rebuild();
+        refill();
     }
 }
 
-void HomeScreen::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::of(m_container).pageBackground);
-}
-
-void HomeScreen::rebuildIfChanged() {
-    const QString lang = m_container.get(languageProvider).current();
-    const int dark = int(m_container.get(themeProvider).current() == ThemeMode::dark);
-    const int gate =
-        int(isIosCalculatorGateActive(m_container.get(iosCalculatorGateProvider).state()));
-    if (lang != m_builtLang || dark != m_builtDark || gate != m_builtGate) {
-        rebuild();
-    }
-}
-
-void HomeScreen::rebuild() {
-    const QString lang = m_container.get(languageProvider).current();
-    const bool dark = m_container.get(themeProvider).current() == ThemeMode::dark;
-    const bool gate = isIosCalculatorGateActive(m_container.get(iosCalculatorGateProvider).state());
+void HomeScreen::fill() {
+    const QString lang = this->lang();
+    const bool dark = isDark();
+    const bool gate = gateActive();
     m_builtLang = lang;
-    m_builtDark = int(dark);
-    m_builtGate = int(gate);
 
     const int keptScroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    if (m_content) {
-        // A tap inside the old tree (the language or theme switch) may still be running.
-        m_content->hide();
-        m_content->deleteLater();
-    }
     m_chips.clear();
     m_scroll = nullptr;
     m_allToolsHost = nullptr;
     m_allToolsGrid = nullptr;
 
-    auto* content = new QWidget(this);
+    // The home screen's bars change with its form: its body holds them all. The old content
+    // may be running the handler that caused this (the language or theme switch): the
+    // scaffold lets it go later.
+    auto* content = new QWidget;
     content->setObjectName(QStringLiteral("homeContent"));
     m_content = content;
-    layout()->addWidget(content);
+    setBody(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     if (gate) {
-        column->addWidget(new IosCalculatorUnsupportedPage(m_container, m_router, content));
-        content->show();
+        column->addWidget(new IosCalculatorUnsupportedPage(container(), router(), content));
         return;
     }
 
@@ -660,10 +612,8 @@ void HomeScreen::rebuild() {
     QWidget* body = buildBody(lang, dark);
     column->addWidget(body, 1);
     if (m_form == Form::narrow) {
-        column->addWidget(
-            new CorBottomNav(m_container, m_router, QStringLiteral("/"), lang, content));
+        column->addWidget(makeBottomNav(routes::home()));
     }
-    content->show();
     if (keptScroll > 0) {
         QPointer<QScrollArea> scroll = m_scroll;
         QTimer::singleShot(0, this, [scroll, keptScroll] {
@@ -679,33 +629,31 @@ QWidget* HomeScreen::buildAppBar(const QString& lang, bool dark) {
 }
 
 QList<QWidget*> HomeScreen::buildActionButtons(const QString& lang, bool dark, bool compact) {
-    Router* router = &m_router;
-    StateContainer* container = &m_container;
+    Router* router = &this->router();
 
     auto* references =
-        new AccentIconButton(m_container, QStringLiteral("menu_book"), QColor::fromRgba(0xFFB7791F),
+        new AccentIconButton(QStringLiteral("menu_book"), AppTheme::accent(Accent::references),
                              i18n::t(QStringLiteral("ui.references"), lang), compact);
     references->setObjectName(QStringLiteral("referencesButton"));
     references->setBadgeIcon(QStringLiteral("verified"));
     connect(references, &QAbstractButton::clicked, references,
-            [router] { router->push(QStringLiteral("/references")); });
+            [router] { router->push(routes::references()); });
 
     auto* theme = new AccentIconButton(
-        m_container, dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
-        QColor::fromRgba(dark ? 0xFFD69E2E : 0xFF4C51BF),
+        dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
+        AppTheme::accent(dark ? Accent::lightMode : Accent::darkMode),
         i18n::t(dark ? QStringLiteral("ui.lightMode") : QStringLiteral("ui.darkMode"), lang),
         compact);
     theme->setObjectName(QStringLiteral("themeToggle"));
-    connect(theme, &QAbstractButton::clicked, theme,
-            [container] { container->get(themeProvider).toggle(); });
+    wireThemeToggle(theme);
 
     auto* settings =
-        new AccentIconButton(m_container, QStringLiteral("settings"), QColor::fromRgba(0xFF718096),
+        new AccentIconButton(QStringLiteral("settings"), AppTheme::accent(Accent::settings),
                              i18n::t(QStringLiteral("ui.settings"), lang), compact);
     settings->setObjectName(QStringLiteral("settingsButton"));
     connect(settings, &QAbstractButton::clicked, settings,
-            [router] { router->push(QStringLiteral("/settings")); });
-    return {references, theme, settings};
+            [router] { router->push(routes::settings()); });
+    return {references, static_cast<QWidget*>(theme), settings};
 }
 
 QWidget* HomeScreen::buildNarrowAppBar(const QString& lang, bool dark) {
@@ -732,12 +680,14 @@ QWidget* HomeScreen::buildNarrowAppBar(const QString& lang, bool dark) {
         QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 22px; }"
                        "QToolButton:hover { background: %1; }")
             .arg(colorText(AppTheme::withOpacity(theme.appBarForeground, 0.08))));
-    Router* router = &m_router;
-    connect(search, &QToolButton::clicked, search,
-            [router] { router->push(QStringLiteral("/search")); });
+    search->setFocusPolicy(Qt::TabFocus);
+    Router* router = &this->router();
+    connect(search, &QToolButton::clicked, search, [router] { router->push(routes::search()); });
     row->addWidget(search, 0, Qt::AlignVCenter);
 
-    row->addWidget(new LangSelector(m_container, lang, true, bar), 0, Qt::AlignVCenter);
+    auto* narrowLanguage = new LangSelector(lang, true, bar);
+    wireLanguageSelector(narrowLanguage);
+    row->addWidget(narrowLanguage, 0, Qt::AlignVCenter);
     for (QWidget* button : buildActionButtons(lang, dark, true)) {
         button->setParent(bar);
         row->addWidget(button, 0, Qt::AlignVCenter);
@@ -756,10 +706,10 @@ QWidget* HomeScreen::buildWideAppBar(const QString& lang, bool dark) {
         row->addWidget(new BrandTitle(theme, bar), 0, Qt::AlignVCenter);
     }
     row->addSpacing(20);
-    Router* router = &m_router;
+    Router* router = &this->router();
     auto* search = new CorSearchBar(
-        m_container, lang, [router] { router->push(QStringLiteral("/search")); },
-        QStringLiteral("ui.searchPlaceholder"), bar);
+        lang, [router] { router->push(routes::search()); }, QStringLiteral("ui.searchPlaceholder"),
+        bar);
     row->addWidget(search, 1, Qt::AlignVCenter);
     row->addSpacing(16);
     row->addSpacing(4);
@@ -768,7 +718,9 @@ QWidget* HomeScreen::buildWideAppBar(const QString& lang, bool dark) {
         row->addWidget(button, 0, Qt::AlignVCenter);
     }
     row->addSpacing(4);
-    row->addWidget(new LangSelector(m_container, lang, false, bar), 0, Qt::AlignVCenter);
+    auto* wideLanguage = new LangSelector(lang, false, bar);
+    wireLanguageSelector(wideLanguage);
+    row->addWidget(wideLanguage, 0, Qt::AlignVCenter);
     return bar;
 }
 
@@ -777,7 +729,6 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
     const bool wide = m_form != Form::narrow;
     const int tileWidth = tileMaxWidth(m_form);
     const int tileH = tileHeight(m_form);
-    Router* router = &m_router;
 
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("homeScroll"));
@@ -803,7 +754,9 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
 
     // 1. The section links.
     if (wide) {
-        column->addWidget(new SectionNavRow(m_container, m_router, lang, sections));
+        column->addWidget(
+            new SectionNavRow(visibleNavDestinations(gateActive(), marketProductsEnabled()), lang,
+                              &router(), sections));
     }
 
     // 2. Clinical conditions.
@@ -811,10 +764,11 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
                                      i18n::t(QStringLiteral("ui.combinedScore"), lang));
     combined->setObjectName(QStringLiteral("combinedAssessmentButton"));
     connect(combined, &QAbstractButton::clicked, this, &HomeScreen::openCombinedSelection);
-    column->addWidget(
-        new SectionHeader(m_container, i18n::t(QStringLiteral("ui.conditions"), lang),
-                          QStringLiteral("medical_information"), QColor::fromRgba(0xFFC0392B),
-                          QColor::fromRgba(dark ? 0xFF4A1515 : 0xFFFDE8E8), combined, sections));
+    column->addWidget(new SectionHeader(
+        i18n::t(QStringLiteral("ui.conditions"), lang), QStringLiteral("medical_information"),
+        AppTheme::accent(Accent::conditions),
+        AppTheme::withOpacity(AppTheme::accent(Accent::conditions), dark ? 0.30 : 0.12), combined,
+        sections));
     auto* conditionsHost = new QWidget(sections);
     conditionsHost->setObjectName(QStringLiteral("conditionsGrid"));
     auto* conditionsGrid =
@@ -822,27 +776,27 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
     conditionsGrid->setContentsMargins(16, 0, 16, 0);
     for (const ClinicalCondition& condition : conditions::clinicalConditions()) {
         const ClinicalCondition copy = condition;
-        conditionsGrid->addWidget(new ConditionCard(
-            m_container, condition,
-            [this, copy, lang, wide] { showConditionSheet(copy, lang, wide); }, conditionsHost));
+        auto* card = new ConditionCard(condition, lang, conditionsHost);
+        connect(card, &ConditionCard::tapped, this,
+                [this, copy, lang, wide] { showConditionSheet(copy, lang, wide); });
+        conditionsGrid->addWidget(card);
     }
     column->addWidget(conditionsHost);
     column->addSpacing(16);
 
     // 3. Featured.
     column->addWidget(new SectionHeader(
-        m_container, i18n::t(QStringLiteral("ui.featured"), lang),
-        QStringLiteral("local_fire_department"), QColor::fromRgba(0xFF856404),
-        QColor::fromRgba(dark ? 0xFF4A3A00 : 0xFFFFF3CD), new TopBadge(dark), sections));
+        i18n::t(QStringLiteral("ui.featured"), lang), QStringLiteral("local_fire_department"),
+        AppTheme::accent(Accent::featured),
+        AppTheme::withOpacity(AppTheme::accent(Accent::featuredBadge), dark ? 0.25 : 0.20),
+        new TopBadge(dark), sections));
     auto* featuredHost = new QWidget(sections);
     featuredHost->setObjectName(QStringLiteral("featuredGrid"));
     auto* featuredGrid = new TileGridLayout(tileWidth, tileH, 8, featuredHost);
     featuredGrid->setContentsMargins(16, 0, 16, 0);
     for (const QString& id : featuredIds()) {
         if (CalculatorPtr calculator = all_calculators::findDefinedCalculatorById(id)) {
-            featuredGrid->addWidget(new CalcCard(
-                m_container, calculator,
-                [router, id] { router->push(QStringLiteral("/calc/") + id); }, featuredHost));
+            featuredGrid->addWidget(makeCalcCard(calculator, lang));
         } else {
             auto* empty = new QWidget(featuredHost);
             empty->setObjectName(QStringLiteral("featuredEmptyCell"));
@@ -854,20 +808,20 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
 
     // 4. Favourites.
     column->addWidget(
-        new FavoritesSection(m_container, m_router, lang, tileWidth, tileH, sections));
+        new FavoritesSection(container(), router(), lang, tileWidth, tileH, sections));
 
     // 5. All tools: header and category chips.
     column->addWidget(new SectionHeader(
-        m_container, i18n::t(QStringLiteral("ui.allTools"), lang), QStringLiteral("grid_view"),
-        theme.primary, AppTheme::withOpacity(theme.primary, 0.15), nullptr, sections));
+        i18n::t(QStringLiteral("ui.allTools"), lang), QStringLiteral("grid_view"), theme.primary,
+        AppTheme::withOpacity(theme.primary, 0.15), nullptr, sections));
     auto* chips = new ChipScrollRow(
-        m_container, int(categoryIds().size()),
+        int(categoryIds().size()),
         [this, lang](int index) -> QWidget* {
             const QString id = categoryIds().at(index);
             const QString label = id == QLatin1String("all")
                                       ? i18n::t(QStringLiteral("ui.allCategories"), lang)
                                       : i18n::t(QStringLiteral("categories.") + id, lang);
-            auto* chip = new CorChoiceChip(m_container, label, id == m_category);
+            auto* chip = new CorChoiceChip(label, id == m_category);
             chip->setObjectName(QStringLiteral("categoryChip_") + id);
             connect(chip, &CorChoiceChip::selectionRequested, this,
                     [this, id](bool) { selectCategory(id); });
@@ -889,15 +843,12 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
     refreshAllToolsGrid();
 
     bodyColumn->addWidget(new PageMaxWidth(sections, body));
-    auto* footer = new SiteFooter(m_container, lang, body);
-    // The footer's button row does not wrap; it must not widen the page past the window.
-    footer->setSizePolicy(QSizePolicy::Ignored, footer->sizePolicy().verticalPolicy());
-    bodyColumn->addWidget(footer);
+    bodyColumn->addWidget(makeFooter());
     bodyColumn->addStretch(1);
 
     scroll->setWidget(body);
     body->setAutoFillBackground(false);
-    new TopShadow(dark, scroll);
+    (new EdgeShadow(scroll))->setObjectName(QStringLiteral("homeBarShadow"));
     return scroll;
 }
 
@@ -933,7 +884,7 @@ void HomeScreen::refreshAllToolsGrid() {
         m_allToolsGrid->hide();
         m_allToolsGrid->deleteLater();
     }
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = this->theme();
     QWidget* grid = nullptr;
     if (m_allToolsIds.isEmpty()) {
         auto* none =
@@ -951,15 +902,12 @@ void HomeScreen::refreshAllToolsGrid() {
         host->setObjectName(QStringLiteral("allToolsGrid"));
         auto* layout = new TileGridLayout(tileMaxWidth(m_form), tileHeight(m_form), 8, host);
         layout->setContentsMargins(16, 16, 16, 16);
-        Router* router = &m_router;
         for (const QString& id : m_allToolsIds) {
             CalculatorPtr calculator = all_calculators::findDefinedCalculatorById(id);
             if (!calculator) {
                 continue;
             }
-            layout->addWidget(new CalcCard(
-                m_container, calculator,
-                [router, id] { router->push(QStringLiteral("/calc/") + id); }, host));
+            layout->addWidget(makeCalcCard(calculator, m_builtLang));
         }
         grid = host;
     }
@@ -969,8 +917,7 @@ void HomeScreen::refreshAllToolsGrid() {
 }
 
 void HomeScreen::openCombinedSelection() {
-    const QString lang = m_container.get(languageProvider).current();
-    auto* dialog = new CombinedSelectionDialog(lang, {}, window());
+    auto* dialog = new CombinedSelectionDialog(lang(), {}, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<HomeScreen> self(this);
     connect(dialog, &QDialog::finished, this, [self, dialog](int result) {
@@ -981,7 +928,7 @@ void HomeScreen::openCombinedSelection() {
         if (ids.isEmpty()) {
             return;
         }
-        self->m_router.push(QStringLiteral("/combined-assessment"),
+        self->router().push(routes::combinedAssessment(),
                             QVariantMap{{QStringLiteral("calcIds"), ids}});
     });
     dialog->open();
@@ -989,11 +936,11 @@ void HomeScreen::openCombinedSelection() {
 
 void HomeScreen::showConditionSheet(const ClinicalCondition& condition, const QString& lang,
                                     bool wide) {
-    new ConditionSheetOverlay(m_container, m_router, condition, lang, wide, this);
+    new ConditionSheetOverlay(container(), router(), condition, lang, wide, this);
 }
 
 void HomeScreen::onNewContentFlag() {
-    if (!m_container.get(newContentAvailableProvider).value()) {
+    if (!container().get(newContentAvailableProvider).value()) {
         return;
     }
     // After the current frame, and only while this screen still exists.
@@ -1001,11 +948,11 @@ void HomeScreen::onNewContentFlag() {
 }
 
 void HomeScreen::showNewContentIfDue() {
-    if (!m_container.get(newContentAvailableProvider).value()) {
+    if (!container().get(newContentAvailableProvider).value()) {
         return;
     }
-    if (!NewContentPrompt::of(m_container).claim()) {
+    if (!NewContentPrompt::of(container()).claim()) {
         return;
     }
-    showNewContentDialog(this, m_container, m_container.get(languageProvider).current());
+    showNewContentDialog(this, container(), lang());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/models/calculator.h"
 #include "core/models/condition.h"
+#include "ui/screens/screen_scaffold.h"
 
 #include <QPointer>
 #include <QString>
@@ -18,7 +20,7 @@ class StateContainer;
 // calculator. Its form follows the window width (narrow below 800, wide below 1100, large from
 // 1100). While the platform gate is active it shows the platform-gate page instead. When a
 // background sync has brought new content it asks whether to reload now.
-class HomeScreen : public QWidget {
+class HomeScreen : public ScreenScaffold {
     Q_OBJECT
 public:
     enum class Form { narrow, wide, large };
@@ -53,11 +55,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void fill() override;
 
 private:
-    void rebuild();
-    void rebuildIfChanged();
+    class CalcCard* makeCalcCard(const CalculatorPtr& calculator, const QString& lang);
     QWidget* buildAppBar(const QString& lang, bool dark);
     QWidget* buildNarrowAppBar(const QString& lang, bool dark);
     QWidget* buildWideAppBar(const QString& lang, bool dark);
@@ -70,8 +71,6 @@ private:
     void onNewContentFlag();
     void showNewContentIfDue();
 
-    StateContainer& m_container;
-    Router& m_router;
     Form m_form;
     QString m_category = QStringLiteral("all");
     QStringList m_allToolsIds;
@@ -79,8 +78,6 @@ private:
 
     // What the current tree was built for.
     QString m_builtLang;
-    int m_builtDark = -1;
-    int m_builtGate = -1;
 
     QPointer<QWidget> m_content;
     QPointer<QScrollArea> m_scroll;

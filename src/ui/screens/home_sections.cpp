@@ -8,15 +8,18 @@
 #include "system/providers/ios_calculator_gate_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/painters.h"
+#include "ui/kit/text_lines.h"
 #include "ui/router.h"
+#include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/calc_card.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/text_lines.h"
 
 #include <QCheckBox>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,30 +46,6 @@ void drawLines(QPainter& painter, const QRect& box, const QStringList& lines, Qt
         painter.drawText(QRect(box.left(), y, box.width(), lineHeight),
                          int(align | Qt::AlignVCenter) | Qt::TextSingleLine, line);
         y += lineHeight;
-    }
-}
-
-void drawIcon(QPainter& painter, const QRectF& box, const QString& iconName, int size,
-              const QColor& color) {
-    QFont font(material_icon::fontFamily());
-    font.setPixelSize(size);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, material_icon::glyphName(iconName));
-}
-
-// A soft shadow under a rounded box: a few widening rounded rectangles of falling opacity.
-void drawSoftShadow(QPainter& painter, const QRectF& box, double radius, const QColor& color,
-                    double offsetY, double blur) {
-    const int steps = 4;
-    for (int i = steps; i >= 1; --i) {
-        const double grow = blur * i / steps / 2;
-        QColor c = color;
-        c.setAlphaF(float(color.alphaF() / steps));
-        QPainterPath path;
-        path.addRoundedRect(box.adjusted(-grow, -grow + offsetY, grow, grow + offsetY),
-                            radius + grow, radius + grow);
-        painter.fillPath(path, c);
     }
 }
 
@@ -131,8 +110,8 @@ protected:
         if (m_hover) {
             painter.fillRect(rect(), AppTheme::withOpacity(m_theme.onSurface, 0.05));
         }
-        drawIcon(painter, QRectF(16, (height() - 18) / 2.0, 18, 18),
-                 QStringLiteral("account_tree_outlined"), 18, m_accent);
+        kit::paintGlyph(painter, QRectF(16, (height() - 18) / 2.0, 18, 18),
+                        QStringLiteral("account_tree_outlined"), 18, m_accent);
         QFont font = this->font();
         font.setPixelSize(13);
         painter.setFont(font);
@@ -141,9 +120,9 @@ protected:
         painter.drawText(
             textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             painter.fontMetrics().elidedText(m_title, Qt::ElideRight, textBox.width()));
-        drawIcon(painter, QRectF(width() - 16 - 18, (height() - 18) / 2.0, 18, 18),
-                 QStringLiteral("chevron_right"), 18,
-                 AppTheme::withOpacity(m_theme.onSurface, 0.5));
+        kit::paintGlyph(painter, QRectF(width() - 16 - 18, (height() - 18) / 2.0, 18, 18),
+                        QStringLiteral("chevron_right"), 18,
+                        AppTheme::withOpacity(m_theme.onSurface, 0.5));
     }
 
 private:
@@ -194,7 +173,7 @@ protected:
         QPainterPath path;
         path.addRoundedRect(tile, 6, 6);
         painter.fillPath(path, AppTheme::withOpacity(m_accent, 0.12));
-        drawIcon(painter, tile, m_icon, 17, m_accent);
+        kit::paintGlyph(painter, tile, m_icon, 17, m_accent);
 
         const int left = 16 + 32 + 16;
         const int right = width() - 16 - m_box->sizeHint().width() - 12;
@@ -247,81 +226,6 @@ private:
 
 } // namespace
 
-// ---- TileGridLayout ----
-
-TileGridLayout::TileGridLayout(int maxTileWidth, int tileHeight, int spacing, QWidget* parent)
-    : QLayout(parent), m_maxTileWidth(std::max(1, maxTileWidth)), m_tileHeight(tileHeight),
-      m_spacing(spacing) {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-TileGridLayout::~TileGridLayout() {
-    while (QLayoutItem* item = takeAt(0)) {
-        delete item;
-    }
-}
-
-int TileGridLayout::columnsForWidth(int width) const {
-    // The smallest count c with (width - (c - 1) * spacing) / c <= maximum width.
-    const double needed = double(width + m_spacing) / double(m_maxTileWidth + m_spacing);
-    return std::max(1, int(std::ceil(needed - 1e-9)));
-}
-
-void TileGridLayout::addItem(QLayoutItem* item) {
-    m_items.append(item);
-    invalidate();
-}
-
-QLayoutItem* TileGridLayout::itemAt(int index) const {
-    return index >= 0 && index < int(m_items.size()) ? m_items.at(index) : nullptr;
-}
-
-QLayoutItem* TileGridLayout::takeAt(int index) {
-    if (index < 0 || index >= int(m_items.size())) {
-        return nullptr;
-    }
-    QLayoutItem* item = m_items.takeAt(index);
-    invalidate();
-    return item;
-}
-
-int TileGridLayout::rowsFor(int columns) const {
-    return (int(m_items.size()) + columns - 1) / columns;
-}
-
-int TileGridLayout::heightForWidth(int width) const {
-    const QMargins m = contentsMargins();
-    const int rows = rowsFor(columnsForWidth(width - m.left() - m.right()));
-    return m.top() + m.bottom() + (rows > 0 ? rows * m_tileHeight + (rows - 1) * m_spacing : 0);
-}
-
-QSize TileGridLayout::sizeHint() const {
-    const QMargins m = contentsMargins();
-    const int width = m_maxTileWidth * 3 + m_spacing * 2 + m.left() + m.right();
-    return {width, heightForWidth(width)};
-}
-
-QSize TileGridLayout::minimumSize() const {
-    const QMargins m = contentsMargins();
-    return {m.left() + m.right(), 0};
-}
-
-void TileGridLayout::setGeometry(const QRect& rect) {
-    QLayout::setGeometry(rect);
-    const QRect area = rect.marginsRemoved(contentsMargins());
-    const int columns = columnsForWidth(area.width());
-    const double tileWidth = double(area.width() - (columns - 1) * m_spacing) / columns;
-    for (int i = 0; i < int(m_items.size()); ++i) {
-        const int row = i / columns;
-        const int column = i % columns;
-        const int left = area.left() + int(std::floor(column * (tileWidth + m_spacing)));
-        const int right =
-            area.left() + int(std::floor(column * (tileWidth + m_spacing) + tileWidth));
-        m_items.at(i)->setGeometry(
-            QRect(left, area.top() + row * (m_tileHeight + m_spacing), right - left, m_tileHeight));
-    }
-}
-
 // ---- SectionHeader ----
 
 struct SectionHeader::Geometry {
@@ -342,9 +246,9 @@ constexpr int headerTileGap = 10;
 constexpr int headerTrailingGap = 8;
 } // namespace
 
-SectionHeader::SectionHeader(StateContainer& container, QString title, QString icon,
-                             QColor iconColor, QColor tileColor, QWidget* trailing, QWidget* parent)
-    : QWidget(parent), m_container(container), m_title(std::move(title)), m_icon(std::move(icon)),
+SectionHeader::SectionHeader(QString title, QString icon, QColor iconColor, QColor tileColor,
+                             QWidget* trailing, QWidget* parent)
+    : QWidget(parent), m_title(std::move(title)), m_icon(std::move(icon)),
       m_iconColor(std::move(iconColor)), m_tileColor(std::move(tileColor)), m_trailing(trailing) {
     setObjectName(QStringLiteral("sectionHeader"));
     setAccessibleName(m_title);
@@ -355,8 +259,13 @@ SectionHeader::SectionHeader(StateContainer& container, QString title, QString i
         m_trailing->setParent(this);
         m_trailing->show();
     }
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            qOverload<>(&QWidget::update));
+}
+
+void SectionHeader::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 QFont SectionHeader::titleFont() const {
@@ -444,14 +353,14 @@ void SectionHeader::resizeEvent(QResizeEvent*) {
 }
 
 void SectionHeader::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = AppTheme::of(this);
     const Geometry g = geometryFor(width());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath tile;
     tile.addRoundedRect(QRectF(g.tile), 6, 6);
     painter.fillPath(tile, m_tileColor);
-    drawIcon(painter, QRectF(g.tile), m_icon, 16, m_iconColor);
+    kit::paintGlyph(painter, QRectF(g.tile), m_icon, 16, m_iconColor);
     painter.setFont(titleFont());
     painter.setPen(theme.titleText);
     drawLines(painter, g.title, g.lines, Qt::AlignLeft);
@@ -468,23 +377,9 @@ constexpr double navLiftPixels = 1.5;
 constexpr double navPressedScale = 0.97;
 } // namespace
 
-QColor sectionLinkAccent(const QString& path) {
-    if (path == QLatin1String("/market-products")) {
-        return QColor::fromRgba(0xFF805AD5);
-    }
-    if (path == QLatin1String("/flowcharts")) {
-        return QColor::fromRgba(0xFF319795);
-    }
-    if (path == QLatin1String("/assistants")) {
-        return QColor::fromRgba(0xFFE67E22);
-    }
-    return QColor::fromRgba(0xFF3182CE); // "/drugs" and any other path
-}
-
-SectionNavButton::SectionNavButton(StateContainer& container, QString label, QString icon,
-                                   QColor accent, QWidget* parent)
-    : QAbstractButton(parent), m_container(container), m_label(std::move(label)),
-      m_icon(std::move(icon)), m_accent(std::move(accent)) {
+SectionNavButton::SectionNavButton(QString label, QString icon, QColor accent, QWidget* parent)
+    : TapButton(parent), m_label(std::move(label)), m_icon(std::move(icon)),
+      m_accent(std::move(accent)) {
     setObjectName(QStringLiteral("sectionNavButton"));
     setText(QString(m_label).replace(QLatin1Char('&'), QStringLiteral("&&")));
     setToolTip(m_label);
@@ -505,8 +400,6 @@ SectionNavButton::SectionNavButton(StateContainer& container, QString label, QSt
     };
     m_liftAnimation = makeAnimation(&m_lift);
     m_shrinkAnimation = makeAnimation(&m_shrink);
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            qOverload<>(&QWidget::update));
 }
 
 QSize SectionNavButton::sizeHint() const {
@@ -540,30 +433,30 @@ void SectionNavButton::setFlags(bool hovered, bool pressed) {
 
 void SectionNavButton::enterEvent(QEnterEvent* event) {
     setFlags(true, m_pressed);
-    QAbstractButton::enterEvent(event);
+    TapButton::enterEvent(event);
 }
 
 void SectionNavButton::leaveEvent(QEvent* event) {
     setFlags(false, false);
-    QAbstractButton::leaveEvent(event);
+    TapButton::leaveEvent(event);
 }
 
 void SectionNavButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         setFlags(m_hovered, true);
     }
-    QAbstractButton::mousePressEvent(event);
+    TapButton::mousePressEvent(event);
 }
 
 void SectionNavButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         setFlags(m_hovered, false);
     }
-    QAbstractButton::mouseReleaseEvent(event);
+    TapButton::mouseReleaseEvent(event);
 }
 
 void SectionNavButton::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = AppTheme::of(this);
     const bool dark = theme.isDark;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -582,7 +475,7 @@ void SectionNavButton::paintEvent(QPaintEvent*) {
 
     QColor shadow = m_accent;
     shadow.setAlphaF(float((dark ? 0.16 : 0.10) + 0.10 * hover));
-    drawSoftShadow(painter, card, radius, shadow, 1.5 + 2.0 * hover, 4 + 4 * hover);
+    kit::paintSoftShadow(painter, card, radius, shadow, 1.5 + 2.0 * hover, 4 + 4 * hover);
 
     QLinearGradient fill(card.topLeft(), card.bottomRight());
     const double rest = dark ? 0.12 : 0.05;
@@ -600,7 +493,7 @@ void SectionNavButton::paintEvent(QPaintEvent*) {
     QPainterPath tilePath;
     tilePath.addRoundedRect(tile, 10, 10);
     painter.fillPath(tilePath, AppTheme::withOpacity(m_accent, dark ? 0.22 : 0.13));
-    drawIcon(painter, tile, m_icon, 17, iconColor);
+    kit::paintGlyph(painter, tile, m_icon, 17, iconColor);
 
     QFont labelFont = font();
     labelFont.setPixelSize(13);
@@ -613,73 +506,68 @@ void SectionNavButton::paintEvent(QPaintEvent*) {
                         int(card.height()));
     drawLines(painter, textBox, text_lines::elided(m_label, labelFont, textBox.width(), 2),
               Qt::AlignLeft);
+    paintFocus(painter, card, radius);
 }
 
 // ---- SectionNavRow ----
 
-SectionNavRow::SectionNavRow(StateContainer& container, Router& router, QString lang,
-                             QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router), m_lang(std::move(lang)) {
+SectionNavRow::SectionNavRow(const QList<NavDestination>& destinations, const QString& lang,
+                             Navigator* navigator, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("sectionNavRow"));
-    m_outer = new QVBoxLayout(this);
-    m_outer->setContentsMargins(0, 0, 0, 0);
-    m_outer->setSpacing(0);
-    connect(&container.get(iosCalculatorGateProvider), &StateHolderBase::changed, this,
-            &SectionNavRow::rebuild);
-    connect(&container.get(marketProductsEnabledProvider), &StateHolderBase::changed, this,
-            &SectionNavRow::rebuild);
-    rebuild();
-}
-
-void SectionNavRow::rebuild() {
-    const bool gate = isIosCalculatorGateActive(m_container.get(iosCalculatorGateProvider).state());
-    const bool market = m_container.get(marketProductsEnabledProvider).isEnabled();
     QList<NavDestination> shown;
-    for (const NavDestination& destination : visibleNavDestinations(gate, market)) {
-        if (destination.path != QLatin1String("/")) {
+    for (const NavDestination& destination : destinations) {
+        if (destination.path != routes::home()) {
             shown.append(destination);
         }
     }
-    QStringList paths;
-    for (const NavDestination& destination : shown) {
-        paths.append(destination.path);
-    }
-    if (m_row && paths == m_paths) {
-        return;
-    }
-    if (m_row) {
-        m_row->hide();
-        m_row->deleteLater();
-    }
-    m_buttons.clear();
-    m_paths = paths;
     if (shown.isEmpty()) {
         setVisible(false);
         return;
     }
-    auto* row = new QWidget(this);
-    m_row = row;
-    auto* layout = new QHBoxLayout(row);
+    auto* layout = new QHBoxLayout(this);
     // The buttons keep a few pixels around their cards for the shadow; the margins and the
     // spacing make up for them so that the cards stand 16 from the edges and 8 apart.
     layout->setContentsMargins(16 - navRoomSide, 16 - navRoomTop, 16 - navRoomSide,
                                std::max(0, 4 - navRoomBottom));
     layout->setSpacing(8 - 2 * navRoomSide);
-    Router* router = &m_router;
     for (const NavDestination& destination : shown) {
-        QString label = i18n::t(destination.labelKey, m_lang);
+        QString label = i18n::t(destination.labelKey, lang);
         if (label == destination.labelKey) {
             label = destination.trLabel;
         }
-        auto* button = new SectionNavButton(m_container, label, destination.icon,
-                                            sectionLinkAccent(destination.path), row);
+        auto* button = new SectionNavButton(label, destination.icon, destination.accent, this);
         const QString path = destination.path;
-        connect(button, &QAbstractButton::clicked, button, [router, path] { router->go(path); });
+        connect(button, &QAbstractButton::clicked, button, [navigator, path] {
+            if (navigator) {
+                navigator->navigate(Navigation::goTo(path));
+            }
+        });
         layout->addWidget(button, 1);
         m_buttons.append(button);
+        m_paths.append(path);
     }
-    m_outer->addWidget(row);
-    setVisible(true);
+}
+
+// ---- calculator tiles ----
+
+CalcCard* makeHomeCalcCard(StateContainer& container, Router& router,
+                           const CalculatorPtr& calculator, const QString& lang, QWidget* parent) {
+    const QString id = calculator->id;
+    StateContainer* c = &container;
+    // While the list loads (or reloads) no star shows filled.
+    const auto isFavorite = [c, id] {
+        const auto& state = c->get(favoritesProvider).state();
+        return !state.loading && state.value && state.value->contains(id);
+    };
+    auto* card = new CalcCard(calculator, lang, isFavorite(), parent);
+    Router* r = &router;
+    QObject::connect(card, &CalcCard::tapped, card, [r, id] { r->push(routes::calc(id)); });
+    QObject::connect(card, &CalcCard::favoriteToggled, card,
+                     [c, id] { c->get(favoritesProvider).toggle(id); });
+    QObject::connect(&container.get(favoritesProvider), &StateHolderBase::changed, card,
+                     [card, isFavorite] { card->setFavorite(isFavorite()); });
+    return card;
 }
 
 // ---- FavoritesSection ----
@@ -720,25 +608,22 @@ void FavoritesSection::rebuild() {
         setVisible(false);
         return;
     }
-    const bool dark = AppTheme::of(m_container).isDark;
+    const bool dark = AppTheme::of(this).isDark;
     auto* content = new QWidget(this);
     m_content = content;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(0);
     column->addWidget(new SectionHeader(
-        m_container, i18n::t(QStringLiteral("ui.favorites"), m_lang), QStringLiteral("star"),
-        QColor::fromRgba(0xFFD69E2E), QColor::fromRgba(dark ? 0xFF3A2E00 : 0xFFFFFFF0)));
+        i18n::t(QStringLiteral("ui.favorites"), m_lang), QStringLiteral("star"),
+        AppTheme::accent(Accent::lightMode),
+        AppTheme::withOpacity(AppTheme::accent(Accent::lightMode), dark ? 0.25 : 0.08)));
     auto* gridHost = new QWidget(content);
     gridHost->setObjectName(QStringLiteral("favoritesGrid"));
     auto* grid = new TileGridLayout(m_maxTileWidth, m_tileHeight, 8, gridHost);
     grid->setContentsMargins(16, 0, 16, 0);
-    Router* router = &m_router;
     for (const CalculatorPtr& calculator : calculators) {
-        const QString id = calculator->id;
-        grid->addWidget(new CalcCard(
-            m_container, calculator, [router, id] { router->push(QStringLiteral("/calc/") + id); },
-            gridHost));
+        grid->addWidget(makeHomeCalcCard(m_container, m_router, calculator, m_lang, gridHost));
     }
     column->addWidget(gridHost);
     m_outer->addWidget(content);

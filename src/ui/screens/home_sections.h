@@ -5,6 +5,10 @@
 
 #include "core/models/calculator.h"
 #include "core/models/condition.h"
+#include "ui/kit/tap_button.h"
+#include "ui/kit/tile_grid_layout.h"
+#include "ui/routing/navigator.h"
+#include "ui/widgets/cor_bottom_nav.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -24,39 +28,6 @@ class QVBoxLayout;
 class Router;
 class StateContainer;
 
-// Lays its items out in rows of equal tiles: as many columns as tiles of at most the maximum
-// width allow, with the spacing between tiles in both directions, every tile exactly the tile
-// height.
-class TileGridLayout : public QLayout {
-public:
-    TileGridLayout(int maxTileWidth, int tileHeight, int spacing = 8, QWidget* parent = nullptr);
-    ~TileGridLayout() override;
-
-    int maxTileWidth() const { return m_maxTileWidth; }
-    int tileHeight() const { return m_tileHeight; }
-    // The fewest columns whose tiles are at most the maximum width, for a content width.
-    int columnsForWidth(int width) const;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    void setGeometry(const QRect& rect) override;
-
-private:
-    int rowsFor(int columns) const;
-
-    QList<QLayoutItem*> m_items;
-    int m_maxTileWidth;
-    int m_tileHeight;
-    int m_spacing;
-};
-
 // The header row of a home section: a small tinted icon tile, the title (at most two lines) and
 // an optional trailing element. Narrower than 380 pixels, the trailing element stands on a line
 // of its own, right-aligned under the title row.
@@ -64,8 +35,8 @@ class SectionHeader : public QWidget {
     Q_OBJECT
 public:
     // Takes ownership of the trailing element.
-    SectionHeader(StateContainer& container, QString title, QString icon, QColor iconColor,
-                  QColor tileColor, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    SectionHeader(QString title, QString icon, QColor iconColor, QColor tileColor,
+                  QWidget* trailing = nullptr, QWidget* parent = nullptr);
 
     static constexpr int ownLineBelowWidth = 380;
 
@@ -83,13 +54,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Geometry;
     Geometry geometryFor(int width) const;
     QFont titleFont() const;
 
-    StateContainer& m_container;
     QString m_title;
     QString m_icon;
     QColor m_iconColor;
@@ -99,11 +70,10 @@ private:
 
 // One link of the section row: an accent-tinted card with an icon tile and a label of at most
 // two lines. Hovering lifts it, pressing shrinks it a little.
-class SectionNavButton : public QAbstractButton {
+class SectionNavButton : public TapButton {
     Q_OBJECT
 public:
-    SectionNavButton(StateContainer& container, QString label, QString icon, QColor accent,
-                     QWidget* parent = nullptr);
+    SectionNavButton(QString label, QString icon, QColor accent, QWidget* parent = nullptr);
 
     static constexpr int cardHeight = 64;
     static constexpr int motionMs = 140;
@@ -127,7 +97,6 @@ protected:
 private:
     void setFlags(bool hovered, bool pressed);
 
-    StateContainer& m_container;
     QString m_label;
     QString m_icon;
     QColor m_accent;
@@ -139,33 +108,30 @@ private:
     QVariantAnimation* m_shrinkAnimation = nullptr;
 };
 
-// The accent of a section link by its route path.
-QColor sectionLinkAccent(const QString& path);
-
-// The row of section links of the wide layouts: the bottom navigation's destinations without
-// the home screen, each with an equal share of the width. It follows the platform gate and the
-// market-products switch; a tap replaces the current location with the link's path. With no
-// destination left it shows nothing.
+// The row of section links of the wide layouts: the bottom navigation's destinations (the same
+// rows of the route table) without the home screen, each with an equal share of the width and
+// its section's accent. A tap (or Space or Enter once Tab has reached it) replaces the current
+// location with the link's path. With no destination left it shows nothing.
 class SectionNavRow : public QWidget {
     Q_OBJECT
 public:
-    SectionNavRow(StateContainer& container, Router& router, QString lang,
-                  QWidget* parent = nullptr);
+    // The destinations as the bottom navigation shows them (the home screen's is left out).
+    SectionNavRow(const QList<NavDestination>& destinations, const QString& lang,
+                  Navigator* navigator, QWidget* parent = nullptr);
 
     QList<SectionNavButton*> buttons() const { return m_buttons; }
     QStringList paths() const { return m_paths; }
 
 private:
-    void rebuild();
-
-    StateContainer& m_container;
-    Router& m_router;
-    QString m_lang;
-    QVBoxLayout* m_outer = nullptr;
-    QPointer<QWidget> m_row;
     QList<SectionNavButton*> m_buttons;
     QStringList m_paths;
 };
+
+// A calculator tile of the home screen: a tap opens the calculator, its star toggles the
+// favourite; its star follows the favourites list (never filled while the list loads).
+class CalcCard* makeHomeCalcCard(StateContainer& container, Router& router,
+                                 const CalculatorPtr& calculator, const QString& lang,
+                                 QWidget* parent = nullptr);
 
 // The favourites: a header and a grid of the favourite calculators in the order they were
 // added; ids the registry lacks are skipped. Without any favourite left it shows nothing at all.

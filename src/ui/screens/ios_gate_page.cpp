@@ -4,9 +4,14 @@
 #include "system/config/legal_urls.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/card.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/page_max_width.h"
+#include "ui/kit/painters.h"
+#include "ui/kit/text_label.h"
+#include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/theme/app_theme.h"
-#include "ui/uri_helper.h"
 #include "ui/widgets/accent_icon_button.h"
 #include "ui/widgets/lang_selector.h"
 #include "ui/widgets/material_icon.h"
@@ -30,7 +35,7 @@
 
 namespace {
 
-const QColor teal = QColor::fromRgba(0xFF0F766E);
+const QColor teal = AppTheme::accent(Accent::platformGate);
 constexpr int heroMaxWidth = 720;
 constexpr int narrowBodyWidth = 430;
 
@@ -40,297 +45,35 @@ QColor opacity(const QColor& color, double alpha) {
 
 void drawGlyph(QPainter& painter, const QRectF& box, const QString& iconName, int size,
                const QColor& color) {
-    QFont font(material_icon::fontFamily());
-    font.setPixelSize(size);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, material_icon::glyphName(iconName));
+    kit::paintGlyph(painter, box, iconName, size, color);
 }
 
-// A soft shadow under a rounded box: widening layers of a faint colour, offset downwards.
+// A soft shadow under a rounded box, spreading `spread` pixels, offset downwards.
 void paintSoftShadow(QPainter& painter, const QRectF& box, double radius, const QColor& color,
                      double offsetY, double spread) {
-    const int layers = 10;
-    for (int i = layers; i >= 1; --i) {
-        const double grow = spread * i / layers;
-        QPainterPath path;
-        path.addRoundedRect(box.translated(0, offsetY).adjusted(-grow, -grow, grow, grow),
-                            radius + grow, radius + grow);
-        painter.fillPath(path, opacity(color, color.alphaF() / layers));
-    }
+    kit::paintSoftShadow(painter, box, radius, color, offsetY, 2 * spread);
 }
 
-// Wrapped text with its own line height, drawn as plain text.
-class SpacedText : public QWidget {
-public:
-    SpacedText(QString text, QFont font, QColor color, double lineHeight, QWidget* parent)
-        : QWidget(parent), m_text(std::move(text)), m_font(std::move(font)),
-          m_color(std::move(color)), m_lineHeight(lineHeight) {
-        setAccessibleName(m_text);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    QString text() const { return m_text; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        return int(std::ceil(layoutLines(width, nullptr)));
-    }
-    QSize sizeHint() const override {
-        const int w = std::min(QFontMetrics(m_font).horizontalAdvance(m_text) + 1, 640);
-        return {w, heightForWidth(w)};
-    }
-    QSize minimumSizeHint() const override { return {40, heightForWidth(40)}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setPen(m_color);
-        layoutLines(width(), &painter);
-    }
-
-private:
-    // Lays the text out in the width; draws it when a painter is given. Gives the height.
-    double layoutLines(int width, QPainter* painter) const {
-        QTextLayout layout(m_text, m_font);
-        QTextOption option(Qt::AlignHCenter);
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        const double box = m_font.pixelSize() > 0 ? m_font.pixelSize() * m_lineHeight
-                                                  : QFontMetricsF(m_font).height() * m_lineHeight;
-        double y = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
-            const double lead = (box - (line.ascent() + line.descent())) / 2;
-            line.setPosition(QPointF(0, y + lead)); // the option centres the line
-            y += box;
-        }
-        layout.endLayout();
-        if (painter) {
-            layout.draw(painter, QPointF(0, 0));
-        }
-        return y;
-    }
-
-    QString m_text;
-    QFont m_font;
-    QColor m_color;
-    double m_lineHeight;
-};
+// Centred text wrapped at blanks with its own line height.
+TextLabel* spacedText(const QString& text, const QFont& font, const QColor& color,
+                      double lineHeight, QWidget* parent) {
+    auto* label = new TextLabel(text, parent);
+    label->setFont(font);
+    label->setColor(color);
+    label->setLineHeight(lineHeight);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return label;
+}
 
 // One line of text shortened with "…" when it does not fit.
-class ElidedText : public QWidget {
-public:
-    ElidedText(QString text, QFont font, QColor color, QWidget* parent)
-        : QWidget(parent), m_text(std::move(text)), m_font(std::move(font)),
-          m_color(std::move(color)) {
-        setAccessibleName(m_text);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    QString text() const { return m_text; }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(m_font);
-        return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
-    }
-    QSize minimumSizeHint() const override { return {0, QFontMetrics(m_font).height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setFont(m_font);
-        painter.setPen(m_color);
-        const QString shown = QFontMetrics(m_font).elidedText(m_text, Qt::ElideRight, width());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    }
-
-private:
-    QString m_text;
-    QFont m_font;
-    QColor m_color;
-};
-
-// Children in rows, each row centred, wrapping onto a new row when the width runs out.
-class CenteredFlowLayout : public QLayout {
-public:
-    CenteredFlowLayout(int spacing, int runSpacing, QWidget* parent)
-        : QLayout(parent), m_spacing(spacing), m_runSpacing(runSpacing) {}
-    ~CenteredFlowLayout() override {
-        while (QLayoutItem* item = takeAt(0)) {
-            delete item;
-        }
-    }
-
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override {
-        const QMargins m = contentsMargins();
-        int w = 0;
-        int h = 0;
-        for (QLayoutItem* item : m_items) {
-            w += item->sizeHint().width() + (w > 0 ? m_spacing : 0);
-            h = std::max(h, item->sizeHint().height());
-        }
-        return {w + m.left() + m.right(), h + m.top() + m.bottom()};
-    }
-    QSize minimumSize() const override {
-        const QMargins m = contentsMargins();
-        int w = 0;
-        int h = 0;
-        for (QLayoutItem* item : m_items) {
-            w = std::max(w, item->minimumSize().width());
-            h = std::max(h, item->minimumSize().height());
-        }
-        return {w + m.left() + m.right(), h + m.top() + m.bottom()};
-    }
-
-private:
-    int arrange(const QRect& rect, bool apply) const {
-        const QRect area = rect.marginsRemoved(contentsMargins());
-        // Split into rows first, then centre each row.
-        QList<QList<QLayoutItem*>> rows;
-        int rowWidth = 0;
-        for (QLayoutItem* item : m_items) {
-            if (item->isEmpty()) {
-                continue;
-            }
-            const int w = item->sizeHint().width();
-            if (rows.isEmpty() || (rowWidth > 0 && rowWidth + m_spacing + w > area.width())) {
-                rows.append(QList<QLayoutItem*>());
-                rowWidth = 0;
-            }
-            rowWidth += (rowWidth > 0 ? m_spacing : 0) + w;
-            rows.last().append(item);
-        }
-        int y = area.y();
-        for (const QList<QLayoutItem*>& row : rows) {
-            int width = 0;
-            int height = 0;
-            for (QLayoutItem* item : row) {
-                width += (width > 0 ? m_spacing : 0) + item->sizeHint().width();
-                height = std::max(height, item->sizeHint().height());
-            }
-            int x = area.x() + std::max(0, (area.width() - width) / 2);
-            for (QLayoutItem* item : row) {
-                const QSize s = item->sizeHint();
-                if (apply) {
-                    item->setGeometry(QRect(x, y + (height - s.height()) / 2,
-                                            std::min(s.width(), area.width()), s.height()));
-                }
-                x += s.width() + m_spacing;
-            }
-            y += height + m_runSpacing;
-        }
-        if (!rows.isEmpty()) {
-            y -= m_runSpacing;
-        }
-        return y - area.y() + contentsMargins().top() + contentsMargins().bottom();
-    }
-
-    QList<QLayoutItem*> m_items;
-    int m_spacing;
-    int m_runSpacing;
-};
-
-// One child at most maxWidth wide, centred horizontally, as tall as it needs for its width.
-class CenteredMaxWidthLayout : public QLayout {
-public:
-    CenteredMaxWidthLayout(int maxWidth, QWidget* child, QWidget* parent)
-        : QLayout(parent), m_maxWidth(maxWidth) {
-        setContentsMargins(0, 0, 0, 0);
-        addWidget(child);
-    }
-    ~CenteredMaxWidthLayout() override { delete m_item; }
-
-    void addItem(QLayoutItem* item) override {
-        delete m_item;
-        m_item = item;
-    }
-    int count() const override { return m_item ? 1 : 0; }
-    QLayoutItem* itemAt(int index) const override { return index == 0 ? m_item : nullptr; }
-    QLayoutItem* takeAt(int index) override {
-        if (index != 0 || !m_item) {
-            return nullptr;
-        }
-        QLayoutItem* item = m_item;
-        m_item = nullptr;
-        return item;
-    }
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        if (!m_item) {
-            return 0;
-        }
-        const int w = std::min(width, m_maxWidth);
-        return m_item->hasHeightForWidth() ? m_item->heightForWidth(w)
-                                           : m_item->sizeHint().height();
-    }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        if (!m_item) {
-            return;
-        }
-        const int w = std::min(rect.width(), m_maxWidth);
-        m_item->setGeometry(
-            QRect(rect.x() + (rect.width() - w) / 2, rect.y(), w, heightForWidth(w)));
-    }
-    QSize sizeHint() const override {
-        return m_item ? QSize(std::min(m_item->sizeHint().width(), m_maxWidth),
-                              heightForWidth(m_item->sizeHint().width()))
-                      : QSize();
-    }
-    QSize minimumSize() const override {
-        return m_item ? QSize(m_item->minimumSize().width(), 0) : QSize();
-    }
-
-private:
-    QLayoutItem* m_item = nullptr;
-    int m_maxWidth;
-};
-
-// A widget that paints a rounded box behind its children.
-class RoundedBox : public QWidget {
-public:
-    RoundedBox(double radius, QColor fill, QColor border, double borderWidth, QWidget* parent)
-        : QWidget(parent), m_radius(radius), m_fill(std::move(fill)), m_border(std::move(border)),
-          m_borderWidth(borderWidth) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double half = m_borderWidth / 2;
-        const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
-        QPainterPath path;
-        path.addRoundedRect(box, m_radius - half, m_radius - half);
-        painter.fillPath(path, m_fill);
-        if (m_borderWidth > 0) {
-            painter.setPen(QPen(m_border, m_borderWidth));
-            painter.drawPath(path);
-        }
-    }
-
-private:
-    double m_radius;
-    QColor m_fill;
-    QColor m_border;
-    double m_borderWidth;
-};
+TextLabel* elidedText(const QString& text, const QFont& font, const QColor& color,
+                      QWidget* parent) {
+    auto* label = new TextLabel(text, parent);
+    label->setWrap(TextLabel::Wrap::elide);
+    label->setFont(font);
+    label->setColor(color);
+    return label;
+}
 
 // The pill with the platform's name at the top of the card.
 class PlatformBadge : public QWidget {
@@ -408,7 +151,7 @@ public:
     ThemeModeButton(const AppTheme& theme, bool dark, const QString& lang, QWidget* parent)
         : QAbstractButton(parent), m_dark(dark) {
         setObjectName(QStringLiteral("iosGateThemeButton"));
-        m_color = QColor::fromRgba(dark ? 0xFFD69E2E : 0xFF2B6CB0);
+        m_color = AppTheme::accent(dark ? Accent::lightMode : Accent::language);
         m_icon = dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode");
         const QString label =
             i18n::t(dark ? QStringLiteral("ui.lightMode") : QStringLiteral("ui.darkMode"), lang);
@@ -586,11 +329,15 @@ public:
         title->setPalette(palette);
         row->addWidget(title, 1);
         row->addSpacing(16);
-        row->addWidget(new LangSelector(container, lang, true, this), 0, Qt::AlignVCenter);
+        auto* language = new LangSelector(lang, true, this);
+        QObject::connect(
+            language, &LangSelector::languageChosen, language,
+            [&container](const QString& code) { container.get(languageProvider).setLang(code); });
+        row->addWidget(language, 0, Qt::AlignVCenter);
         row->addSpacing(4);
         auto* toggle = new AccentIconButton(
-            container, dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
-            QColor::fromRgba(dark ? 0xFFD69E2E : 0xFF2B6CB0),
+            dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
+            AppTheme::accent(dark ? Accent::lightMode : Accent::language),
             i18n::t(dark ? QStringLiteral("ui.lightMode") : QStringLiteral("ui.darkMode"), lang),
             true, this);
         toggle->setObjectName(QStringLiteral("iosGateBarTheme"));
@@ -630,17 +377,16 @@ public:
         titleFont.setPixelSize(24);
         titleFont.setWeight(QFont::Black);
         titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.45);
-        auto* title = new SpacedText(i18n::t(QStringLiteral("iosGate.title"), lang), titleFont,
-                                     theme.onSurface, 1.12, this);
+        auto* title = spacedText(i18n::t(QStringLiteral("iosGate.title"), lang), titleFont,
+                                 theme.onSurface, 1.12, this);
         title->setObjectName(QStringLiteral("iosGateTitle"));
         column->addWidget(title);
         column->addSpacing(12);
 
         QFont messageFont = font();
         messageFont.setPixelSize(16);
-        auto* message =
-            new SpacedText(i18n::t(QStringLiteral("iosGate.message"), lang), messageFont,
-                           opacity(theme.onSurface, dark ? 0.74 : 0.66), 1.45, this);
+        auto* message = spacedText(i18n::t(QStringLiteral("iosGate.message"), lang), messageFont,
+                                   opacity(theme.onSurface, dark ? 0.74 : 0.66), 1.45, this);
         message->setObjectName(QStringLiteral("iosGateMessage"));
         column->addWidget(message);
         column->addSpacing(20);
@@ -665,7 +411,7 @@ public:
             {QStringLiteral("account_tree"), i18n::t(QStringLiteral("ui.flowcharts"), lang),
              QStringLiteral("/flowcharts"), teal},
             {QStringLiteral("settings"), i18n::t(QStringLiteral("ui.settings"), lang),
-             QStringLiteral("/settings"), QColor::fromRgba(0xFF6B7280)},
+             QStringLiteral("/settings"), AppTheme::accent(Accent::neutral)},
         };
         auto* navRow = new QHBoxLayout();
         navRow->setContentsMargins(0, 0, 0, 0);
@@ -710,11 +456,16 @@ private:
     QWidget* makeControlPanel(StateContainer& container, const AppTheme& theme, bool dark,
                               const QString& lang) {
         // The scheme's highest surface container stands for the dark panel's fill.
-        auto* panel = new RoundedBox(
-            18, dark ? opacity(theme.surfaceContainerHighest, 0.24) : QColor::fromRgba(0xFFF2F7FD),
-            opacity(theme.divider, dark ? 0.50 : 0.75), 1, this);
+        CardLook look;
+        look.fill = theme.gatePage().panel;
+        look.border = opacity(theme.divider, dark ? 0.50 : 0.75);
+        look.radius = 18;
+        auto* panel = new Card(look, this);
         panel->setObjectName(QStringLiteral("iosGateControlPanel"));
-        auto* flow = new CenteredFlowLayout(12, 10, panel);
+        panel->column()->setContentsMargins(0, 0, 0, 0);
+        auto* flowHost = new QWidget(panel);
+        panel->column()->addWidget(flowHost);
+        auto* flow = new FlowLayout(flowHost, 12, Qt::AlignHCenter | Qt::AlignVCenter, 10);
         flow->setContentsMargins(12, 10, 12, 10);
 
         auto* language = new QWidget(panel);
@@ -725,12 +476,16 @@ private:
         QFont labelFont = font();
         labelFont.setPixelSize(14);
         labelFont.setWeight(QFont::ExtraBold);
-        auto* label = new ElidedText(i18n::t(QStringLiteral("ui.language"), lang), labelFont,
-                                     theme.onSurface, language);
+        auto* label = elidedText(i18n::t(QStringLiteral("ui.language"), lang), labelFont,
+                                 theme.onSurface, language);
         label->setObjectName(QStringLiteral("iosGateLanguageLabel"));
         languageRow->addWidget(label, 0, Qt::AlignVCenter);
         languageRow->addSpacing(8);
-        auto* selector = new LangSelector(container, lang, false, language);
+        auto* selector = new LangSelector(lang, false, language);
+        StateContainer* owner = &container;
+        QObject::connect(
+            selector, &LangSelector::languageChosen, selector,
+            [owner](const QString& code) { owner->get(languageProvider).setLang(code); });
         selector->setObjectName(QStringLiteral("iosGateLangSelector"));
         languageRow->addWidget(selector, 0, Qt::AlignVCenter);
         flow->addWidget(language);
@@ -857,13 +612,9 @@ IosCalculatorUnsupportedPage::IosCalculatorUnsupportedPage(StateContainer& conta
 QLinearGradient IosCalculatorUnsupportedPage::backgroundGradient(const AppTheme& theme, bool dark) {
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-    if (dark) {
-        gradient.setColorAt(0, QColor::fromRgba(0xFF08111F));
-        gradient.setColorAt(0.5, AppTheme::mix(theme.surface, theme.primary, 0.13));
-    } else {
-        gradient.setColorAt(0, QColor::fromRgba(0xFFEEF5FF));
-        gradient.setColorAt(0.5, QColor::fromRgba(0xFFF7FBFF));
-    }
+    const GatePageColors colors = AppTheme::forMode(dark).gatePage();
+    gradient.setColorAt(0, colors.gradientTop);
+    gradient.setColorAt(0.5, colors.gradientMiddle);
     gradient.setColorAt(1, theme.surface);
     return gradient;
 }
@@ -912,11 +663,10 @@ void IosCalculatorUnsupportedPage::rebuild() {
     contentColumn->addStretch(1);
     auto* hero = new HeroCard(m_container, m_router, theme, dark, lang, content);
     content->setHero(hero);
-    auto* heroHolder = new QWidget(content);
-    new CenteredMaxWidthLayout(heroMaxWidth, hero, heroHolder);
-    contentColumn->addWidget(heroHolder);
+    contentColumn->addWidget(new PageMaxWidth(hero, content, heroMaxWidth));
     contentColumn->addSpacing(24);
-    contentColumn->addWidget(new SiteFooter(m_container, lang, content));
+    contentColumn->addWidget(
+        new SiteFooter(lang, m_container.get(launcherProvider).value(), content));
     contentColumn->addStretch(1);
     scroll->setWidget(content);
     content->setAutoFillBackground(false); // setWidget turned it on; the body paints

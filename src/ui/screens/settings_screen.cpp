@@ -4,22 +4,27 @@
 #include "system/providers/language_provider.h"
 #include "system/providers/package_info_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/page_max_width.h"
+#include "ui/kit/tap_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
+#include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_max_width.h"
 #include "ui/widgets/settings_card.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QAbstractButton>
+#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -30,65 +35,64 @@ constexpr int cardGap = 12;
 constexpr int footerGap = 28;
 constexpr int titleSmallSize = 14;
 
-QLabel* textLabel(const QString& text, double pixelSize, QFont::Weight weight, const QColor& color,
-                  QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(AppTheme::fontWithPixelSize(label->font(), pixelSize));
-    QFont font = label->font();
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+TextLabel* textLabel(const QString& text, double pixelSize, QFont::Weight weight,
+                     const QColor& color, QWidget* parent) {
+    return makeTextLabel(text, TextStyle{pixelSize, weight, color}, TextLabel::Wrap::wrapWords,
+                         parent);
 }
 
-// The back arrow of the settings bar: back when there is somewhere to go back to, else home.
-QToolButton* makeBackButton(const AppTheme& theme, Router& router, QWidget* parent) {
-    auto* back = new QToolButton(parent);
+// The back arrow of the settings bar (see SettingsScreen::goBack).
+QToolButton* makeBackButton(const AppTheme& theme) {
+    auto* back = new QToolButton;
     back->setObjectName(QStringLiteral("settingsBack"));
     back->setToolTip(QStringLiteral("Back"));
     back->setAccessibleName(QStringLiteral("Back"));
     back->setCursor(Qt::PointingHandCursor);
+    back->setFocusPolicy(Qt::TabFocus);
     back->setAutoRaise(true);
     back->setFixedSize(48, 48);
     back->setIconSize(QSize(24, 24));
     back->setIcon(material_icon::icon(QStringLiteral("arrow_back"), 24, theme.appBarForeground));
     back->setStyleSheet(
         QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 24px; }"
-                       "QToolButton:hover { background: %1; }")
-            .arg(AppTheme::withOpacity(theme.appBarForeground, 0.08).name(QColor::HexArgb)));
-    QPointer<Router> target(&router);
-    QObject::connect(back, &QToolButton::clicked, back, [target] {
-        if (!target) {
-            return;
-        }
-        if (target->canPop()) {
-            target->pop();
-        } else {
-            target->go(QStringLiteral("/"));
-        }
-    });
+                       "QToolButton:hover { background: %1; }"
+                       "QToolButton:focus { border: 2px solid %2; }")
+            .arg(AppTheme::withOpacity(theme.appBarForeground, 0.08).name(QColor::HexArgb),
+                 theme.focusRing().name(QColor::HexArgb)));
     return back;
+}
+
+// True when the font (with the toolkit's fallbacks) draws every character of the text: a
+// missing glyph (an empty box) gives false.
+bool drawsAllOf(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0) {
+                return false;
+            }
+        }
+    }
+    return !layout.glyphRuns().isEmpty();
 }
 
 // One language of the language card: the flag over the name. Its look moves between the
 // plain and the current state over 150 ms.
-class LangButton : public QAbstractButton {
+class LangButton : public TapButton {
 public:
     static constexpr int animationMs = 150;
 
-    LangButton(StateContainer& container, QString code, QString name, QString flag, bool current,
-               bool wasCurrent, QWidget* parent)
-        : QAbstractButton(parent), m_container(container), m_flag(std::move(flag)),
-          m_current(current), m_progress(wasCurrent ? 1.0 : 0.0) {
-        setObjectName(QStringLiteral("languageButton_") + code);
+    LangButton(QString code, QString name, QString flag, bool current, bool wasCurrent,
+               QWidget* parent)
+        : TapButton(parent), m_code(std::move(code)), m_flag(std::move(flag)), m_current(current),
+          m_progress(wasCurrent ? 1.0 : 0.0) {
+        setObjectName(QStringLiteral("languageButton_") + m_code);
         setText(name);
         setAccessibleName(name);
         setAccessibleDescription(current ? QStringLiteral("selected") : QString());
-        setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(10 + flagSize() + 4 + nameHeight() + 10);
         const double target = current ? 1.0 : 0.0;
@@ -107,10 +111,16 @@ public:
     }
 
     bool isCurrent() const { return m_current; }
+    // What stands above the name: the flag, or the language code where no font draws it.
+    QString shownMark() const {
+        QFont flagFont = font();
+        flagFont.setPixelSize(flagSize());
+        return drawsAllOf(m_flag, flagFont) ? m_flag : m_code.toUpper();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(m_container);
+        const AppTheme& theme = AppTheme::of(this);
         const double t = m_progress;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -129,10 +139,16 @@ protected:
 
         QFont flagFont = font();
         flagFont.setPixelSize(flagSize());
+        const QString mark = shownMark();
+        if (mark != m_flag) {
+            // The code in place of a flag the fonts cannot draw.
+            flagFont.setPixelSize(15);
+            flagFont.setWeight(QFont::Black);
+        }
         painter.setFont(flagFont);
-        painter.setPen(theme.onSurface);
-        painter.drawText(QRectF(0, 10, width(), flagSize() + 4), Qt::AlignHCenter | Qt::AlignTop,
-                         m_flag);
+        painter.setPen(AppTheme::mix(theme.onSurface, theme.primary, t));
+        painter.drawText(QRectF(0, 10, width(), flagSize() + 4),
+                         Qt::AlignHCenter | Qt::AlignVCenter, mark);
 
         QFont nameFont = AppTheme::fontWithPixelSize(font(), 11.5);
         nameFont.setWeight(t >= 0.5 ? QFont::Bold : QFont::Medium);
@@ -143,6 +159,7 @@ protected:
         painter.drawText(
             nameBox, Qt::AlignHCenter | Qt::AlignTop,
             painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(nameBox.width())));
+        paintFocus(painter, box, 12);
     }
 
 private:
@@ -151,7 +168,7 @@ private:
         return QFontMetrics(AppTheme::fontWithPixelSize(font(), 11.5)).height();
     }
 
-    StateContainer& m_container;
+    QString m_code;
     QString m_flag;
     bool m_current;
     double m_progress;
@@ -175,15 +192,15 @@ const QList<LanguageEntry>& languageEntries() {
 // The three languages sharing the row's width, 8 pixels apart. A tap hands the entry's code to
 // the language setting, also for the current language.
 QWidget* makeLanguageSelector(StateContainer& container, const QString& lang,
-                              const QString& previousLang, QWidget* parent) {
+                              const QString& previousLang, QWidget* parent = nullptr) {
     auto* selector = new QWidget(parent);
     selector->setObjectName(QStringLiteral("languageSelector"));
     auto* row = new QHBoxLayout(selector);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (const LanguageEntry& entry : languageEntries()) {
-        auto* button = new LangButton(container, entry.code, entry.name, entry.flag,
-                                      entry.code == lang, entry.code == previousLang, selector);
+        auto* button = new LangButton(entry.code, entry.name, entry.flag, entry.code == lang,
+                                      entry.code == previousLang, selector);
         StateContainer* c = &container;
         const QString code = entry.code;
         QObject::connect(button, &QAbstractButton::clicked, button,
@@ -194,20 +211,18 @@ QWidget* makeLanguageSelector(StateContainer& container, const QString& lang,
 }
 
 // The switch of the theme row: on in the dark theme.
-class ThemeSwitch : public QAbstractButton {
+class ThemeSwitch : public TapButton {
 public:
-    ThemeSwitch(StateContainer& container, bool on, QWidget* parent)
-        : QAbstractButton(parent), m_container(container) {
+    ThemeSwitch(bool on, QWidget* parent) : TapButton(parent) {
         setObjectName(QStringLiteral("themeSwitch"));
         setCheckable(true);
         setChecked(on);
-        setCursor(Qt::PointingHandCursor);
         setFixedSize(52, 32);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(m_container);
+        const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -228,32 +243,31 @@ protected:
             painter.setBrush(AppTheme::withOpacity(theme.onSurface, 0.55));
             painter.drawEllipse(QRectF(track.left() + 8, track.center().y() - d / 2, d, d));
         }
+        paintFocus(painter, QRectF(rect()), r);
     }
-
-private:
-    StateContainer& m_container;
 };
 
 // The theme row: the sun or the moon, the mode's name and the switch. Any change of the switch
 // toggles the theme, whatever its new value.
-QWidget* makeThemeRow(StateContainer& container, bool dark, const QString& lang, QWidget* parent) {
+QWidget* makeThemeRow(StateContainer& container, bool dark, const QString& lang,
+                      QWidget* parent = nullptr) {
     const AppTheme& theme = AppTheme::of(container);
     auto* rowWidget = new QWidget(parent);
     rowWidget->setObjectName(QStringLiteral("themeRow"));
     auto* row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new AccentIcon(container,
-                                  dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"),
-                                  QColor::fromRgba(dark ? 0xFF4C51BF : 0xFFD69E2E), {}, rowWidget));
+    row->addWidget(new AccentIcon(dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"),
+                                  AppTheme::accent(dark ? Accent::darkMode : Accent::lightMode), {},
+                                  rowWidget));
     row->addSpacing(12);
     auto* label = textLabel(
         i18n::t(dark ? QStringLiteral("ui.darkMode") : QStringLiteral("ui.lightMode"), lang),
         titleSmallSize, QFont::DemiBold, theme.onSurface, rowWidget);
     label->setObjectName(QStringLiteral("themeLabel"));
-    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(label, 1);
-    auto* toggle = new ThemeSwitch(container, dark, rowWidget);
+    auto* toggle = new ThemeSwitch(dark, rowWidget);
     StateContainer* c = &container;
     QObject::connect(toggle, &QAbstractButton::toggled, toggle,
                      [c](bool) { c->get(themeProvider).toggle(); });
@@ -273,9 +287,9 @@ QString referencesSubtitle(const QString& lang) {
 
 // The whole card opens the references list on top of the settings.
 SettingsCard* makeReferencesCard(StateContainer& container, Router& router, const QString& lang,
-                                 QWidget* parent) {
+                                 QWidget* parent = nullptr) {
     const AppTheme& theme = AppTheme::of(container);
-    auto* card = new SettingsCard(container, {}, parent);
+    auto* card = new SettingsCard({}, parent);
     card->setObjectName(QStringLiteral("referencesCard"));
     card->setClickable(true);
     card->setAccessibleName(i18n::t(QStringLiteral("ui.references"), lang));
@@ -284,7 +298,7 @@ SettingsCard* makeReferencesCard(StateContainer& container, Router& router, cons
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* icon =
-        new AccentIcon(container, QStringLiteral("library_books"), QColor::fromRgba(0xFFB7791F),
+        new AccentIcon(QStringLiteral("library_books"), AppTheme::accent(Accent::references),
                        QStringLiteral("verified"), rowWidget);
     row->addWidget(icon);
     // The badge's overhang already stands in the gap after the tile.
@@ -295,11 +309,9 @@ SettingsCard* makeReferencesCard(StateContainer& container, Router& router, cons
     auto* title = textLabel(i18n::t(QStringLiteral("ui.references"), lang), titleSmallSize,
                             QFont::DemiBold, theme.onSurface, rowWidget);
     title->setObjectName(QStringLiteral("referencesTitle"));
-    title->setWordWrap(true);
     auto* subtitle = textLabel(referencesSubtitle(lang), AppTheme::smallBodySize, QFont::Normal,
                                AppTheme::withOpacity(theme.onSurface, 0.5), rowWidget);
     subtitle->setObjectName(QStringLiteral("referencesSubtitle"));
-    subtitle->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -314,7 +326,7 @@ SettingsCard* makeReferencesCard(StateContainer& container, Router& router, cons
     QPointer<Router> target(&router);
     QObject::connect(card, &SettingsCard::clicked, card, [target] {
         if (target) {
-            target->push(QStringLiteral("/references"));
+            target->push(routes::references());
         }
     });
     return card;
@@ -324,21 +336,21 @@ SettingsCard* makeReferencesCard(StateContainer& container, Router& router, cons
 // "--" when it cannot be read.
 class AppVersionCard : public SettingsCard {
 public:
-    AppVersionCard(StateContainer& container, const QString& lang, QWidget* parent)
-        : SettingsCard(container, {}, parent), m_container(container) {
+    AppVersionCard(StateContainer& container, const QString& lang, QWidget* parent = nullptr)
+        : SettingsCard({}, parent), m_container(container) {
         setObjectName(QStringLiteral("appVersionCard"));
         const AppTheme& theme = AppTheme::of(container);
         auto* rowWidget = new QWidget(this);
         auto* row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        row->addWidget(new AccentIcon(container, QStringLiteral("info_outline"),
-                                      QColor::fromRgba(0xFF319795), {}, rowWidget));
+        row->addWidget(new AccentIcon(QStringLiteral("info_outline"),
+                                      AppTheme::accent(Accent::version), {}, rowWidget));
         row->addSpacing(12);
         auto* title = textLabel(i18n::t(QStringLiteral("ui.appVersion"), lang), titleSmallSize,
                                 QFont::DemiBold, theme.onSurface, rowWidget);
         title->setObjectName(QStringLiteral("appVersionTitle"));
-        title->setWordWrap(true);
+        title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         row->addWidget(title, 1);
 
         m_spinner = new CircularProgress(16, rowWidget);
@@ -376,127 +388,78 @@ private:
 
     StateContainer& m_container;
     CircularProgress* m_spinner = nullptr;
-    QLabel* m_failed = nullptr;
-    QLabel* m_version = nullptr;
+    TextLabel* m_failed = nullptr;
+    TextLabel* m_version = nullptr;
 };
 
 } // namespace
 
 SettingsScreen::SettingsScreen(StateContainer& container, Router& router, QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router) {
+    : ScreenScaffold(container, router, parent) {
     setObjectName(QStringLiteral("settingsScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    connect(&container.get(languageProvider), &StateHolderBase::changed, this,
-            &SettingsScreen::rebuild);
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            &SettingsScreen::rebuild);
-    rebuild();
+    refill();
 }
 
-void SettingsScreen::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::of(m_container).pageBackground);
+bool SettingsScreen::hasBackAction() const {
+    return true;
 }
 
-void SettingsScreen::rebuild() {
-    const QString lang = m_container.get(languageProvider).current();
-    const bool dark = m_container.get(themeProvider).current() == ThemeMode::dark;
-    if (m_body && lang == m_lang && int(dark) == m_dark) {
-        return;
+void SettingsScreen::goBack() {
+    // Back when there is somewhere to go back to, else home.
+    if (router().canPop()) {
+        router().pop();
+    } else {
+        router().go(routes::home());
     }
-    const QString previousLang = m_body ? m_lang : lang;
-    m_lang = lang;
-    m_dark = int(dark);
-    const AppTheme& theme = AppTheme::of(m_container);
-    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+}
 
-    // The old views may be running the handler that caused this rebuild: they go later.
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    for (QPointer<QWidget>* old : {&m_appBar, &m_body}) {
-        if (*old) {
-            layout->removeWidget(*old);
-            (*old)->hide();
-            (*old)->deleteLater();
-        }
-    }
+void SettingsScreen::fill() {
+    const QString language = lang();
+    const bool dark = isDark();
+    // The language buttons move from the language shown before to the new one.
+    const QString previousLang = m_lang.isEmpty() ? language : m_lang;
+    m_lang = language;
+    const AppTheme& theme = this->theme();
 
     CorAppBarOptions options;
-    options.leading = makeBackButton(theme, m_router, nullptr);
+    QToolButton* back = makeBackButton(theme);
+    connect(back, &QToolButton::clicked, this, [this] { goBack(); });
+    options.leading = back;
     options.elevation = 0;
     options.scrolledUnderElevation = 0;
     options.backgroundColor = theme.surface;
     options.surfaceTintColor = QColor(Qt::transparent);
-    auto* appBar = new CorAppBar(
-        m_container, &m_router,
-        CorAppBar::makeTitle(m_container, i18n::t(QStringLiteral("ui.settings"), lang)), options,
-        this);
-    m_appBar = appBar;
+    setAppBar(makeAppBar(i18n::t(QStringLiteral("ui.settings"), language), options, false));
 
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("settingsContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 20, 16, 32);
-    column->setSpacing(0);
+    QVBoxLayout* column = pageColumn(PageMaxWidth::maxWidth, QMargins(16, 20, 16, 32));
+    column->parentWidget()->setObjectName(QStringLiteral("settingsContent"));
 
-    auto* languageCard = new SettingsCard(m_container, {}, content);
+    auto* languageCard = new SettingsCard();
     languageCard->setObjectName(QStringLiteral("languageCard"));
-    languageCard->addWidget(new CardHeader(m_container, QStringLiteral("language"),
-                                           QColor::fromRgba(0xFF2B6CB0),
-                                           QStringLiteral("Dil / Language"), languageCard));
+    languageCard->addWidget(new CardHeader(QStringLiteral("language"),
+                                           AppTheme::accent(Accent::language),
+                                           QStringLiteral("Dil / Language")));
     languageCard->addSpacing(14);
-    languageCard->addWidget(makeLanguageSelector(m_container, lang, previousLang, languageCard));
+    languageCard->addWidget(makeLanguageSelector(container(), language, previousLang));
     column->addWidget(languageCard);
 
     column->addSpacing(cardGap);
-    auto* themeCard = new SettingsCard(m_container, {}, content);
+    auto* themeCard = new SettingsCard();
     themeCard->setObjectName(QStringLiteral("themeCard"));
-    themeCard->addWidget(makeThemeRow(m_container, dark, lang, themeCard));
+    themeCard->addWidget(makeThemeRow(container(), dark, language));
     column->addWidget(themeCard);
 
     column->addSpacing(cardGap);
-    column->addWidget(makeReferencesCard(m_container, m_router, lang, content));
+    column->addWidget(makeReferencesCard(container(), router(), language));
 
     // The content-sync card and the market-products card take their places here, in that
     // order, each after a gap of cardGap, between the references and the version.
 
     column->addSpacing(cardGap);
-    column->addWidget(new AppVersionCard(m_container, lang, content));
+    column->addWidget(new AppVersionCard(container(), language));
 
     column->addSpacing(footerGap);
-    column->addWidget(new SiteFooter(m_container, lang, content));
+    column->addWidget(makeFooter());
     column->addStretch(1);
-
-    auto* scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false); // setWidget turned it on; the screen paints
-    m_scroll = scroll;
-
-    auto* body = new PageMaxWidth(scroll, this);
-    m_body = body;
-    layout->addWidget(appBar);
-    layout->addWidget(body, 1);
-    if (isVisible()) {
-        appBar->show();
-        body->show();
-    }
-    if (scrolled > 0) {
-        // Once the new list has its size, it goes back to where the old one was.
-        QPointer<QScrollArea> guard(scroll);
-        QMetaObject::invokeMethod(
-            scroll,
-            [guard, scrolled] {
-                if (guard) {
-                    guard->verticalScrollBar()->setValue(scrolled);
-                }
-            },
-            Qt::QueuedConnection);
-    }
+    pageScroll()->setObjectName(QStringLiteral("settingsScroll"));
 }

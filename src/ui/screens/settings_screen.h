@@ -1,31 +1,27 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "ui/screens/screen_scaffold.h"
 
-class QScrollArea;
+#include <QString>
+
 class Router;
 class StateContainer;
 
 // The screen of "/settings": language, light or dark theme, the way to the references, the
-// application's version and the page footer. It rebuilds itself when the language or the
-// theme changes.
-class SettingsScreen : public QWidget {
+// application's version and the page footer. It fills itself again when the language or the
+// theme changes, keeping its scroll position and the keyboard focus. Its back arrow, Escape,
+// Alt+Left and the mouse's back button go back, or home when there is nothing to go back to.
+class SettingsScreen : public ScreenScaffold {
     Q_OBJECT
 public:
     SettingsScreen(StateContainer& container, Router& router, QWidget* parent = nullptr);
 
+    bool hasBackAction() const override;
+    void goBack() override;
+
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void fill() override;
 
 private:
-    void rebuild();
-
-    StateContainer& m_container;
-    Router& m_router;
-    QPointer<QWidget> m_appBar;
-    QPointer<QWidget> m_body;
-    QPointer<QScrollArea> m_scroll;
     QString m_lang;
-    int m_dark = -1;
 };

@@ -6,6 +6,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QColor argb(quint32 value) {
@@ -22,8 +26,10 @@ void setTextStyles(AppTheme& t) {
 } // namespace
 
 QFont TextStyle::font(QFont base) const {
-    base.setPixelSize(pixelSize);
+    base = AppTheme::fontWithPixelSize(base, pixelSize);
     base.setWeight(weight);
+    base.setItalic(italic);
+    base.setUnderline(underline);
     return base;
 }
 
@@ -36,6 +42,149 @@ void TextStyle::applyTo(QLabel* label) const {
 
 const AppTheme& AppTheme::of(StateContainer& container) {
     return forMode(container.get(themeProvider).current() == ThemeMode::dark);
+}
+
+const AppTheme& AppTheme::of(const QWidget* widget) {
+    // A style sheet's "background: transparent" leaves a clear window colour: the theme is then
+    // the one of the nearest widget that has a colour, else the application's.
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QColor window = w->palette().color(QPalette::Window);
+        if (window.alpha() > 0) {
+            return forMode(window.lightness() < 128);
+        }
+    }
+    return forMode(QApplication::palette().color(QPalette::Window).lightness() < 128);
+}
+
+QColor AppTheme::accent(Accent accent) {
+    switch (accent) {
+    case Accent::favorite:
+        return argb(0xFFFFC107);
+    case Accent::lightMode:
+        return argb(0xFFD69E2E);
+    case Accent::darkMode:
+        return argb(0xFF4C51BF);
+    case Accent::settings:
+        return argb(0xFF718096);
+    case Accent::references:
+        return argb(0xFFB7791F);
+    case Accent::version:
+        return argb(0xFF319795);
+    case Accent::language:
+        return argb(0xFF2B6CB0);
+    case Accent::conditions:
+        return argb(0xFFC0392B);
+    case Accent::featured:
+        return argb(0xFF856404);
+    case Accent::featuredBadge:
+        return argb(0xFFFFC107);
+    case Accent::drug:
+        return argb(0xFFE53E3E);
+    case Accent::calculator:
+        return argb(0xFF3182CE);
+    case Accent::assistant:
+        return argb(0xFF38A169);
+    case Accent::flowchart:
+        return argb(0xFF9F7AEA);
+    case Accent::marketProduct:
+        return argb(0xFFDD6B20);
+    case Accent::neutral:
+        return argb(0xFF6B7280);
+    case Accent::marketSection:
+        return argb(0xFF805AD5);
+    case Accent::flowchartsSection:
+        return argb(0xFF319795);
+    case Accent::assistantsSection:
+        return argb(0xFFE67E22);
+    case Accent::platformGate:
+        break;
+    }
+    return argb(0xFF0F766E);
+}
+
+const QList<Accent>& AppTheme::accents() {
+    static const QList<Accent> all{
+        Accent::favorite,
+        Accent::lightMode,
+        Accent::darkMode,
+        Accent::settings,
+        Accent::references,
+        Accent::version,
+        Accent::language,
+        Accent::conditions,
+        Accent::featured,
+        Accent::featuredBadge,
+        Accent::drug,
+        Accent::calculator,
+        Accent::assistant,
+        Accent::flowchart,
+        Accent::marketProduct,
+        Accent::platformGate,
+        Accent::neutral,
+        Accent::marketSection,
+        Accent::flowchartsSection,
+        Accent::assistantsSection,
+    };
+    return all;
+}
+
+namespace {
+double channel(double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double luminance(const QColor& c) {
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+double AppTheme::contrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor AppTheme::over(const QColor& top, const QColor& bottom) {
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)), 1.0f);
+}
+
+QColor AppTheme::readableOn(const QColor& color, const QColor& ground) const {
+    constexpr double wanted = 4.5;
+    QColor opaque = color;
+    opaque.setAlphaF(1.0f);
+    if (contrastRatio(opaque, ground) >= wanted) {
+        return opaque;
+    }
+    // Towards black on light grounds, towards white on dark ones.
+    const QColor target = luminance(ground) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    for (int step = 1; step <= 40; ++step) {
+        const QColor candidate = mix(opaque, target, step / 40.0);
+        if (contrastRatio(candidate, ground) >= wanted) {
+            return candidate;
+        }
+    }
+    return target;
+}
+
+GatePageColors AppTheme::gatePage() const {
+    if (isDark) {
+        return {argb(0xFF08111F), mix(surface, primary, 0.13),
+                withOpacity(surfaceContainerHighest, 0.24)};
+    }
+    return {argb(0xFFEEF5FF), argb(0xFFF7FBFF), argb(0xFFF2F7FD)};
+}
+
+QColor AppTheme::focusRing() const {
+    return readableOn(primary, pageBackground);
+}
+
+void AppTheme::applyToApplication(bool darkMode) {
+    const AppTheme& theme = forMode(darkMode);
+    QApplication::setFont(baseFont());
+    QApplication::setPalette(theme.palette());
+    qApp->setStyleSheet(theme.styleSheet());
 }
 
 QFont AppTheme::baseFont() {

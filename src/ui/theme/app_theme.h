@@ -2,17 +2,61 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPalette>
 #include <QString>
 
 class QLabel;
+class QWidget;
 class StateContainer;
 
-// One text style of the theme: pixel size, weight and colour.
+// The named accent colours of single elements: icon tiles, bars, badges and fills. Screens use
+// these names, never colour literals. Where an accent is used for text, pass it through
+// AppTheme::readableOn, which keeps the hue but reaches 4.5:1 against the background.
+enum class Accent {
+    favorite,          // the favourite star, amber
+    lightMode,         // the sun of the theme toggle
+    darkMode,          // the moon of the theme toggle
+    settings,          // the settings button, slate
+    references,        // the references button and card, ochre
+    version,           // the version card, teal
+    language,          // the language card, the theme's light primary blue
+    conditions,        // the clinical conditions section, red
+    featured,          // the featured section, dark gold
+    featuredBadge,     // the "Top 12" badge, amber
+    drug,              // links to drugs and the drugs section, red
+    calculator,        // links to calculators, blue
+    assistant,         // links to checklists and wizards, the assistants section, green
+    flowchart,         // links to flowcharts and the flowcharts section, purple
+    marketProduct,     // the market-products section, orange
+    platformGate,      // the platform-gate page, teal
+    neutral,           // neutral grey links (the platform-gate page's settings link)
+    marketSection,     // the market-products section link, purple
+    flowchartsSection, // the flowcharts section link, teal
+    assistantsSection, // the assistants section link, orange
+};
+
+// The named colours of the platform-gate page's background and panel (both themes).
+struct GatePageColors {
+    QColor gradientTop;
+    QColor gradientMiddle;
+    QColor panel;
+};
+
+// One text style of the theme: pixel size (fractions allowed), weight, colour and slant.
 struct TextStyle {
-    int pixelSize = 14;
+    double pixelSize = 14;
     QFont::Weight weight = QFont::Normal;
     QColor color;
+    bool italic = false;
+    bool underline = false;
+
+    // The same style in another colour.
+    TextStyle in(const QColor& other) const {
+        TextStyle style = *this;
+        style.color = other;
+        return style;
+    }
 
     QFont font(QFont base = QFont()) const;
     // Gives the label this style's font and colour.
@@ -56,6 +100,28 @@ struct AppTheme {
     static const AppTheme& forMode(bool darkMode) { return darkMode ? dark() : light(); }
     // The theme that the theme setting selects (light while it has not loaded).
     static const AppTheme& of(StateContainer& container);
+    // The theme a widget shows: the one whose palette it follows (the application palette,
+    // which the root view sets). Shared widgets read it in paintEvent and on PaletteChange.
+    static const AppTheme& of(const QWidget* widget);
+
+    // An accent colour by name, the same in both themes.
+    static QColor accent(Accent accent);
+    // Every accent, for checks that go through them all.
+    static const QList<Accent>& accents();
+
+    // The colour to draw text of `color` on the opaque `ground`: the colour itself when it
+    // reaches a contrast of 4.5:1, else darkened (light theme) or lightened (dark theme) in
+    // small steps until it does. Fills and bars keep the accent itself.
+    QColor readableOn(const QColor& color, const QColor& ground) const;
+    // The WCAG contrast ratio of two opaque colours (1 .. 21).
+    static double contrastRatio(const QColor& a, const QColor& b);
+    // The platform-gate page's own colours in this theme.
+    GatePageColors gatePage() const;
+
+    // A translucent colour laid over an opaque one.
+    static QColor over(const QColor& top, const QColor& bottom);
+    // The colour of the keyboard focus ring: the primary colour, readable on the page.
+    QColor focusRing() const;
 
     // The application font: the toolkit's family at the medium body size.
     static QFont baseFont();
@@ -73,6 +139,10 @@ struct AppTheme {
     // read on the dark surfaces (the critical maroon) is mixed halfway towards white; other
     // colours are kept.
     QColor textAccent(const QColor& color) const;
+
+    // Gives the whole application this theme: font, palette and style sheet. The root view calls
+    // it on every theme change; shared widgets follow through their PaletteChange.
+    static void applyToApplication(bool darkMode);
 
     // The colour a share t (0..1) of the way from `from` to `to`, alpha included.
     static QColor mix(const QColor& from, const QColor& to, double t);

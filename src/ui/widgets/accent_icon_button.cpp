@@ -1,6 +1,6 @@
 #include "ui/widgets/accent_icon_button.h"
 
-#include "system/providers/theme_provider.h"
+#include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
 
@@ -14,27 +14,15 @@ constexpr int shadowRoomTop = 2;
 constexpr int shadowRoomBottom = 6;
 constexpr double radius = 14;
 
-void drawGlyph(QPainter& painter, const QRectF& box, const QString& iconName, double size,
-               const QColor& color) {
-    QFont font(material_icon::fontFamily());
-    font.setPixelSize(int(size));
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, material_icon::glyphName(iconName));
-}
 } // namespace
 
-AccentIconButton::AccentIconButton(StateContainer& container, QString iconName, QColor color,
-                                   QString tooltip, bool compact, QWidget* parent)
-    : QAbstractButton(parent), m_container(container), m_iconName(std::move(iconName)),
-      m_color(std::move(color)), m_compact(compact) {
+AccentIconButton::AccentIconButton(QString iconName, QColor color, QString tooltip, bool compact,
+                                   QWidget* parent)
+    : TapButton(parent), m_iconName(std::move(iconName)), m_color(std::move(color)),
+      m_compact(compact) {
     setObjectName(QStringLiteral("accentIconButton"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
     setTooltipText(tooltip);
     setFixedSize(sizeHint());
-    connect(&m_container.get(themeProvider), &StateHolderBase::changed, this,
-            qOverload<>(&QWidget::update));
 }
 
 QSize AccentIconButton::sizeHint() const {
@@ -62,20 +50,8 @@ void AccentIconButton::setBadgeIcon(const QString& iconName) {
     update();
 }
 
-void AccentIconButton::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void AccentIconButton::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void AccentIconButton::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = AppTheme::of(this);
     const bool d = theme.isDark;
     const int margin = m_compact ? 1 : 2;
     const double s = squareSize();
@@ -101,7 +77,7 @@ void AccentIconButton::paintEvent(QPaintEvent*) {
     fill.setColorAt(1, AppTheme::withOpacity(m_color, d ? 0.16 : 0.07));
     painter.fillPath(body, theme.surface);
     painter.fillPath(body, fill);
-    if (m_hovered || isDown()) {
+    if (isHovered() || isDown()) {
         painter.fillPath(body, AppTheme::withOpacity(m_color, isDown() ? 0.16 : 0.08));
     }
     const double border = 1.4;
@@ -110,13 +86,14 @@ void AccentIconButton::paintEvent(QPaintEvent*) {
                             radius - border / 2, radius - border / 2);
 
     const QColor iconColor = d ? AppTheme::mix(m_color, Qt::white, 0.65) : m_color;
-    drawGlyph(painter, square, m_iconName, m_compact ? 18 : 19, iconColor);
+    kit::paintGlyph(painter, square, m_iconName, m_compact ? 18 : 19, iconColor);
 
     if (!m_badgeIcon.isEmpty()) {
         const QRectF badge(square.right() - 14 + 2, square.top() - 2, 14, 14);
         painter.setBrush(theme.surface);
         painter.setPen(QPen(AppTheme::withOpacity(m_color, 0.70), 1));
         painter.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
-        drawGlyph(painter, badge, m_badgeIcon, 10, m_color);
+        kit::paintGlyph(painter, badge, m_badgeIcon, 10, m_color);
     }
+    paintFocus(painter, square, radius);
 }

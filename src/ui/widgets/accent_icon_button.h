@@ -1,19 +1,17 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/kit/tap_button.h"
 #include <QColor>
 #include <QString>
 
-class StateContainer;
-
 // A tinted square icon button: a soft gradient of its accent colour, a thin accent border and
 // the icon in the accent colour, with an optional small badge icon at the top-right corner.
-// It follows the theme setting. Pressing it emits clicked().
-class AccentIconButton : public QAbstractButton {
+// It follows the application palette. Pressing it (click, Space or Enter) emits clicked().
+class AccentIconButton : public TapButton {
     Q_OBJECT
 public:
-    AccentIconButton(StateContainer& container, QString iconName, QColor color, QString tooltip,
-                     bool compact = false, QWidget* parent = nullptr);
+    AccentIconButton(QString iconName, QColor color, QString tooltip, bool compact = false,
+                     QWidget* parent = nullptr);
 
     void setIconName(const QString& iconName);
     void setAccentColor(const QColor& color);
@@ -32,14 +30,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    StateContainer& m_container;
     QString m_iconName;
     QColor m_color;
     QString m_badgeIcon;
     bool m_compact;
-    bool m_hovered = false;
 };

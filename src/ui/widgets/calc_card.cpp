@@ -1,15 +1,14 @@
 #include "ui/widgets/calc_card.h"
 
 #include "core/data/l10n/i18n.h"
-#include "system/providers/favorites_provider.h"
-#include "system/providers/language_provider.h"
-#include "system/providers/theme_provider.h"
+#include "ui/kit/painters.h"
+#include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/text_lines.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,7 +23,7 @@ constexpr int roomTop = 3;
 constexpr int roomBottom = 5;
 constexpr int padding = 12;
 constexpr int iconTile = 40;
-constexpr int iconSize = 22;
+constexpr int glyphSize = 22;
 constexpr int starCircle = 28;
 constexpr int starSize = 18;
 constexpr int nameGap = 10;
@@ -35,7 +34,7 @@ constexpr int starMs = 200;
 constexpr double liftPixels = 2.0;
 constexpr double pressedScale = 0.96;
 
-const QColor amber = QColor::fromRgba(0xFFFFC107);
+const QColor amber = AppTheme::accent(Accent::favorite);
 
 QFont nameFont() {
     QFont font = AppTheme::baseFont();
@@ -44,39 +43,10 @@ QFont nameFont() {
     return font;
 }
 
-// A soft shadow under a rounded box: layers growing by the blur, each faint, adding up to
-// the given colour near the box.
-void paintShadow(QPainter& painter, const QRectF& box, const QColor& color, double dy,
-                 double blur) {
-    const int steps = std::max(2, int(blur));
-    QColor layer = color;
-    layer.setAlphaF(float(color.alphaF() / steps));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(layer);
-    for (int i = 0; i < steps; ++i) {
-        const double grow = blur / 2.0 * double(i + 1) / steps;
-        QPainterPath path;
-        path.addRoundedRect(box.translated(0, dy).adjusted(-grow, -grow, grow, grow), radius + grow,
-                            radius + grow);
-        painter.drawPath(path);
-    }
-}
-
-void drawGlyph(QPainter& painter, const QRectF& box, const QString& iconName, double size,
-               const QColor& color) {
-    QFont font(material_icon::fontFamily());
-    font.setPixelSize(std::max(1, int(size)));
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, material_icon::glyphName(iconName));
-}
-
 } // namespace
 
 struct CalcCard::Private {
-    StateContainer& container;
     CalculatorPtr calculator;
-    std::function<void()> onTap;
     bool hovered = false;
     bool pressed = false;
     bool starPressed = false;
@@ -87,17 +57,12 @@ struct CalcCard::Private {
     QVariantAnimation* scale = nullptr; // pressedScale .. 1
     QVariantAnimation* star = nullptr;  // 0 .. 1, the new star growing in
 
-    Private(StateContainer& c, CalculatorPtr calc, std::function<void()> tap)
-        : container(c), calculator(std::move(calc)), onTap(std::move(tap)) {}
+    explicit Private(CalculatorPtr calc) : calculator(std::move(calc)) {}
 };
 
-CalcCard::CalcCard(StateContainer& container, CalculatorPtr calculator, std::function<void()> onTap,
-                   QWidget* parent)
-    : QWidget(parent),
-      d(std::make_unique<Private>(container, std::move(calculator), std::move(onTap))) {
+CalcCard::CalcCard(CalculatorPtr calculator, QString lang, bool favorite, QWidget* parent)
+    : TapButton(parent), d(std::make_unique<Private>(std::move(calculator))) {
     setObjectName(QStringLiteral("calcCard"));
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
@@ -114,38 +79,40 @@ CalcCard::CalcCard(StateContainer& container, CalculatorPtr calculator, std::fun
     d->scale = makeAnimation(1.0, motionMs, QEasingCurve::OutCubic);
     d->star = makeAnimation(1.0, starMs, QEasingCurve::Linear);
 
-    const auto readLanguage = [this] {
-        d->lang = d->container.get(languageProvider).current();
-        const QString id = d->calculator ? d->calculator->id : QString();
-        d->name = i18n::plainText(i18n::calcShort(id, d->lang));
-        setAccessibleName(d->name);
-        setToolTip(d->name);
-        updateGeometry();
-        update();
-    };
-    const auto readFavorites = [this](bool animate) {
-        const auto& state = d->container.get(favoritesProvider).state();
-        const bool favorite = d->calculator && !state.loading && state.value &&
-                              state.value->contains(d->calculator->id);
-        if (favorite == d->favorite) {
-            return;
-        }
-        d->favorite = favorite;
-        if (animate) {
-            d->star->stop();
-            d->star->setStartValue(0.0);
-            d->star->setEndValue(1.0);
-            d->star->start();
-        }
-        update();
-    };
-    readLanguage();
-    readFavorites(false);
-    connect(&container.get(languageProvider), &StateHolderBase::changed, this, readLanguage);
-    connect(&container.get(favoritesProvider), &StateHolderBase::changed, this,
-            [readFavorites] { readFavorites(true); });
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            qOverload<>(&QWidget::update));
+    d->favorite = favorite;
+    setAccessibleDescription(favorite ? QStringLiteral("favorite") : QString());
+    setLang(lang);
+    // Space and Enter open the calculator, as a tap does.
+    connect(this, &QAbstractButton::clicked, this, &CalcCard::tapped);
+}
+
+void CalcCard::setLang(const QString& lang) {
+    d->lang = lang;
+    const QString id = d->calculator ? d->calculator->id : QString();
+    d->name = i18n::plainText(i18n::calcShort(id, d->lang));
+    setAccessibleName(d->name);
+    setToolTip(d->name);
+    updateGeometry();
+    update();
+}
+
+void CalcCard::setFavorite(bool favorite, bool animate) {
+    if (favorite == d->favorite) {
+        return;
+    }
+    d->favorite = favorite;
+    setAccessibleDescription(favorite ? QStringLiteral("favorite") : QString());
+    if (animate) {
+        d->star->stop();
+        d->star->setStartValue(0.0);
+        d->star->setEndValue(1.0);
+        d->star->start();
+    }
+    update();
+}
+
+const CalculatorPtr& CalcCard::calculator() const {
+    return d->calculator;
 }
 
 CalcCard::~CalcCard() = default;
@@ -165,9 +132,6 @@ QSize CalcCard::minimumSizeHint() const {
 bool CalcCard::isFavoriteShown() const {
     return d->favorite;
 }
-bool CalcCard::isHovered() const {
-    return d->hovered;
-}
 bool CalcCard::isPressed() const {
     return d->pressed;
 }
@@ -182,7 +146,7 @@ QRect CalcCard::starRect() const {
 }
 
 void CalcCard::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(d->container);
+    const AppTheme& theme = AppTheme::of(this);
     const bool dark = theme.isDark;
     const QColor accent =
         d->calculator ? QColor::fromRgba(d->calculator->iconColor) : theme.primary;
@@ -201,10 +165,10 @@ void CalcCard::paintEvent(QPaintEvent*) {
     // Shadow: one soft shadow at rest and while pressed, two while hovered.
     const bool raised = d->hovered && !d->pressed;
     if (raised) {
-        paintShadow(painter, box, QColor(0, 0, 0, dark ? 77 : 18), 4, 8);
-        paintShadow(painter, box, QColor(0, 0, 0, dark ? 51 : 13), 2, 4);
+        kit::paintSoftShadow(painter, box, radius, QColor(0, 0, 0, dark ? 77 : 18), 4, 8);
+        kit::paintSoftShadow(painter, box, radius, QColor(0, 0, 0, dark ? 51 : 13), 2, 4);
     } else {
-        paintShadow(painter, box, QColor(0, 0, 0, dark ? 51 : 15), 1, 3);
+        kit::paintSoftShadow(painter, box, radius, QColor(0, 0, 0, dark ? 51 : 15), 1, 3);
     }
 
     // Box and border.
@@ -224,7 +188,7 @@ void CalcCard::paintEvent(QPaintEvent*) {
     painter.setBrush(AppTheme::withOpacity(accent, dark ? 0.18 : 0.12));
     painter.drawRoundedRect(tile, 10, 10);
     if (d->calculator) {
-        drawGlyph(painter, tile, d->calculator->icon, iconSize, accent);
+        kit::paintGlyph(painter, tile, d->calculator->icon, glyphSize, accent);
     }
 
     // Favourite star.
@@ -234,10 +198,10 @@ void CalcCard::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppTheme::withOpacity(amber, 0.10));
         painter.drawEllipse(star);
-        drawGlyph(painter, star, QStringLiteral("star_rounded"), starSize * grow, amber);
+        kit::paintGlyph(painter, star, QStringLiteral("star_rounded"), starSize * grow, amber);
     } else {
-        drawGlyph(painter, star, QStringLiteral("star_border_rounded"), starSize * grow,
-                  AppTheme::withOpacity(theme.titleText, 0.3));
+        kit::paintGlyph(painter, star, QStringLiteral("star_border_rounded"), starSize * grow,
+                        AppTheme::withOpacity(theme.titleText, 0.3));
     }
 
     // Short name, up to two lines.
@@ -253,6 +217,7 @@ void CalcCard::paintEvent(QPaintEvent*) {
         painter.drawText(QPointF(nameBox.left(), y + metrics.ascent()), line);
         y += metrics.height();
     }
+    paintFocus(painter, box, radius);
 }
 
 namespace {
@@ -273,7 +238,7 @@ void CalcCard::enterEvent(QEnterEvent* event) {
     d->hovered = true;
     animateTo(d->lift, d->pressed ? 0.0 : liftPixels);
     update();
-    QWidget::enterEvent(event);
+    TapButton::enterEvent(event);
 }
 
 void CalcCard::leaveEvent(QEvent* event) {
@@ -283,12 +248,12 @@ void CalcCard::leaveEvent(QEvent* event) {
     animateTo(d->lift, 0.0);
     animateTo(d->scale, 1.0);
     update();
-    QWidget::leaveEvent(event);
+    TapButton::leaveEvent(event);
 }
 
 void CalcCard::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
+        TapButton::mousePressEvent(event);
         return;
     }
     event->accept();
@@ -314,12 +279,12 @@ void CalcCard::mouseMoveEvent(QMouseEvent* event) {
     if (d->starPressed && !starRect().contains(at)) {
         d->starPressed = false;
     }
-    QWidget::mouseMoveEvent(event);
+    TapButton::mouseMoveEvent(event);
 }
 
 void CalcCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(event);
+        TapButton::mouseReleaseEvent(event);
         return;
     }
     event->accept();
@@ -327,7 +292,7 @@ void CalcCard::mouseReleaseEvent(QMouseEvent* event) {
     if (d->starPressed) {
         d->starPressed = false;
         if (starRect().contains(at) && d->calculator) {
-            d->container.get(favoritesProvider).toggle(d->calculator->id);
+            Q_EMIT favoriteToggled();
         }
         return;
     }
@@ -343,10 +308,7 @@ void CalcCard::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     // The tap may close the page that holds this tile: nothing touches the tile after it.
-    const std::function<void()> tap = d->onTap;
-    if (tap) {
-        tap();
-    }
+    Q_EMIT tapped();
 }
 
 void CalcCard::changeEvent(QEvent* event) {
@@ -355,10 +317,10 @@ void CalcCard::changeEvent(QEvent* event) {
         d->starPressed = false;
         animateTo(d->scale, 1.0);
     }
-    QWidget::changeEvent(event);
+    TapButton::changeEvent(event);
 }
 
 void CalcCard::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    TapButton::resizeEvent(event);
     update();
 }

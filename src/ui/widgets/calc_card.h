@@ -2,32 +2,39 @@
 
 #include "core/models/calculator.h"
 
-#include <QWidget>
+#include "ui/kit/tap_button.h"
 
-#include <functional>
+#include <memory>
 
-class StateContainer;
-
-// A home-screen tile for one calculator: its icon, short name and favourite star. The tile
-// watches the language and the favourites itself; a tap on the tile runs onTap, a tap on the
-// star toggles the favourite instead.
-class CalcCard : public QWidget {
+// A home-screen tile for one calculator: its icon, short name and favourite star, in the
+// language and with the favourite flag its owner gives it. A tap on the tile (or Space or Enter
+// while Tab has reached it) emits tapped(); a tap on the star emits favoriteToggled() instead.
+// It follows the application palette.
+class CalcCard : public TapButton {
     Q_OBJECT
 public:
-    CalcCard(StateContainer& container, CalculatorPtr calculator, std::function<void()> onTap,
+    CalcCard(CalculatorPtr calculator, QString lang, bool favorite = false,
              QWidget* parent = nullptr);
     ~CalcCard() override;
+
+    void setLang(const QString& lang);
+    // Shows the star filled or empty; a change the user made grows the new star in.
+    void setFavorite(bool favorite, bool animate = true);
+    const CalculatorPtr& calculator() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
     // For tests and screens that need to know what the tile shows.
     bool isFavoriteShown() const;
-    bool isHovered() const;
     bool isPressed() const;
     QString shownName() const;
     // The area of the favourite star, in the tile's coordinates.
     QRect starRect() const;
+
+Q_SIGNALS:
+    void tapped();
+    void favoriteToggled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,10 +2,10 @@
 
 #include "core/data/l10n/i18n.h"
 #include "core/text/number_text.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/text_lines.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -719,7 +719,7 @@ private:
             m_picker->raise();
             return;
         }
-        const QDate today = QDate::currentDate();
+        const QDate today = m_form->today();
         auto* dialog = new QDialog(window());
         dialog->setObjectName(QStringLiteral("calcDatePicker"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -870,6 +870,10 @@ QString CalcForm::numberText(const CalcValue& value) {
     }
     // The shortest digits that read back to the same number, without an exponent.
     return QString::number(value.numberValue(), 'f', QLocale::FloatingPointShortest);
+}
+
+QDate CalcForm::today() const {
+    return m_today.isValid() ? m_today : QDate::currentDate();
 }
 
 void CalcForm::setLang(const QString& lang) {

@@ -3,6 +3,7 @@
 #include "core/models/calc_value.h"
 #include "core/models/calculator_field.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -47,6 +48,10 @@ public:
     void setValues(const CalcValues& values);
     // Relabels every control.
     void setLang(const QString& lang);
+    // Today, as the owner's clock tells it: the date fields offer no later date (or their
+    // stated days ahead) and open on it. Until set, the system's date.
+    void setToday(const QDate& today) { m_today = today; }
+    QDate today() const;
     const CalcValues& values() const { return m_values; }
     // The marks the fields show now, in field order. They are up to date when the owner's
     // change handler runs.
@@ -98,6 +103,7 @@ private:
     QList<CalculatorField> m_fields;
     CalcValues m_values;
     QString m_lang;
+    QDate m_today;
     ChangeFn m_onChanged;
     QVBoxLayout* m_layout = nullptr;
     QList<Control*> m_controls;

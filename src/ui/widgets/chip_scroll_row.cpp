@@ -1,17 +1,15 @@
 #include "ui/widgets/chip_scroll_row.h"
 
-#include "system/providers/theme_provider.h"
+#include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -22,85 +20,91 @@ namespace {
 constexpr int arrowFadeMs = 180;
 constexpr int scrollMs = 240;
 
-// The chevron button over one end of the row, on a box of the fade colour.
-class ArrowButton : public QAbstractButton {
+// What the overlays at one end share: their opacity while they fade in or out.
+class Overlay : public QAbstractButton {
 public:
-    ArrowButton(StateContainer& container, bool left, QColor fadeColor, QWidget* parent)
-        : QAbstractButton(parent), m_container(container), m_left(left),
-          m_fadeColor(std::move(fadeColor)) {
-        setObjectName(left ? QStringLiteral("chipRowLeftArrow")
-                           : QStringLiteral("chipRowRightArrow"));
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(left ? QStringLiteral("Scroll left") : QStringLiteral("Scroll right"));
+    Overlay(bool left, bool arrow, QColor fadeColor, QWidget* parent)
+        : QAbstractButton(parent), m_left(left), m_arrow(arrow), m_fadeColor(std::move(fadeColor)) {
+        setFocusPolicy(Qt::NoFocus);
+        if (arrow) {
+            setObjectName(left ? QStringLiteral("chipRowLeftArrow")
+                               : QStringLiteral("chipRowRightArrow"));
+            setCursor(Qt::PointingHandCursor);
+            setAccessibleName(left ? QStringLiteral("Scroll left")
+                                   : QStringLiteral("Scroll right"));
+        } else {
+            setObjectName(left ? QStringLiteral("chipRowLeftFade")
+                               : QStringLiteral("chipRowRightFade"));
+        }
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        m_animation = new QVariantAnimation(this);
+        m_animation->setDuration(arrowFadeMs);
+        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            m_opacity = v.toDouble();
+            update();
+        });
+    }
+
+    double opacity() const { return m_opacity; }
+    bool shown() const { return m_shown; }
+    void setShown(bool shown) {
+        if (shown == m_shown) {
+            return;
+        }
+        m_shown = shown;
+        // Only a shown arrow takes clicks; a fade never does.
+        setAttribute(Qt::WA_TransparentForMouseEvents, !(shown && m_arrow));
+        m_animation->stop();
+        m_animation->setStartValue(m_opacity);
+        m_animation->setEndValue(shown ? 1.0 : 0.0);
+        m_animation->start();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(m_container);
+        if (m_opacity <= 0) {
+            return;
+        }
+        const AppTheme& theme = AppTheme::of(this);
+        const QColor solid = m_fadeColor.isValid() ? m_fadeColor : theme.pageBackground;
         QPainter painter(this);
-        painter.fillRect(rect(), m_fadeColor.isValid() ? m_fadeColor : theme.pageBackground);
-        QFont iconFont(material_icon::fontFamily());
-        iconFont.setPixelSize(20);
-        painter.setFont(iconFont);
-        painter.setPen(theme.primary);
-        painter.drawText(rect(), Qt::AlignCenter,
-                         m_left ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"));
-    }
-
-private:
-    StateContainer& m_container;
-    bool m_left;
-    QColor m_fadeColor;
-};
-
-// The fade from the fade colour to transparent; it never catches taps.
-class EdgeFade : public QWidget {
-public:
-    EdgeFade(StateContainer& container, bool left, QColor fadeColor, QWidget* parent)
-        : QWidget(parent), m_container(container), m_left(left), m_fadeColor(std::move(fadeColor)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const QColor solid =
-            m_fadeColor.isValid() ? m_fadeColor : AppTheme::of(m_container).pageBackground;
+        painter.setOpacity(m_opacity);
+        if (m_arrow) {
+            painter.fillRect(rect(), solid);
+            kit::paintGlyph(painter, QRectF(rect()),
+                            m_left ? QStringLiteral("chevron_left")
+                                   : QStringLiteral("chevron_right"),
+                            20, theme.primary);
+            return;
+        }
         QColor clear = solid;
         clear.setAlpha(0);
         QLinearGradient gradient(0, 0, width(), 0);
         gradient.setColorAt(0, m_left ? solid : clear);
         gradient.setColorAt(1, m_left ? clear : solid);
-        QPainter painter(this);
         painter.fillRect(rect(), gradient);
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) {
+            update();
+        }
+        QAbstractButton::changeEvent(event);
     }
 
 private:
-    StateContainer& m_container;
     bool m_left;
+    bool m_arrow;
     QColor m_fadeColor;
+    bool m_shown = false;
+    double m_opacity = 0;
+    QVariantAnimation* m_animation = nullptr;
 };
-
-void fadeWidget(QWidget* widget, bool visible) {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        effect->setOpacity(0);
-        widget->setGraphicsEffect(effect);
-    }
-    widget->setAttribute(Qt::WA_TransparentForMouseEvents, !visible);
-    auto* animation = new QPropertyAnimation(effect, "opacity", widget);
-    animation->setDuration(arrowFadeMs);
-    animation->setStartValue(effect->opacity());
-    animation->setEndValue(visible ? 1.0 : 0.0);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
 
 } // namespace
 
-ChipScrollRow::ChipScrollRow(StateContainer& container, int itemCount, ItemBuilder itemBuilder,
-                             ItemBuilder separatorBuilder, QMargins padding, int height,
-                             QColor fadeColor, QWidget* parent)
-    : QWidget(parent), m_container(container), m_fadeColor(std::move(fadeColor)) {
+ChipScrollRow::ChipScrollRow(int itemCount, ItemBuilder itemBuilder, ItemBuilder separatorBuilder,
+                             QMargins padding, int height, QColor fadeColor, QWidget* parent)
+    : QWidget(parent), m_fadeColor(std::move(fadeColor)) {
     setObjectName(QStringLiteral("chipScrollRow"));
     setFixedHeight(height);
     m_scroll = new QScrollArea(this);
@@ -118,6 +122,8 @@ ChipScrollRow::ChipScrollRow(StateContainer& container, int itemCount, ItemBuild
     row->setSpacing(0);
     for (int i = 0; i < itemCount; ++i) {
         QWidget* chip = itemBuilder(i);
+        // A chip reached by Tab scrolls into view.
+        chip->installEventFilter(this);
         row->addWidget(chip, 0, Qt::AlignVCenter);
         m_items.append(chip);
         if (i + 1 < itemCount) {
@@ -133,17 +139,10 @@ ChipScrollRow::ChipScrollRow(StateContainer& container, int itemCount, ItemBuild
     m_strip->installEventFilter(this);
     m_scroll->setWidget(m_strip);
 
-    m_leftArrow = new ArrowButton(container, true, m_fadeColor, this);
-    m_rightArrow = new ArrowButton(container, false, m_fadeColor, this);
-    m_leftFade = new EdgeFade(container, true, m_fadeColor, this);
-    m_rightFade = new EdgeFade(container, false, m_fadeColor, this);
-    for (QWidget* overlay : {m_leftArrow, m_rightArrow, m_leftFade, m_rightFade}) {
-        auto* effect = new QGraphicsOpacityEffect(overlay);
-        effect->setOpacity(0);
-        overlay->setGraphicsEffect(effect);
-    }
-    m_leftArrow->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    m_rightArrow->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    m_leftArrow = new Overlay(true, true, m_fadeColor, this);
+    m_rightArrow = new Overlay(false, true, m_fadeColor, this);
+    m_leftFade = new Overlay(true, false, m_fadeColor, this);
+    m_rightFade = new Overlay(false, false, m_fadeColor, this);
     connect(static_cast<QAbstractButton*>(m_leftArrow), &QAbstractButton::clicked, this,
             &ChipScrollRow::scrollLeftStep);
     connect(static_cast<QAbstractButton*>(m_rightArrow), &QAbstractButton::clicked, this,
@@ -158,11 +157,6 @@ ChipScrollRow::ChipScrollRow(StateContainer& container, int itemCount, ItemBuild
             &ChipScrollRow::updateFlags);
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
             &ChipScrollRow::updateFlags);
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this, [this] {
-        for (QWidget* overlay : {m_leftArrow, m_rightArrow, m_leftFade, m_rightFade}) {
-            overlay->update();
-        }
-    });
     placeOverlays();
 }
 
@@ -201,18 +195,12 @@ void ChipScrollRow::updateFlags() {
     const int offset = scrollOffset();
     const bool left = offset > 1;
     const bool right = offset < maxScrollOffset() - 1;
-    if (left != m_canLeft) {
-        m_canLeft = left;
-        fadeWidget(m_leftArrow, left);
-        fadeWidget(m_leftFade, left);
-        m_leftFade->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    }
-    if (right != m_canRight) {
-        m_canRight = right;
-        fadeWidget(m_rightArrow, right);
-        fadeWidget(m_rightFade, right);
-        m_rightFade->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    }
+    m_canLeft = left;
+    m_canRight = right;
+    static_cast<Overlay*>(m_leftArrow)->setShown(left);
+    static_cast<Overlay*>(m_leftFade)->setShown(left);
+    static_cast<Overlay*>(m_rightArrow)->setShown(right);
+    static_cast<Overlay*>(m_rightFade)->setShown(right);
 }
 
 void ChipScrollRow::placeOverlays() {
@@ -238,6 +226,11 @@ void ChipScrollRow::showEvent(QShowEvent* event) {
 }
 
 bool ChipScrollRow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && watched != m_strip) {
+        auto* chip = static_cast<QWidget*>(watched);
+        m_scroll->ensureWidgetVisible(chip, arrowWidth + fadeWidth, 0);
+        updateFlags();
+    }
     if (watched == m_strip && event->type() == QEvent::LayoutRequest) {
         m_strip->adjustSize();
         QTimer::singleShot(0, this, &ChipScrollRow::updateFlags);

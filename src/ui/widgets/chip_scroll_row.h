@@ -9,18 +9,20 @@
 class QHBoxLayout;
 class QScrollArea;
 class QVariantAnimation;
-class StateContainer;
 
 // A horizontally scrolling row of chips with an arrow and an edge fade at each end. An arrow
-// shows only while the row can scroll that way; it scrolls by 220 pixels.
+// shows only while the row can scroll that way; it scrolls by 220 pixels. The arrows and fades
+// paint themselves at their own opacity (no graphics effects, which a scrolling page leaves
+// behind); a chip that takes keyboard focus is scrolled into view. The fade colour is the
+// page's unless given; the row follows the application palette.
 class ChipScrollRow : public QWidget {
     Q_OBJECT
 public:
     using ItemBuilder = std::function<QWidget*(int index)>;
 
-    ChipScrollRow(StateContainer& container, int itemCount, ItemBuilder itemBuilder,
-                  ItemBuilder separatorBuilder = {}, QMargins padding = {}, int height = 48,
-                  QColor fadeColor = QColor(), QWidget* parent = nullptr);
+    ChipScrollRow(int itemCount, ItemBuilder itemBuilder, ItemBuilder separatorBuilder = {},
+                  QMargins padding = {}, int height = 48, QColor fadeColor = QColor(),
+                  QWidget* parent = nullptr);
 
     static constexpr int arrowWidth = 32;
     static constexpr int fadeWidth = 20;
@@ -48,8 +50,6 @@ private:
     void updateFlags();
     void placeOverlays();
     void animateTo(int offset);
-
-    StateContainer& m_container;
     QColor m_fadeColor;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_strip = nullptr;

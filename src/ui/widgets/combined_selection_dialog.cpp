@@ -2,8 +2,6 @@
 
 #include "core/data/all_calculators.h"
 #include "core/data/l10n/i18n.h"
-#include "system/providers/state_container.h"
-#include "system/providers/theme_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/material_icon.h"
@@ -40,19 +38,6 @@ constexpr int chipSidePadding = 16;
 constexpr int fadeWidth = 40;
 
 const QString allCategory = QStringLiteral("all");
-
-// The theme holder of the dialog's own container: it holds the mode it was given from the
-// start, and never touches the preference store.
-class FixedThemeNotifier : public ThemeNotifier {
-public:
-    explicit FixedThemeNotifier(ThemeMode mode) : m_mode(mode) {}
-
-protected:
-    QCoro::Task<ThemeMode> build() override { co_return m_mode; }
-
-private:
-    ThemeMode m_mode;
-};
 
 // True when the application palette is the dark theme's.
 bool paletteIsDark() {
@@ -244,18 +229,12 @@ const QStringList& CombinedSelectionDialog::chipCategoryIds() {
 CombinedSelectionDialog::CombinedSelectionDialog(const QString& lang,
                                                  const QStringList& initiallyTicked,
                                                  QWidget* parent)
-    : QDialog(parent), m_lang(lang), m_dark(paletteIsDark()),
-      m_themeContainer(std::make_unique<StateContainer>()), m_filter(allCategory) {
+    : QDialog(parent), m_lang(lang), m_dark(paletteIsDark()), m_filter(allCategory) {
     setObjectName(QStringLiteral("combinedSelectionDialog"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(i18n::t(QStringLiteral("ui.selectScores"), m_lang));
-
-    const ThemeMode mode = m_dark ? ThemeMode::dark : ThemeMode::light;
-    m_themeContainer->overrideProvider(themeProvider, [mode](StateContainer&) {
-        return std::make_unique<FixedThemeNotifier>(mode);
-    });
 
     for (const CalculatorPtr& calculator : allCalculators()) {
         if (calculator->combinable) {
@@ -280,11 +259,7 @@ CombinedSelectionDialog::CombinedSelectionDialog(const QString& lang,
     fitToWindow();
 }
 
-CombinedSelectionDialog::~CombinedSelectionDialog() {
-    // The chips watch the private container: they go first.
-    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    qDeleteAll(children);
-}
+CombinedSelectionDialog::~CombinedSelectionDialog() = default;
 
 void CombinedSelectionDialog::buildHeader() {
     const AppTheme& theme = AppTheme::forMode(m_dark);
@@ -330,8 +305,7 @@ void CombinedSelectionDialog::buildChips() {
     row->setContentsMargins(chipSidePadding, 0, fadeWidth, 0);
     row->setSpacing(chipSpacing);
     for (const QString& id : chipCategoryIds()) {
-        auto* chip = new CorChoiceChip(*m_themeContainer, chipLabel(id, m_lang), id == m_filter,
-                                       false, strip);
+        auto* chip = new CorChoiceChip(chipLabel(id, m_lang), id == m_filter, false, strip);
         chip->setProperty("categoryId", id);
         connect(chip, &CorChoiceChip::selectionRequested, this,
                 [this, id](bool) { setCategoryFilter(id); });

@@ -13,7 +13,6 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class StateContainer;
 
 // The picker of a combined assessment: the combinable calculators, filtered by a row of
 // category chips, each with a check box. accept() (the "Start Assessment" button, enabled while
@@ -67,8 +66,6 @@ private:
 
     QString m_lang;
     bool m_dark = false;
-    // The chips need a container for their theme; this one holds only the theme of the palette.
-    std::unique_ptr<StateContainer> m_themeContainer;
     QStringList m_selected;
     QString m_filter;
     QStringList m_offeredIds;

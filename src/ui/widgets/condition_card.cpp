@@ -1,13 +1,12 @@
 #include "ui/widgets/condition_card.h"
 
 #include "core/data/l10n/i18n.h"
-#include "system/providers/language_provider.h"
-#include "system/providers/theme_provider.h"
+#include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/text_lines.h"
 
 #include <QEasingCurve>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,7 +20,7 @@ constexpr double radius = AppTheme::cardRadius;
 constexpr double borderWidth = 1.0;
 constexpr int paddingH = 12;
 constexpr int paddingV = 10;
-constexpr int iconSize = 20;
+constexpr int glyphSize = 20;
 constexpr int iconGap = 8;
 constexpr int nameSize = 12;
 constexpr int rippleGrowMs = 300;
@@ -37,9 +36,7 @@ QFont nameFont() {
 } // namespace
 
 struct ConditionCard::Private {
-    StateContainer& container;
     ClinicalCondition condition;
-    std::function<void()> onTap;
     QString name;
     bool pressed = false;
     // Ink ripple: grows from the press point, fades after the release.
@@ -47,18 +44,12 @@ struct ConditionCard::Private {
     QVariantAnimation* rippleGrow = nullptr; // 0 .. 1
     QVariantAnimation* rippleFade = nullptr; // 1 .. 0
 
-    Private(StateContainer& c, ClinicalCondition cond, std::function<void()> tap)
-        : container(c), condition(std::move(cond)), onTap(std::move(tap)) {}
-
-    bool dark() const { return AppTheme::of(container).isDark; }
+    explicit Private(ClinicalCondition cond) : condition(std::move(cond)) {}
 };
 
-ConditionCard::ConditionCard(StateContainer& container, ClinicalCondition condition,
-                             std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent),
-      d(std::make_unique<Private>(container, std::move(condition), std::move(onTap))) {
+ConditionCard::ConditionCard(ClinicalCondition condition, QString lang, QWidget* parent)
+    : TapButton(parent), d(std::make_unique<Private>(std::move(condition))) {
     setObjectName(QStringLiteral("conditionCard"));
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     d->rippleGrow = new QVariantAnimation(this);
@@ -74,30 +65,33 @@ ConditionCard::ConditionCard(StateContainer& container, ClinicalCondition condit
         connect(animation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     }
 
-    const auto readLanguage = [this] {
-        const QString lang = d->container.get(languageProvider).current();
-        d->name = i18n::plainText(
-            i18n::t(QStringLiteral("conditions.") + d->condition.conditionId, lang));
-        setAccessibleName(d->name);
-        setToolTip(d->name);
-        updateGeometry();
-        update();
-    };
-    readLanguage();
-    connect(&container.get(languageProvider), &StateHolderBase::changed, this, readLanguage);
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            qOverload<>(&QWidget::update));
+    setLang(lang);
+    // Space and Enter open the condition, as a tap does.
+    connect(this, &QAbstractButton::clicked, this, &ConditionCard::tapped);
+}
+
+void ConditionCard::setLang(const QString& lang) {
+    d->name =
+        i18n::plainText(i18n::t(QStringLiteral("conditions.") + d->condition.conditionId, lang));
+    setAccessibleName(d->name);
+    setToolTip(d->name);
+    updateGeometry();
+    update();
+}
+
+const ClinicalCondition& ConditionCard::condition() const {
+    return d->condition;
 }
 
 ConditionCard::~ConditionCard() = default;
 
 QSize ConditionCard::sizeHint() const {
     const QFontMetrics metrics(nameFont());
-    return {180, 2 * paddingV + std::max(iconSize, 2 * metrics.height())};
+    return {180, 2 * paddingV + std::max(glyphSize, 2 * metrics.height())};
 }
 
 QSize ConditionCard::minimumSizeHint() const {
-    return {2 * paddingH + iconSize + iconGap + 24, sizeHint().height()};
+    return {2 * paddingH + glyphSize + iconGap + 24, sizeHint().height()};
 }
 
 QString ConditionCard::shownName() const {
@@ -105,14 +99,18 @@ QString ConditionCard::shownName() const {
 }
 
 QColor ConditionCard::nameColor() const {
+    // The condition's colour, darkened or lightened until its name reads on the tile.
     const QColor strong = QColor::fromRgba(d->condition.color);
-    return d->dark() ? AppTheme::mix(strong, Qt::white, 0.55) : strong;
+    const AppTheme& theme = AppTheme::forMode(AppTheme::of(this).isDark);
+    return theme.readableOn(AppTheme::of(this).isDark ? AppTheme::mix(strong, Qt::white, 0.55)
+                                                      : strong,
+                            AppTheme::over(backgroundColor(), theme.pageBackground));
 }
 
 QColor ConditionCard::backgroundColor() const {
     const QColor strong = QColor::fromRgba(d->condition.color);
-    return d->dark() ? AppTheme::withOpacity(strong, 0.15)
-                     : QColor::fromRgba(d->condition.lightColor);
+    return AppTheme::of(this).isDark ? AppTheme::withOpacity(strong, 0.15)
+                                     : QColor::fromRgba(d->condition.lightColor);
 }
 
 void ConditionCard::paintEvent(QPaintEvent*) {
@@ -151,9 +149,9 @@ void ConditionCard::paintEvent(QPaintEvent*) {
 
     // Icon, then the name in up to two lines, centred on one row.
     const QRectF inner = QRectF(rect()).adjusted(paddingH, paddingV, -paddingH, -paddingV);
-    const QRectF iconBox(inner.left(), inner.center().y() - iconSize / 2.0, iconSize, iconSize);
+    const QRectF iconBox(inner.left(), inner.center().y() - glyphSize / 2.0, glyphSize, glyphSize);
     QFont iconFont(material_icon::fontFamily());
-    iconFont.setPixelSize(iconSize);
+    iconFont.setPixelSize(glyphSize);
     painter.setFont(iconFont);
     painter.setPen(foreground);
     painter.drawText(iconBox, Qt::AlignCenter, material_icon::glyphName(d->condition.icon));
@@ -169,11 +167,12 @@ void ConditionCard::paintEvent(QPaintEvent*) {
         painter.drawText(QPointF(textLeft, y + metrics.ascent()), line);
         y += metrics.height();
     }
+    paintFocus(painter, box, radius);
 }
 
 void ConditionCard::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
+        TapButton::mousePressEvent(event);
         return;
     }
     event->accept();
@@ -192,12 +191,12 @@ void ConditionCard::mouseMoveEvent(QMouseEvent* event) {
         d->rippleFade->start();
         update();
     }
-    QWidget::mouseMoveEvent(event);
+    TapButton::mouseMoveEvent(event);
 }
 
 void ConditionCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(event);
+        TapButton::mouseReleaseEvent(event);
         return;
     }
     event->accept();
@@ -211,15 +210,12 @@ void ConditionCard::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     // The tap may close the page that holds this card: nothing touches the card after it.
-    const std::function<void()> tap = d->onTap;
-    if (tap) {
-        tap();
-    }
+    Q_EMIT tapped();
 }
 
 void ConditionCard::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
         d->pressed = false;
     }
-    QWidget::changeEvent(event);
+    TapButton::changeEvent(event);
 }

@@ -2,21 +2,24 @@
 
 #include "core/models/condition.h"
 
+#include "ui/kit/tap_button.h"
+
 #include <QColor>
-#include <QWidget>
 
-#include <functional>
+#include <memory>
 
-class StateContainer;
-
-// A home-screen tile for one clinical condition: its icon and name in the condition's colour.
-// A tap anywhere on the tile runs onTap.
-class ConditionCard : public QWidget {
+// A home-screen tile for one clinical condition: its icon and name in the condition's colour
+// (darkened or lightened until the name reads on the tile), in the language its owner gives it.
+// A tap anywhere on the tile, or Space or Enter once Tab has reached it, emits tapped(). It
+// follows the application palette.
+class ConditionCard : public TapButton {
     Q_OBJECT
 public:
-    ConditionCard(StateContainer& container, ClinicalCondition condition,
-                  std::function<void()> onTap, QWidget* parent = nullptr);
+    ConditionCard(ClinicalCondition condition, QString lang, QWidget* parent = nullptr);
     ~ConditionCard() override;
+
+    void setLang(const QString& lang);
+    const ClinicalCondition& condition() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -25,6 +28,9 @@ public:
     QString shownName() const;
     QColor nameColor() const;
     QColor backgroundColor() const;
+
+Q_SIGNALS:
+    void tapped();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,11 +1,13 @@
 #include "ui/widgets/cor_app_bar.h"
 
-#include "system/providers/theme_provider.h"
-#include "ui/router.h"
+#include "ui/kit/painters.h"
+#include "ui/kit/tap_button.h"
+
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_logo.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
@@ -19,13 +21,10 @@ constexpr int standardTitleSpacing = 16;
 // A one-line title that shortens itself with "…" instead of pushing the actions away.
 class AppBarTitle : public QWidget {
 public:
-    AppBarTitle(StateContainer& container, QString text)
-        : m_container(container), m_text(std::move(text)) {
+    explicit AppBarTitle(QString text) : m_text(std::move(text)) {
         setObjectName(QStringLiteral("appBarTitle"));
         setAccessibleName(m_text);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        QObject::connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-                         qOverload<>(&QWidget::update));
     }
     QString text() const { return m_text; }
     QSize sizeHint() const override {
@@ -36,7 +35,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(m_container);
+        const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
         painter.setFont(titleFont());
         painter.setPen(theme.appBarTitle.color);
@@ -46,38 +45,42 @@ protected:
 
 private:
     QFont titleFont() const { return AppTheme::light().appBarTitle.font(font()); }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) {
+            update();
+        }
+        QWidget::changeEvent(event);
+    }
 
-    StateContainer& m_container;
     QString m_text;
 };
 
-// The standard back button of the bar.
-class BackButton : public QToolButton {
+// The standard back button of the bar: the arrow in the bar's text colour, a faint round
+// backdrop under the pointer, the focus ring for the keyboard.
+class BackButton : public TapButton {
 public:
-    BackButton(StateContainer& container) : m_container(container) {
+    BackButton() {
         setObjectName(QStringLiteral("appBarBack"));
         setToolTip(QStringLiteral("Back"));
         setAccessibleName(QStringLiteral("Back"));
-        setCursor(Qt::PointingHandCursor);
-        setAutoRaise(true);
         setFixedSize(48, 48);
-        setIconSize(QSize(24, 24));
-        refresh();
-        QObject::connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-                         [this] { refresh(); });
     }
 
-private:
-    void refresh() {
-        const AppTheme& theme = AppTheme::of(m_container);
-        setIcon(material_icon::icon(QStringLiteral("arrow_back"), 24, theme.appBarForeground));
-        setStyleSheet(
-            QStringLiteral("QToolButton { border: none; background: transparent;"
-                           " border-radius: 24px; }"
-                           "QToolButton:hover { background: %1; }")
-                .arg(AppTheme::withOpacity(theme.appBarForeground, 0.08).name(QColor::HexArgb)));
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+        if (isHovered() || isDown()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppTheme::withOpacity(theme.appBarForeground, isDown() ? 0.14 : 0.08));
+            painter.drawEllipse(box);
+        }
+        kit::paintGlyph(painter, QRectF(rect()), QStringLiteral("arrow_back"), 24,
+                        theme.appBarForeground);
+        paintFocus(painter, box, box.height() / 2);
     }
-    StateContainer& m_container;
 };
 
 // The preferred height of the strip under the bar: its size hint, else its minimum height.
@@ -88,17 +91,16 @@ int bottomHeight(const QWidget* bottom) {
 
 } // namespace
 
-QWidget* CorAppBar::makeTitle(StateContainer& container, const QString& text) {
-    return new AppBarTitle(container, text);
+QWidget* CorAppBar::makeTitle(const QString& text) {
+    return new AppBarTitle(text);
 }
 
 int CorAppBar::insetForWidth(int width) {
     return width > contentMaxWidth ? (width - contentMaxWidth) / 2 : 0;
 }
 
-CorAppBar::CorAppBar(StateContainer& container, Router* router, QWidget* title, Options options,
-                     QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router), m_options(std::move(options)) {
+CorAppBar::CorAppBar(QWidget* title, Options options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("corAppBar"));
     setAttribute(Qt::WA_StyledBackground, false);
     auto* column = new QVBoxLayout(this);
@@ -120,12 +122,8 @@ CorAppBar::CorAppBar(StateContainer& container, Router* router, QWidget* title, 
     if (m_options.leading) {
         m_leadingLayout->addWidget(m_options.leading, 0, Qt::AlignCenter);
     } else {
-        auto* back = new BackButton(container);
-        connect(back, &QToolButton::clicked, this, [this] {
-            if (m_router) {
-                m_router->pop();
-            }
-        });
+        auto* back = new BackButton;
+        connect(back, &QAbstractButton::clicked, this, &CorAppBar::backRequested);
         m_backButton = back;
         m_leadingLayout->addWidget(back, 0, Qt::AlignCenter);
     }
@@ -167,11 +165,6 @@ CorAppBar::CorAppBar(StateContainer& container, Router* router, QWidget* title, 
     setFixedHeight(preferredHeight());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            qOverload<>(&QWidget::update));
-    if (m_router) {
-        connect(m_router, &Router::locationChanged, this, [this] { relayout(); });
-    }
     relayout();
 }
 
@@ -184,9 +177,23 @@ QSize CorAppBar::sizeHint() const {
 }
 
 bool CorAppBar::showsBackButton() const {
-    // Shown pages are the top of the back stack, so the router can go back from this page
-    // exactly when it can pop.
-    return !m_options.leading && m_router && m_router->canPop();
+    return !m_options.leading && m_backVisible;
+}
+
+void CorAppBar::setBackVisible(bool visible) {
+    if (visible == m_backVisible) {
+        return;
+    }
+    m_backVisible = visible;
+    m_appliedBack = -1;
+    relayout();
+}
+
+void CorAppBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 void CorAppBar::relayout() {
@@ -236,7 +243,7 @@ void CorAppBar::showEvent(QShowEvent* event) {
 }
 
 void CorAppBar::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
     painter.fillRect(rect(), m_options.backgroundColor.value_or(theme.appBarBackground));
     if (m_options.elevation > 0) {

@@ -9,8 +9,6 @@
 
 class QHBoxLayout;
 class QLabel;
-class Router;
-class StateContainer;
 
 // What a screen passes to its app bar besides the title.
 struct CorAppBarOptions {
@@ -26,7 +24,9 @@ struct CorAppBarOptions {
 
 // The common app bar: the logo, the screen's title and its actions, kept inside the centred
 // 1200-pixel column of the page. Its height is 56 plus the preferred height of the strip under
-// it. Without a leading view it shows a back button while the router can go back.
+// it. Without a leading view it shows a back button while its owner says there is somewhere to
+// go back to (setBackVisible); pressing it emits backRequested(). It follows the application
+// palette.
 class CorAppBar : public QWidget {
     Q_OBJECT
 public:
@@ -37,12 +37,15 @@ public:
     static constexpr int logoSize = 22;
 
     // The bar takes ownership of the title and every view in the options.
-    CorAppBar(StateContainer& container, Router* router, QWidget* title, Options options = {},
-              QWidget* parent = nullptr);
+    explicit CorAppBar(QWidget* title, Options options = {}, QWidget* parent = nullptr);
 
     // A title view for a text: 17 pixels bold in the app-bar colour, shortened with "…" when
     // the bar is too narrow.
-    static QWidget* makeTitle(StateContainer& container, const QString& text);
+    static QWidget* makeTitle(const QString& text);
+
+    // Shows the back button (when there is no leading view).
+    void setBackVisible(bool visible);
+    bool isBackVisible() const { return m_backVisible; }
 
     // The height the page gives the bar: 56 plus the bottom strip's preferred height.
     int preferredHeight() const;
@@ -58,8 +61,12 @@ public:
     QWidget* actionsArea() const { return m_actionsArea; }
     QWidget* trailingGap() const { return m_trailingGap; }
 
+Q_SIGNALS:
+    void backRequested();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -67,9 +74,8 @@ private:
     void relayout();
     bool showsBackButton() const;
 
-    StateContainer& m_container;
-    QPointer<Router> m_router;
     Options m_options;
+    bool m_backVisible = false;
     QWidget* m_toolbar = nullptr;
     QHBoxLayout* m_row = nullptr;
     QWidget* m_leadingArea = nullptr;

@@ -1,15 +1,13 @@
 #include "ui/widgets/cor_bottom_nav.h"
 
 #include "core/data/l10n/i18n.h"
-#include "system/providers/ios_calculator_gate_provider.h"
-#include "system/providers/market_products_provider.h"
-#include "system/providers/theme_provider.h"
-#include "ui/router.h"
+#include "ui/kit/tap_button.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,17 +30,16 @@ struct BottomNavItemData {
 
 constexpr int pillAnimationMs = 180;
 
-class BottomNavItem : public QAbstractButton {
+class BottomNavItem : public TapButton {
 public:
-    BottomNavItem(StateContainer& container, BottomNavItemData data, bool selected, QWidget* parent)
-        : QAbstractButton(parent), m_container(container), m_data(std::move(data)),
-          m_selected(selected), m_pill(selected ? 1.0 : 0.0) {
+    BottomNavItem(BottomNavItemData data, bool selected, QWidget* parent)
+        : TapButton(parent), m_data(std::move(data)), m_selected(selected),
+          m_pill(selected ? 1.0 : 0.0) {
         const QString oneLine = m_data.resolvedLabel().replace(QLatin1Char('\n'), QLatin1Char(' '));
         setText(oneLine);
         setToolTip(oneLine);
         setAccessibleName(oneLine);
         setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
-        setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         m_animation = new QVariantAnimation(this);
         m_animation->setDuration(pillAnimationMs);
@@ -58,7 +55,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(m_container);
+        const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
 
@@ -99,81 +96,28 @@ protected:
                              Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             y += lineHeight;
         }
+        paintFocus(painter, QRectF(rect()).adjusted(3, 3, -3, -3), 12);
     }
 
 private:
-    StateContainer& m_container;
     BottomNavItemData m_data;
     bool m_selected;
     double m_pill;
     QVariantAnimation* m_animation = nullptr;
 };
 
-NavDestination destination(const char* path, const char* navKey, const char* key,
-                           const QString& trLabel, const char* icon, bool gated, bool market) {
-    const QString base = QString::fromLatin1(icon);
-    return {QString::fromLatin1(path),
-            QString::fromLatin1(navKey),
-            QString::fromLatin1(key),
-            trLabel,
-            base + QStringLiteral("_outlined"),
-            base + QStringLiteral("_rounded"),
-            gated,
-            market};
-}
-
 } // namespace
 
-const QList<NavDestination>& navDestinations() {
-    static const QList<NavDestination> table{
-        destination("/", "ui.navCalculators", "ui.calculators", QStringLiteral("Hesaplayıcılar"),
-                    "calculate", false, false),
-        destination("/drugs", "ui.navDrugs", "ui.drugs", QStringLiteral("İlaçlar"), "medication",
-                    true, false),
-        destination("/market-products", "ui.navMarketProducts", "ui.marketProducts",
-                    QStringLiteral("Piyasa İlaçları"), "local_pharmacy", true, true),
-        destination("/flowcharts", "ui.navFlowcharts", "ui.flowcharts",
-                    QStringLiteral("Akış Şemaları"), "account_tree", false, false),
-        destination("/assistants", "ui.navAssistants", "ui.assistants",
-                    QStringLiteral("Asistanlar"), "medical_services", true, false),
-    };
-    return table;
-}
-
-QList<NavDestination> visibleNavDestinations(bool iosGateActive, bool marketProductsEnabled) {
-    QList<NavDestination> shown;
-    for (const NavDestination& row : navDestinations()) {
-        if (iosGateActive && row.iosGated) {
-            continue;
-        }
-        if (!marketProductsEnabled && row.needsMarketProducts) {
-            continue;
-        }
-        shown.append(row);
-    }
-    return shown;
-}
-
-CorBottomNav::CorBottomNav(StateContainer& container, Router& router, QString currentPath,
-                           QString lang, QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router),
-      m_currentPath(std::move(currentPath)), m_lang(std::move(lang)) {
+CorBottomNav::CorBottomNav(QList<NavDestination> destinations, QString currentPath, QString lang,
+                           QWidget* parent)
+    : QWidget(parent), m_currentPath(std::move(currentPath)), m_lang(std::move(lang)),
+      m_shown(std::move(destinations)) {
     setObjectName(QStringLiteral("corBottomNav"));
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 1, 0, 0);
     row->setSpacing(0);
-    connect(&container.get(iosCalculatorGateProvider), &StateHolderBase::changed, this,
-            &CorBottomNav::rebuild);
-    connect(&container.get(marketProductsEnabledProvider), &StateHolderBase::changed, this,
-            &CorBottomNav::rebuild);
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this, [this] {
-        update();
-        for (QWidget* item : m_items) {
-            item->update();
-        }
-    });
     rebuild();
 }
 
@@ -184,10 +128,19 @@ void CorBottomNav::setLang(const QString& lang) {
     }
 }
 
+void CorBottomNav::setDestinations(const QList<NavDestination>& destinations) {
+    m_shown = destinations;
+    rebuild();
+}
+
+void CorBottomNav::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
 void CorBottomNav::rebuild() {
-    const bool gate = isIosCalculatorGateActive(m_container.get(iosCalculatorGateProvider).state());
-    const bool market = m_container.get(marketProductsEnabledProvider).isEnabled();
-    m_shown = visibleNavDestinations(gate, market);
     for (QWidget* item : m_items) {
         delete item;
     }
@@ -212,14 +165,13 @@ void CorBottomNav::rebuild() {
         }
         itemData.icon = row.icon;
         itemData.selectedIcon = row.selectedIcon;
-        auto* item = new BottomNavItem(m_container, itemData, i == selected, this);
+        auto* item = new BottomNavItem(itemData, i == selected, this);
         item->setObjectName(QStringLiteral("navItem:") + row.path);
         const QString path = row.path;
         const bool isCurrent = i == selected;
-        QPointer<Router> router(&m_router);
-        connect(item, &QAbstractButton::clicked, this, [router, path, isCurrent] {
-            if (router && !isCurrent) {
-                router->go(path);
+        connect(item, &QAbstractButton::clicked, this, [this, path, isCurrent] {
+            if (!isCurrent) {
+                Q_EMIT destinationChosen(path);
             }
         });
         layout()->addWidget(item);
@@ -265,7 +217,7 @@ QWidget* CorBottomNav::itemAt(int index) const {
 }
 
 void CorBottomNav::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
     painter.fillRect(rect(), theme.surface);
     // An upward shadow cannot leave the bar; a faint band under the top border stands for it.

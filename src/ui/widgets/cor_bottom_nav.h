@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
-class Router;
-class StateContainer;
-
-// One destination of the bottom navigation.
+// One destination of the bottom navigation and of the home screen's section links (the route
+// table's sections).
 struct NavDestination {
     QString path;
     QString navLabelKey; // short label, may hold a line break
@@ -17,27 +16,23 @@ struct NavDestination {
     QString selectedIcon;
     bool iosGated = false;            // hidden while the platform gate is active
     bool needsMarketProducts = false; // shown only while market products are enabled
+    QColor accent;                    // the section link's accent
 };
 
-// The five destinations, in display order.
-const QList<NavDestination>& navDestinations();
-
-// The destinations in table order without the gated ones while the gate is active and without
-// the market-products one while the switch is off.
-QList<NavDestination> visibleNavDestinations(bool iosGateActive, bool marketProductsEnabled);
-
-// The bar at the bottom of narrow layouts that reaches the main sections. It follows the
-// platform gate and the market-products switch; tapping an item other than the current one
-// replaces the current location with the item's path.
+// The bar at the bottom of narrow layouts that reaches the main sections: the destinations its
+// owner gives (visibleNavDestinations of the platform gate and the market-products switch), the
+// one of the current path marked. Tapping another item (or Space or Enter once Tab has reached
+// it) emits destinationChosen with its path; the owner replaces the current location with it.
 class CorBottomNav : public QWidget {
     Q_OBJECT
 public:
-    CorBottomNav(StateContainer& container, Router& router, QString currentPath, QString lang,
+    CorBottomNav(QList<NavDestination> destinations, QString currentPath, QString lang,
                  QWidget* parent = nullptr);
 
     static constexpr int barHeight = 66;
 
     void setLang(const QString& lang);
+    void setDestinations(const QList<NavDestination>& destinations);
 
     // What the items show now, for tests and screens.
     QStringList itemPaths() const;
@@ -46,14 +41,16 @@ public:
     int selectedIndex() const;        // -1 when no item matches the current path
     QWidget* itemAt(int index) const;
 
+Q_SIGNALS:
+    void destinationChosen(const QString& path);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
 
-    StateContainer& m_container;
-    Router& m_router;
     QString m_currentPath;
     QString m_lang;
     QList<NavDestination> m_shown;

@@ -1,6 +1,5 @@
 #include "ui/widgets/cor_choice_chip.h"
 
-#include "system/providers/theme_provider.h"
 #include "ui/theme/app_theme.h"
 
 #include <QEasingCurve>
@@ -14,15 +13,13 @@ constexpr int squareSide = 38;
 
 } // namespace
 
-CorChoiceChip::CorChoiceChip(StateContainer& container, QString label, bool selected, bool square,
-                             QWidget* parent)
-    : QAbstractButton(parent), m_container(container), m_label(std::move(label)),
-      m_selected(selected), m_square(square), m_selection(selected ? 1 : 0) {
+CorChoiceChip::CorChoiceChip(QString label, bool selected, bool square, QWidget* parent)
+    : TapButton(parent), m_label(std::move(label)), m_selected(selected), m_square(square),
+      m_selection(selected ? 1 : 0) {
     setObjectName(QStringLiteral("corChoiceChip"));
     setText(QString(m_label).replace(QLatin1Char('&'), QStringLiteral("&&")));
     setAccessibleName(m_label);
     setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(animationMs);
@@ -33,8 +30,6 @@ CorChoiceChip::CorChoiceChip(StateContainer& container, QString label, bool sele
     });
     connect(this, &QAbstractButton::clicked, this,
             [this] { Q_EMIT selectionRequested(!m_selected); });
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            qOverload<>(&QWidget::update));
 }
 
 void CorChoiceChip::setSelected(bool selected) {
@@ -66,7 +61,7 @@ QSize CorChoiceChip::sizeHint() const {
 }
 
 void CorChoiceChip::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = m_selection;
@@ -83,4 +78,5 @@ void CorChoiceChip::paintEvent(QPaintEvent*) {
     painter.setFont(labelFont(m_selected));
     painter.setPen(m_selected ? QColor(Qt::white) : AppTheme::withOpacity(theme.onSurface, 0.70));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_label);
+    paintFocus(painter, box, r);
 }

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/kit/tap_button.h"
 #include <QString>
 
 class QVariantAnimation;
-class StateContainer;
 
 // A selectable chip of the category and filter rows. A tap emits selectionRequested with the
 // negation of its selected flag; the chip does not change itself, its owner sets the flag.
-class CorChoiceChip : public QAbstractButton {
+class CorChoiceChip : public TapButton {
     Q_OBJECT
 public:
-    CorChoiceChip(StateContainer& container, QString label, bool selected, bool square = false,
-                  QWidget* parent = nullptr);
+    CorChoiceChip(QString label, bool selected, bool square = false, QWidget* parent = nullptr);
 
     QString label() const { return m_label; }
     bool isSelected() const { return m_selected; }
@@ -29,8 +27,6 @@ protected:
 
 private:
     QFont labelFont(bool selected) const;
-
-    StateContainer& m_container;
     QString m_label;
     bool m_selected;
     bool m_square;

@@ -1,10 +1,11 @@
 #include "ui/widgets/cor_search_bar.h"
 
 #include "core/data/l10n/i18n.h"
-#include "system/providers/theme_provider.h"
+#include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,9 +22,9 @@ constexpr int minimumInnerWidth = 40;
 
 } // namespace
 
-CorSearchBar::CorSearchBar(StateContainer& container, QString lang, std::function<void()> onTap,
-                           QString placeholderKey, QWidget* parent)
-    : QWidget(parent), m_container(container), m_lang(std::move(lang)), m_onTap(std::move(onTap)),
+CorSearchBar::CorSearchBar(QString lang, std::function<void()> onTap, QString placeholderKey,
+                           QWidget* parent)
+    : QWidget(parent), m_lang(std::move(lang)), m_onTap(std::move(onTap)),
       m_placeholderKey(std::move(placeholderKey)) {
     setObjectName(QStringLiteral("corSearchBar"));
     setCursor(Qt::PointingHandCursor);
@@ -38,8 +39,6 @@ CorSearchBar::CorSearchBar(StateContainer& container, QString lang, std::functio
         m_hover = v.toDouble();
         update();
     });
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            qOverload<>(&QWidget::update));
 }
 
 CorSearchBar::~CorSearchBar() = default;
@@ -111,11 +110,12 @@ void CorSearchBar::keyPressEvent(QKeyEvent* event) {
 }
 
 void CorSearchBar::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    const QColor restFill = QColor::fromRgba(theme.isDark ? 0xFF1A1D27 : 0xFFE2E8F0);
+    const QColor restFill = theme.isDark ? AppTheme::mix(theme.pageBackground, theme.surface, 0.5)
+                                         : AppTheme::mix(theme.pageBackground, theme.divider, 0.4);
     const QColor fill = AppTheme::mix(restFill, theme.surface, m_hover);
     const QColor border =
         AppTheme::mix(theme.divider, AppTheme::withOpacity(theme.primary, 0.5), m_hover);
@@ -142,10 +142,32 @@ void CorSearchBar::paintEvent(QPaintEvent*) {
     QFont textFont = font();
     textFont.setPixelSize(textSize);
     painter.setFont(textFont);
-    painter.setPen(AppTheme::withOpacity(textColor, 0.5));
+    // The placeholder reads on the field: at least 4.5:1.
+    painter.setPen(theme.readableOn(AppTheme::over(AppTheme::withOpacity(textColor, 0.5), fill),
+                                    AppTheme::over(fill, theme.surface)));
     const int textLeft = iconBox.right() + 1 + iconGap;
     const QRect textBox(textLeft, 0, std::max(0, width() - textLeft - leftSpace), height());
     const QString shown =
         painter.fontMetrics().elidedText(placeholderText(), Qt::ElideRight, textBox.width());
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    if (kit::showsFocusRing(this)) {
+        kit::paintFocusRing(painter, box, radius, theme);
+    }
+}
+
+void CorSearchBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void CorSearchBar::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void CorSearchBar::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }

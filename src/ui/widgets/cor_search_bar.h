@@ -6,15 +6,15 @@
 #include <functional>
 
 class QVariantAnimation;
-class StateContainer;
 
 // The search field in its read-only tap form: a pill with a search icon and the placeholder
 // text. A click anywhere on it runs the tap action once; no text can be entered. It follows the
-// theme setting; hovering lightens the fill and tints the border.
+// application palette; Tab reaches it with a focus ring, Enter and Space tap it; hovering lightens
+// the fill and tints the border.
 class CorSearchBar : public QWidget {
     Q_OBJECT
 public:
-    CorSearchBar(StateContainer& container, QString lang, std::function<void()> onTap,
+    CorSearchBar(QString lang, std::function<void()> onTap,
                  QString placeholderKey = QStringLiteral("ui.searchPlaceholder"),
                  QWidget* parent = nullptr);
     ~CorSearchBar() override;
@@ -35,11 +35,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void setHovered(bool hovered);
-
-    StateContainer& m_container;
     QString m_lang;
     std::function<void()> m_onTap;
     QString m_placeholderKey;

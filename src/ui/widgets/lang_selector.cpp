@@ -1,16 +1,20 @@
 #include "ui/widgets/lang_selector.h"
 
 #include "core/data/l10n/i18n.h"
-#include "system/providers/language_provider.h"
-#include "system/providers/theme_provider.h"
+#include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEasingCurve>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace {
@@ -23,14 +27,14 @@ constexpr int fadeMs = 160;
 // One language button of the selector.
 class LangButton : public QAbstractButton {
 public:
-    LangButton(StateContainer& container, QString code, bool compact, QWidget* parent)
-        : QAbstractButton(parent), m_container(container), m_code(std::move(code)),
-          m_compact(compact) {
+    LangButton(QString code, bool compact, QWidget* parent)
+        : QAbstractButton(parent), m_code(std::move(code)), m_compact(compact) {
         setObjectName(QStringLiteral("langButton_") + m_code);
         setText(m_code.toUpper());
         setAccessibleName(m_code.toUpper());
         setCheckable(false);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         setFixedSize(compact ? QSize(28, 24) : QSize(34, 26));
     }
 
@@ -47,7 +51,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(m_container);
+        const AppTheme& theme = AppTheme::of(this);
         const bool d = theme.isDark;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -66,10 +70,20 @@ protected:
         painter.setFont(font);
         painter.setPen(m_current ? theme.primary : AppTheme::withOpacity(theme.onSurface, 0.62));
         painter.drawText(rect(), Qt::AlignCenter, text());
+        if (kit::showsFocusRing(this)) {
+            kit::paintFocusRing(painter, QRectF(rect()), r, theme);
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->accept();
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
     }
 
 private:
-    StateContainer& m_container;
     QString m_code;
     bool m_compact;
     bool m_current = false;
@@ -84,16 +98,19 @@ const QStringList& LangSelector::languageCodes() {
     return codes;
 }
 
-LangSelector::LangSelector(StateContainer& container, QString lang, bool compact, QWidget* parent)
-    : QWidget(parent), m_container(container), m_lang(std::move(lang)), m_compact(compact) {
+LangSelector::LangSelector(QString lang, bool compact, QWidget* parent)
+    : QWidget(parent), m_lang(std::move(lang)), m_compact(compact) {
     setObjectName(QStringLiteral("langSelector"));
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches the pill, which opens to the three buttons; Tab then walks through them.
+    setFocusPolicy(Qt::TabFocus);
     for (const QString& code : languageCodes()) {
-        auto* button = new LangButton(container, code, compact, this);
+        auto* button = new LangButton(code, compact, this);
         button->hide();
         connect(button, &QAbstractButton::clicked, this,
-                [this, code] { m_container.get(languageProvider).setLang(code); });
+                [this, code] { Q_EMIT languageChosen(code); });
+        button->installEventFilter(this);
         m_buttons.append(button);
     }
     m_widen = new QVariantAnimation(this);
@@ -115,14 +132,6 @@ LangSelector::LangSelector(StateContainer& container, QString lang, bool compact
         }
     });
     setFixedSize(collapsedWidth(), pillHeight());
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this, [this] {
-        update();
-        for (QAbstractButton* button : m_buttons) {
-            button->update();
-        }
-    });
-    connect(&container.get(languageProvider), &StateHolderBase::changed, this,
-            [this] { setLang(m_container.get(languageProvider).current()); });
     refreshTexts();
 }
 
@@ -185,7 +194,11 @@ void LangSelector::enterEvent(QEnterEvent* event) {
 }
 
 void LangSelector::leaveEvent(QEvent* event) {
-    setExpanded(false);
+    // Keyboard focus inside keeps the buttons open.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || (focused != this && !isAncestorOf(focused))) {
+        setExpanded(false);
+    }
     QWidget::leaveEvent(event);
 }
 
@@ -196,6 +209,60 @@ void LangSelector::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void LangSelector::focusInEvent(QFocusEvent* event) {
+    // Opened by the keyboard only: the window's first focus on showing leaves it closed.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        setExpanded(true);
+    }
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void LangSelector::focusOutEvent(QFocusEvent* event) {
+    update();
+    collapseUnlessInside();
+    QWidget::focusOutEvent(event);
+}
+
+void LangSelector::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        setExpanded(!m_expanded);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool LangSelector::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        collapseUnlessInside();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LangSelector::collapseUnlessInside() {
+    // After the focus has moved on: closed again unless the focus or the pointer is still here.
+    QPointer<LangSelector> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) {
+            return;
+        }
+        QWidget* focused = QApplication::focusWidget();
+        const bool inside = focused && (focused == self || self->isAncestorOf(focused));
+        if (!inside && !self->underMouse()) {
+            self->setExpanded(false);
+        }
+    });
+}
+
+void LangSelector::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 void LangSelector::resizeEvent(QResizeEvent* event) {
@@ -212,7 +279,7 @@ void LangSelector::layoutChildren() {
 }
 
 void LangSelector::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = AppTheme::of(this);
     const bool d = theme.isDark;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -238,5 +305,9 @@ void LangSelector::paintEvent(QPaintEvent*) {
         painter.setOpacity(m_buttonOpacity);
         painter.fillRect(QRectF(collapsedWidth(), (height() - dividerHeight) / 2, 1, dividerHeight),
                          AppTheme::withOpacity(theme.divider, 0.65));
+    }
+    if (kit::showsFocusRing(this)) {
+        painter.setOpacity(1);
+        kit::paintFocusRing(painter, QRectF(rect()), r, theme);
     }
 }

@@ -5,15 +5,14 @@
 
 class QAbstractButton;
 class QVariantAnimation;
-class StateContainer;
 
-// The compact language pill of the app bars: a translate icon that widens, on hover or tap, to
-// the buttons "TR", "EN" and "DE". Choosing one sets the interface language.
+// The compact language pill of the app bars: a translate icon that widens, on hover, tap or
+// keyboard focus, to the buttons "TR", "EN" and "DE". Choosing one emits languageChosen; the
+// owner sets the language and hands the new code back (setLang).
 class LangSelector : public QWidget {
     Q_OBJECT
 public:
-    LangSelector(StateContainer& container, QString lang, bool compact = false,
-                 QWidget* parent = nullptr);
+    LangSelector(QString lang, bool compact = false, QWidget* parent = nullptr);
 
     QString lang() const { return m_lang; }
     void setLang(const QString& lang);
@@ -27,22 +26,29 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    void languageChosen(const QString& code);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setExpanded(bool expanded);
+    void collapseUnlessInside();
     void layoutChildren();
     int pillHeight() const { return m_compact ? 32 : 34; }
     int collapsedWidth() const;
     int expandedWidth() const;
     void refreshTexts();
-
-    StateContainer& m_container;
     QString m_lang;
     bool m_compact;
     bool m_expanded = false;

@@ -2,12 +2,11 @@
 
 #include "core/data/all_calculators.h"
 #include "core/text/inline_links.h"
-#include "system/providers/ios_calculator_gate_provider.h"
-#include "system/providers/theme_provider.h"
-#include "ui/router.h"
+#include "ui/routing/navigator.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,24 +22,15 @@ constexpr double pillIconGap = 4;
 constexpr double pillLabelSize = 13;
 } // namespace
 
-LinkedText::LinkedText(StateContainer& container, Router* router, QString text,
-                       std::optional<TextStyle> style, bool openCalcWithSummary, QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router), m_text(std::move(text)),
-      m_style(std::move(style)), m_openCalcWithSummary(openCalcWithSummary) {
+LinkedText::LinkedText(QString text, std::optional<TextStyle> style, bool openCalcWithSummary,
+                       QWidget* parent)
+    : QWidget(parent), m_text(std::move(text)), m_style(std::move(style)),
+      m_openCalcWithSummary(openCalcWithSummary) {
     setObjectName(QStringLiteral("linkedText"));
     setMouseTracking(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(&container.get(iosCalculatorGateProvider), &StateHolderBase::changed, this, [this] {
-        rebuildTokens();
-        updateGeometry();
-        update();
-    });
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this, [this] {
-        rebuildTokens();
-        update();
-    });
     rebuildTokens();
 }
 
@@ -51,8 +41,22 @@ void LinkedText::setText(const QString& text) {
     update();
 }
 
-bool LinkedText::gateActive() const {
-    return isIosCalculatorGateActive(m_container.get(iosCalculatorGateProvider).state());
+void LinkedText::setGateActive(bool active) {
+    if (active == m_gateActive) {
+        return;
+    }
+    m_gateActive = active;
+    rebuildTokens();
+    updateGeometry();
+    update();
+}
+
+void LinkedText::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        rebuildTokens();
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 QColor LinkedText::pillColorFor(const QString& type, const AppTheme& theme) {
@@ -104,8 +108,8 @@ bool LinkedText::isTargetAvailable(const QString& reference) {
 }
 
 void LinkedText::rebuildTokens() {
-    const AppTheme& theme = AppTheme::of(m_container);
-    const bool gate = gateActive();
+    const AppTheme& theme = AppTheme::of(this);
+    const bool gate = m_gateActive;
     m_tokens.clear();
     m_pills.clear();
     m_plain.clear();
@@ -172,7 +176,7 @@ QString LinkedText::shownPlainText() const {
 }
 
 QFont LinkedText::textFont() const {
-    const TextStyle style = m_style.value_or(AppTheme::of(m_container).bodyMedium);
+    const TextStyle style = m_style.value_or(AppTheme::of(this).bodyMedium);
     return style.font(font());
 }
 
@@ -292,7 +296,7 @@ void LinkedText::resizeEvent(QResizeEvent* event) {
 }
 
 void LinkedText::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = AppTheme::of(this);
     const bool d = theme.isDark;
     const TextStyle style = m_style.value_or(theme.bodyMedium);
     QPainter painter(this);
@@ -345,7 +349,7 @@ void LinkedText::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         for (const Pill& pill : pills()) {
             if (pill.rect.contains(event->position())) {
-                handleNavigate(pill.reference, gateActive());
+                handleNavigate(pill.reference, m_gateActive);
                 return;
             }
         }
@@ -372,14 +376,14 @@ void LinkedText::handleNavigate(const QString& reference, bool gate) {
         return;
     }
     const std::optional<QString> route = inline_links::routeFor(reference);
-    if (!route || !m_router) {
+    if (!route || !m_navigator) {
         return;
     }
     if (kind == inline_links::LinkType::calc && m_openCalcWithSummary) {
-        m_router->push(*route,
-                       QVariantMap{{QStringLiteral("showLinkedSummary"), true},
-                                   {QStringLiteral("source"), QStringLiteral("flowchart")}});
+        m_navigator->navigate(Navigation::pushTo(
+            *route, QVariantMap{{QStringLiteral("showLinkedSummary"), true},
+                                {QStringLiteral("source"), QStringLiteral("flowchart")}}));
         return;
     }
-    m_router->push(*route);
+    m_navigator->navigate(Navigation::pushTo(*route));
 }

@@ -11,12 +11,13 @@
 
 #include <optional>
 
-class Router;
-class StateContainer;
+class Navigator;
 
 // A text whose inline links "[label](type:target)" show as small coloured pills that open the
-// linked item's screen. Links that cannot be followed show as their plain label. The text is
-// laid out and painted by this view itself, wrapping at blanks; nothing is read as rich text.
+// linked item's screen through its navigator. Links that cannot be followed (and, while the
+// owner says the platform gate is active, the gated kinds) show as their plain label. The text
+// is laid out and painted by this view itself, wrapping at blanks, a word wider than the line
+// broken where the line ends; nothing is read as rich text. It follows the application palette.
 class LinkedText : public QWidget {
     Q_OBJECT
 public:
@@ -30,9 +31,14 @@ public:
         QRectF rect; // where it is drawn, in this view's coordinates
     };
 
-    LinkedText(StateContainer& container, Router* router, QString text,
-               std::optional<TextStyle> style = std::nullopt, bool openCalcWithSummary = false,
-               QWidget* parent = nullptr);
+    explicit LinkedText(QString text, std::optional<TextStyle> style = std::nullopt,
+                        bool openCalcWithSummary = false, QWidget* parent = nullptr);
+
+    // Where a tap on a pill goes; none: pills show but lead nowhere.
+    void setNavigator(Navigator* navigator) { m_navigator = navigator; }
+    // Whether the platform gate withholds the gated link kinds now.
+    void setGateActive(bool active);
+    bool isGateActive() const { return m_gateActive; }
 
     QString text() const { return m_text; }
     void setText(const QString& text);
@@ -63,6 +69,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Token {
@@ -83,10 +90,8 @@ private:
     QFont pillFont() const;
     double pillWidth(const Pill& pill) const;
     double pillHeight() const;
-    bool gateActive() const;
-
-    StateContainer& m_container;
-    QPointer<Router> m_router;
+    Navigator* m_navigator = nullptr;
+    bool m_gateActive = false;
     QString m_text;
     std::optional<TextStyle> m_style;
     bool m_openCalcWithSummary;

@@ -1,9 +1,10 @@
 #include "ui/widgets/rule_banner.h"
 
 #include "core/data/l10n/i18n.h"
-#include "ui/router.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/tap_button.h"
+#include "ui/routing/navigator.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/flow_layout.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -23,13 +24,12 @@ constexpr int chipTextSize = 11;
 constexpr int chipSpacing = 6;
 
 // A compact chip naming a suggested calculator.
-class SuggestionChip : public QAbstractButton {
+class SuggestionChip : public TapButton {
 public:
     SuggestionChip(const QString& label, const QColor& color, QWidget* parent)
-        : QAbstractButton(parent), m_color(color) {
-        setText(label);
+        : TapButton(parent), m_color(color) {
+        setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
         setAccessibleName(label);
-        setCursor(Qt::PointingHandCursor);
         QFont font = AppTheme::baseFont();
         font.setPixelSize(chipTextSize);
         font.setWeight(QFont::DemiBold);
@@ -60,17 +60,10 @@ protected:
             painter.setBrush(fill);
             painter.drawRoundedRect(box, 8, 8);
         }
-        painter.setPen(m_color);
+        painter.setPen(AppTheme::of(this).readableOn(m_color, palette().color(QPalette::Base)));
         painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-    void enterEvent(QEnterEvent* event) override {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        update();
-        QAbstractButton::leaveEvent(event);
+        painter.drawText(rect(), Qt::AlignCenter, accessibleName());
+        paintFocus(painter, box, 8);
     }
 
 private:
@@ -79,7 +72,7 @@ private:
 
 } // namespace
 
-RuleBanner::RuleBanner(const ScoreRule& rule, const QString& lang, Router* chipRouter,
+RuleBanner::RuleBanner(const ScoreRule& rule, const QString& lang, Navigator* chipNavigator,
                        QWidget* parent)
     : QWidget(parent), m_color(QColor::fromRgba(ruleSeverityColor(rule.severity))) {
     setObjectName(QStringLiteral("ruleBanner"));
@@ -97,9 +90,11 @@ RuleBanner::RuleBanner(const ScoreRule& rule, const QString& lang, Router* chipR
     font.setPixelSize(messageSize);
     font.setWeight(QFont::Medium);
     message->setFont(font);
-    // The message stays readable on dark pages, where the critical maroon is too dark.
-    const bool darkPage = palette().color(QPalette::Window).lightness() < 128;
-    const QColor textColor = AppTheme::forMode(darkPage).textAccent(m_color);
+    // The message reads on the banner's tint in both themes (the amber and the maroon are
+    // darkened or lightened for it).
+    const AppTheme& theme = AppTheme::of(this);
+    const QColor textColor = theme.readableOn(
+        m_color, AppTheme::over(AppTheme::withOpacity(m_color, 0.08), theme.pageBackground));
     QPalette palette = message->palette();
     palette.setColor(QPalette::WindowText, textColor);
     message->setPalette(palette);
@@ -107,26 +102,20 @@ RuleBanner::RuleBanner(const ScoreRule& rule, const QString& lang, Router* chipR
         QStringLiteral("color: %1; background: transparent;").arg(textColor.name(QColor::HexArgb)));
     column->addWidget(message);
 
-    if (chipRouter == nullptr || rule.suggestedCalcIds.isEmpty()) {
+    if (chipNavigator == nullptr || rule.suggestedCalcIds.isEmpty()) {
         return;
     }
     auto* chips = new QWidget(this);
     chips->setObjectName(QStringLiteral("ruleChips"));
     auto* wrap = new FlowLayout(chips, chipSpacing);
-    const QPointer<Router> router(chipRouter);
+    Navigator* navigator = chipNavigator;
     for (const QString& id : rule.suggestedCalcIds) {
         auto* chip = new SuggestionChip(i18n::plainText(i18n::calcShort(id, lang)), m_color, chips);
         chip->setObjectName(QStringLiteral("ruleChip_") + id);
         wrap->addWidget(chip);
-        // Closing the current page may delete this banner: the handler holds copies only.
-        connect(chip, &QAbstractButton::clicked, router, [router, id] {
-            if (!router) {
-                return;
-            }
-            if (router->canPop()) {
-                router->pop();
-            }
-            router->push(QStringLiteral("/calc/") + id);
+        // Closing the current page deletes this banner: the handler holds copies only.
+        connect(chip, &QAbstractButton::clicked, chip, [navigator, id] {
+            navigator->navigate(Navigation::replaceWith(QStringLiteral("/calc/") + id));
         });
     }
     column->addWidget(chips);

@@ -1,183 +1,151 @@
 #include "ui/widgets/settings_card.h"
 
-#include "system/providers/theme_provider.h"
+#include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLinearGradient>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
-
-namespace {
-
-void drawGlyph(QPainter& painter, const QRectF& box, const QString& iconName, int size,
-               const QColor& color) {
-    QFont font(material_icon::fontFamily());
-    font.setPixelSize(size);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, material_icon::glyphName(iconName));
-}
-
-} // namespace
 
 // ---- SettingsCard ----
 
-SettingsCard::SettingsCard(StateContainer& container, QList<QWidget*> children, QWidget* parent)
-    : QWidget(parent), m_container(container) {
+SettingsCard::SettingsCard(QList<QWidget*> children, QWidget* parent)
+    : ClickableCard(&SettingsCard::lookFor, parent) {
     setObjectName(QStringLiteral("settingsCard"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(inset, inset, inset, inset);
-    m_column->setSpacing(0);
-    m_column->setAlignment(Qt::AlignTop);
+    column()->setContentsMargins(inset, inset, inset, inset);
+    column()->setSpacing(0);
+    column()->setAlignment(Qt::AlignTop);
+    setClickable(false);
     for (QWidget* child : children) {
         addWidget(child);
     }
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            qOverload<>(&QWidget::update));
+}
+
+CardLook SettingsCard::lookFor(const AppTheme& theme) {
+    CardLook look;
+    look.fill = fillColor(theme.isDark);
+    // The dark card stands out from the page by a lighter border.
+    look.border = theme.isDark ? theme.divider : AppTheme::withOpacity(theme.divider, 0.40);
+    look.radius = radius;
+    return look;
 }
 
 void SettingsCard::addWidget(QWidget* child) {
-    m_column->addWidget(child);
+    column()->addWidget(child);
 }
 
 void SettingsCard::addSpacing(int pixels) {
-    m_column->addSpacing(pixels);
+    column()->addSpacing(pixels);
 }
 
 void SettingsCard::setClickable(bool clickable) {
     m_clickable = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
     setAttribute(Qt::WA_Hover, clickable);
     update();
 }
 
 QColor SettingsCard::fillColor(bool dark) {
-    return dark ? AppTheme::dark().surfaceContainerHighest : AppTheme::light().surface;
-}
-
-void SettingsCard::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(box, radius, radius);
-    painter.fillPath(path, fillColor(theme.isDark));
-    if (m_clickable && (m_hovered || m_pressed)) {
-        painter.fillPath(path, AppTheme::withOpacity(theme.onSurface, m_pressed ? 0.08 : 0.04));
-    }
-    painter.setPen(QPen(AppTheme::withOpacity(theme.divider, 0.40), 1));
-    painter.drawPath(path);
+    // The dark page is the highest surface container itself: the card takes the surface
+    // colour, so that it stands out from the page.
+    return dark ? AppTheme::dark().surface : AppTheme::light().surface;
 }
 
 void SettingsCard::mousePressEvent(QMouseEvent* event) {
-    if (m_clickable && event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-        event->accept();
+    if (!m_clickable) {
+        event->ignore();
         return;
     }
-    QWidget::mousePressEvent(event);
+    ClickableCard::mousePressEvent(event);
 }
 
 void SettingsCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_clickable && event->button() == Qt::LeftButton && m_pressed) {
-        m_pressed = false;
-        update();
-        event->accept();
-        if (rect().contains(event->position().toPoint())) {
-            Q_EMIT clicked();
-        }
+    if (!m_clickable) {
+        event->ignore();
         return;
     }
-    QWidget::mouseReleaseEvent(event);
+    ClickableCard::mouseReleaseEvent(event);
 }
 
-void SettingsCard::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
+void SettingsCard::keyPressEvent(QKeyEvent* event) {
+    if (!m_clickable) {
+        event->ignore();
+        return;
+    }
+    ClickableCard::keyPressEvent(event);
 }
 
-void SettingsCard::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
+void SettingsCard::paintEvent(QPaintEvent* event) {
+    if (m_clickable) {
+        ClickableCard::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    paintCard(painter, QRectF(rect()), look());
 }
 
 // ---- AccentIcon ----
 
-AccentIcon::AccentIcon(StateContainer& container, QString iconName, QColor accent,
-                       QString badgeIcon, QWidget* parent)
-    : QWidget(parent), m_container(container), m_iconName(std::move(iconName)),
-      m_accent(std::move(accent)), m_badgeIcon(std::move(badgeIcon)) {
+namespace {
+IconTileLook accentLook(const QString& badgeIcon) {
+    IconTileLook look;
+    look.side = AccentIcon::tileSize;
+    look.iconSize = 17;
+    look.radius = 10;
+    look.lightTint = 0.18;
+    look.darkTint = 0.30;
+    look.gradient = true;
+    look.border = true;
+    look.badgeIcon = badgeIcon;
+    return look;
+}
+} // namespace
+
+AccentIcon::AccentIcon(QString iconName, QColor accent, QString badgeIcon, QWidget* parent)
+    : IconTile(std::move(iconName), std::move(accent), accentLook(badgeIcon), parent) {
     setObjectName(QStringLiteral("accentIcon"));
-    const int extra = m_badgeIcon.isEmpty() ? 0 : badgeOverhang;
-    setFixedSize(tileSize + extra, tileSize + 2 * extra);
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            qOverload<>(&QWidget::update));
 }
 
 QRect AccentIcon::tileRect() const {
-    const int extra = m_badgeIcon.isEmpty() ? 0 : badgeOverhang;
+    const int extra = badgeIcon().isEmpty() ? 0 : badgeOverhang;
     return {0, extra, tileSize, tileSize};
-}
-
-void AccentIcon::paintEvent(QPaintEvent*) {
-    const bool dark = AppTheme::of(m_container).isDark;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF tile = QRectF(tileRect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(tile, 10, 10);
-    QLinearGradient fill(tile.topLeft(), tile.bottomRight());
-    fill.setColorAt(0, AppTheme::withOpacity(m_accent, dark ? 0.30 : 0.18));
-    fill.setColorAt(1, AppTheme::withOpacity(m_accent, dark ? 0.12 : 0.06));
-    painter.fillPath(path, fill);
-    painter.setPen(QPen(AppTheme::withOpacity(m_accent, 0.36), 1));
-    painter.drawPath(path);
-    drawGlyph(painter, QRectF(tileRect()), m_iconName, 17, m_accent);
-    if (!m_badgeIcon.isEmpty()) {
-        const QRect t = tileRect();
-        const QRectF badge(t.right() + 1 + badgeOverhang - 13, t.top() - badgeOverhang, 13, 13);
-        drawGlyph(painter, badge, m_badgeIcon, 13, m_accent);
-    }
 }
 
 // ---- CardHeader ----
 
-CardHeader::CardHeader(StateContainer& container, QString iconName, QColor accent, QString title,
-                       QWidget* parent)
-    : QWidget(parent) {
+CardHeader::CardHeader(QString iconName, QColor accent, QString title, QWidget* parent)
+    : QWidget(parent), m_accent(std::move(accent)) {
     setObjectName(QStringLiteral("cardHeader"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_icon = new AccentIcon(container, std::move(iconName), accent, {}, this);
+    m_icon = new AccentIcon(std::move(iconName), m_accent, {}, this);
     row->addWidget(m_icon);
     row->addSpacing(10);
-    m_title = new QLabel(this);
+    m_title = makeTextLabel(title, TextStyle{14, QFont::Bold, m_accent}, TextLabel::Wrap::wrapWords,
+                            this);
     m_title->setObjectName(QStringLiteral("cardHeaderTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
-    m_title->setText(title);
-    QFont font = m_title->font();
-    font.setPixelSize(14);
-    font.setWeight(QFont::Bold);
-    m_title->setFont(font);
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, accent);
-    m_title->setPalette(palette);
-    row->addWidget(m_title, 1);
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
+    recolor();
 }
 
 QString CardHeader::title() const {
     return m_title->text();
+}
+
+void CardHeader::recolor() {
+    const AppTheme& theme = AppTheme::of(this);
+    m_title->setColor(theme.readableOn(m_accent, SettingsCard::fillColor(theme.isDark)));
+}
+
+void CardHeader::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        recolor();
+    }
+    QWidget::changeEvent(event);
 }

@@ -2,12 +2,12 @@
 
 #include "core/data/l10n/i18n.h"
 #include "system/config/legal_urls.h"
-#include "system/providers/theme_provider.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/platform/uri_helper.h"
 #include "ui/theme/app_theme.h"
-#include "ui/uri_helper.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -49,10 +49,10 @@ QPushButton* linkButton(const QString& iconName, const QString& text, const AppT
 
 } // namespace
 
-SiteFooter::SiteFooter(StateContainer& container, QString lang, QWidget* parent)
-    : QWidget(parent), m_container(container), m_lang(std::move(lang)) {
+SiteFooter::SiteFooter(QString lang, LauncherPtr launcher, QWidget* parent)
+    : QWidget(parent), m_lang(std::move(lang)), m_launcher(std::move(launcher)) {
     setObjectName(QStringLiteral("siteFooter"));
-    const AppTheme& theme = AppTheme::of(container);
+    const AppTheme& theme = AppTheme::of(this);
     const QColor on = theme.onSurface;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20 + 1, 24, 20);
@@ -88,13 +88,13 @@ SiteFooter::SiteFooter(StateContainer& container, QString lang, QWidget* parent)
                                 i18n::t(QStringLiteral("ui.feedback"), m_lang), theme, this);
     feedback->setObjectName(QStringLiteral("footerFeedback"));
     connect(feedback, &QPushButton::clicked, this, [this] {
-        UriHelper::launchWithFallback(this, m_container, legal_urls::feedbackMailUri(), m_lang);
+        UriHelper::launchWithFallback(this, m_launcher, legal_urls::feedbackMailUri(), m_lang);
     });
     auto* privacy = linkButton(QStringLiteral("privacy_tip_outlined"),
                                i18n::t(QStringLiteral("ui.privacyPolicy"), m_lang), theme, this);
     privacy->setObjectName(QStringLiteral("footerPrivacy"));
     connect(privacy, &QPushButton::clicked, this, [this] {
-        UriHelper::launchWithFallback(this, m_container, legal_urls::privacyPolicyUri(), m_lang);
+        UriHelper::launchWithFallback(this, m_launcher, legal_urls::privacyPolicyUri(), m_lang);
     });
     buttons->addWidget(feedback);
     buttons->addWidget(privacy);
@@ -106,8 +106,15 @@ SiteFooter::SiteFooter(StateContainer& container, QString lang, QWidget* parent)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
+void SiteFooter::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
 void SiteFooter::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(m_container);
+    const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
     painter.fillRect(rect(), theme.isDark ? theme.surface : QColor::fromRgba(0xFFF8FAFC));
     painter.fillRect(QRect(0, 0, width(), 1), theme.divider);

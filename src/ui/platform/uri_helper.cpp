@@ -1,4 +1,4 @@
-#include "ui/uri_helper.h"
+#include "ui/platform/uri_helper.h"
 
 #include "core/data/l10n/i18n.h"
 #include "ui/platform/desktop_launcher.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/content_loading_screen.h"
+#include "ui/screens/content_loading_screen.h"
 
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/theme_provider.h"
@@ -58,9 +58,9 @@ ContentLoadingScreen::ContentLoadingScreen(StateContainer& container, QWidget* p
         tile->setFixedSize(72, 72);
         auto* tileLayout = new QVBoxLayout(tile);
         tileLayout->setContentsMargins(0, 0, 0, 0);
-        tileLayout->addWidget(material_icon::makeLabel(QStringLiteral("medical_services"), 40,
-                                                       theme.primary, tile),
-                              0, Qt::AlignCenter);
+        tileLayout->addWidget(
+            material_icon::makeLabel(QStringLiteral("medical_services"), 40, theme.primary, tile),
+            0, Qt::AlignCenter);
         column->addWidget(tile, 0, Qt::AlignHCenter);
         auto* progress = new CircularProgress(36, m_loadingView);
         progress->setObjectName(QStringLiteral("loadingProgress"));
@@ -68,8 +68,8 @@ ContentLoadingScreen::ContentLoadingScreen(StateContainer& container, QWidget* p
         auto* title = makeText(QString::fromUtf8("İçerik yükleniyor…"), 18, true, m_loadingView);
         title->setObjectName(QStringLiteral("loadingTitle"));
         column->addWidget(title);
-        auto* subtitle =
-            makeText(QString::fromUtf8("Klinik veriler sunucudan alınıyor"), 13, false, m_loadingView);
+        auto* subtitle = makeText(QString::fromUtf8("Klinik veriler sunucudan alınıyor"), 13, false,
+                                  m_loadingView);
         subtitle->setObjectName(QStringLiteral("loadingSubtitle"));
         column->addWidget(subtitle);
         m_pages->addWidget(m_loadingView);
@@ -79,9 +79,9 @@ ContentLoadingScreen::ContentLoadingScreen(StateContainer& container, QWidget* p
     {
         QVBoxLayout* column = nullptr;
         m_errorView = centredColumn(this, &column);
-        column->addWidget(
-            material_icon::makeLabel(QStringLiteral("wifi_off"), 56, theme.smallBodyText, m_errorView),
-            0, Qt::AlignHCenter);
+        column->addWidget(material_icon::makeLabel(QStringLiteral("wifi_off"), 56,
+                                                   theme.smallBodyText, m_errorView),
+                          0, Qt::AlignHCenter);
         auto* title = makeText(QString::fromUtf8("Bağlantı Hatası"), 18, true, m_errorView);
         title->setObjectName(QStringLiteral("errorTitle"));
         column->addWidget(title);
@@ -134,19 +134,21 @@ void ContentLoadingScreen::refresh() {
 void ContentLoadingScreen::applyTheme() {
     const AppTheme& theme =
         AppTheme::forMode(m_container.get(themeProvider).current() == ThemeMode::dark);
-    const auto c = [](const QColor& color) { return color.name(QColor::HexArgb); };
+    const auto c = [](const QColor& color) {
+        return color.name(QColor::HexArgb);
+    };
     QColor tint = theme.primary;
     tint.setAlphaF(theme.isDark ? 0.25 : 0.12);
     if (auto* progress = findChild<CircularProgress*>()) {
         progress->setColor(theme.primary);
     }
-    setStyleSheet(QStringLiteral(
-                      "#contentLoadingScreen { background: %1; }"
-                      "#contentLoadingScreen QLabel { color: %2; background: transparent; }"
-                      "#loadingSubtitle, #errorMessage { color: %3; }"
-                      "#loadingTile { background: %4; border-radius: 18px; }"
-                      "#retryButton { background: %5; color: white; border: none;"
-                      " border-radius: 20px; padding: 10px 22px; font-weight: 600; }")
-                      .arg(c(theme.pageBackground), c(theme.titleText), c(theme.smallBodyText),
-                           c(tint), c(theme.primary)));
+    setStyleSheet(
+        QStringLiteral("#contentLoadingScreen { background: %1; }"
+                       "#contentLoadingScreen QLabel { color: %2; background: transparent; }"
+                       "#loadingSubtitle, #errorMessage { color: %3; }"
+                       "#loadingTile { background: %4; border-radius: 18px; }"
+                       "#retryButton { background: %5; color: white; border: none;"
+                       " border-radius: 20px; padding: 10px 22px; font-weight: 600; }")
+            .arg(c(theme.pageBackground), c(theme.titleText), c(theme.smallBodyText), c(tint),
+                 c(theme.primary)));
 }

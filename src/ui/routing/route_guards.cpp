@@ -1,4 +1,4 @@
-#include "ui/widgets/route_guards.h"
+#include "ui/routing/route_guards.h"
 
 #include "system/providers/ios_calculator_gate_provider.h"
 #include "system/providers/market_products_provider.h"

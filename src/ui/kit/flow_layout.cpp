@@ -1,11 +1,12 @@
-#include "ui/widgets/flow_layout.h"
+#include "ui/kit/flow_layout.h"
 
 #include <QWidget>
 
 #include <algorithm>
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing, Qt::Alignment rows)
-    : QLayout(parent), m_gap(spacing), m_rows(rows) {
+FlowLayout::FlowLayout(QWidget* parent, int spacing, Qt::Alignment rows, int rowSpacing)
+    : QLayout(parent), m_gap(spacing), m_rowGap(rowSpacing < 0 ? spacing : rowSpacing),
+      m_rows(rows) {
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -96,7 +97,7 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
             continue;
         }
         if (!first) {
-            y += m_gap;
+            y += m_rowGap;
         }
         first = false;
         int width = 0;
@@ -111,7 +112,12 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
         }
         for (const Placed& placed : row) {
             if (place) {
-                const int top = (m_rows & Qt::AlignBottom) ? y + height - placed.size.height() : y;
+                int top = y;
+                if (m_rows & Qt::AlignBottom) {
+                    top = y + height - placed.size.height();
+                } else if (m_rows & Qt::AlignVCenter) {
+                    top = y + (height - placed.size.height()) / 2;
+                }
                 placed.item->setGeometry(QRect(QPoint(x, top), placed.size));
             }
             x += placed.size.width() + m_gap;

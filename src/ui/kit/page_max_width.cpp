@@ -1,8 +1,9 @@
-#include "ui/widgets/page_max_width.h"
+#include "ui/kit/page_max_width.h"
 
 #include <QHBoxLayout>
 
-PageMaxWidth::PageMaxWidth(QWidget* child, QWidget* parent) : QWidget(parent), m_child(child) {
+PageMaxWidth::PageMaxWidth(QWidget* child, QWidget* parent, int columnWidth)
+    : QWidget(parent), m_child(child), m_columnWidth(columnWidth) {
     setObjectName(QStringLiteral("pageMaxWidth"));
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -12,12 +13,12 @@ PageMaxWidth::PageMaxWidth(QWidget* child, QWidget* parent) : QWidget(parent), m
     }
 }
 
-int PageMaxWidth::sidePaddingFor(int availableWidth) {
-    return availableWidth > maxWidth ? (availableWidth - maxWidth) / 2 : 0;
+int PageMaxWidth::sidePaddingFor(int availableWidth, int columnWidth) {
+    return availableWidth > columnWidth ? (availableWidth - columnWidth) / 2 : 0;
 }
 
 void PageMaxWidth::resizeEvent(QResizeEvent* event) {
-    const int pad = sidePaddingFor(width());
+    const int pad = sidePaddingFor(width(), m_columnWidth);
     m_layout->setContentsMargins(pad, 0, pad, 0);
     QWidget::resizeEvent(event);
 }

@@ -3,17 +3,19 @@
 #include <QLayout>
 #include <QList>
 
-// Lays its items out in rows at their preferred sizes, wrapping onto further rows; the same gap
-// stands between items and between rows. Rows start at the left, or are centred
-// (Qt::AlignHCenter); items stand at the top of their row, or at its foot (Qt::AlignBottom).
+// Lays its items out in rows at their preferred sizes, wrapping onto further rows, with a gap
+// between items and a gap between rows (the same unless given). Rows start at the left, or are
+// centred (Qt::AlignHCenter); items stand at the top of their row, in its middle
+// (Qt::AlignVCenter) or at its foot (Qt::AlignBottom).
 // The layout's contents margins are kept free. An item wider than a whole row gets the row's
 // width (and the height it needs at that width). Its height follows its width.
 class FlowLayout : public QLayout {
 public:
-    FlowLayout(QWidget* parent, int spacing, Qt::Alignment rows = Qt::AlignLeft);
+    FlowLayout(QWidget* parent, int spacing, Qt::Alignment rows = Qt::AlignLeft,
+               int rowSpacing = -1);
     ~FlowLayout() override;
 
-    // Qt::AlignLeft or Qt::AlignHCenter, with Qt::AlignBottom for items at the row's foot.
+    // Qt::AlignLeft or Qt::AlignHCenter, with Qt::AlignVCenter or Qt::AlignBottom.
     Qt::Alignment rowAlignment() const { return m_rows; }
 
     void addItem(QLayoutItem* item) override;
@@ -34,5 +36,6 @@ private:
 
     QList<QLayoutItem*> m_items;
     int m_gap;
+    int m_rowGap;
     Qt::Alignment m_rows;
 };

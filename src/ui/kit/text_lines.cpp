@@ -1,0 +1,72 @@
+#include "ui/kit/text_lines.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+
+namespace text_lines {
+
+namespace {
+const QString ellipsis = QStringLiteral("\u2026");
+} // namespace
+
+QStringList wrapped(const QString& text, const QFont& font, double width, int maxLines,
+                    LongWords longWords) {
+    QStringList lines;
+    if (text.isEmpty()) {
+        return lines;
+    }
+    const QFontMetricsF metrics(font);
+    width = std::max(width, 1.0);
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(longWords == LongWords::breakAnywhere
+                               ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                               : QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(width);
+            any = true;
+            QString piece = paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            // A word wider than the line is never split in two: it is cut with "…".
+            if (metrics.horizontalAdvance(piece) > width + 0.5) {
+                piece = metrics.elidedText(piece, Qt::ElideRight, width);
+            }
+            lines.append(piece);
+        }
+        layout.endLayout();
+        if (!any) {
+            lines.append(QString()); // an empty paragraph is an empty line
+        }
+    }
+    if (maxLines > 0 && lines.size() > maxLines) {
+        const QString last = lines.at(maxLines - 1);
+        lines = lines.mid(0, maxLines);
+        // The text goes on: the last line ends in "…", shortened until it fits.
+        QString cut = last + ellipsis;
+        while (metrics.horizontalAdvance(cut) > width && cut.size() > 1) {
+            cut.remove(cut.size() - 2, 1);
+        }
+        lines.last() = cut;
+    }
+    return lines;
+}
+
+QStringList elided(const QString& text, const QFont& font, double width, int maxLines) {
+    if (width <= 0 || text.isEmpty() || maxLines <= 0) {
+        return {};
+    }
+    return wrapped(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), font, width,
+                   maxLines, LongWords::elide);
+}
+
+} // namespace text_lines
