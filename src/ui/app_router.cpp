@@ -5,6 +5,8 @@
 #include "ui/routing/routes.h"
 #include "ui/screens/calculator_screen.h"
 #include "ui/screens/combined_assessment_screen.h"
+#include "ui/screens/flowchart_detail_screen.h"
+#include "ui/screens/flowchart_reference_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_found_screen.h"
 #include "ui/screens/settings_screen.h"
@@ -133,12 +135,19 @@ QList<RouteRow> appRouteTable() {
         {QStringLiteral("/drugs/:id"), RouteGate::platform, {}, {}, {}, {}},
         {QStringLiteral("/flowcharts"),
          RouteGate::none,
-         {},
+         [](C c, R r, S) -> QWidget* { return new FlowchartReferenceScreen(c, r); },
          {},
          {},
          section(3, "ui.navFlowcharts", "ui.flowcharts", QStringLiteral("Akış Şemaları"),
                  "account_tree", Accent::flowchartsSection)},
-        {QStringLiteral("/flowcharts/:id"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/flowcharts/:id"),
+         RouteGate::none,
+         [](C c, R r, S s) -> QWidget* {
+             return new FlowchartDetailScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
         {QStringLiteral("/search"), RouteGate::none, {}, {}, {}, {}},
         {QStringLiteral("/ai"), RouteGate::none, {}, {}, {}, {}},
     };
