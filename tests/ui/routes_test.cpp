@@ -139,8 +139,8 @@ TEST_F(RoutesTest, EveryRowsGateAndScreenAsData) {
         {"/market-products", RouteGate::market, false},
         {"/market-products/:id", RouteGate::market, false},
         {"/drugs/:id", RouteGate::platform, false},
-        {"/flowcharts", RouteGate::none, false},
-        {"/flowcharts/:id", RouteGate::none, false},
+        {"/flowcharts", RouteGate::none, true},
+        {"/flowcharts/:id", RouteGate::none, true},
         {"/search", RouteGate::none, false},
         {"/ai", RouteGate::none, false},
     };
