@@ -10,6 +10,8 @@
 #include "ui/screens/combined_assessment_screen.h"
 #include "ui/screens/drug_detail_screen.h"
 #include "ui/screens/drug_reference_screen.h"
+#include "ui/screens/flowchart_detail_screen.h"
+#include "ui/screens/flowchart_reference_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/market_product_detail_screen.h"
 #include "ui/screens/market_products_screen.h"
@@ -183,12 +185,19 @@ QList<RouteRow> appRouteTable() {
          {}},
         {QStringLiteral("/flowcharts"),
          RouteGate::none,
-         {},
+         [](C c, R r, S) -> QWidget* { return new FlowchartReferenceScreen(c, r); },
          {},
          {},
          section(3, "ui.navFlowcharts", "ui.flowcharts", QStringLiteral("Akış Şemaları"),
                  "account_tree", Accent::flowchartsSection)},
-        {QStringLiteral("/flowcharts/:id"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/flowcharts/:id"),
+         RouteGate::none,
+         [](C c, R r, S s) -> QWidget* {
+             return new FlowchartDetailScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
         {QStringLiteral("/search"), RouteGate::none, {}, {}, {}, {}},
         {QStringLiteral("/ai"), RouteGate::none, {}, {}, {}, {}},
     };

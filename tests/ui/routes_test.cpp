@@ -139,8 +139,8 @@ TEST_F(RoutesTest, EveryRowsGateAndScreenAsData) {
         {"/market-products", RouteGate::market, true},
         {"/market-products/:id", RouteGate::market, true},
         {"/drugs/:id", RouteGate::platform, true},
-        {"/flowcharts", RouteGate::none, false},
-        {"/flowcharts/:id", RouteGate::none, false},
+        {"/flowcharts", RouteGate::none, true},
+        {"/flowcharts/:id", RouteGate::none, true},
         {"/search", RouteGate::none, false},
         {"/ai", RouteGate::none, false},
     };
