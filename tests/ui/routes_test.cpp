@@ -324,7 +324,7 @@ TEST_F(RoutesTest, GateWithholdsItsRoutesAtOnce) {
 TEST_F(RoutesTest, ScreensNotYetBuiltShowTheNotFoundPage) {
     auto router = makeAppRouter(m_container);
     std::unique_ptr<QWidget> view(router->view());
-    router->go(QStringLiteral("/drugs"));
+    router->go(QStringLiteral("/search"));
     auto* stack = static_cast<QStackedWidget*>(view.get());
     EXPECT_NE(qobject_cast<NotFoundScreen*>(stack->currentWidget()), nullptr);
     router->go(QStringLiteral("/"));
