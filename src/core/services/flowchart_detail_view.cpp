@@ -12,14 +12,14 @@ QString fieldKey(const QString& id, const char* field) {
     return QStringLiteral("flowcharts.") + id + QLatin1Char('.') + QLatin1String(field);
 }
 
-struct SectionSpec {
+struct SectionLayout {
     const char* field;
     const QString& (ClinicalFlowchart::*text)() const;
     const char* icon;
     quint32 color;
 };
 
-constexpr SectionSpec sectionSpecs[contentSectionCount] = {
+constexpr SectionLayout sectionLayouts[contentSectionCount] = {
     {"initialAssessment", &ClinicalFlowchart::initialAssessment, "checklist", 0xFF38A169},
     {"decisionPoints", &ClinicalFlowchart::decisionPoints, "fork_right", 0xFFD69E2E},
     {"management", &ClinicalFlowchart::management, "medical_services_outlined", 0xFF805AD5},
@@ -62,14 +62,15 @@ DetailView detailView(const ClinicalFlowchart& flowchart, const QString& lang) {
     view.color = flowchart.iconColor();
 
     for (int i = 0; i < contentSectionCount; ++i) {
-        const SectionSpec& spec = sectionSpecs[i];
+        const SectionLayout& layout = sectionLayouts[i];
         SectionDef section;
         section.index = i;
-        section.titleKey = QStringLiteral("flowchartFields.") + QLatin1String(spec.field);
+        section.titleKey = QStringLiteral("flowchartFields.") + QLatin1String(layout.field);
         section.title = i18n::t(section.titleKey, lang);
-        section.content = i18n::tFallback(fieldKey(id, spec.field), (flowchart.*spec.text)(), lang);
-        section.icon = QLatin1String(spec.icon);
-        section.color = spec.color;
+        section.content =
+            i18n::tFallback(fieldKey(id, layout.field), (flowchart.*layout.text)(), lang);
+        section.icon = QLatin1String(layout.icon);
+        section.color = layout.color;
         view.sections.append(section);
     }
 
