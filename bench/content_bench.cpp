@@ -2,11 +2,7 @@
 // 30,000 market products (about 30 MB of JSON). Each measure is printed as a ratio against a
 // baseline taken in the same run:
 //   parse to a ContentBundle      / the JSON reader alone on the same text   (target <= 2)
-//   chunk checksum                / SHA-256 of the same canonical bytes alone (target <= 3),
-//                                   QCryptographicHash's; beside it the application's own
-//                                   SHA-256 (the processor's SHA instructions where it has
-//                                   them), several times faster, against which the canonical
-//                                   writing dominates
+//   chunk checksum                / SHA-256 of the same canonical bytes alone (target <= 3)
 //   merge, link validation        / parse to a ContentBundle
 //   peak memory of the parse      / the text's size                          (target <= 4)
 // Every ratio takes the smallest time of several passes (--passes=N, default 5).
@@ -17,7 +13,6 @@
 #include "core/services/content_bundle_parser.h"
 #include "core/services/content_link_validator.h"
 #include "core/services/json_reader.h"
-#include "core/services/sha256.h"
 #include "generated_content.h"
 
 #include <QCryptographicHash>
@@ -68,15 +63,6 @@ void BM_Sha256Alone(benchmark::State& state) {
     const QByteArray canonical =
         canonical_json::canonicalJsonEncode(json_reader::parse(bundleText()));
     for (auto _ : state) {
-        QByteArray digest = Sha256::hash(canonical);
-        benchmark::DoNotOptimize(digest);
-    }
-}
-
-void BM_Sha256Qt(benchmark::State& state) {
-    const QByteArray canonical =
-        canonical_json::canonicalJsonEncode(json_reader::parse(bundleText()));
-    for (auto _ : state) {
         QByteArray digest = QCryptographicHash::hash(canonical, QCryptographicHash::Sha256);
         benchmark::DoNotOptimize(digest);
     }
@@ -120,10 +106,6 @@ BENCHMARK(BM_ParseBundle)
     ->MinTime(0.5)
     ->ComputeStatistics("min", smallest);
 BENCHMARK(BM_Sha256Alone)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->ComputeStatistics("min", smallest);
-BENCHMARK(BM_Sha256Qt)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->ComputeStatistics("min", smallest);
@@ -240,10 +222,8 @@ int main(int argc, char** argv) {
     const double parse = reporter.time("BM_ParseBundle");
     std::printf("\nratios (same run):\n");
     ratio("parse to ContentBundle / JSON reader alone", parse / reporter.time("BM_ReaderAlone"), 2);
-    ratio("chunk checksum / QCryptographicHash SHA-256 alone",
-          reporter.time("BM_ChunkChecksum") / reporter.time("BM_Sha256Qt"), 3);
-    ratio("chunk checksum / the app's SHA-256 alone",
-          reporter.time("BM_ChunkChecksum") / reporter.time("BM_Sha256Alone"), 0);
+    ratio("chunk checksum / SHA-256 alone",
+          reporter.time("BM_ChunkChecksum") / reporter.time("BM_Sha256Alone"), 3);
     ratio("merge into bundled catalog / parse", reporter.time("BM_Merge") / parse, 0);
     ratio("link validation / parse", reporter.time("BM_LinkValidation") / parse, 0);
     ratio("peak memory of parse (text included) / text size",

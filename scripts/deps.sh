@@ -7,6 +7,7 @@ corvell_install_missing() {
         qcoro-qt6-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
         fonts-material-design-icons-iconfont fonts-dejavu-core
         nginx curl
+        qt6-image-formats-plugins
     )
     local missing=()
     for pkg in "${wanted[@]}" "$@"; do

@@ -3,11 +3,23 @@
 #include "ui/router.h"
 #include "ui/routing/route_guards.h"
 #include "ui/routing/routes.h"
+#include "ui/screens/assistant_checklist_screen.h"
+#include "ui/screens/assistant_wizard_screen.h"
+#include "ui/screens/assistants_screen.h"
 #include "ui/screens/calculator_screen.h"
 #include "ui/screens/combined_assessment_screen.h"
+#include "ui/screens/drug_detail_screen.h"
+#include "ui/screens/drug_reference_screen.h"
+#include "ui/screens/flowchart_detail_screen.h"
+#include "ui/screens/flowchart_reference_screen.h"
 #include "ui/screens/home_screen.h"
+#include "ui/screens/market_product_detail_screen.h"
+#include "ui/screens/market_products_screen.h"
 #include "ui/screens/not_found_screen.h"
+#include "ui/screens/pediatric_liquid_dose_screen.h"
+#include "ui/screens/references_screen.h"
 #include "ui/screens/settings_screen.h"
+#include "ui/screens/unit_converter_screen.h"
 #include "ui/widgets/cor_bottom_nav.h"
 
 #include <algorithm>
@@ -75,23 +87,42 @@ QList<RouteRow> appRouteTable() {
                  "calculate", Accent::calculator)},
         {QStringLiteral("/assistants"),
          RouteGate::platform,
-         {},
+         [](C c, R r, S) -> QWidget* { return new AssistantsScreen(c, r); },
          {},
          {},
          section(4, "ui.navAssistants", "ui.assistants", QStringLiteral("Asistanlar"),
                  "medical_services", Accent::assistantsSection)},
-        {QStringLiteral("/assistants/checklist/:id"), RouteGate::platform, {}, {}, {}, {}},
-        {QStringLiteral("/assistants/wizard/:id"), RouteGate::platform, {}, {}, {}, {}},
-        {QStringLiteral("/unit-converter"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/assistants/checklist/:id"),
+         RouteGate::platform,
+         [](C c, R r, S s) -> QWidget* {
+             return new AssistantChecklistScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
+        {QStringLiteral("/assistants/wizard/:id"),
+         RouteGate::platform,
+         [](C c, R r, S s) -> QWidget* {
+             return new AssistantWizardScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
+        {QStringLiteral("/unit-converter"),
+         RouteGate::none,
+         [](C c, R r, S) -> QWidget* { return new UnitConverterScreen(c, r); },
+         {},
+         {},
+         {}},
         {QStringLiteral("/calc/:id"),
          RouteGate::platform,
          [](C c, R r, S s) -> QWidget* {
              return new CalculatorScreen(c, r, s.param(QStringLiteral("id")),
                                          route_args::showLinkedSummary(s.extra));
          },
-         // The dosing tools' screen comes with the pediatric dosing; until then its path shows
-         // the not-found page. It receives nothing of the extra map.
-         {{QStringLiteral("ped_dose"), ScreenFactory{}}},
+         // The pediatric dosing tools, in their reference mode; nothing of the extra map.
+         {{QStringLiteral("ped_dose"),
+           [](C c, R r, S) -> QWidget* { return new PediatricLiquidDoseScreen(c, r); }}},
          [](S s) -> std::optional<QString> {
              if (s.param(QStringLiteral("id")) == QLatin1String("unit_converter")) {
                  return routes::unitConverter();
@@ -105,7 +136,12 @@ QList<RouteRow> appRouteTable() {
          {},
          {},
          {}},
-        {QStringLiteral("/references"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/references"),
+         RouteGate::none,
+         [](C c, R r, S) -> QWidget* { return new ReferencesScreen(c, r); },
+         {},
+         {},
+         {}},
         {QStringLiteral("/combined-assessment"),
          RouteGate::platform,
          [](C c, R r, S s) -> QWidget* {
@@ -117,28 +153,51 @@ QList<RouteRow> appRouteTable() {
          {}},
         {QStringLiteral("/drugs"),
          RouteGate::platform,
-         {},
+         [](C c, R r, S) -> QWidget* { return new DrugReferenceScreen(c, r); },
          {},
          {},
          section(1, "ui.navDrugs", "ui.drugs", QStringLiteral("İlaçlar"), "medication",
                  Accent::calculator)},
         {QStringLiteral("/market-products"),
          RouteGate::market,
-         {},
+         [](C c, R r, S s) -> QWidget* {
+             return new MarketProductsScreen(c, r, s.queryValue(QStringLiteral("drug")));
+         },
          {},
          {},
          section(2, "ui.navMarketProducts", "ui.marketProducts", QStringLiteral("Piyasa İlaçları"),
                  "local_pharmacy", Accent::marketSection)},
-        {QStringLiteral("/market-products/:id"), RouteGate::market, {}, {}, {}, {}},
-        {QStringLiteral("/drugs/:id"), RouteGate::platform, {}, {}, {}, {}},
+        {QStringLiteral("/market-products/:id"),
+         RouteGate::market,
+         [](C c, R r, S s) -> QWidget* {
+             return new MarketProductDetailScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
+        {QStringLiteral("/drugs/:id"),
+         RouteGate::platform,
+         [](C c, R r, S s) -> QWidget* {
+             return new DrugDetailScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
         {QStringLiteral("/flowcharts"),
          RouteGate::none,
-         {},
+         [](C c, R r, S) -> QWidget* { return new FlowchartReferenceScreen(c, r); },
          {},
          {},
          section(3, "ui.navFlowcharts", "ui.flowcharts", QStringLiteral("Akış Şemaları"),
                  "account_tree", Accent::flowchartsSection)},
-        {QStringLiteral("/flowcharts/:id"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/flowcharts/:id"),
+         RouteGate::none,
+         [](C c, R r, S s) -> QWidget* {
+             return new FlowchartDetailScreen(c, r, s.param(QStringLiteral("id")));
+         },
+         {},
+         {},
+         {}},
         {QStringLiteral("/search"), RouteGate::none, {}, {}, {}, {}},
         {QStringLiteral("/ai"), RouteGate::none, {}, {}, {}, {}},
     };

@@ -327,8 +327,8 @@ TEST(ContentCacheStore, DatesKeepTheirTimeAndStatusShowsTheNextCheck) {
     const QDateTime utc(QDate(2024, 3, 31), QTime(0, 59, 58, 123), Qt::UTC);
     const QDateTime local(QDate(2024, 7, 14), QTime(23, 5, 6, 7), Qt::LocalTime);
     EXPECT_EQ(ccs::formatDate(utc), QStringLiteral("2024-03-31T00:59:58.123000Z"));
-    EXPECT_EQ(ccs::formatDate(local),
-              local.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000Z")));
+    // Istanbul is UTC+3 all year: a local time is stored as its UTC instant.
+    EXPECT_EQ(ccs::formatDate(local), QStringLiteral("2024-07-14T20:05:06.007000Z"));
     EXPECT_EQ(ccs::formatDate(utc.toOffsetFromUtc(3 * 3600)),
               QStringLiteral("2024-03-31T00:59:58.123000Z"));
     EXPECT_EQ(ccs::parseDate(ccs::formatDate(utc)), utc);

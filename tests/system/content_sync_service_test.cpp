@@ -171,6 +171,9 @@ TEST(ContentSyncService, Scenarios) {
              EXPECT_EQ(r.status().lastCheckedAt(), w.now());
              EXPECT_EQ(r.status().nextCheckAt(), w.now().addDays(7));
              EXPECT_EQ(w.folder.clock()->requestedDelays(), QList<int>{1500});
+             // The three chunks and the manifest of v1, nothing more.
+             EXPECT_EQ(w.folder.chunkFiles().size(), 4)
+                 << w.folder.chunkFiles().join(u' ').toStdString();
          }},
         {"the same manifest with its chunks in another order: no chunk request",
          [](World& w) {
@@ -207,6 +210,24 @@ TEST(ContentSyncService, Scenarios) {
              EXPECT_EQ(r.catalog().flowcharts().size(), 1);
              EXPECT_EQ(w.folder.chunkFiles().size(), 4)
                  << w.folder.chunkFiles().join(u' ').toStdString();
+         }},
+        {"changed content under the stored version: no new-content flag",
+         [](World& w) {
+             w.cachedAt("v1");
+             w.backend.publishChunk(drugsKey, drugsChunk("v2"));
+             w.backend.publishManifest(QStringLiteral("v1"), requiredKeys);
+         },
+         false,
+         Expect{{manifestRequest(), chunkRequest({drugsKey})},
+                std::nullopt,
+                QString(),
+                QStringLiteral("v1"),
+                false,
+                true,
+                v2Dosing,
+                QStringLiteral("v1")},
+         [](World& w, const ContentSyncResult&) {
+             EXPECT_EQ(drugDosing(w.fromCache().catalog()), v2Dosing);
          }},
         {"a chunk missing on the server: one more manifest request, then manifestError",
          [missingKey](World& w) {
@@ -639,26 +660,37 @@ TEST(ContentSyncService, Scenarios) {
     }
 }
 
-// Every fault the test server plays, on both attempts of the chunk request of a sync that has a
-// new version to fetch: fetchFailed, and the cached version stays whole.
-TEST(ContentSyncService, EveryServerFaultOnTheChunkRequestEndsInFetchFailed) {
+// Every fault the test server plays, on both attempts of one request of a sync that has a new
+// version to fetch: fetchFailed after one pause, the cached version whole and the check stored.
+struct FaultedRequest {
+    const char* name;
+    // Answered normally before the faulted one.
+    int answeredBefore;
+    // Publishes what the sync then finds, over a cache of v1 made by cachedAt.
+    std::function<void(World&)> publish;
+};
+
+class ContentSyncServerFaults : public ::testing::TestWithParam<FaultedRequest> {};
+
+TEST_P(ContentSyncServerFaults, EveryFaultEndsInFetchFailedWithTheCacheWhole) {
+    const FaultedRequest& request = GetParam();
     for (const TestFault fault : allTestFaults) {
         SCOPED_TRACE(testFaultName(fault));
         World world;
         world.cachedAt("v1");
-        world.backend.publishChunk(drugsKey, drugsChunk("v2"));
-        world.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+        request.publish(world);
         const QStringList filesBefore = world.folder.chunkFiles();
-        // The manifest answers; the chunk request fails twice (a dropped connection may be
-        // sent again by the network layer itself, up to three times per attempt).
-        QList<std::optional<TestFault>> steps(10, fault);
-        steps.prepend(std::nullopt);
+        // A dropped connection may be sent again by the network layer itself, up to three
+        // times per attempt: enough faults for both attempts.
+        QList<std::optional<TestFault>> steps(request.answeredBefore, std::nullopt);
+        steps.append(QList<std::optional<TestFault>>(10, fault));
         world.backend.scriptFaults(steps);
 
         const ContentSyncResult result = world.sync();
         EXPECT_EQ(result.status().errorCode(), ContentSyncErrorCode::fetchFailed);
         EXPECT_EQ(str(result.status().lastError()), fetchFailed.toStdString());
         EXPECT_EQ(drugDosing(result.catalog()), v1Dosing);
+        EXPECT_EQ(result.status().nextCheckAt(), world.now().addDays(7));
         EXPECT_EQ(world.folder.clock()->requestedDelays(), QList<int>{1500});
         EXPECT_EQ(world.folder.chunkFiles(), filesBefore);
         const ContentSyncResult next = world.fromCache();
@@ -667,6 +699,28 @@ TEST(ContentSyncService, EveryServerFaultOnTheChunkRequestEndsInFetchFailed) {
         EXPECT_EQ(next.status().lastCheckedAt(), world.now());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ContentSyncServerFaults,
+    ::testing::Values(
+        FaultedRequest{"manifest", 0,
+                       [](World& w) {
+                           w.backend.publishChunk(drugsKey, drugsChunk("v2"));
+                           w.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+                       }},
+        FaultedRequest{"chunks", 1,
+                       [](World& w) {
+                           w.backend.publishChunk(drugsKey, drugsChunk("v2"));
+                           w.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+                       }},
+        // The manifest record withdrawn: the legacy record is asked for.
+        FaultedRequest{"legacy", 1,
+                       [](World& w) {
+                           w.backend.setEnabled(QStringLiteral("medical_content_manifest"), false);
+                       }}),
+    [](const ::testing::TestParamInfo<FaultedRequest>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST(ContentSyncService, ShouldCheck) {
     const ContentSyncService service;
@@ -827,5 +881,38 @@ TEST(ContentSyncService, TheCachedCatalogAndItsFallbacks) {
         EXPECT_EQ(drugDosing(result.catalog()), row.dosing);
         EXPECT_EQ(marketIds(result.catalog()), row.market);
         EXPECT_FALSE(result.status().newContentAvailable());
+    }
+}
+
+// The application's service reaches the back end of its settings through the authorities they
+// add and no other: without the test authority the server's certificate is refused.
+TEST(ContentSyncService, TheServiceOfTheSettingsTrustsWhatTheyAddAndNothingElse) {
+    for (const bool withAuthority : {true, false}) {
+        SCOPED_TRACE(withAuthority ? "with the test authority" : "with the system's alone");
+        World world;
+        world.publish("v1");
+        RemoteConfigSettings settings;
+        settings.baseUrl = world.server.baseUrl().toString();
+        if (withAuthority) {
+            settings.extraCaCertificates.append(testCaCertificate());
+        }
+        ContentSyncService service = ContentSyncService::fromSettings(settings);
+        EXPECT_EQ(service.baseUrl, settings.baseUrl);
+        EXPECT_EQ(service.requestTimeout, std::chrono::milliseconds(2000));
+        service.clock = world.service.clock;
+        service.cacheFiles = world.service.cacheFiles;
+
+        const ContentSyncResult result =
+            waitFor(service.resolveCatalog(world.preferences(), bundledCatalog(), true), 60000);
+        if (withAuthority) {
+            EXPECT_FALSE(result.status().errorCode().has_value())
+                << str(result.status().lastError());
+            EXPECT_EQ(drugDosing(result.catalog()), v1Dosing);
+            EXPECT_EQ(world.requests(),
+                      (manifestRequest() + u'\n' + chunkRequest(requiredKeys)).toStdString());
+        } else {
+            EXPECT_EQ(result.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+            EXPECT_EQ(world.requests(), "");
+        }
     }
 }

@@ -163,6 +163,13 @@ TEST_F(KitAppBarTest, Screenshots) {
                     auto* selector = bar->findChild<LangSelector*>();
                     QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(5, 5));
                     QTest::qWait(300);
+                    // On a busy machine the widening can end later: the open selector stands
+                    // inside the bar once it has.
+                    EXPECT_TRUE(waitUntil([bar, selector] {
+                        return selector->isExpanded() &&
+                               selector->mapTo(bar, QPoint(selector->width(), 0)).x() <=
+                                   bar->width();
+                    }));
                 }
                 expectScreenshot(bar,
                                  QStringLiteral("kit_app_bar_%1_%2_%3")

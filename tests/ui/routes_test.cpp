@@ -127,20 +127,20 @@ TEST_F(RoutesTest, EveryRowsGateAndScreenAsData) {
     };
     const QList<Case> cases{
         {"/", RouteGate::none, true},
-        {"/assistants", RouteGate::platform, false},
-        {"/assistants/checklist/:id", RouteGate::platform, false},
-        {"/assistants/wizard/:id", RouteGate::platform, false},
-        {"/unit-converter", RouteGate::none, false},
+        {"/assistants", RouteGate::platform, true},
+        {"/assistants/checklist/:id", RouteGate::platform, true},
+        {"/assistants/wizard/:id", RouteGate::platform, true},
+        {"/unit-converter", RouteGate::none, true},
         {"/calc/:id", RouteGate::platform, true},
         {"/settings", RouteGate::none, true},
-        {"/references", RouteGate::none, false},
+        {"/references", RouteGate::none, true},
         {"/combined-assessment", RouteGate::platform, true},
-        {"/drugs", RouteGate::platform, false},
-        {"/market-products", RouteGate::market, false},
-        {"/market-products/:id", RouteGate::market, false},
-        {"/drugs/:id", RouteGate::platform, false},
-        {"/flowcharts", RouteGate::none, false},
-        {"/flowcharts/:id", RouteGate::none, false},
+        {"/drugs", RouteGate::platform, true},
+        {"/market-products", RouteGate::market, true},
+        {"/market-products/:id", RouteGate::market, true},
+        {"/drugs/:id", RouteGate::platform, true},
+        {"/flowcharts", RouteGate::none, true},
+        {"/flowcharts/:id", RouteGate::none, true},
         {"/search", RouteGate::none, false},
         {"/ai", RouteGate::none, false},
     };
@@ -152,10 +152,10 @@ TEST_F(RoutesTest, EveryRowsGateAndScreenAsData) {
         EXPECT_EQ(table[i].gate, c.gate) << c.pattern.toStdString();
         EXPECT_EQ(bool(table[i].screen), c.built) << c.pattern.toStdString();
     }
-    // The calculator path's "ped_dose" belongs to the dosing tools, not built yet.
+    // The calculator path's "ped_dose" opens the dosing tools.
     const RouteRow* calc = findRouteRow(table, QStringLiteral("/calc/:id"));
     ASSERT_TRUE(calc->screensById.contains(QStringLiteral("ped_dose")));
-    EXPECT_FALSE(bool(calc->screensById.value(QStringLiteral("ped_dose"))));
+    EXPECT_TRUE(bool(calc->screensById.value(QStringLiteral("ped_dose"))));
 }
 
 TEST_F(RoutesTest, SectionsComeFromTheSameRows) {
@@ -324,7 +324,7 @@ TEST_F(RoutesTest, GateWithholdsItsRoutesAtOnce) {
 TEST_F(RoutesTest, ScreensNotYetBuiltShowTheNotFoundPage) {
     auto router = makeAppRouter(m_container);
     std::unique_ptr<QWidget> view(router->view());
-    router->go(QStringLiteral("/drugs"));
+    router->go(QStringLiteral("/search"));
     auto* stack = static_cast<QStackedWidget*>(view.get());
     EXPECT_NE(qobject_cast<NotFoundScreen*>(stack->currentWidget()), nullptr);
     router->go(QStringLiteral("/"));

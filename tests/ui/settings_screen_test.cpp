@@ -111,22 +111,29 @@ INSTANTIATE_TEST_SUITE_P(Versions, SettingsVersionTest,
                                            VersionCase{"2.1.0", "7", true, "versionFailed", "--"}));
 
 namespace {
-QCoro::Task<PackageInfo> readSlowly(std::shared_ptr<int> reads) {
+// Answers only once the test releases it, so a slow machine cannot finish the read before the
+// screen is first looked at.
+QCoro::Task<PackageInfo> readWhenReleased(std::shared_ptr<int> reads,
+                                          std::shared_ptr<bool> released) {
     ++*reads;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+    while (!*released) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
     co_return PackageInfo{QStringLiteral("3.0.1"), QStringLiteral("42")};
 }
 } // namespace
 
 TEST_F(SettingsScreenTest, VersionShowsASpinnerUntilReadAndIsReadOnlyOnce) {
     auto reads = std::make_shared<int>(0);
-    m_container.overrideProvider(packageInfoProvider, [reads](StateContainer&) {
+    auto released = std::make_shared<bool>(false);
+    m_container.overrideProvider(packageInfoProvider, [reads, released](StateContainer&) {
         return std::make_unique<PackageInfoHolder>(
-            [reads](StateContainer&) { return readSlowly(reads); });
+            [reads, released](StateContainer&) { return readWhenReleased(reads, released); });
     });
     QWidget* view = open();
     EXPECT_NE(shown<QWidget>(view, QStringLiteral("versionSpinner")), nullptr);
     EXPECT_EQ(shown<QWidget>(view, QStringLiteral("versionText")), nullptr);
+    *released = true;
     ASSERT_TRUE(waitUntil([&] { return shownText(view, "versionText") == "3.0.1 (42)"; }));
     EXPECT_EQ(shown<QWidget>(view, QStringLiteral("versionSpinner")), nullptr);
 

@@ -3,10 +3,10 @@
 #include "core/services/canonical_json.h"
 #include "core/services/iso_date_time.h"
 #include "core/services/json_reader.h"
-#include "core/services/sha256.h"
 #include "core/text/number_text.h"
 #include "core/text/text_rules.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -212,7 +212,7 @@ QString chunkContentChecksum(const nlohmann::ordered_json& chunk) {
         return it == chunk.end() || it->is_null() ? fallback : *it;
     };
     // The members written in their sorted order: "deletedIds" < "items" < "localizations".
-    Sha256 hash;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     const std::function<void(std::string_view)> sink = [&hash](std::string_view piece) {
         hash.addData(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
     };

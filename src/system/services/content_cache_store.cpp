@@ -3,9 +3,9 @@
 #include "core/models/content_manifest.h"
 #include "core/services/iso_date_time.h"
 #include "core/services/json_reader.h"
-#include "core/services/sha256.h"
 #include "core/text/text_rules.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QtDebug>
 
@@ -36,7 +36,8 @@ bool isChecksum(const QString& text) {
 }
 
 QString snapshotId(const QString& manifestJson) {
-    return Sha256::hex(manifestJson.toUtf8());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(manifestJson.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 QString formatDate(const QDateTime& time) {

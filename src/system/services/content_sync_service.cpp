@@ -7,9 +7,9 @@
 #include "core/services/content_link_validator.h"
 #include "core/services/content_record_access.h"
 #include "core/services/json_reader.h"
-#include "core/services/sha256.h"
 #include "core/text/text_rules.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 
@@ -407,7 +407,10 @@ QCoro::Task<ContentSyncResult> syncFromLegacyRecord(RunPtr run) {
     {
         Json hashed = *bundle;
         hashed.erase("checksum");
-        const QString digest = Sha256::hex(canonical_json::compactJsonEncode(hashed));
+        const QString digest =
+            QString::fromLatin1(QCryptographicHash::hash(canonical_json::compactJsonEncode(hashed),
+                                                         QCryptographicHash::Sha256)
+                                    .toHex());
         if (digest != checksum->toLower()) {
             co_return run->errorResult(ContentSyncErrorCode::checksumMismatch, bundleMismatchText);
         }
@@ -799,6 +802,13 @@ QCoro::Task<bool> hasUpdateOn(ContentSyncService service, PreferenceStorePtr pre
 }
 
 } // namespace
+
+ContentSyncService ContentSyncService::fromSettings(const RemoteConfigSettings& settings) {
+    ContentSyncService service;
+    service.baseUrl = settings.baseUrl;
+    service.fetchJson = remote_config_http::fetcher(settings.httpClientOptions());
+    return service;
+}
 
 bool ContentSyncService::shouldCheck(const QDateTime& now,
                                      const std::optional<QDateTime>& lastCheckedAt) const {

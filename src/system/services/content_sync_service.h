@@ -4,33 +4,61 @@
 // ContentCatalog every screen reads, and installs, updates and removes the optional market
 // catalogue.
 //
-// How the catalog state holder uses it (one service value for the process; copies are cheap and
-// every operation works on its own copy, so the holder may drop the value while a call runs):
+// How the catalog state holder calls it. One service value serves the process
+// (contentSyncServiceProvider:
+// ContentSyncService::fromSettings(RemoteConfigSettings::fromBuild())).
+// Copies are cheap and every call works on its own copy, so the holder may drop or replace the
+// value while a call runs. Every call takes the shared preference store
+// (sharedPreferencesProvider) and `bundled` = ContentCatalog::bundled(), and is awaited on the
+// interface thread. (Inside a sync the pure heavy steps, decoding, hashing and parsing the
+// fetched chunks, run on worker threads while the interface thread waits for them; they touch
+// nothing shared.)
 //
-//   start-up      co_await store.hasCachedContent() on service.cacheStore(preferences):
-//                 - true:  result = co_await service.resolveCachedCatalog(preferences, bundled)
-//                          (no network); publish result.catalog (overlay first) and
-//                          result.status; then start a background
-//                          service.resolveCatalog(preferences, bundled, force) without awaiting
-//                          it, force = status.errorCode() == cacheError;
-//                 - false: the blocking first download: a copy of the service with
-//                          requestTimeout 30 s, result = co_await copy.resolveCatalog(
-//                          preferences, bundled, true); publish it whatever its outcome (a
-//                          failure carries the built-in catalog and the failure status).
-//   background    resolveCatalog(preferences, bundled, false): contacts the back end only
-//                 when the last check is 7 days old or there was none; otherwise it returns
-//                 the cached catalog with the stored status at once.
-//   user refresh  resolveCatalog(preferences, bundled, true).
-//   market        readOptionalContentState, downloadOptionalContent (then build the catalog
-//                 again with resolveCachedCatalog, which merges the installed chunks),
-//                 removeOptionalContent (likewise), hasOptionalContentUpdate.
+//   build (start-up, and after every invalidation)
+//       store = service.cacheStore(preferences);
+//       if (co_await store.hasCachedContent()) {
+//           result = co_await service.resolveCachedCatalog(preferences, bundled); // no network
+//           i18n::setRemoteLocalizationOverlay(result.catalog().localizationTree());
+//           contentSyncStatus = result.status();
+//           // not awaited; forced when the cache could not be read:
+//           backgroundSync(result.status().errorCode() == ContentSyncErrorCode::cacheError);
+//           return result.catalog();
+//       }
+//       // The blocking first download: no background sync follows, the flag stays.
+//       ContentSyncService first = service;
+//       first.requestTimeout = ContentSyncService::firstDownloadRequestTimeout; // 30 s
+//       result = co_await first.resolveCatalog(preferences, bundled, true);
+//       overlay, status as above; return result.catalog() (the built-in catalog with the failure
+//       status when it failed, so the application opens and the settings show the failure).
 //
-// `bundled` is ContentCatalog::bundled(). Every result is a ContentSyncResult whose catalog is
-// the one to publish, also on failure (then the cached catalog, or the built-in one when nothing
-// is cached, with the failure's code and English text in the status); nothing here throws for
-// network, cache or content faults. The service does not queue its own calls: the holder runs
-// one sync at a time; cache writes are serialised by the cache itself, so market catalogue
-// operations may run beside a sync.
+//   one queued sync (background or user refresh; the holder runs one at a time)
+//       result = co_await service.resolveCatalog(preferences, bundled, force);
+//       A background result that arrives while a user refresh runs is dropped. Otherwise:
+//       overlay, status, the catalog published, and newContentAvailable set when
+//       result.status().newContentAvailable(). Failures come back the same way (the cached
+//       catalog with the failure status) and are applied like any result; a sync that found
+//       nothing due gives the cached catalog with the stored status.
+//       force: false for the background sync (the back end is contacted only when the last
+//       check is 7 days old or there was none), true for the user refresh and after a
+//       cacheError.
+//
+//   market catalogue (not queued with the syncs: the cache serialises its own writes)
+//       state    = co_await service.readOptionalContentState(preferences);    // no network
+//       result   = co_await service.downloadOptionalContent(preferences, onPhase);
+//                  onPhase gets downloading, verifying, storing, in order, each at most once,
+//                  on the interface thread; on result.success() invalidate the catalog holder
+//                  (its build reads the cache again, which merges the installed chunks), then
+//                  read the state again; result.message() is the English failure text.
+//       co_await service.removeOptionalContent(preferences); then invalidate and read the
+//                  state again, as after a download.
+//       update   = co_await service.hasOptionalContentUpdate(preferences);
+//                  false without a request when nothing is installed, and on every failure.
+//
+// Every result is a ContentSyncResult whose catalog is the one to publish, also on failure
+// (then the cached catalog, or the built-in one when nothing is cached, with the failure's code
+// and English text in the status); nothing here throws for network, cache or content faults. The
+// service does not queue its own calls: the holder runs one sync at a time; cache writes are
+// serialised by the cache itself, so market catalogue operations may run beside a sync.
 //
 // A sync (resolveCatalog, when due or forced and a base address is set):
 //  1. the cache is loaded (as resolveCachedCatalog) and the stored last check read;
@@ -73,6 +101,7 @@
 
 #include "core/models/content_catalog.h"
 #include "core/models/content_sync_status.h"
+#include "system/config/remote_config_settings.h"
 #include "system/platform/app_files.h"
 #include "system/platform/clock.h"
 #include "system/platform/preference_store.h"
@@ -181,6 +210,14 @@ struct ContentSyncService {
     ClockPtr clock;
     // The application data folder when empty.
     CacheFiles cacheFiles;
+
+    // The request time-out of the service that makes the blocking first download.
+    static constexpr std::chrono::milliseconds firstDownloadRequestTimeout{30000};
+
+    // The service of the application: the back end of `settings` (its base address, and its GET
+    // trusting the authorities the settings add to the system's), every other field at its
+    // default. RemoteConfigSettings::fromBuild() gives the application's settings.
+    static ContentSyncService fromSettings(const RemoteConfigSettings& settings);
 
     // True when there is no last check (or one more than a day ahead of `now`, from a clock
     // that was set ahead), or when `now` is at least checkInterval after it.

@@ -8,3 +8,7 @@ void SystemClipboard::setText(const QString& text) {
         clipboard->setText(text, QClipboard::Clipboard);
     }
 }
+
+const ProviderDef<ClipboardHolder> clipboardProvider{[](StateContainer&) {
+    return std::make_unique<ClipboardHolder>(std::make_shared<SystemClipboard>());
+}};

@@ -40,7 +40,7 @@ ScreenScaffold::ScreenScaffold(StateContainer& container, Router& router, QWidge
             [this] { settingsChanged(); });
     connect(&router, &Router::locationChanged, this, [this] {
         if (auto* bar = qobject_cast<CorAppBar*>(m_appBar.data())) {
-            bar->setBackVisible(m_router.canPop());
+            bar->setBackVisible(hasBackAction());
         }
     });
 
@@ -241,7 +241,7 @@ CorAppBar* ScreenScaffold::makeAppBar(QWidget* title, CorAppBarOptions options,
         options.actions = actions.widgets;
     }
     auto* bar = new CorAppBar(title, std::move(options));
-    bar->setBackVisible(m_router.canPop());
+    bar->setBackVisible(hasBackAction());
     connect(bar, &CorAppBar::backRequested, this, [this] { goBack(); });
     return bar;
 }

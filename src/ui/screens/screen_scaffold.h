@@ -91,7 +91,7 @@ protected:
     // fill; the scroll area stays.
     QVBoxLayout* pageColumn(int columnWidth = 1200, QMargins margins = {});
 
-    // The common app bar: the title, the back arrow while there is somewhere to go back to,
+    // The common app bar: the title, the back arrow while hasBackAction() holds,
     // the extra actions and, with commonActions, the theme toggle, the settings button and the
     // language selector, all wired.
     CorAppBar* makeAppBar(QWidget* title, CorAppBarOptions options = {}, bool commonActions = true);

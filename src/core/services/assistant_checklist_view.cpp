@@ -1,0 +1,217 @@
+#include "core/services/assistant_checklist_view.h"
+
+#include "core/data/l10n/i18n.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace checklist_view {
+
+namespace {
+
+QString checklistKey(const AssistantChecklist& checklist, const QString& field) {
+    return QStringLiteral("assistants.") + checklist.id() + QLatin1Char('.') + field;
+}
+
+QString itemKey(const AssistantChecklist& checklist, const ChecklistItem& item,
+                const QString& field) {
+    return QStringLiteral("assistants.") + checklist.id() + QStringLiteral(".items.") + item.id() +
+           QLatin1Char('.') + field;
+}
+
+} // namespace
+
+const AssistantChecklist* pickChecklist(const QList<AssistantChecklist>& checklists,
+                                        const QString& id) {
+    if (checklists.isEmpty()) {
+        return nullptr;
+    }
+    for (const AssistantChecklist& checklist : checklists) {
+        if (checklist.id() == id) {
+            return &checklist;
+        }
+    }
+    return &checklists.front();
+}
+
+QString checklistTitle(const AssistantChecklist& checklist, const QString& lang) {
+    return i18n::tFallback(checklistKey(checklist, QStringLiteral("title")), checklist.title(),
+                           lang);
+}
+
+QString checklistSubtitle(const AssistantChecklist& checklist, const QString& lang) {
+    return i18n::tFallback(checklistKey(checklist, QStringLiteral("subtitle")),
+                           checklist.subtitle(), lang);
+}
+
+QString itemTitle(const AssistantChecklist& checklist, const ChecklistItem& item,
+                  const QString& lang) {
+    return i18n::tFallback(itemKey(checklist, item, QStringLiteral("title")), item.title(), lang);
+}
+
+QString itemDefaultText(const AssistantChecklist& checklist, const ChecklistItem& item,
+                        const QString& lang) {
+    return i18n::tFallback(itemKey(checklist, item, QStringLiteral("defaultText")),
+                           item.defaultText(), lang);
+}
+
+QString itemPathologicalText(const AssistantChecklist& checklist, const ChecklistItem& item,
+                             const QString& lang) {
+    return i18n::tFallback(itemKey(checklist, item, QStringLiteral("pathologicalText")),
+                           item.pathologicalText(), lang);
+}
+
+QStringList itemHints(const AssistantChecklist& checklist, const ChecklistItem& item,
+                      const QString& lang) {
+    const QStringList own = item.hints().value_or(QStringList{});
+    if (lang == QLatin1String("tr")) {
+        return own;
+    }
+    const QString key = itemKey(checklist, item, QStringLiteral("hints"));
+    const QString translated = i18n::t(key, lang);
+    if (translated == key) {
+        // Missing, or stored as something other than one text (a list, a table).
+        return own;
+    }
+    // One line per hint; an empty line would show as a bare icon, so it is left out.
+    QStringList lines;
+    for (const QString& line : translated.split(QLatin1Char('\n'))) {
+        if (!line.isEmpty()) {
+            lines.append(line);
+        }
+    }
+    return lines;
+}
+
+QList<ItemGroup> groupItems(const AssistantChecklist& checklist) {
+    QList<ItemGroup> groups;
+    const QList<ChecklistItem>& items = checklist.items();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const std::optional<QString>& section = items[i].section();
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const ItemGroup& g) { return g.section == section; });
+        if (group == groups.end()) {
+            groups.append(ItemGroup{section, {i}});
+        } else {
+            group->itemIndexes.append(i);
+        }
+    }
+    return groups;
+}
+
+QString sectionLabel(const AssistantChecklist& checklist, const ItemGroup& group,
+                     const QString& lang) {
+    if (!group.section || group.itemIndexes.isEmpty()) {
+        return {};
+    }
+    const ChecklistItem& first = checklist.items().at(group.itemIndexes.front());
+    return i18n::tFallback(itemKey(checklist, first, QStringLiteral("section")), *group.section,
+                           lang);
+}
+
+ChecklistSession::ChecklistSession(AssistantChecklist checklist)
+    : m_checklist(std::move(checklist)) {
+    for (const ChecklistItem& item : m_checklist.items()) {
+        if (!m_itemIds.contains(item.id())) {
+            m_itemIds.append(item.id());
+        }
+    }
+    reset();
+}
+
+void ChecklistSession::reset() {
+    m_answers.clear();
+    for (const QString& id : std::as_const(m_itemIds)) {
+        m_answers.insert(id, FindingState::unassessed);
+    }
+    m_typedTexts.clear();
+}
+
+FindingState ChecklistSession::state(const QString& itemId) const {
+    return m_answers.value(itemId, FindingState::unassessed);
+}
+
+bool ChecklistSession::setState(const QString& itemId, FindingState state) {
+    auto answer = m_answers.find(itemId);
+    if (answer == m_answers.end() || *answer == state) {
+        return false;
+    }
+    *answer = state;
+    return true;
+}
+
+std::optional<QString> ChecklistSession::typedText(const QString& itemId) const {
+    const auto text = m_typedTexts.constFind(itemId);
+    if (text == m_typedTexts.constEnd()) {
+        return std::nullopt;
+    }
+    return *text;
+}
+
+void ChecklistSession::setTypedText(const QString& itemId, const QString& text) {
+    if (m_answers.contains(itemId)) {
+        m_typedTexts.insert(itemId, text);
+    }
+}
+
+QString ChecklistSession::pathologicalFieldText(const ChecklistItem& item,
+                                                const QString& lang) const {
+    if (const std::optional<QString> typed = typedText(item.id())) {
+        return *typed;
+    }
+    return itemPathologicalText(m_checklist, item, lang);
+}
+
+Counts ChecklistSession::counts() const {
+    Counts counts;
+    counts.total = static_cast<int>(m_itemIds.size());
+    for (const FindingState state : m_answers) {
+        if (state == FindingState::normal) {
+            ++counts.normal;
+        } else if (state == FindingState::pathological) {
+            ++counts.pathological;
+        }
+    }
+    counts.assessed = counts.normal + counts.pathological;
+    counts.unassessed = counts.total - counts.assessed;
+    counts.progress = counts.total == 0 ? 0.0 : double(counts.assessed) / double(counts.total);
+    return counts;
+}
+
+QString ChecklistSession::progressText() const {
+    const Counts c = counts();
+    return QString::number(c.assessed) + QStringLiteral(" / ") + QString::number(c.total);
+}
+
+QString ChecklistSession::findingsText(const QString& lang) const {
+    QString text = checklistTitle(m_checklist, lang) + QLatin1Char(' ') +
+                   i18n::t(QStringLiteral("assistantUi.findings"), lang) + QStringLiteral(":\n\n");
+    for (const ChecklistItem& item : m_checklist.items()) {
+        text += QStringLiteral("- ") + itemTitle(m_checklist, item, lang) + QStringLiteral(": ");
+        switch (state(item.id())) {
+        case FindingState::unassessed:
+            text += QLatin1Char('[') + i18n::t(QStringLiteral("assistantUi.unassessed"), lang) +
+                    QLatin1Char(']');
+            break;
+        case FindingState::pathological:
+            text += pathologicalFieldText(item, lang);
+            break;
+        case FindingState::normal:
+            text += itemDefaultText(m_checklist, item, lang);
+            break;
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString ChecklistSession::copyNotice(const QString& lang) const {
+    const int unassessed = counts().unassessed;
+    if (unassessed == 0) {
+        return i18n::t(QStringLiteral("assistantUi.epicrisisCopied"), lang);
+    }
+    return QString::number(unassessed) + QLatin1Char(' ') +
+           i18n::t(QStringLiteral("assistantUi.unassessedWarning"), lang);
+}
+
+} // namespace checklist_view

@@ -1,0 +1,322 @@
+#include "ui/kit/card_list_view.h"
+
+#include "ui/kit/card.h"
+#include "ui/kit/painters.h"
+#include "ui/kit/text_lines.h"
+#include "ui/theme/app_theme.h"
+
+#include <QAbstractItemModel>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+namespace {
+
+using card_list::Kind;
+
+constexpr double titleSize = 14;
+constexpr double smallSize = 11.5;
+constexpr double badgeSize = 10.5;
+constexpr int linkMark = 28;
+constexpr int detailLines = 3;
+
+Kind kindOf(const QModelIndex& index) {
+    return Kind(index.data(card_list::kindRole).toInt());
+}
+
+const AppTheme& themeOf(const QStyleOptionViewItem& option) {
+    return AppTheme::of(option.widget);
+}
+
+QFont sized(const QFont& base, double pixelSize, QFont::Weight weight) {
+    QFont font = AppTheme::fontWithPixelSize(base, pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont headerFont(const QFont& base, Kind kind) {
+    QFont font =
+        kind == Kind::header ? sized(base, 11.5, QFont::Black) : sized(base, 11, QFont::ExtraBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, kind == Kind::header ? 1.15 : 0.55);
+    return font;
+}
+
+// Where the parts of a card row stand for a row width.
+struct CardGeometry {
+    QRectF box;
+    QRectF icon;
+    double textLeft = 0;
+    double textWidth = 0;
+    QStringList title;
+    QStringList detail;
+    double titleHeight = 0;
+    double lineHeight = 0;
+    double detailHeight = 0;
+    double height = 0;
+};
+
+CardGeometry cardGeometry(const QStyleOptionViewItem& option, const QModelIndex& index) {
+    CardGeometry g;
+    const double width = option.rect.width();
+    const double pad = CardDelegate::cardPadding;
+    const bool linked = !index.data(card_list::linkRole).toString().isEmpty();
+    g.textLeft = pad + CardDelegate::iconTile + 12;
+    g.textWidth = std::max(1.0, width - g.textLeft - pad - (linked ? linkMark : 0));
+    const QFont title = sized(option.font, titleSize, QFont::Bold);
+    g.title = text_lines::wrapped(index.data(Qt::DisplayRole).toString(), title, g.textWidth, 2);
+    g.titleHeight = g.title.size() * QFontMetricsF(title).height();
+    g.lineHeight = QFontMetricsF(sized(option.font, smallSize, QFont::Normal)).height() + 4;
+    const QString detail = index.data(card_list::detailRole).toString();
+    if (!detail.trimmed().isEmpty()) {
+        QFont italic = sized(option.font, smallSize, QFont::Normal);
+        italic.setItalic(true);
+        g.detail = text_lines::wrapped(detail, italic, g.textWidth, detailLines,
+                                       text_lines::LongWords::breakAnywhere);
+        g.detailHeight = 4 + g.detail.size() * QFontMetricsF(italic).height();
+    }
+    const double inner =
+        std::max<double>(CardDelegate::iconTile, g.titleHeight + 4 + g.lineHeight + g.detailHeight);
+    g.height = std::ceil(pad + inner + pad);
+    g.box = QRectF(option.rect.left() + 0.5, option.rect.top() + 0.5, width - 1, g.height - 1);
+    g.icon = QRectF(g.box.left() + pad, g.box.top() + pad, CardDelegate::iconTile,
+                    CardDelegate::iconTile);
+    return g;
+}
+
+} // namespace
+
+void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    const AppTheme& theme = themeOf(option);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const Kind kind = kindOf(index);
+    if (kind != Kind::card) {
+        const QFont font = headerFont(option.font, kind);
+        painter->setFont(font);
+        painter->setPen(kind == Kind::header ? theme.primary
+                                             : AppTheme::withOpacity(theme.onSurface, 0.6));
+        const QString text = kind == Kind::header ? index.data(Qt::DisplayRole).toString().toUpper()
+                                                  : index.data(Qt::DisplayRole).toString();
+        const QRectF box = QRectF(option.rect).adjusted(4, 0, -4, -4);
+        painter->drawText(box, Qt::AlignLeft | Qt::AlignBottom,
+                          QFontMetrics(font).elidedText(text, Qt::ElideRight, int(box.width())));
+        painter->restore();
+        return;
+    }
+
+    const CardGeometry g = cardGeometry(option, index);
+    paintCard(*painter, g.box, CardLook::surface(theme).withRadius(14));
+    const QColor accent = index.data(card_list::accentRole).value<QColor>();
+    QPainterPath tile;
+    tile.addRoundedRect(g.icon, 10, 10);
+    painter->fillPath(tile, AppTheme::withOpacity(accent, 0.12));
+    kit::paintGlyph(*painter, g.icon, index.data(card_list::iconRole).toString(), 20,
+                    theme.readableOn(accent, theme.cardColor));
+
+    double y = g.box.top() + cardPadding;
+    const double x = g.box.left() + g.textLeft;
+    const QFont title = sized(option.font, titleSize, QFont::Bold);
+    painter->setFont(title);
+    painter->setPen(theme.onSurface);
+    const double titleLine = QFontMetricsF(title).height();
+    for (const QString& line : g.title) {
+        painter->drawText(QRectF(x, y, g.textWidth, titleLine), Qt::AlignLeft | Qt::AlignVCenter,
+                          line);
+        y += titleLine;
+    }
+    y += 4;
+
+    // The badge pill, then the faded line beside it.
+    double lineX = x;
+    const QString badge = index.data(card_list::badgeRole).toString();
+    if (!badge.isEmpty()) {
+        const QFont badgeFont = sized(option.font, badgeSize, QFont::ExtraBold);
+        const QFontMetricsF metrics(badgeFont);
+        const double pillWidth = std::min(g.textWidth, metrics.horizontalAdvance(badge) + 14);
+        const QRectF pill(x, y, pillWidth, g.lineHeight - 2);
+        QPainterPath path;
+        path.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        painter->fillPath(path, AppTheme::withOpacity(theme.primary, 0.1));
+        painter->setFont(badgeFont);
+        painter->setPen(theme.readableOn(theme.primary, theme.cardColor));
+        painter->drawText(pill, Qt::AlignCenter,
+                          metrics.elidedText(badge, Qt::ElideRight, pill.width() - 10));
+        lineX += pillWidth + 8;
+    }
+    const QString subtitle = index.data(card_list::subtitleRole).toString();
+    const double rest = x + g.textWidth - lineX;
+    if (!subtitle.isEmpty() && rest > 8) {
+        const QFont small = sized(option.font, smallSize, QFont::Normal);
+        painter->setFont(small);
+        painter->setPen(AppTheme::withOpacity(theme.onSurface, 0.6));
+        painter->drawText(QRectF(lineX, y, rest, g.lineHeight - 2),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetricsF(small).elidedText(subtitle, Qt::ElideRight, rest));
+    }
+    y += g.lineHeight;
+
+    const bool linked = !index.data(card_list::linkRole).toString().isEmpty();
+    if (!g.detail.isEmpty()) {
+        QFont italic = sized(option.font, smallSize, QFont::Normal);
+        italic.setItalic(true);
+        italic.setUnderline(linked);
+        painter->setFont(italic);
+        painter->setPen(linked ? theme.readableOn(theme.primary, theme.cardColor)
+                               : AppTheme::withOpacity(theme.onSurface, 0.6));
+        y += 4;
+        const double detailLine = QFontMetricsF(italic).height();
+        for (const QString& line : g.detail) {
+            painter->drawText(QRectF(x, y, g.textWidth, detailLine),
+                              Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += detailLine;
+        }
+    }
+    if (linked) {
+        const QRectF mark(g.box.right() - cardPadding - 20, g.box.top() + cardPadding + 8, 20, 20);
+        kit::paintGlyph(*painter, mark, QStringLiteral("open_in_new"), 18,
+                        theme.readableOn(theme.primary, theme.cardColor));
+    }
+    if ((option.state & QStyle::State_HasFocus) && kit::showsFocusRing(option.widget)) {
+        kit::paintFocusRing(*painter, g.box, 14, theme);
+    }
+    painter->restore();
+}
+
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const Kind kind = kindOf(index);
+    const int width = option.rect.width() > 0 ? option.rect.width() : 320;
+    if (kind != Kind::card) {
+        const int line = QFontMetrics(headerFont(option.font, kind)).height();
+        return {width, line + (kind == Kind::header ? 18 : 10)};
+    }
+    QStyleOptionViewItem sized = option;
+    sized.rect.setWidth(width);
+    return {width, int(cardGeometry(sized, index).height) + rowGap};
+}
+
+CardListView::CardListView(QWidget* parent) : QListView(parent) {
+    setObjectName(QStringLiteral("cardList"));
+    setItemDelegate(new CardDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::TabFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    verticalScrollBar()->setSingleStep(24);
+}
+
+void CardListView::setModel(QAbstractItemModel* model) {
+    if (this->model()) {
+        disconnect(this->model(), nullptr, this, nullptr);
+    }
+    QListView::setModel(model);
+    if (!model) {
+        return;
+    }
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_keptScroll = verticalScrollBar()->value();
+        m_keptRow = currentIndex().row();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        // Laid out at once, so the old position can be taken again.
+        doItemsLayout();
+        if (m_keptRow >= 0 && m_keptRow < this->model()->rowCount() &&
+            isCard(this->model()->index(m_keptRow, 0))) {
+            setCurrentIndex(this->model()->index(m_keptRow, 0));
+        }
+        verticalScrollBar()->setValue(m_keptScroll);
+    });
+}
+
+bool CardListView::isCard(const QModelIndex& index) const {
+    return index.isValid() && kindOf(index) == Kind::card;
+}
+
+void CardListView::activate(const QModelIndex& index) {
+    if (isCard(index)) {
+        Q_EMIT rowActivated(index);
+    }
+}
+
+void CardListView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        event->accept();
+        activate(currentIndex());
+        return;
+    case Qt::Key_Escape:
+        // Back is the screen's.
+        event->ignore();
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+void CardListView::mouseReleaseEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool plainClick = event->button() == Qt::LeftButton;
+    QListView::mouseReleaseEvent(event);
+    if (plainClick && isCard(index)) {
+        setCurrentIndex(index);
+        activate(index);
+    }
+}
+
+void CardListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    // Row heights depend on the width.
+    scheduleDelayedItemsLayout();
+}
+
+void CardListView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        scheduleDelayedItemsLayout();
+        viewport()->update();
+    }
+    QListView::changeEvent(event);
+}
+
+void CardListView::focusInEvent(QFocusEvent* event) {
+    if (!isCard(currentIndex()) && model()) {
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const QModelIndex index = model()->index(row, 0);
+            if (isCard(index)) {
+                setCurrentIndex(index);
+                break;
+            }
+        }
+    }
+    QListView::focusInEvent(event);
+}
+
+QModelIndex CardListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    QModelIndex next = QListView::moveCursor(action, modifiers);
+    if (!model() || isCard(next)) {
+        return next;
+    }
+    // Headers are passed over, in the direction of the move.
+    const bool down = action == MoveDown || action == MovePageDown || action == MoveHome ||
+                      action == MoveNext || action == MoveRight;
+    for (int row = next.isValid() ? next.row() : currentIndex().row();
+         row >= 0 && row < model()->rowCount(); row += down ? 1 : -1) {
+        const QModelIndex index = model()->index(row, 0);
+        if (isCard(index)) {
+            return index;
+        }
+    }
+    return currentIndex();
+}

@@ -1,0 +1,699 @@
+#include "ui/screens/assistant_checklist_screen.h"
+
+#include "core/data/l10n/i18n.h"
+#include "core/models/content_catalog.h"
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/header_image_provider.h"
+#include "ui/kit/card.h"
+#include "ui/kit/tap_button.h"
+#include "ui/kit/text_label.h"
+#include "ui/platform/system_clipboard.h"
+#include "ui/platform/uri_helper.h"
+#include "ui/router.h"
+#include "ui/routing/routes.h"
+#include "ui/screens/assistant_palette.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/accent_icon_button.h"
+#include "ui/widgets/circular_progress.h"
+#include "ui/widgets/cor_app_bar.h"
+#include "ui/widgets/floating_notice.h"
+#include "ui/widgets/header_image_panel.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/site_footer.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using checklist_view::ChecklistSession;
+using checklist_view::FindingState;
+
+namespace {
+
+constexpr int columnWidth = 800;
+
+TextStyle textStyle(double pixelSize, QFont::Weight weight = QFont::Normal, QColor color = QColor(),
+                    bool italic = false) {
+    TextStyle s;
+    s.pixelSize = pixelSize;
+    s.weight = weight;
+    s.color = color;
+    s.italic = italic;
+    return s;
+}
+
+CardLook flatLook(const QColor& fill, const QColor& border, double borderWidth, double radius) {
+    CardLook look;
+    look.fill = fill;
+    look.border = border;
+    look.borderWidth = borderWidth;
+    look.radius = radius;
+    return look;
+}
+constexpr int copyButtonMargin = 16;
+constexpr int narrowSummaryWidth = 560;
+
+QColor stateColor(FindingState state) {
+    switch (state) {
+    case FindingState::normal:
+        return assistant_palette::green();
+    case FindingState::pathological:
+        return assistant_palette::red();
+    case FindingState::unassessed:
+        break;
+    }
+    return assistant_palette::grey();
+}
+
+QColor stateTextColor(FindingState state) {
+    switch (state) {
+    case FindingState::normal:
+        return assistant_palette::green700();
+    case FindingState::pathological:
+        return assistant_palette::red700();
+    case FindingState::unassessed:
+        break;
+    }
+    return assistant_palette::grey700();
+}
+
+// One of the three state buttons of a finding.
+class StateButton : public TapButton {
+public:
+    StateButton(const QString& text, FindingState state, bool highlighted)
+        : m_state(state), m_highlighted(highlighted) {
+        setText(text);
+        setAccessibleName(text);
+        setAccessibleDescription(highlighted ? QStringLiteral("selected") : QString());
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(36);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+    bool isHighlighted() const { return m_highlighted; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        QPainterPath path;
+        path.addRoundedRect(box, 8, 8);
+        QColor textColor = theme.onSurface;
+        if (m_highlighted) {
+            const QColor fill =
+                AppTheme::over(AppTheme::withOpacity(stateColor(m_state), 0.15), theme.cardColor);
+            painter.fillPath(path, fill);
+            painter.setPen(QPen(stateColor(m_state), 1.5));
+            painter.drawPath(path);
+            textColor = theme.readableOn(
+                theme.isDark ? stateColor(m_state) : stateTextColor(m_state), fill);
+        } else {
+            painter.fillPath(path, AppTheme::withOpacity(theme.surfaceContainerHighest,
+                                                         isHovered() ? 0.9 : 0.55));
+            textColor = AppTheme::withOpacity(theme.onSurface, 0.75);
+        }
+        QFont font = AppTheme::fontWithPixelSize(this->font(), 13);
+        font.setWeight(m_highlighted ? QFont::Bold : QFont::Medium);
+        painter.setFont(font);
+        painter.setPen(textColor);
+        painter.drawText(
+            box.adjusted(6, 0, -6, 0), Qt::AlignCenter,
+            painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(box.width()) - 12));
+        paintFocus(painter, box, 8);
+    }
+
+private:
+    FindingState m_state;
+    bool m_highlighted;
+};
+
+} // namespace
+
+// A count with its icon and label in one colour: "3 Normal".
+class SummaryChip : public QWidget {
+public:
+    SummaryChip(const QString& icon, const QColor& color, const QString& label, int count)
+        : m_label(label) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addWidget(material_icon::makeLabel(icon, 14, color));
+        m_text =
+            makeTextLabel(QString(), textStyle(12, QFont::DemiBold, color), TextLabel::Wrap::elide);
+        m_text->setObjectName(QStringLiteral("summaryChipText"));
+        row->addWidget(m_text, 1);
+        setCount(count);
+    }
+
+    void setCount(int count) {
+        m_text->setText(QString::number(count) + QLatin1Char(' ') + m_label);
+    }
+    QString text() const { return m_text->text(); }
+
+private:
+    QString m_label;
+    TextLabel* m_text = nullptr;
+};
+
+// The card of one finding: title, hints, the three state buttons and, under them, the state's
+// wording or the editable pathological wording. A change of state rebuilds the part under the
+// buttons; typing only stores the text.
+class ChecklistItemCard : public Card {
+public:
+    using StateHandler = std::function<void(FindingState)>;
+    using TextHandler = std::function<void(const QString&)>;
+
+    ChecklistItemCard(const AssistantChecklist& checklist, const ChecklistItem& item,
+                      const QString& lang, StateHandler onState, TextHandler onText)
+        : Card(&CardLook::surface), m_checklist(checklist), m_item(item), m_lang(lang),
+          m_onState(std::move(onState)), m_onText(std::move(onText)) {
+        setObjectName(QStringLiteral("checklistItem_") + item.id());
+        column()->setContentsMargins(18, 14, 14, 14);
+        column()->setSpacing(8);
+        const AppTheme& theme = AppTheme::light();
+        TextLabel* title =
+            makeTextLabel(checklist_view::itemTitle(checklist, item, lang),
+                          textStyle(15, QFont::Bold, theme.titleText), TextLabel::Tone::title);
+        title->setObjectName(QStringLiteral("checklistItemTitle"));
+        column()->addWidget(title);
+        const QStringList hints = checklist_view::itemHints(checklist, item, lang);
+        for (const QString& hint : hints) {
+            auto* line = new QWidget;
+            line->setObjectName(QStringLiteral("checklistHint"));
+            auto* row = new QHBoxLayout(line);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(6);
+            row->addWidget(material_icon::makeLabel(QStringLiteral("info_outline"), 13,
+                                                    assistant_palette::grey()),
+                           0, Qt::AlignTop);
+            row->addWidget(makeTextLabel(hint, textStyle(12), TextLabel::Tone::muted), 1);
+            column()->addWidget(line);
+        }
+        m_buttons = new QWidget;
+        m_buttonRow = new QHBoxLayout(m_buttons);
+        m_buttonRow->setContentsMargins(0, 2, 0, 0);
+        m_buttonRow->setSpacing(8);
+        column()->addWidget(m_buttons);
+        m_below = new QWidget;
+        m_belowColumn = new QVBoxLayout(m_below);
+        m_belowColumn->setContentsMargins(0, 0, 0, 0);
+        m_belowColumn->setSpacing(4);
+        column()->addWidget(m_below);
+    }
+
+    void setTextHandler(TextHandler onText) { m_onText = std::move(onText); }
+    const QString& itemId() const { return m_item.id(); }
+    FindingState state() const { return m_state; }
+    QPlainTextEdit* field() const { return m_field; }
+
+    // Shows the state: highlighted button, stripe and the part under the buttons.
+    void showState(FindingState state, const QString& fieldText) {
+        const bool first = !m_shown;
+        if (!first && state == m_state) {
+            return;
+        }
+        m_shown = true;
+        m_state = state;
+        setLook(CardLook::surface(AppTheme::of(this))
+                    .withLeftBar(state == FindingState::unassessed ? assistant_palette::grey300()
+                                                                   : stateColor(state),
+                                 4));
+        rebuildButtons();
+        rebuildBelow(fieldText);
+    }
+
+    // The typed wording of another card of the same finding.
+    void showTypedText(const QString& text) {
+        if (m_field && m_field->toPlainText() != text) {
+            const QSignalBlocker block(m_field);
+            m_field->setPlainText(text);
+        }
+    }
+
+private:
+    void rebuildButtons() {
+        while (QLayoutItem* old = m_buttonRow->takeAt(0)) {
+            if (QWidget* w = old->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete old;
+        }
+        struct Entry {
+            QString text;
+            FindingState state;
+            const char* name;
+            int stretch;
+        };
+        const QList<Entry> entries{
+            {QStringLiteral("?"), FindingState::unassessed, "stateUnassessed", 1},
+            {i18n::t(QStringLiteral("assistantUi.normal"), m_lang), FindingState::normal,
+             "stateNormal", 2},
+            {i18n::t(QStringLiteral("assistantUi.pathological"), m_lang),
+             FindingState::pathological, "statePathological", 2},
+        };
+        for (const Entry& entry : entries) {
+            auto* button = new StateButton(entry.text, entry.state, entry.state == m_state);
+            button->setObjectName(QString::fromLatin1(entry.name));
+            const FindingState target = entry.state;
+            connect(button, &QAbstractButton::clicked, this, [this, target] {
+                if (target != m_state) {
+                    m_onState(target);
+                }
+            });
+            m_buttonRow->addWidget(button, entry.stretch);
+        }
+    }
+
+    void rebuildBelow(const QString& fieldText) {
+        while (QLayoutItem* old = m_belowColumn->takeAt(0)) {
+            if (QWidget* w = old->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete old;
+        }
+        m_field = nullptr;
+        const AppTheme& theme = AppTheme::of(this);
+        switch (m_state) {
+        case FindingState::unassessed: {
+            TextLabel* text = makeTextLabel(
+                i18n::t(QStringLiteral("assistantUi.unassessed"), m_lang),
+                textStyle(13, QFont::Normal,
+                          theme.readableOn(assistant_palette::grey700(), theme.cardColor), true));
+            text->setObjectName(QStringLiteral("checklistStateText"));
+            m_belowColumn->addWidget(text);
+            break;
+        }
+        case FindingState::normal: {
+            TextLabel* text = makeTextLabel(
+                checklist_view::itemDefaultText(m_checklist, m_item, m_lang),
+                textStyle(13, QFont::Normal,
+                          theme.readableOn(theme.isDark ? assistant_palette::green()
+                                                        : assistant_palette::green700(),
+                                           theme.cardColor),
+                          true));
+            text->setObjectName(QStringLiteral("checklistStateText"));
+            m_belowColumn->addWidget(text);
+            break;
+        }
+        case FindingState::pathological: {
+            const QColor red = theme.readableOn(theme.isDark ? assistant_palette::red()
+                                                             : assistant_palette::red700(),
+                                                theme.cardColor);
+            TextLabel* label =
+                makeTextLabel(i18n::t(QStringLiteral("assistantUi.pathDetailLabel"), m_lang),
+                              textStyle(12, QFont::DemiBold, red));
+            label->setObjectName(QStringLiteral("checklistFieldLabel"));
+            m_belowColumn->addWidget(label);
+            m_field = new QPlainTextEdit;
+            m_field->setObjectName(m_item.id() + QStringLiteral("_patho"));
+            m_field->setAccessibleName(label->text());
+            m_field->setTabChangesFocus(true);
+            m_field->setPlainText(fieldText);
+            const QFont font = AppTheme::fontWithPixelSize(m_field->font(), 14);
+            m_field->setFont(font);
+            const int lineHeight = QFontMetrics(font).lineSpacing();
+            m_field->setFixedHeight(2 * lineHeight + 18);
+            const QColor fill = AppTheme::over(
+                AppTheme::withOpacity(assistant_palette::red(), theme.isDark ? 0.12 : 0.05),
+                theme.cardColor);
+            m_field->setStyleSheet(
+                QStringLiteral("QPlainTextEdit { color: %1; background: %2; border: 1px solid %3;"
+                               " border-radius: 8px; padding: 2px 4px; }"
+                               "QPlainTextEdit:focus { border: 2px solid %1; }")
+                    .arg(red.name(), fill.name(),
+                         AppTheme::withOpacity(assistant_palette::red(), 0.4)
+                             .name(QColor::HexArgb)));
+            connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
+                if (m_onText) {
+                    m_onText(m_field->toPlainText());
+                }
+            });
+            m_belowColumn->addWidget(m_field);
+            break;
+        }
+        }
+    }
+
+    const AssistantChecklist& m_checklist;
+    const ChecklistItem& m_item;
+    QString m_lang;
+    StateHandler m_onState;
+    TextHandler m_onText;
+    FindingState m_state = FindingState::unassessed;
+    bool m_shown = false;
+    QWidget* m_buttons = nullptr;
+    QHBoxLayout* m_buttonRow = nullptr;
+    QWidget* m_below = nullptr;
+    QVBoxLayout* m_belowColumn = nullptr;
+    QPlainTextEdit* m_field = nullptr;
+};
+
+AssistantChecklistScreen::AssistantChecklistScreen(StateContainer& container, Router& router,
+                                                   QString id, QWidget* parent)
+    : ScreenScaffold(container, router, parent) {
+    setObjectName(QStringLiteral("assistantChecklistScreen"));
+    // The catalog is read once: a newer one published while the screen is open changes nothing.
+    const std::optional<ContentCatalogPtr> catalog = container.get(contentCatalogProvider).value();
+    if (catalog && *catalog) {
+        if (const AssistantChecklist* found =
+                checklist_view::pickChecklist((*catalog)->checklists(), id)) {
+            m_session.emplace(*found);
+        }
+    }
+    refill();
+}
+
+void AssistantChecklistScreen::reset() {
+    if (!m_session) {
+        return;
+    }
+    m_session->reset();
+    refill();
+}
+
+void AssistantChecklistScreen::setItemState(const QString& itemId, FindingState state) {
+    if (!m_session || !m_session->setState(itemId, state)) {
+        return;
+    }
+    for (const QPointer<ChecklistItemCard>& card : std::as_const(m_cards)) {
+        if (card && card->itemId() == itemId) {
+            const ChecklistItem* item = nullptr;
+            for (const ChecklistItem& candidate : m_session->checklist().items()) {
+                if (candidate.id() == itemId) {
+                    item = &candidate;
+                    break;
+                }
+            }
+            card->showState(state,
+                            item ? m_session->pathologicalFieldText(*item, lang()) : QString());
+        }
+    }
+    updateSummary();
+}
+
+void AssistantChecklistScreen::typed(const ChecklistItemCard* from, const QString& itemId,
+                                     const QString& text) {
+    if (!m_session) {
+        return;
+    }
+    m_session->setTypedText(itemId, text);
+    // Cards of the same finding share the wording.
+    for (const QPointer<ChecklistItemCard>& card : std::as_const(m_cards)) {
+        if (card && card != from && card->itemId() == itemId) {
+            card->showTypedText(text);
+        }
+    }
+}
+
+void AssistantChecklistScreen::copyFindings() {
+    if (!m_session) {
+        return;
+    }
+    const QString language = lang();
+    if (const ClipboardPtr clipboard = container().get(clipboardProvider).value()) {
+        clipboard->setText(m_session->findingsText(language));
+    }
+    FloatingNotice::show(this, m_session->copyNotice(language));
+}
+
+QWidget* AssistantChecklistScreen::buildSummaryBar() {
+    const QString language = lang();
+    const checklist_view::Counts counts = m_session->counts();
+    auto* outer = new QWidget;
+    auto* centring = new QHBoxLayout(outer);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("checklistSummary"));
+    bar->setMaximumWidth(columnWidth);
+    centring->addWidget(bar);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(16, 6, 16, 8);
+    column->setSpacing(6);
+    m_normalChip =
+        new SummaryChip(QStringLiteral("check_circle"), assistant_palette::green(),
+                        i18n::t(QStringLiteral("assistantUi.normal"), language), counts.normal);
+    m_normalChip->setObjectName(QStringLiteral("summaryNormal"));
+    m_pathologicalChip = new SummaryChip(
+        QStringLiteral("cancel"), assistant_palette::red(),
+        i18n::t(QStringLiteral("assistantUi.pathological"), language), counts.pathological);
+    m_pathologicalChip->setObjectName(QStringLiteral("summaryPathological"));
+    m_unassessedChip = new SummaryChip(QStringLiteral("help"), assistant_palette::grey(),
+                                       i18n::t(QStringLiteral("assistantUi.unassessed"), language),
+                                       counts.unassessed);
+    m_unassessedChip->setObjectName(QStringLiteral("summaryUnassessed"));
+    m_progressText = makeTextLabel(QString(), textStyle(12, QFont::Bold), TextLabel::Tone::muted,
+                                   TextLabel::Wrap::elide);
+    m_progressText->setObjectName(QStringLiteral("summaryProgressText"));
+    m_progressText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_progressText->setMinimumWidth(48);
+    // Narrow windows put the counts on two rows, so that no label is cut.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(4);
+    if (m_narrowSummary) {
+        grid->addWidget(m_normalChip, 0, 0);
+        grid->addWidget(m_pathologicalChip, 0, 1);
+        grid->addWidget(m_unassessedChip, 1, 0);
+        grid->addWidget(m_progressText, 1, 1);
+    } else {
+        grid->addWidget(m_normalChip, 0, 0);
+        grid->addWidget(m_pathologicalChip, 0, 1);
+        grid->addWidget(m_unassessedChip, 0, 2);
+        grid->addWidget(m_progressText, 0, 3);
+        grid->setColumnStretch(2, 1);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+    m_progressBar = new QProgressBar;
+    m_progressBar->setObjectName(QStringLiteral("summaryProgress"));
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedHeight(5);
+    column->addWidget(m_progressBar);
+    updateSummary();
+    return outer;
+}
+
+void AssistantChecklistScreen::updateSummary() {
+    if (!m_session || !m_progressBar) {
+        return;
+    }
+    const checklist_view::Counts counts = m_session->counts();
+    m_normalChip->setCount(counts.normal);
+    m_pathologicalChip->setCount(counts.pathological);
+    m_unassessedChip->setCount(counts.unassessed);
+    m_progressText->setText(m_session->progressText());
+    m_progressBar->setValue(int(std::round(counts.progress * 1000)));
+    const QColor chunk =
+        counts.pathological > 0 ? assistant_palette::orange() : assistant_palette::green();
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: %1; }"
+                       "QProgressBar::chunk { border-radius: 2px; background: %2; }")
+            .arg(AppTheme::withOpacity(theme().onSurface, 0.1).name(QColor::HexArgb),
+                 chunk.name()));
+}
+
+void AssistantChecklistScreen::fill() {
+    m_cards.clear();
+    m_narrowSummary = width() < narrowSummaryWidth;
+    if (!m_session) {
+        setAppBar(nullptr);
+        auto* waiting = new QWidget;
+        waiting->setObjectName(QStringLiteral("checklistWaiting"));
+        auto* center = new QVBoxLayout(waiting);
+        center->addWidget(new CircularProgress(36), 0, Qt::AlignCenter);
+        setBody(waiting);
+        return;
+    }
+    const QString language = lang();
+    const AppTheme& theme = this->theme();
+    const AssistantChecklist& checklist = m_session->checklist();
+    const QColor accent = QColor::fromRgba(checklist.iconColor());
+
+    auto* resetButton =
+        new AccentIconButton(QStringLiteral("refresh"), theme.primary,
+                             i18n::t(QStringLiteral("assistantUi.resetAll"), language), true);
+    resetButton->setObjectName(QStringLiteral("checklistReset"));
+    connect(resetButton, &QAbstractButton::clicked, this, [this] { reset(); });
+    auto* assistantsButton = new AccentIconButton(
+        QStringLiteral("medical_services"), AppTheme::accent(Accent::assistant),
+        i18n::t(QStringLiteral("assistantUi.backToAssistants"), language), true);
+    assistantsButton->setObjectName(QStringLiteral("checklistBackToAssistants"));
+    connect(assistantsButton, &QAbstractButton::clicked, this,
+            [this] { router().go(routes::assistants()); });
+    CorAppBarOptions options;
+    options.actions = {resetButton, assistantsButton};
+    options.elevation = 0;
+    options.scrolledUnderElevation = 0;
+    options.backgroundColor = theme.surface;
+    options.surfaceTintColor = QColor(Qt::transparent);
+    options.bottom = buildSummaryBar();
+    setAppBar(makeAppBar(checklist_view::checklistTitle(checklist, language), options));
+
+    QVBoxLayout* column = pageColumn(columnWidth, QMargins(16, 16, 16, 88));
+    column->setSpacing(12);
+    if (checklist.imageUrl()) {
+        column->addWidget(new HeaderImagePanel(container().get(headerImageLoaderProvider).value(),
+                                               *checklist.imageUrl()));
+    }
+
+    const QColor subtitleFill = AppTheme::over(AppTheme::withOpacity(accent, 0.10), theme.surface);
+    auto* subtitleBox = new Card(flatLook(subtitleFill, QColor(Qt::transparent), 0, 12));
+    subtitleBox->setObjectName(QStringLiteral("checklistSubtitle"));
+    subtitleBox->column()->setContentsMargins(14, 12, 14, 12);
+    subtitleBox->column()->addWidget(
+        makeTextLabel(checklist_view::checklistSubtitle(checklist, language),
+                      textStyle(14, QFont::DemiBold, theme.readableOn(accent, subtitleFill))));
+    column->addWidget(subtitleBox);
+
+    for (const checklist_view::ItemGroup& group : checklist_view::groupItems(checklist)) {
+        if (group.section) {
+            auto* header = new QWidget;
+            header->setObjectName(QStringLiteral("checklistSection"));
+            auto* row = new QHBoxLayout(header);
+            row->setContentsMargins(0, 8, 0, 0);
+            row->setSpacing(10);
+            const auto divider = [&theme] {
+                auto* line = new QFrame;
+                line->setFixedHeight(1);
+                line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+                line->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name()));
+                return line;
+            };
+            row->addWidget(divider(), 1);
+            TextLabel* label =
+                makeTextLabel(checklist_view::sectionLabel(checklist, group, language),
+                              textStyle(13, QFont::Bold, theme.primary), TextLabel::Tone::primary,
+                              TextLabel::Wrap::elide);
+            label->setObjectName(QStringLiteral("checklistSectionLabel"));
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            label->setMinimumWidth(
+                std::min(400, QFontMetrics(textStyle(13, QFont::Bold).font(font()))
+                                      .horizontalAdvance(label->text()) +
+                                  4));
+            row->addWidget(label, 0);
+            row->addWidget(divider(), 1);
+            column->addWidget(header);
+        }
+        for (const qsizetype index : group.itemIndexes) {
+            const ChecklistItem& item = checklist.items().at(index);
+            const QString itemId = item.id();
+            auto* card = new ChecklistItemCard(
+                checklist, item, language,
+                [this, itemId](FindingState state) { setItemState(itemId, state); }, nullptr);
+            QPointer<ChecklistItemCard> self(card);
+            card->setTextHandler(
+                [this, self, itemId](const QString& text) { typed(self.data(), itemId, text); });
+            card->showState(m_session->state(itemId),
+                            m_session->pathologicalFieldText(item, language));
+            column->addWidget(card);
+            m_cards.append(card);
+        }
+    }
+
+    if (checklist.referenceUrl()) {
+        column->addSpacing(4);
+        column->addWidget(buildReferenceBox(checklist, language));
+    }
+    column->addSpacing(16);
+    column->addWidget(makeFooter());
+    column->addStretch(1);
+
+    if (!m_copyButton) {
+        m_copyButton = new QPushButton(this);
+        m_copyButton->setObjectName(QStringLiteral("checklistCopy"));
+        m_copyButton->setCursor(Qt::PointingHandCursor);
+        connect(m_copyButton, &QPushButton::clicked, this, [this] { copyFindings(); });
+    }
+    m_copyButton->setText(i18n::t(QStringLiteral("assistantUi.copyEpicrisis"), language)
+                              .replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_copyButton->setIcon(material_icon::icon(QStringLiteral("content_paste"), 20, Qt::white));
+    m_copyButton->setIconSize(QSize(20, 20));
+    m_copyButton->setFont(AppTheme::fontWithPixelSize(font(), 14));
+    m_copyButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none;"
+                       " border-radius: 16px; padding: 12px 20px; font-weight: 600; }"
+                       "QPushButton:hover { background: %2; }"
+                       "QPushButton:focus { border: 2px solid %3; }")
+            .arg(accent.name(), accent.darker(115).name(), theme.focusRing().name()));
+    m_copyButton->show();
+    placeCopyButton();
+}
+
+QWidget* AssistantChecklistScreen::buildReferenceBox(const AssistantChecklist& checklist,
+                                                     const QString& language) {
+    const AppTheme& theme = this->theme();
+    const QColor blue = assistant_palette::blue();
+    const QColor fill = AppTheme::over(AppTheme::withOpacity(blue, 0.08), theme.surface);
+    auto* box = new ClickableCard(flatLook(fill, AppTheme::withOpacity(blue, 0.35), 1, 12));
+    box->setObjectName(QStringLiteral("checklistReference"));
+    box->setAccessibleName(i18n::t(QStringLiteral("assistantUi.medicalReference"), language));
+    box->setCursor(Qt::PointingHandCursor);
+    auto* inner = new QWidget;
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    const QColor text = theme.readableOn(theme.isDark ? blue : assistant_palette::blue700(), fill);
+    row->addWidget(material_icon::makeLabel(QStringLiteral("school"), 22, text), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    TextLabel* label =
+        makeTextLabel(i18n::t(QStringLiteral("assistantUi.medicalReference"), language),
+                      textStyle(12, QFont::Bold, text));
+    texts->addWidget(label);
+    TextStyle referenceStyle = textStyle(13, QFont::Normal, text);
+    referenceStyle.underline = true;
+    TextLabel* reference = makeTextLabel(checklist.reference(), referenceStyle);
+    reference->setObjectName(QStringLiteral("checklistReferenceText"));
+    texts->addWidget(reference);
+    row->addLayout(texts, 1);
+    row->addWidget(material_icon::makeLabel(QStringLiteral("open_in_new"), 18, text), 0,
+                   Qt::AlignTop);
+    box->column()->setContentsMargins(0, 0, 0, 0);
+    box->column()->addWidget(inner);
+    const QString address = *checklist.referenceUrl();
+    connect(box, &QAbstractButton::clicked, this, [this, address] {
+        const QUrl url(address, QUrl::StrictMode);
+        if (!url.isValid()) {
+            return;
+        }
+        UriHelper::launchWithFallback(this, container(), url, lang(),
+                                      UriHelper::LaunchMode::externalApplication);
+    });
+    return box;
+}
+
+void AssistantChecklistScreen::placeCopyButton() {
+    if (!m_copyButton) {
+        return;
+    }
+    const QSize hint = m_copyButton->sizeHint();
+    const int bottomInset = bottom() ? bottom()->height() : 0;
+    m_copyButton->setGeometry(width() - hint.width() - copyButtonMargin,
+                              height() - bottomInset - hint.height() - copyButtonMargin,
+                              hint.width(), hint.height());
+    m_copyButton->raise();
+}
+
+void AssistantChecklistScreen::resizeEvent(QResizeEvent* event) {
+    ScreenScaffold::resizeEvent(event);
+    if (m_session && (width() < narrowSummaryWidth) != m_narrowSummary) {
+        refill();
+    }
+    placeCopyButton();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/screens/screen_scaffold.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class ClickableCard;
+class CorChoiceChip;
+#include "ui/widgets/cor_search_bar.h"
+class QVBoxLayout;
+
+// The flowchart list at "/flowcharts": the search field (a tap opens the global search), the
+// category chips in the order the categories first appear in the catalog, a header with the
+// number of every flowchart, then one card per flowchart of the chosen category, each opening
+// its flowchart. Below 800 pixels the bottom navigation stands under the page. A new catalog
+// or language redraws chips, count and cards; the chosen category stays until another chip is
+// chosen, even when no flowchart has it any more.
+class FlowchartReferenceScreen : public ScreenScaffold {
+    Q_OBJECT
+public:
+    FlowchartReferenceScreen(StateContainer& container, Router& router, QWidget* parent = nullptr);
+
+    static constexpr int wideFromWidth = 800;
+    static constexpr int chipRowHeight = 58;
+
+    bool hasBackAction() const override { return true; }
+    // Home, replacing the back stack.
+    void goBack() override;
+
+    QString selectedCategory() const { return m_category; }
+    void selectCategory(const QString& category);
+
+    // What the screen shows now, for tests.
+    CorSearchBar* searchBar() const { return m_searchBar; }
+    QList<CorChoiceChip*> chips() const;
+    QStringList chipValues() const { return m_chipValues; }
+    QList<ClickableCard*> cards() const;
+
+protected:
+    void fill() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fillList();
+
+    QString m_category = QStringLiteral("all");
+    QStringList m_chipValues;
+    QList<QPointer<CorChoiceChip>> m_chips;
+    QPointer<CorSearchBar> m_searchBar;
+    QPointer<QWidget> m_listArea;
+    bool m_wide = false;
+};

@@ -1,0 +1,332 @@
+#include "ui/screens/market_products_screen.h"
+
+#include "core/data/l10n/i18n.h"
+#include "core/services/market_product_view.h"
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/market_products_provider.h"
+#include "ui/kit/card.h"
+#include "ui/kit/page_max_width.h"
+#include "ui/kit/text_label.h"
+#include "ui/router.h"
+#include "ui/routing/routes.h"
+#include "ui/screens/market_products_list.h"
+#include "ui/screens/market_products_model.h"
+#include "ui/screens/market_search_field.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/chip_scroll_row.h"
+#include "ui/widgets/cor_bottom_nav.h"
+#include "ui/widgets/cor_choice_chip.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/site_footer.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString allGroups = QStringLiteral("all");
+
+QString escapedForButton(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+MarketProductsScreen::MarketProductsScreen(StateContainer& container, Router& router,
+                                           std::optional<QString> drug, QWidget* parent)
+    : ScreenScaffold(container, router, parent), m_drugFilter(std::move(drug)),
+      m_model(new MarketProductsModel(this)) {
+    setObjectName(QStringLiteral("marketProductsScreen"));
+    m_model->setDrugFilter(m_drugFilter);
+    m_model->setIndex(container.get(marketProductIndexProvider).value());
+    m_wasEmpty = m_model->marketIndex().isEmpty();
+    connect(&container.get(marketProductIndexProvider), &StateHolderBase::changed, this,
+            &MarketProductsScreen::indexChanged);
+    connect(&container.get(marketProductGroupsProvider), &StateHolderBase::changed, this,
+            [this] { refill(); });
+    connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
+            &MarketProductsScreen::catalogChanged);
+    // The back arrow shows whether or not there is a page to pop: it falls back to a route.
+    connect(&router, &Router::locationChanged, this, [this] {
+        if (auto* bar = qobject_cast<CorAppBar*>(appBar())) {
+            bar->setBackVisible(true);
+        }
+    });
+    refill();
+}
+
+MarketProductsScreen::~MarketProductsScreen() = default;
+
+void MarketProductsScreen::goBack() {
+    if (router().canPop()) {
+        router().pop();
+    } else {
+        router().go(routes::home());
+    }
+}
+
+QString MarketProductsScreen::bannerText() const {
+    return m_banner && m_bannerBox && !m_bannerBox->isHidden() ? m_banner->text() : QString();
+}
+
+QString MarketProductsScreen::listAreaState() const {
+    if (!m_area) {
+        return QString();
+    }
+    return m_area->currentWidget() ? m_area->currentWidget()->objectName() : QString();
+}
+
+void MarketProductsScreen::queryEdited(const QString& query) {
+    m_query = query;
+    m_model->setQuery(query);
+    updateListArea();
+}
+
+void MarketProductsScreen::indexChanged() {
+    m_model->setIndex(container().get(marketProductIndexProvider).value());
+    const bool empty = m_model->marketIndex().isEmpty();
+    if (empty != m_wasEmpty) {
+        m_wasEmpty = empty;
+        refill(); // the not-downloaded view and the list swap
+        return;
+    }
+    if (m_banner && m_drugFilter) {
+        catalogChanged();
+    }
+    updateListArea();
+}
+
+void MarketProductsScreen::catalogChanged() {
+    if (!m_drugFilter || !m_banner) {
+        return;
+    }
+    const auto catalog = container().get(contentCatalogProvider).value();
+    const ContentCatalog* current = catalog ? catalog->get() : nullptr;
+    m_banner->setText(
+        market_product_view::drugBanner(current, *m_drugFilter, m_model->drugCount()).text());
+}
+
+void MarketProductsScreen::selectGroup(const QString& group) {
+    m_model->setGroup(group);
+    for (CorChoiceChip* chip : std::as_const(m_chips)) {
+        const QString chipGroup = chip->property("marketGroup").toString();
+        chip->setSelected(chipGroup == group);
+    }
+    updateListArea();
+}
+
+void MarketProductsScreen::closeBanner() {
+    m_drugFilter.reset();
+    m_model->setDrugFilter(std::nullopt);
+    if (m_bannerBox) {
+        m_bannerBox->hide();
+    }
+    if (m_search && m_search->lineEdit()) {
+        m_search->lineEdit()->setFocus(Qt::OtherFocusReason);
+    }
+    updateListArea();
+}
+
+void MarketProductsScreen::updateListArea() {
+    if (!m_area) {
+        return;
+    }
+    if (m_model->marketIndex().isEmpty()) {
+        return; // the not-downloaded view stands alone
+    }
+    QWidget* target = m_model->filteredCount() == 0
+                          ? m_area->findChild<QWidget*>(QStringLiteral("empty"))
+                          : m_area->findChild<QWidget*>(QStringLiteral("list"));
+    if (target != nullptr && m_area->currentWidget() != target) {
+        m_area->setCurrentWidget(target);
+    }
+}
+
+void MarketProductsScreen::resizeEvent(QResizeEvent* event) {
+    ScreenScaffold::resizeEvent(event);
+    if (isNarrow() != m_wasNarrow) {
+        m_wasNarrow = isNarrow();
+        setBottom(m_wasNarrow ? makeBottomNav(routes::marketProducts()) : nullptr);
+        refill();
+    }
+}
+
+QWidget* MarketProductsScreen::buildNotDownloaded() {
+    const QString language = lang();
+    const AppTheme& theme = this->theme();
+    const auto texts = market_product_view::listTexts(language);
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("notDownloaded"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+    column->addStretch(1);
+    column->addWidget(material_icon::makeLabel(QStringLiteral("download_for_offline"), 56,
+                                               AppTheme::withOpacity(theme.onSurface, 0.45)),
+                      0, Qt::AlignHCenter);
+    TextLabel* text = makeTextLabel(texts.notDownloaded, theme.bodyMedium, TextLabel::Tone::text);
+    text->setObjectName(QStringLiteral("notDownloadedText"));
+    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(text);
+    auto* open =
+        new QPushButton(material_icon::icon(QStringLiteral("settings"), 18, theme.onPrimary),
+                        escapedForButton(texts.openSettings));
+    open->setObjectName(QStringLiteral("openSettings"));
+    open->setProperty("filled", true);
+    open->setCursor(Qt::PointingHandCursor);
+    connect(open, &QPushButton::clicked, this, [this] { router().push(routes::settings()); });
+    column->addWidget(open, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return view;
+}
+
+QWidget* MarketProductsScreen::buildTop() {
+    const QString language = lang();
+    const AppTheme& theme = this->theme();
+    const auto texts = market_product_view::listTexts(language);
+    auto* top = new QWidget;
+    auto* column = new QVBoxLayout(top);
+    column->setContentsMargins(16, 12, 16, 0);
+    column->setSpacing(10);
+
+    // The drug banner.
+    m_bannerBox = nullptr;
+    m_banner = nullptr;
+    m_bannerClose = nullptr;
+    if (m_drugFilter) {
+        auto* box = new Card([](const AppTheme& t) { return CardLook::tinted(t.primary, t); });
+        box->setObjectName(QStringLiteral("drugBanner"));
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(12, 6, 6, 6);
+        row->setSpacing(8);
+        row->addWidget(material_icon::makeLabel(QStringLiteral("filter_alt"), 18,
+                                                theme.readableOn(theme.primary, theme.surface)));
+        auto* line = makeTextLabel(QString(), theme.bodyMedium, TextLabel::Tone::title,
+                                   TextLabel::Wrap::elide);
+        line->setObjectName(QStringLiteral("drugBannerText"));
+        row->addWidget(line, 1);
+        auto* close = new QToolButton;
+        close->setObjectName(QStringLiteral("drugBannerClose"));
+        close->setIcon(material_icon::icon(QStringLiteral("close"), 18, theme.onSurface));
+        close->setToolTip(QStringLiteral("Close"));
+        close->setAccessibleName(QStringLiteral("Close"));
+        close->setAutoRaise(true);
+        close->setCursor(Qt::PointingHandCursor);
+        close->setFocusPolicy(Qt::StrongFocus);
+        connect(close, &QToolButton::clicked, this, &MarketProductsScreen::closeBanner);
+        row->addWidget(close);
+        box->column()->addLayout(row);
+        column->addWidget(box);
+        m_bannerBox = box;
+        m_banner = line;
+        m_bannerClose = close;
+        catalogChanged();
+    }
+
+    // The search field, holding the query typed so far.
+    m_search = new MarketSearchField(
+        i18n::t(QStringLiteral("ui.marketProductSearchHint"), language), m_query);
+    m_search->setObjectName(QStringLiteral("marketProductSearch"));
+    connect(m_search, &MarketSearchField::queryEdited, this, &MarketProductsScreen::queryEdited);
+    column->addWidget(m_search);
+
+    // The group chips, from the whole index.
+    const QStringList groups = container().get(marketProductGroupsProvider).value();
+    m_chips.clear();
+    const QString selected = m_model->group();
+    auto* chips = new ChipScrollRow(
+        int(groups.size()) + 1,
+        [this, groups, selected, texts](int index) -> QWidget* {
+            const QString group = index == 0 ? allGroups : groups.at(index - 1);
+            auto* chip = index == 0 ? new CorChoiceChip(texts.allChip, selected == allGroups)
+                                    : new CorChoiceChip(group, selected == group, true);
+            chip->setObjectName(QStringLiteral("marketGroupChip_") + group);
+            chip->setProperty("marketGroup", group);
+            connect(chip, &CorChoiceChip::selectionRequested, this,
+                    [this, group](bool) { selectGroup(group); });
+            m_chips.append(chip);
+            return chip;
+        },
+        [](int) -> QWidget* {
+            auto* gap = new QWidget;
+            gap->setFixedWidth(8);
+            return gap;
+        },
+        QMargins(0, 4, 0, 4), 46, theme.pageBackground);
+    chips->setObjectName(QStringLiteral("marketGroupChips"));
+    column->addWidget(chips);
+    return top;
+}
+
+void MarketProductsScreen::fill() {
+    const QString language = lang();
+    const AppTheme& theme = this->theme();
+    const auto texts = market_product_view::listTexts(language);
+
+    auto* title = makeTextLabel(texts.title, theme.appBarTitle, TextLabel::Tone::title);
+    title->setMaxLines(2);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    CorAppBar* bar = makeAppBar(title);
+    bar->setBackVisible(true);
+    setAppBar(bar);
+
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("marketProductsBody"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The list view and its model outlive a refill, so the language or the theme recomputes
+    // nothing and the list keeps its place.
+    m_area = new QStackedWidget;
+    m_area->setObjectName(QStringLiteral("marketListArea"));
+    if (m_model->marketIndex().isEmpty()) {
+        m_search = nullptr;
+        m_chips.clear();
+        m_banner = nullptr;
+        m_bannerBox = nullptr;
+        m_bannerClose = nullptr;
+        m_area->addWidget(buildNotDownloaded());
+        column->addWidget(m_area, 1);
+    } else {
+        const int columnLimit = isNarrow() ? QWIDGETSIZE_MAX : columnWidth;
+        auto* top = new PageMaxWidth(buildTop(), nullptr, columnLimit);
+        top->setObjectName(QStringLiteral("marketProductsTop"));
+        column->addWidget(top);
+
+        m_model->setTexts(texts.subtitle, i18n::tFallback(QStringLiteral("ui.marketProductCount"),
+                                                          QStringLiteral("ürün"), language));
+        if (!m_list) {
+            m_list = new MarketProductsListView(m_model, [this] { return makeFooter(); });
+            connect(m_list, &MarketProductsListView::productActivated, this,
+                    [this](const QString& id) { router().push(routes::marketProduct(id)); });
+        }
+        m_list->marketDelegate()->setMonographTip(texts.monographTip);
+        m_list->setObjectName(QStringLiteral("list"));
+        m_list->setParent(nullptr);
+        m_area->addWidget(m_list);
+
+        auto* empty = new QWidget;
+        empty->setObjectName(QStringLiteral("empty"));
+        auto* emptyColumn = new QVBoxLayout(empty);
+        TextLabel* emptyText = makeTextLabel(texts.empty, theme.bodyMedium, TextLabel::Tone::muted);
+        emptyText->setObjectName(QStringLiteral("emptyText"));
+        emptyText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        emptyColumn->addStretch(1);
+        emptyColumn->addWidget(emptyText);
+        emptyColumn->addStretch(1);
+        m_area->addWidget(empty);
+        column->addWidget(m_area, 1);
+        updateListArea();
+        m_list->viewport()->update();
+    }
+    setBody(body);
+    m_wasNarrow = isNarrow();
+    setBottom(m_wasNarrow ? makeBottomNav(routes::marketProducts()) : nullptr);
+}

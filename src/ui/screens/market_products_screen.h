@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ui/screens/market_products_list.h"
+#include "ui/screens/market_search_field.h"
+#include "ui/screens/screen_scaffold.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class ChipScrollRow;
+class CorChoiceChip;
+class MarketProductsModel;
+class QStackedWidget;
+class TextLabel;
+
+// The screen of "/market-products": the market catalogue as an alphabetical list under letter
+// headings, with the search field, the ATC group chips and, when opened for one drug, the drug
+// banner. Without products it shows the not-downloaded view; when no product matches, the
+// empty text. A card opens the product's page.
+class MarketProductsScreen : public ScreenScaffold {
+    Q_OBJECT
+public:
+    // `drug`: the query value "drug" of the address, not checked.
+    MarketProductsScreen(StateContainer& container, Router& router,
+                         std::optional<QString> drug = std::nullopt, QWidget* parent = nullptr);
+    ~MarketProductsScreen() override;
+
+    static constexpr int narrowBelow = 800;
+    static constexpr int columnWidth = 1000;
+
+    // What the screen shows now, for tests.
+    MarketProductsModel* model() const { return m_model; }
+    MarketProductsListView* listView() const { return m_list; }
+    MarketSearchField* searchBar() const { return m_search; }
+    QList<CorChoiceChip*> chips() const { return m_chips; }
+    // The banner's line ("Parasetamol · 2"), empty while there is no drug filter.
+    QString bannerText() const;
+    QWidget* bannerCloseButton() const { return m_bannerClose; }
+    // Which view fills the list area: "list", "empty" or "notDownloaded".
+    QString listAreaState() const;
+
+    bool hasBackAction() const override { return true; }
+    void goBack() override;
+
+protected:
+    void fill() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void queryEdited(const QString& query);
+    void indexChanged();
+    void catalogChanged();
+    void selectGroup(const QString& group);
+    void closeBanner();
+    void updateListArea();
+    QWidget* buildTop();
+    QWidget* buildNotDownloaded();
+    bool isNarrow() const { return width() < narrowBelow; }
+
+    QString m_query;
+    std::optional<QString> m_drugFilter;
+    MarketProductsModel* m_model = nullptr;
+    QPointer<MarketProductsListView> m_list;
+    QPointer<MarketSearchField> m_search;
+    QPointer<QStackedWidget> m_area;
+    QPointer<TextLabel> m_banner;
+    QPointer<QWidget> m_bannerBox;
+    QPointer<QWidget> m_bannerClose;
+    QList<CorChoiceChip*> m_chips;
+    bool m_wasEmpty = true;
+    bool m_wasNarrow = false;
+};

@@ -1,0 +1,461 @@
+#include "ui/widgets/drug_filter_panel.h"
+
+#include "core/data/l10n/i18n.h"
+#include "core/services/drug_list_view.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/cor_choice_chip.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int chipHeight = 32;
+
+// The chip that opens and closes the panel: a tune icon, "Filter", the count of selected tags
+// in a small badge, and an arrow that points up while the panel is open.
+class FilterToggleChip : public QAbstractButton {
+public:
+    FilterToggleChip(const AppTheme& theme, QString label, int count, bool open, QWidget* parent)
+        : QAbstractButton(parent), m_theme(&theme), m_count(count), m_open(open) {
+        setObjectName(QStringLiteral("drugFilterToggle"));
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setFixedHeight(chipHeight);
+        m_look = new QVariantAnimation(this);
+        m_look->setDuration(180);
+        connect(m_look, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            m_filled = v.toDouble();
+            update();
+        });
+        m_filled = count > 0 ? 1.0 : 0.0;
+    }
+
+    int count() const { return m_count; }
+    void setState(int count, bool open) {
+        m_count = count;
+        m_open = open;
+        m_look->stop();
+        m_look->setStartValue(m_filled);
+        m_look->setEndValue(count > 0 ? 1.0 : 0.0);
+        m_look->start();
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override {
+        QFont f = labelFont();
+        const int text = QFontMetrics(f).horizontalAdvance(text_());
+        const int badge = m_count > 0 ? badgeWidth() + 6 : 0;
+        return {12 + 18 + 6 + text + 6 + badge + 18 + 10, chipHeight};
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->accept();
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = *m_theme;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        QPainterPath pill;
+        pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        const QColor rest = m_open ? AppTheme::withOpacity(theme.primary, 0.12) : theme.surface;
+        const QColor fill = AppTheme::mix(rest, theme.primary, m_filled);
+        painter.fillPath(pill, fill);
+        const QColor border = hasFocus() ? theme.primary
+                                         : AppTheme::mix(AppTheme::withOpacity(theme.divider, 0.9),
+                                                         theme.primary, m_filled);
+        painter.setPen(QPen(border, hasFocus() ? 2 : 1.5));
+        painter.drawPath(pill);
+        const QColor ink =
+            AppTheme::mix(m_open ? theme.primary : theme.titleText, QColor(Qt::white), m_filled);
+
+        QFont iconFont(material_icon::fontFamily());
+        iconFont.setPixelSize(18);
+        painter.setFont(iconFont);
+        painter.setPen(ink);
+        int x = 12;
+        painter.drawText(QRect(x, 0, 18, height()), Qt::AlignCenter,
+                         material_icon::glyphName(QStringLiteral("tune")));
+        x += 18 + 6;
+        painter.setFont(labelFont());
+        const int textWidth = painter.fontMetrics().horizontalAdvance(text_());
+        painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         text_());
+        x += textWidth + 6;
+        if (m_count > 0) {
+            const QRectF badge(x, (height() - 18) / 2.0, badgeWidth(), 18);
+            QPainterPath badgePath;
+            badgePath.addRoundedRect(badge, 9, 9);
+            painter.fillPath(badgePath, QColor(Qt::white));
+            QFont badgeFont = font();
+            badgeFont.setPixelSize(11);
+            badgeFont.setWeight(QFont::Bold);
+            painter.setFont(badgeFont);
+            painter.setPen(theme.primary);
+            painter.drawText(badge, Qt::AlignCenter, QString::number(m_count));
+            x += badgeWidth() + 6;
+        }
+        painter.setFont(iconFont);
+        painter.setPen(ink);
+        painter.drawText(QRect(x, 0, 18, height()), Qt::AlignCenter,
+                         material_icon::glyphName(m_open ? QStringLiteral("keyboard_arrow_up")
+                                                         : QStringLiteral("keyboard_arrow_down")));
+    }
+
+private:
+    QString text_() const { return text(); }
+    QFont labelFont() const {
+        QFont f = font();
+        f.setPixelSize(13);
+        f.setWeight(QFont::DemiBold);
+        return f;
+    }
+    int badgeWidth() const { return m_count >= 10 ? 24 : 18; }
+
+    const AppTheme* m_theme;
+    int m_count;
+    bool m_open;
+    double m_filled = 0;
+    QVariantAnimation* m_look = nullptr;
+};
+
+// A selected tag in the bar: its label and a close mark; only the mark reacts.
+class ActiveFilterChip : public QWidget {
+public:
+    ActiveFilterChip(const AppTheme& theme, const QString& label, std::function<void()> remove,
+                     QWidget* parent)
+        : QWidget(parent), m_theme(&theme) {
+        setObjectName(QStringLiteral("drugActiveFilter"));
+        setFixedHeight(chipHeight);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 0, 4, 0);
+        row->setSpacing(2);
+        m_label = new QLabel(this);
+        m_label->setTextFormat(Qt::PlainText);
+        m_label->setText(label);
+        QFont f = m_label->font();
+        f.setPixelSize(12);
+        f.setWeight(QFont::DemiBold);
+        m_label->setFont(f);
+        QPalette palette = m_label->palette();
+        palette.setColor(QPalette::WindowText, theme.primary);
+        m_label->setPalette(palette);
+        row->addWidget(m_label);
+        auto* close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("drugActiveFilterRemove"));
+        close->setAccessibleName(QStringLiteral("Remove ") + label);
+        close->setToolTip(label);
+        close->setCursor(Qt::PointingHandCursor);
+        close->setFocusPolicy(Qt::TabFocus);
+        close->setAutoRaise(true);
+        close->setFixedSize(24, 24);
+        close->setIconSize(QSize(14, 14));
+        close->setIcon(material_icon::icon(QStringLiteral("close"), 14, theme.primary));
+        close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 12px; }"
+                                            "QToolButton:focus { border: 2px solid %1; }")
+                                 .arg(theme.primary.name()));
+        connect(close, &QToolButton::clicked, this, [remove] { remove(); });
+        row->addWidget(close);
+    }
+    QString label() const { return m_label->text(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = *m_theme;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath pill;
+        pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        painter.fillPath(pill, AppTheme::withOpacity(theme.primary, 0.10));
+        painter.setPen(QPen(AppTheme::withOpacity(theme.primary, 0.35), 1));
+        painter.drawPath(pill);
+    }
+
+private:
+    const AppTheme* m_theme;
+    QLabel* m_label = nullptr;
+};
+
+QLabel* groupTitleLabel(const QString& text, const AppTheme& theme, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("drugFilterGroupTitle"));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont f = label->font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::Bold);
+    label->setFont(f);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::withOpacity(theme.titleText, 0.75));
+    label->setPalette(palette);
+    return label;
+}
+
+// The panel's box: the card look behind the scrolling groups.
+class PanelBox : public QWidget {
+public:
+    PanelBox(const AppTheme& theme, QWidget* parent) : QWidget(parent), m_theme(&theme) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = *m_theme;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(16.5, 4.5, -16.5, -8.5);
+        if (box.height() <= 1) {
+            return;
+        }
+        QPainterPath path;
+        path.addRoundedRect(box, 12, 12);
+        painter.fillPath(path, theme.isDark ? theme.surfaceContainerHighest : theme.surface);
+        painter.setPen(QPen(AppTheme::withOpacity(theme.divider, 0.8), 1));
+        painter.drawPath(path);
+    }
+
+private:
+    const AppTheme* m_theme;
+};
+
+} // namespace
+
+DrugFilterPanel::DrugFilterPanel(const AppTheme& theme, QStringList selected, TagAction onToggle,
+                                 Action onClear, QString lang, bool open, Action onToggleOpen,
+                                 QWidget* parent)
+    : QWidget(parent), m_theme(&theme), m_selected(std::move(selected)),
+      m_onToggle(std::move(onToggle)), m_onClear(std::move(onClear)), m_lang(std::move(lang)),
+      m_open(open), m_onToggleOpen(std::move(onToggleOpen)) {
+    setObjectName(QStringLiteral("drugFilterPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The bar.
+    m_barScroll = new QScrollArea(this);
+    m_barScroll->setObjectName(QStringLiteral("drugFilterBar"));
+    m_barScroll->setFrameShape(QFrame::NoFrame);
+    m_barScroll->setFixedHeight(barHeight);
+    m_barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_barScroll->setWidgetResizable(true);
+    m_barScroll->setStyleSheet(
+        QStringLiteral("QScrollArea#drugFilterBar { background: transparent; }"));
+    m_barScroll->viewport()->setAutoFillBackground(false);
+    m_barStrip = new QWidget();
+    m_barStrip->setAutoFillBackground(false);
+    m_barLayout = new QHBoxLayout(m_barStrip);
+    m_barLayout->setContentsMargins(16, 4, 16, 4);
+    m_barLayout->setSpacing(8);
+    auto* toggle = new FilterToggleChip(theme, i18n::t(QStringLiteral("ui.filterDrugs"), m_lang),
+                                        int(m_selected.size()), m_open, m_barStrip);
+    connect(toggle, &QAbstractButton::clicked, this, [this] {
+        if (m_onToggleOpen) {
+            m_onToggleOpen();
+        }
+    });
+    m_toggle = toggle;
+    m_barLayout->addWidget(toggle);
+    m_barLayout->addStretch(1);
+    m_barScroll->setWidget(m_barStrip);
+    m_barStrip->setAutoFillBackground(false);
+    column->addWidget(m_barScroll);
+
+    // The panel.
+    m_panelBox = new PanelBox(theme, this);
+    m_panelBox->setObjectName(QStringLiteral("drugFilterPanelBox"));
+    auto* boxLayout = new QVBoxLayout(m_panelBox);
+    boxLayout->setContentsMargins(17, 5, 17, 9);
+    boxLayout->setSpacing(0);
+    m_panelScroll = new QScrollArea(m_panelBox);
+    m_panelScroll->setObjectName(QStringLiteral("drugFilterPanelScroll"));
+    m_panelScroll->setFrameShape(QFrame::NoFrame);
+    m_panelScroll->setWidgetResizable(true);
+    m_panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_panelScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_panelScroll->setStyleSheet(
+        QStringLiteral("QScrollArea#drugFilterPanelScroll { background: %1; border: 1px solid %2;"
+                       " border-radius: 12px; }")
+            .arg(theme.surface.name(),
+                 AppTheme::withOpacity(theme.divider, 0.8).name(QColor::HexArgb)));
+    auto* groups = new QWidget();
+    groups->setObjectName(QStringLiteral("drugFilterGroups"));
+    auto* groupsLayout = new QVBoxLayout(groups);
+    groupsLayout->setContentsMargins(14, 12, 14, 12);
+    groupsLayout->setSpacing(6);
+    for (const drug_list_view::FilterGroup& group : drug_list_view::filterGroups()) {
+        const QString title = drug_list_view::groupTitle(group.key, m_lang);
+        m_groupTitles.append(title);
+        groupsLayout->addWidget(groupTitleLabel(title, theme, groups));
+        auto* chipsBox = new QWidget(groups);
+        auto* flow = new FlowLayout(chipsBox, 8);
+        for (const QString& tag : group.tags) {
+            auto* chip = new CorChoiceChip(drug_list_view::tagLabel(tag, m_lang),
+                                           m_selected.contains(tag), false, chipsBox);
+            chip->setObjectName(QStringLiteral("drugFilterChip_") + tag);
+            chip->setFocusPolicy(Qt::TabFocus);
+            connect(chip, &CorChoiceChip::selectionRequested, this, [this, tag](bool) {
+                if (m_onToggle) {
+                    m_onToggle(tag);
+                }
+            });
+            flow->addWidget(chip);
+            m_chips.append({tag, chip});
+        }
+        groupsLayout->addWidget(chipsBox);
+        groupsLayout->addSpacing(6);
+    }
+    m_panelScroll->setWidget(groups);
+    groups->setAutoFillBackground(false);
+    boxLayout->addWidget(m_panelScroll);
+    column->addWidget(m_panelBox);
+    m_panelBox->setMaximumHeight(m_open ? panelMaxHeight : 0);
+    m_panelBox->setVisible(m_open);
+
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(openMs);
+    m_animation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { m_panelBox->setMaximumHeight(v.toInt()); });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (!m_open) {
+            m_panelBox->hide();
+        }
+    });
+    rebuildBar();
+}
+
+void DrugFilterPanel::setSelection(const QStringList& selected) {
+    m_selected = selected;
+    for (const auto& [tag, chip] : m_chips) {
+        chip->setSelected(m_selected.contains(tag));
+    }
+    static_cast<FilterToggleChip*>(m_toggle)->setState(int(m_selected.size()), m_open);
+    rebuildBar();
+}
+
+void DrugFilterPanel::setOpen(bool open) {
+    if (open == m_open) {
+        return;
+    }
+    m_open = open;
+    static_cast<FilterToggleChip*>(m_toggle)->setState(int(m_selected.size()), m_open);
+    animatePanel(open);
+}
+
+void DrugFilterPanel::animatePanel(bool open) {
+    m_animation->stop();
+    const int from = m_panelBox->isVisible() ? std::min(m_panelBox->height(), panelMaxHeight) : 0;
+    const int to = open ? std::min(panelMaxHeight, m_panelBox->sizeHint().height()) : 0;
+    m_panelBox->setMaximumHeight(from);
+    m_panelBox->show();
+    m_animation->setStartValue(from);
+    m_animation->setEndValue(open ? std::max(to, panelMaxHeight) : 0);
+    m_animation->start();
+}
+
+void DrugFilterPanel::rebuildBar() {
+    for (const QPointer<QWidget>& old : m_active) {
+        if (old) {
+            m_barLayout->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    m_active.clear();
+    if (m_clearButton) {
+        m_barLayout->removeWidget(m_clearButton);
+        m_clearButton->hide();
+        m_clearButton->deleteLater();
+        m_clearButton = nullptr;
+    }
+    const AppTheme& theme = *m_theme;
+    int at = 1;
+    for (const QString& tag : m_selected) {
+        auto* chip = new ActiveFilterChip(
+            *m_theme, drug_list_view::tagLabel(tag, m_lang),
+            [this, tag] {
+                if (m_onToggle) {
+                    m_onToggle(tag);
+                }
+            },
+            m_barStrip);
+        m_barLayout->insertWidget(at++, chip);
+        m_active.append(chip);
+    }
+    if (!m_selected.isEmpty()) {
+        auto* clear = new QPushButton(m_barStrip);
+        clear->setObjectName(QStringLiteral("drugClearFilters"));
+        clear->setText(i18n::t(QStringLiteral("ui.clearFilters"), m_lang)
+                           .replace(QLatin1Char('&'), QStringLiteral("&&")));
+        clear->setFlat(true);
+        clear->setCursor(Qt::PointingHandCursor);
+        clear->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px;"
+                           " font-weight: 600; }"
+                           "QPushButton:focus { border: 2px solid %2;"
+                           " border-radius: 6px; }")
+                .arg(theme.error.name(), theme.primary.name()));
+        connect(clear, &QPushButton::clicked, this, [this] {
+            if (m_onClear) {
+                m_onClear();
+            }
+        });
+        m_barLayout->insertWidget(at, clear);
+        m_clearButton = clear;
+    }
+}
+
+QList<QWidget*> DrugFilterPanel::activeChips() const {
+    QList<QWidget*> out;
+    for (const QPointer<QWidget>& chip : m_active) {
+        if (chip) {
+            out.append(chip);
+        }
+    }
+    return out;
+}
+
+QStringList DrugFilterPanel::activeChipLabels() const {
+    QStringList out;
+    for (QWidget* chip : activeChips()) {
+        out.append(static_cast<ActiveFilterChip*>(chip)->label());
+    }
+    return out;
+}
+
+CorChoiceChip* DrugFilterPanel::panelChip(const QString& tag) const {
+    for (const auto& [key, chip] : m_chips) {
+        if (key == tag) {
+            return chip;
+        }
+    }
+    return nullptr;
+}
+
+QStringList DrugFilterPanel::groupTitles() const {
+    return m_groupTitles;
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "core/services/drug_monograph_view.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+struct AppTheme;
+
+// The cards of the drug monograph and the small views the drug screens share. Every text is
+// plain text; section texts go through LinkedText, which shows inline links as pills.
+namespace drug_page_parts {
+
+// A one-line text cut with "…" to the width it gets; it never widens its page.
+class ElidedText : public QWidget {
+    Q_OBJECT
+public:
+    ElidedText(QString text, QFont font, QColor color, QWidget* parent = nullptr);
+    QString text() const { return m_text; }
+    QString shownText() const;
+    void setColor(const QColor& color);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+};
+
+// The app-bar title of a monograph: the name on one bold 16 px line, the subcategory smaller in
+// the primary colour under it, both cut with "…".
+class TwoLineTitle : public QWidget {
+    Q_OBJECT
+public:
+    TwoLineTitle(const AppTheme& theme, const QString& first, const QString& second,
+                 QWidget* parent = nullptr);
+    ElidedText* firstLine() const { return m_first; }
+    ElidedText* secondLine() const { return m_second; }
+
+private:
+    ElidedText* m_first;
+    ElidedText* m_second;
+};
+
+// Paints the shared card look: surface fill (raised in the dark theme), a faint border, 12 px
+// corners.
+void paintDrugCard(QPainter& painter, const QRectF& box, const QColor& fill, const QColor& border);
+
+// A titled text section: an icon square and the title in the accent colour, the text below.
+class SectionCard : public QWidget {
+    Q_OBJECT
+public:
+    enum class Look { plain, spotNote };
+    // The body is the section's text view: a LinkedText, or a plain label for plain texts
+    // (plainBody makes one); the card takes it over.
+    SectionCard(const AppTheme& theme, const QString& icon, const QString& title, QWidget* body,
+                drug_monograph_view::SectionColors colors, Look look, QWidget* parent = nullptr);
+    // A plain body for a section: the text in the section's accent, semi-bold.
+    static QWidget* plainBody(const AppTheme& theme, const QString& text, const QColor& accent);
+
+    QString title() const { return m_title; }
+    // The text as the user reads it (link labels without their mark-up).
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const AppTheme* m_theme;
+    QString m_title;
+    Look m_look;
+    QWidget* m_body = nullptr;
+};
+
+// The brand names as small tags that wrap onto further lines; not tappable.
+class BrandNamesCard : public QWidget {
+    Q_OBJECT
+public:
+    BrandNamesCard(const AppTheme& theme, const QString& title, const QStringList& names,
+                   QWidget* parent = nullptr);
+    QStringList tagTexts() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const AppTheme* m_theme;
+};
+
+// One product row of the market section: brand name, ATC code in the accent colour, chevron.
+class MarketProductRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    MarketProductRow(const AppTheme& theme, drug_monograph_view::MarketRow row, QColor accent,
+                     QWidget* parent = nullptr);
+    const drug_monograph_view::MarketRow& row() const { return m_row; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const AppTheme* m_theme;
+    drug_monograph_view::MarketRow m_row;
+    QColor m_accent;
+};
+
+// The drug's market products: the title, up to five rows, the "N more" line, "See all (n)".
+class MarketProductsCard : public QWidget {
+    Q_OBJECT
+public:
+    // onOpen receives the location a row or "See all" opens.
+    MarketProductsCard(const AppTheme& theme, const drug_monograph_view::MarketSectionView& view,
+                       std::function<void(const QString& location)> onOpen,
+                       QWidget* parent = nullptr);
+    QList<MarketProductRow*> rows() const;
+    QLabel* moreLabel() const { return m_more; }
+    QAbstractButton* seeAllButton() const { return m_seeAll; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const AppTheme* m_theme;
+    QLabel* m_more = nullptr;
+    QAbstractButton* m_seeAll = nullptr;
+};
+
+// The source card: the whole card is one button; a click asks its owner to open the address.
+class SourceCard : public QAbstractButton {
+    Q_OBJECT
+public:
+    SourceCard(const AppTheme& theme, const drug_monograph_view::SourceView& view,
+               QWidget* parent = nullptr);
+    QString referenceText() const;
+    QString urlText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    const AppTheme* m_theme;
+    QLabel* m_reference = nullptr;
+    ElidedText* m_url = nullptr;
+};
+
+} // namespace drug_page_parts

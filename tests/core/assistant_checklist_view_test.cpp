@@ -1,0 +1,224 @@
+#include "core/data/l10n/i18n.h"
+#include "core/data/l10n/text_tree_json.h"
+#include "core/services/assistant_checklist_view.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+using checklist_view::ChecklistSession;
+using checklist_view::Counts;
+using checklist_view::FindingState;
+using checklist_view::ItemGroup;
+
+namespace {
+
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Installs content translations for the test's lifetime.
+class OverlayScope {
+public:
+    explicit OverlayScope(const char* json) {
+        i18n::setRemoteLocalizationOverlay(
+            text_tree_json::fromJson(nlohmann::ordered_json::parse(json)));
+    }
+    ~OverlayScope() { i18n::setRemoteLocalizationOverlay(TextNode::emptyTable()); }
+};
+
+ChecklistItem item(const char* id, const char* title, const char* normal, const char* patho,
+                   std::optional<QString> section = std::nullopt,
+                   std::optional<QStringList> hints = std::nullopt) {
+    return ChecklistItem(s(id), s(title), s(normal), s(patho), std::nullopt, std::move(hints),
+                         std::move(section));
+}
+
+AssistantChecklist checklist(QString id, QList<ChecklistItem> items) {
+    return AssistantChecklist(std::move(id), QStringLiteral("examination"),
+                              AssistantChecklist::fixedIcon, 0xFF00897Bu, s("Karın muayenesi"),
+                              s("Akut karında sistematik muayene"), std::move(items),
+                              QStringLiteral("Kaynak"), std::nullopt, std::nullopt);
+}
+
+// The abdominal examination of the sample content, with its English translation.
+AssistantChecklist abdominalExam() {
+    return checklist(QStringLiteral("abdominal_exam"),
+                     {item("inspection", "İnspeksiyon", "Karın simetrik, distansiyon yok.",
+                           "Distansiyon veya asimetri var.", s("Genel")),
+                      item("guarding", "Defans ve rebound", "Defans ve rebound yok.",
+                           "Defans veya rebound hassasiyeti var.", s("Palpasyon"),
+                           QStringList{s("Öksürük testi"), s("Topuk vurma testi")}),
+                      item("murphy", "Murphy bulgusu", "Murphy bulgusu negatif.",
+                           "Murphy bulgusu pozitif.", s("Palpasyon"))});
+}
+
+const char* abdominalExamEnglish = R"json({"en": {"assistants": {"abdominal_exam": {
+    "title": "Abdominal examination",
+    "items": {
+        "inspection": {"title": "Inspection", "defaultText": "Abdomen symmetrical, not distended.",
+                       "pathologicalText": "Distension or asymmetry present.",
+                       "section": "General"},
+        "guarding": {"title": "Guarding and rebound", "defaultText": "No guarding or rebound.",
+                     "pathologicalText": "Guarding or rebound tenderness present.",
+                     "section": "Palpation", "hints": "Cough test\\nHeel drop test"},
+        "murphy": {"title": "Murphy's sign", "defaultText": "Murphy's sign negative.",
+                   "pathologicalText": "Murphy's sign positive."}}}}}})json";
+
+} // namespace
+
+TEST(ChecklistOpening, PicksTheMatchingIdElseTheFirstElseNone) {
+    const QList<AssistantChecklist> list{checklist(QStringLiteral("a"), {}),
+                                         checklist(QStringLiteral("b"), {})};
+    EXPECT_EQ(checklist_view::pickChecklist(list, QStringLiteral("b"))->id(), "b");
+    EXPECT_EQ(checklist_view::pickChecklist(list, QStringLiteral("missing"))->id(), "a");
+    EXPECT_EQ(checklist_view::pickChecklist({}, QStringLiteral("a")), nullptr);
+}
+
+TEST(ChecklistFindings, SummaryInEnglishAndTurkishFollowsEachItemsState) {
+    OverlayScope overlay(abdominalExamEnglish);
+    ChecklistSession session(abdominalExam());
+    session.setState(QStringLiteral("inspection"), FindingState::normal);
+    session.setState(QStringLiteral("guarding"), FindingState::pathological);
+    session.setTypedText(QStringLiteral("guarding"),
+                         QStringLiteral("Right lower quadrant guarding"));
+
+    EXPECT_EQ(session.findingsText(QStringLiteral("en")),
+              QStringLiteral("Abdominal examination Findings:\n"
+                             "\n"
+                             "- Inspection: Abdomen symmetrical, not distended.\n"
+                             "- Guarding and rebound: Right lower quadrant guarding\n"
+                             "- Murphy's sign: [Not Assessed]\n"));
+    EXPECT_EQ(session.copyNotice(QStringLiteral("en")), QStringLiteral("1 items not assessed."));
+
+    // Turkish always reads the record, whatever the overlay holds.
+    session.setState(QStringLiteral("murphy"), FindingState::pathological);
+    session.setState(QStringLiteral("guarding"), FindingState::normal);
+    EXPECT_EQ(session.findingsText(QStringLiteral("tr")),
+              s("Karın muayenesi Bulgular:\n"
+                "\n"
+                "- İnspeksiyon: Karın simetrik, distansiyon yok.\n"
+                "- Defans ve rebound: Defans ve rebound yok.\n"
+                "- Murphy bulgusu: Murphy bulgusu pozitif.\n"));
+    EXPECT_EQ(session.copyNotice(QStringLiteral("tr")), s("Bulgular panoya kopyalandı!"));
+    // German has no content translation: the record's Turkish, with German fixed texts.
+    session.reset();
+    EXPECT_EQ(session.findingsText(QStringLiteral("de")).section(QLatin1Char('\n'), 0, 2),
+              s("Karın muayenesi Befunde:\n\n- İnspeksiyon: [Nicht beurteilt]"));
+    EXPECT_EQ(session.copyNotice(QStringLiteral("de")), s("3 Punkte nicht beurteilt."));
+}
+
+TEST(ChecklistFindings, EdgeCasesOfTheSummary) {
+    // No items: the heading and an empty line, nothing else; all counts zero.
+    ChecklistSession empty(checklist(QStringLiteral("empty"), {}));
+    EXPECT_EQ(empty.findingsText(QStringLiteral("en")), s("Karın muayenesi Findings:\n\n"));
+    EXPECT_EQ(empty.counts(), (Counts{0, 0, 0, 0, 0, 0.0}));
+    EXPECT_EQ(empty.progressText(), QStringLiteral("0 / 0"));
+    EXPECT_EQ(empty.copyNotice(QStringLiteral("en")), s("Findings copied to clipboard!"));
+
+    // A pathological finding whose field was emptied copies with nothing after ": ".
+    ChecklistSession session(abdominalExam());
+    session.setState(QStringLiteral("murphy"), FindingState::pathological);
+    session.setTypedText(QStringLiteral("murphy"), QString());
+    EXPECT_TRUE(session.findingsText(QStringLiteral("tr")).endsWith(s("- Murphy bulgusu: \n")));
+}
+
+TEST(ChecklistFindings, TypedTextSurvivesAStateRoundTripAndGoesOnReset) {
+    OverlayScope overlay(abdominalExamEnglish);
+    ChecklistSession session(abdominalExam());
+    const ChecklistItem& murphy = session.checklist().items().at(2);
+    const QString en = QStringLiteral("en");
+
+    session.setState(murphy.id(), FindingState::pathological);
+    EXPECT_EQ(session.pathologicalFieldText(murphy, en), s("Murphy's sign positive."));
+    session.setTypedText(murphy.id(), QStringLiteral("Positive, with inspiratory arrest"));
+    session.setState(murphy.id(), FindingState::normal);
+    session.setState(murphy.id(), FindingState::unassessed);
+    session.setState(murphy.id(), FindingState::pathological);
+    EXPECT_EQ(session.pathologicalFieldText(murphy, en),
+              QStringLiteral("Positive, with inspiratory arrest"));
+
+    // The same state again is no change; an unknown id is ignored.
+    EXPECT_FALSE(session.setState(murphy.id(), FindingState::pathological));
+    EXPECT_FALSE(session.setState(QStringLiteral("nope"), FindingState::normal));
+
+    session.reset();
+    EXPECT_EQ(session.state(murphy.id()), FindingState::unassessed);
+    EXPECT_EQ(session.typedText(murphy.id()), std::nullopt);
+    EXPECT_EQ(session.pathologicalFieldText(murphy, en), s("Murphy's sign positive."));
+    EXPECT_EQ(session.counts().unassessed, 3);
+}
+
+TEST(ChecklistCounts, ItemsSharingAnIdCountOnce) {
+    // Two cards of one finding share its answer; the totals count the finding once.
+    ChecklistSession session(
+        checklist(QStringLiteral("dup"), {item("pulse", "Nabız", "Düzenli", "Düzensiz"),
+                                          item("pulse", "Nabız (tekrar)", "Düzenli", "Düzensiz"),
+                                          item("bp", "Tansiyon", "Normal", "Yüksek")}));
+    session.setState(QStringLiteral("pulse"), FindingState::normal);
+    EXPECT_EQ(session.counts(), (Counts{2, 1, 0, 1, 1, 0.5}));
+    EXPECT_EQ(session.progressText(), QStringLiteral("1 / 2"));
+    EXPECT_EQ(session.copyNotice(QStringLiteral("en")), QStringLiteral("1 items not assessed."));
+
+    session.setState(QStringLiteral("bp"), FindingState::pathological);
+    EXPECT_EQ(session.counts(), (Counts{2, 1, 1, 0, 2, 1.0}));
+    EXPECT_EQ(session.copyNotice(QStringLiteral("en")), s("Findings copied to clipboard!"));
+    // Both cards still appear in the summary, with the shared answer.
+    EXPECT_EQ(session.findingsText(QStringLiteral("tr")),
+              s("Karın muayenesi Bulgular:\n\n- Nabız: Düzenli\n- Nabız (tekrar): Düzenli\n"
+                "- Tansiyon: Yüksek\n"));
+}
+
+TEST(ChecklistSections, GroupsInOrderOfFirstAppearance) {
+    // Sections X, none, X, Y: header X with the first and third, the second alone, then Y.
+    const AssistantChecklist list =
+        checklist(QStringLiteral("sections"),
+                  {item("a", "A", "", "", s("X")), item("b", "B", "", ""),
+                   item("c", "C", "", "", s("X")), item("d", "D", "", "", s("Y"))});
+    EXPECT_EQ(checklist_view::groupItems(list),
+              (QList<ItemGroup>{{s("X"), {0, 2}}, {std::nullopt, {1}}, {s("Y"), {3}}}));
+
+    // Without sections at the start, the unsectioned group comes first.
+    const AssistantChecklist leading =
+        checklist(QStringLiteral("lead"), {item("a", "A", "", ""), item("b", "B", "", "", s("X"))});
+    EXPECT_EQ(checklist_view::groupItems(leading),
+              (QList<ItemGroup>{{std::nullopt, {0}}, {s("X"), {1}}}));
+}
+
+TEST(ChecklistTexts, SectionsAndHintsInEachLanguage) {
+    OverlayScope overlay(abdominalExamEnglish);
+    const AssistantChecklist exam = abdominalExam();
+    const QList<ItemGroup> groups = checklist_view::groupItems(exam);
+    ASSERT_EQ(groups.size(), 2);
+    // The header is looked up through the first item of its section.
+    EXPECT_EQ(checklist_view::sectionLabel(exam, groups[1], QStringLiteral("en")), "Palpation");
+    EXPECT_EQ(checklist_view::sectionLabel(exam, groups[1], QStringLiteral("tr")), "Palpasyon");
+    EXPECT_EQ(checklist_view::sectionLabel(exam, groups[1], QStringLiteral("de")), "Palpasyon");
+
+    struct Case {
+        const char* lang;
+        int item;
+        QStringList hints;
+    };
+    const QList<Case> cases{
+        {"en", 1, {QStringLiteral("Cough test"), QStringLiteral("Heel drop test")}},
+        {"tr", 1, {s("Öksürük testi"), s("Topuk vurma testi")}},
+        {"de", 1, {s("Öksürük testi"), s("Topuk vurma testi")}},
+        {"en", 0, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            checklist_view::itemHints(exam, exam.items().at(c.item), QString::fromLatin1(c.lang)),
+            c.hints)
+            << c.lang << " item " << c.item;
+    }
+}
+
+TEST(ChecklistTexts, HintsStoredAsAListFallBackToTheRecord) {
+    // A list is not a text: the lookup returns its key, so the record's hints show.
+    OverlayScope overlay(R"json({"en": {"assistants": {"abdominal_exam": {"items": {
+        "guarding": {"hints": ["Cough", "Heel"]}}}}}})json");
+    const AssistantChecklist exam = abdominalExam();
+    EXPECT_EQ(checklist_view::itemHints(exam, exam.items().at(1), QStringLiteral("en")),
+              (QStringList{s("Öksürük testi"), s("Topuk vurma testi")}));
+}

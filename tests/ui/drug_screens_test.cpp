@@ -1,0 +1,559 @@
+// The drug list and the monograph against a small catalog, in three languages: what the user
+// sees, where taps lead, and screenshots of both screens.
+
+#include "core/data/l10n/i18n.h"
+#include "system/platform/launcher.h"
+#include "ui/app_router.h"
+#include "ui/platform/uri_helper.h"
+#include "ui/router.h"
+#include "ui/screens/drug_detail_screen.h"
+#include "ui/screens/drug_reference_screen.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/cor_app_bar.h"
+#include "ui/widgets/cor_choice_chip.h"
+#include "ui/widgets/cor_search_bar.h"
+#include "ui/widgets/drug_filter_panel.h"
+#include "ui/widgets/drug_list_model.h"
+#include "ui/widgets/drug_page_parts.h"
+#include "ui/widgets/drug_rows_view.h"
+#include "ui/widgets/linked_text.h"
+
+#include "drug_catalog_fixture.h"
+#include "support/generated_catalog.h"
+#include "support/screenshot.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using namespace drug_page_parts;
+
+class RecordingLauncher : public Launcher {
+public:
+    QCoro::Task<bool> openUrl(QUrl url) override {
+        opened.append(url);
+        co_return true;
+    }
+    QList<QUrl> opened;
+};
+
+class DrugScreensTest : public DrugScreensFixture {
+protected:
+    void SetUp() override {
+        DrugScreensFixture::SetUp();
+        m_launcher = std::make_shared<RecordingLauncher>();
+        auto launcher = m_launcher;
+        m_container.overrideProvider(launcherProvider, [launcher](StateContainer&) {
+            return std::make_unique<LauncherHolder>(launcher);
+        });
+        m_router = makeAppRouter(m_container);
+        m_view.reset(m_router->view());
+        m_palette = QApplication::palette();
+        m_styleSheet = qApp->styleSheet();
+    }
+    void TearDown() override {
+        m_view.reset();
+        m_router.reset();
+        QApplication::setPalette(m_palette);
+        qApp->setStyleSheet(m_styleSheet);
+        DrugScreensFixture::TearDown();
+    }
+
+    QWidget* current() const { return static_cast<QStackedWidget*>(m_view.get())->currentWidget(); }
+
+    // The screen of the current page (a route guard may hold it).
+    template <class Screen> Screen* shown() const {
+        QWidget* page = current();
+        if (auto* screen = qobject_cast<Screen*>(page)) {
+            return screen;
+        }
+        return page ? page->findChild<Screen*>() : nullptr;
+    }
+
+    template <class Screen> Screen* open(const QString& location, int width, int height = 900) {
+        m_router->go(location);
+        m_view->resize(width, height);
+        m_view->show();
+        settle();
+        auto* screen = shown<Screen>();
+        EXPECT_NE(screen, nullptr) << location.toStdString();
+        return screen;
+    }
+
+    static void settle() {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Waits out the entrance of the rows.
+    static void settleAnimations() {
+        QTest::qWait(DrugRowsView::entranceMs + 15 * 35 + 60);
+        settle();
+    }
+
+    // The theme as the root view applies it to the whole application.
+    void applyTheme(bool dark) {
+        setDark(dark);
+        const AppTheme& theme = AppTheme::forMode(dark);
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(theme.styleSheet());
+    }
+
+    QPalette m_palette;
+    QString m_styleSheet;
+    std::shared_ptr<RecordingLauncher> m_launcher;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QWidget> m_view;
+};
+
+QStringList shownIds(const DrugReferenceScreen* screen) {
+    QStringList ids;
+    for (int row = 0; row < screen->model().rowCount(); ++row) {
+        ids.append(screen->model().drugId(row));
+    }
+    return ids;
+}
+
+} // namespace
+
+TEST_F(DrugScreensTest, ListShowsEveryDrugWithChipsBadgeAndCards) {
+    struct Case {
+        const char* lang;
+        QStringList chips;
+        const char* firstName;
+        const char* firstDetail;
+    };
+    const Case cases[] = {
+        {"tr",
+         {"Tümü", i18n::t("drugCategories.anticoagulant", "tr"),
+          i18n::t("drugCategories.analgesic", "tr"),
+          i18n::t("drugCategories.antihypertensive", "tr"), "drugCategories.antiarrhythmic_cc",
+          i18n::t("drugCategories.antibiotic", "tr")},
+         "Varfarin",
+         "Vitamin K antagonisti · "},
+        {"en",
+         {"All", i18n::t("drugCategories.anticoagulant", "en"),
+          i18n::t("drugCategories.analgesic", "en"),
+          i18n::t("drugCategories.antihypertensive", "en"), "drugCategories.antiarrhythmic_cc",
+          i18n::t("drugCategories.antibiotic", "en")},
+         "Warfarin",
+         "Vitamin K antagonist · "},
+        {"de",
+         {"Alle", i18n::t("drugCategories.anticoagulant", "de"),
+          i18n::t("drugCategories.analgesic", "de"),
+          i18n::t("drugCategories.antihypertensive", "de"), "drugCategories.antiarrhythmic_cc",
+          i18n::t("drugCategories.antibiotic", "de")},
+         "Warfarin",
+         "Vitamin-K-Antagonist · "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        setLang(QString::fromUtf8(c.lang));
+        auto* screen = open<DrugReferenceScreen>(QStringLiteral("/drugs"), 1000);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->chipLabels(), c.chips);
+        EXPECT_EQ(screen->selectedChip(), 0);
+        EXPECT_EQ(screen->badgeValue(), "6");
+        EXPECT_EQ(shownIds(screen), (QStringList{"warfarin", "parasetamol", "ibuprofen",
+                                                 "metoprolol", "diltiazem", "amoksisilin"}));
+        const drug_list_view::DrugCardView& first = screen->model().card(0);
+        EXPECT_EQ(first.name, QString::fromUtf8(c.firstName));
+        EXPECT_EQ(first.brandTag, "Coumadin");
+        EXPECT_TRUE(first.detailLine.startsWith(QString::fromUtf8(c.firstDetail)));
+        // A category without a colour is drawn in the default blue.
+        EXPECT_EQ(screen->model().card(4).color, 0xFF3182CEu);
+        EXPECT_TRUE(screen->emptyText().isEmpty());
+    }
+}
+
+TEST_F(DrugScreensTest, PanelFiltersWidenWithinAKeyAndNarrowAcrossKeys) {
+    setLang(QStringLiteral("en"));
+    auto* screen = open<DrugReferenceScreen>(QStringLiteral("/drugs"), 1000);
+    ASSERT_NE(screen, nullptr);
+    DrugFilterPanel* panel = screen->filterPanel();
+    EXPECT_FALSE(panel->panelArea()->isVisible());
+    QTest::mouseClick(panel->toggleChip(), Qt::LeftButton);
+    QTest::qWait(DrugFilterPanel::openMs + 60);
+    EXPECT_TRUE(panel->panelArea()->isVisible());
+    EXPECT_EQ(panel->groupTitles(),
+              (QStringList{"Pregnancy", "Renal Failure", "Hepatic Failure", "Cardiac Status",
+                           "Elderly Patient", "Special Risks"}));
+
+    const auto tap = [panel](const char* tag) {
+        CorChoiceChip* chip = panel->panelChip(QString::fromUtf8(tag));
+        ASSERT_NE(chip, nullptr) << tag;
+        QTest::mouseClick(chip, Qt::LeftButton);
+        settle();
+    };
+    tap("pregnancy_safe");
+    tap("pregnancy_caution");
+    EXPECT_EQ(shownIds(screen), (QStringList{"parasetamol", "ibuprofen", "amoksisilin"}));
+    tap("renal_dose_adj");
+    EXPECT_EQ(shownIds(screen), (QStringList{"ibuprofen", "amoksisilin"}));
+    EXPECT_EQ(panel->activeChipLabels(), (QStringList{"Generally compatible", "Use with caution",
+                                                      "Dose adjustment required"}));
+    EXPECT_TRUE(panel->panelChip("pregnancy_safe")->isSelected());
+    EXPECT_EQ(screen->badgeValue(), "6") << "the badge counts the whole catalog";
+
+    // Removing through the close mark of an active chip.
+    auto* remove = panel->activeChips().at(2)->findChild<QToolButton*>();
+    QTest::mouseClick(remove, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shownIds(screen), (QStringList{"parasetamol", "ibuprofen", "amoksisilin"}));
+    EXPECT_FALSE(panel->panelChip("renal_dose_adj")->isSelected());
+
+    // Clear Filters empties the selection and the bar.
+    ASSERT_NE(panel->clearButton(), nullptr);
+    EXPECT_EQ(panel->clearButton()->text(), "Clear Filters");
+    QTest::mouseClick(panel->clearButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shownIds(screen).size(), 6);
+    EXPECT_TRUE(panel->activeChips().isEmpty());
+    EXPECT_EQ(panel->clearButton(), nullptr);
+
+    // One group, two keys: HF use and AF use narrow; HF use and HF contraindicated widen.
+    tap("hf_use");
+    tap("af_use");
+    EXPECT_EQ(shownIds(screen), QStringList{"metoprolol"});
+    tap("af_use");
+    tap("hf_contraind");
+    EXPECT_EQ(shownIds(screen), (QStringList{"metoprolol", "diltiazem"}));
+
+    // Tags nothing carries together: the filtered empty text.
+    screen->clearTags();
+    tap("pregnancy_contraind");
+    tap("hepatic_contraind");
+    EXPECT_EQ(panel->activeChipLabels(), (QStringList{"Contraindicated", "Contraindicated"}));
+    EXPECT_EQ(screen->emptyText(), "No drugs match the selected filters.");
+    EXPECT_EQ(screen->badgeValue(), "");
+}
+
+TEST_F(DrugScreensTest, CategoryChipNarrowsFirstAndSelectionSurvivesAMonograph) {
+    setLang(QStringLiteral("de"));
+    auto* screen = open<DrugReferenceScreen>(QStringLiteral("/drugs"), 1000);
+    ASSERT_NE(screen, nullptr);
+    auto* analgesic =
+        screen->findChild<CorChoiceChip*>(QStringLiteral("drugCategoryChip_analgesic"));
+    ASSERT_NE(analgesic, nullptr);
+    QTest::mouseClick(analgesic, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shownIds(screen), (QStringList{"parasetamol", "ibuprofen"}));
+    EXPECT_EQ(screen->selectedChip(), 2);
+    screen->toggleTag(QStringLiteral("renal_dose_adj"));
+    EXPECT_EQ(shownIds(screen), QStringList{"ibuprofen"});
+
+    // A tap on a card opens its monograph; back keeps the category and the tag.
+    settleAnimations();
+    DrugRowsView* rows = screen->rowsView();
+    const QPoint centre = rows->cardRect(0).center();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, centre);
+    settle();
+    EXPECT_EQ(m_router->currentLocation(), "/drugs/ibuprofen");
+    ASSERT_NE(shown<DrugDetailScreen>(), nullptr);
+    m_router->pop();
+    settle();
+    ASSERT_EQ(shown<DrugReferenceScreen>(), screen);
+    EXPECT_EQ(shownIds(screen), QStringList{"ibuprofen"});
+    EXPECT_EQ(screen->listState().selectedTags(), QStringList{"renal_dose_adj"});
+
+    // Reaching the list anew starts over.
+    auto* fresh = open<DrugReferenceScreen>(QStringLiteral("/drugs"), 1000);
+    EXPECT_EQ(shownIds(fresh).size(), 6);
+    EXPECT_EQ(fresh->selectedChip(), 0);
+}
+
+TEST_F(DrugScreensTest, NoCatalogOrNoDrugsShowsOnlyAllAndNoResults) {
+    replaceCatalog(std::make_shared<const ContentCatalog>(ContentCatalog::bundled()));
+    for (const auto& [lang, text] :
+         {std::pair{"tr", "Sonuç bulunamadı"}, std::pair{"en", "No results found"},
+          std::pair{"de", "Keine Ergebnisse gefunden"}}) {
+        setLang(QString::fromUtf8(lang));
+        auto* screen = open<DrugReferenceScreen>(QStringLiteral("/drugs"), 700);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->chipLabels().size(), 1);
+        EXPECT_EQ(screen->emptyText(), QString::fromUtf8(text));
+        EXPECT_EQ(screen->badgeValue(), "");
+    }
+}
+
+TEST_F(DrugScreensTest, SearchBackAndBottomNavigation) {
+    setLang(QStringLiteral("en"));
+    m_router->go(QStringLiteral("/"));
+    m_router->push(QStringLiteral("/drugs"));
+    m_view->resize(799, 800);
+    m_view->show();
+    settle();
+    auto* screen = shown<DrugReferenceScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->bottomNav()->isVisible()) << "799 px";
+    m_view->resize(800, 800);
+    settle();
+    EXPECT_FALSE(screen->bottomNav()->isVisible()) << "800 px";
+
+    auto* search = screen->findChild<CorSearchBar*>(QStringLiteral("drugsSearch"));
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->placeholderText(), "Search all content...");
+    QTest::mouseClick(search, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(m_router->currentLocation(), "/search");
+
+    m_router->go(QStringLiteral("/drugs"));
+    m_router->push(QStringLiteral("/drugs"));
+    settle();
+    auto* bar = qobject_cast<CorAppBar*>(shown<DrugReferenceScreen>()->appBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->backButton(), nullptr);
+    EXPECT_TRUE(bar->backButton()->isVisible());
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(m_router->currentLocation(), "/");
+    EXPECT_EQ(m_router->depth(), 1) << "back goes home, not back in history";
+}
+
+TEST_F(DrugScreensTest, TwoThousandDrugsPaintOnlyWhatIsSeenAndRowsEnterInTurn) {
+    replaceCatalog(
+        std::make_shared<const ContentCatalog>(generated_catalog::make({2000, 0, 0, 0, 0})));
+    // Tall enough for the first 15 cards.
+    auto* screen = open<DrugReferenceScreen>(QStringLiteral("/drugs"), 1000, 2200);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->model().rowCount(), 2000);
+    DrugRowsView* rows = screen->rowsView();
+    // At once: the first row has started, the fifteenth waits for 490 ms.
+    rows->repaint();
+    EXPECT_GT(rows->entranceProgress(0), 0.0);
+    // 490 ms behind the first, however slow the machine.
+    EXPECT_LT(rows->entranceProgress(14), rows->entranceProgress(0));
+    QTest::qWait(DrugRowsView::entranceMs + 14 * 35 + 80);
+    rows->repaint();
+    EXPECT_DOUBLE_EQ(rows->entranceProgress(0), 1.0);
+    EXPECT_DOUBLE_EQ(rows->entranceProgress(14), 1.0);
+    EXPECT_LE(rows->lastPaintedRows(), 20) << "only the visible cards are painted";
+
+    // Far down the list a row enters at once, without the stagger.
+    QScrollBar* bar = screen->listScroll()->verticalScrollBar();
+    bar->setValue(1500 * DrugRowsView::rowPitch);
+    QCoreApplication::processEvents();
+    rows->repaint();
+    EXPECT_GT(rows->entranceProgress(1502), 0.0);
+    EXPECT_LE(rows->lastPaintedRows(), 20);
+
+    // The keyboard reaches the cards: End goes to the last, Enter opens it.
+    rows->setFocus();
+    QTest::keyClick(rows, Qt::Key_End);
+    EXPECT_EQ(rows->currentRow(), 1999);
+    QTest::keyClick(rows, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(m_router->currentLocation(),
+              QStringLiteral("/drugs/") + screen->model().drugId(1999));
+}
+
+TEST_F(DrugScreensTest, MonographShowsItsSectionsInThreeLanguages) {
+    struct Case {
+        const char* lang;
+        const char* title;
+        const char* subtitle;
+        QStringList titles;
+        const char* indications;
+        const char* dosing;
+    };
+    const Case cases[] = {
+        {"tr",
+         "Varfarin (Coumadin, Orfarin)",
+         "Vitamin K antagonisti",
+         {"Gebelikte kullanım", "Endikasyonlar", "Klinik Not", "Dozaj", "İzlem",
+          "Kontrendikasyonlar", "Yan Etkiler", "İlaç Etkileşimleri", "Etki Mekanizması"},
+         "Derin ven trombozu, pulmoner emboli, AF'de inme önlemi.",
+         "Erişkin: Varfarin günde 1–2 kez."},
+        {"en",
+         "Warfarin (Coumadin, Orfarin)",
+         "Vitamin K antagonist",
+         {"Use in pregnancy", "Indications", "Clinical Note", "Dosing", "Monitoring",
+          "Contraindications", "Side Effects", "Drug Interactions", "Mechanism"},
+         "Deep vein thrombosis, pulmonary embolism, stroke prevention in AF.",
+         "Adults: individual dosing guided by the INR."},
+        {"de",
+         "Warfarin (Coumadin, Orfarin)",
+         "Vitamin-K-Antagonist",
+         {"Anwendung in der Schwangerschaft", "Indikationen", "Klinischer Hinweis", "Dosierung",
+          "Überwachung", "Kontraindikationen", "Nebenwirkungen", "Wechselwirkungen",
+          "Wirkmechanismus"},
+         "Tiefe Venenthrombose, Lungenembolie, Schlaganfallprophylaxe bei Vorhofflimmern.",
+         // No German dosing: the Turkish text.
+         "Erişkin: Varfarin günde 1–2 kez."},
+    };
+    setMarket(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        setLang(QString::fromUtf8(c.lang));
+        auto* screen = open<DrugDetailScreen>(QStringLiteral("/drugs/warfarin"), 1000);
+        ASSERT_NE(screen, nullptr);
+        auto* title = screen->findChild<TwoLineTitle*>();
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->firstLine()->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(title->secondLine()->text(), QString::fromUtf8(c.subtitle));
+        QStringList titles;
+        for (SectionCard* card : screen->findChildren<SectionCard*>()) {
+            titles.append(card->title());
+        }
+        EXPECT_EQ(titles, c.titles);
+        auto* pregnancy = screen->findChild<SectionCard*>(QStringLiteral("drugSection_pregnancy"));
+        EXPECT_EQ(pregnancy->shownText(), i18n::t("drugFilters.pregnancy_contraind", c.lang));
+        EXPECT_EQ(
+            screen->findChild<SectionCard*>(QStringLiteral("drugSection_indications"))->shownText(),
+            QString::fromUtf8(c.indications));
+        EXPECT_EQ(
+            screen->findChild<SectionCard*>(QStringLiteral("drugSection_dosing"))->shownText(),
+            QString::fromUtf8(c.dosing));
+        // The link in the interactions shows as a pill with its label.
+        auto* linked = screen->findChild<SectionCard*>(QStringLiteral("drugSection_interactions"))
+                           ->findChild<LinkedText*>();
+        ASSERT_NE(linked, nullptr);
+        ASSERT_EQ(linked->pills().size(), 1);
+        EXPECT_EQ(linked->pills().first().label, "Varfarin");
+        EXPECT_EQ(linked->shownPlainText().trimmed(), "ile kanama riski artar.");
+        EXPECT_EQ(screen->findChild<BrandNamesCard*>()->tagTexts(),
+                  (QStringList{"Coumadin", "Orfarin"}));
+        EXPECT_EQ(screen->findChild<MarketProductsCard*>(), nullptr) << "market switched off";
+    }
+}
+
+TEST_F(DrugScreensTest, MonographWithoutOptionalSectionsAndWithAMissingNote) {
+    setLang(QStringLiteral("en"));
+    auto* screen = open<DrugDetailScreen>(QStringLiteral("/drugs/diltiazem"), 1000);
+    ASSERT_NE(screen, nullptr);
+    QStringList names;
+    for (SectionCard* card : screen->findChildren<SectionCard*>()) {
+        names.append(card->objectName());
+    }
+    EXPECT_EQ(names, (QStringList{"drugSection_indications", "drugSection_dosing",
+                                  "drugSection_monitoring", "drugSection_contraindications",
+                                  "drugSection_sideEffects", "drugSection_interactions",
+                                  "drugSection_mechanism"}));
+    EXPECT_EQ(screen->findChild<BrandNamesCard*>(), nullptr);
+    auto* title = screen->findChild<TwoLineTitle*>();
+    EXPECT_EQ(title->firstLine()->text(), "Diltiazem");
+
+    auto* amox = open<DrugDetailScreen>(QStringLiteral("/drugs/amoksisilin"), 1000);
+    EXPECT_EQ(amox->findChild<SectionCard*>(QStringLiteral("drugSection_spotNote"))->shownText(),
+              "drugSpotNotes.no_such_note");
+}
+
+TEST_F(DrugScreensTest, MarketSectionCountsAndBrandFirstOrder) {
+    setLang(QStringLiteral("en"));
+    setMarket(true);
+    auto* screen = open<DrugDetailScreen>(QStringLiteral("/drugs/warfarin"), 1000);
+    ASSERT_NE(screen, nullptr);
+    auto* market = screen->findChild<MarketProductsCard*>();
+    ASSERT_NE(market, nullptr);
+    QStringList rows;
+    for (MarketProductRow* row : market->rows()) {
+        rows.append(row->row().brandName);
+    }
+    // Coumadin and Orfarin are the drug's brand names: first; then index order.
+    EXPECT_EQ(rows, (QStringList{"Coumadin 5 mg", "Orfarin 5 mg", "Antikoagülan A", "Babil 1 mg",
+                                 "Delta 2 mg"}));
+    ASSERT_NE(market->moreLabel(), nullptr);
+    EXPECT_EQ(market->moreLabel()->text(), "3 more");
+    EXPECT_EQ(market->seeAllButton()->text(), "See all (8)");
+    QTest::mouseClick(market->rows().first(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(m_router->currentLocation(), "/market-products/mp_warf2");
+    m_router->pop();
+    settle();
+    auto* again = shown<DrugDetailScreen>();
+    ASSERT_NE(again, nullptr);
+    again->findChild<MarketProductsCard*>()->seeAllButton()->click();
+    settle();
+    EXPECT_EQ(m_router->currentLocation(), "/market-products?drug=warfarin");
+
+    for (const auto& [count, rowsShown, seeAll] :
+         {std::tuple{5, 5, "See all (5)"}, std::tuple{1, 1, "See all (1)"}}) {
+        replaceCatalog(drug_fixture::makeCatalog(count));
+        auto* page = open<DrugDetailScreen>(QStringLiteral("/drugs/warfarin"), 1000);
+        auto* card = page->findChild<MarketProductsCard*>();
+        ASSERT_NE(card, nullptr) << count;
+        EXPECT_EQ(card->rows().size(), rowsShown);
+        EXPECT_EQ(card->moreLabel(), nullptr);
+        EXPECT_EQ(card->seeAllButton()->text(), QString::fromUtf8(seeAll));
+    }
+    // The switch turned off hides the section at once.
+    auto* page = shown<DrugDetailScreen>();
+    setMarket(false);
+    settle();
+    EXPECT_EQ(page->findChild<MarketProductsCard*>(), nullptr);
+}
+
+TEST_F(DrugScreensTest, SourceCardOpensTheHttpsAddress) {
+    setLang(QStringLiteral("tr"));
+    auto* screen = open<DrugDetailScreen>(QStringLiteral("/drugs/parasetamol"), 1000);
+    ASSERT_NE(screen, nullptr);
+    auto* source = screen->findChild<SourceCard*>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->text(), "Kaynak");
+    EXPECT_EQ(source->referenceText(), "Örnek kaynak, 2024.");
+    EXPECT_EQ(source->urlText(), "https://example.org/drugs/parasetamol");
+    QTest::mouseClick(source, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return !m_launcher->opened.isEmpty(); }));
+    EXPECT_EQ(m_launcher->opened, QList<QUrl>{QUrl("https://example.org/drugs/parasetamol")});
+}
+
+TEST_F(DrugScreensTest, UnknownDrugGoesHomeAndBackWithoutHistoryGoesToTheList) {
+    m_router->go(QStringLiteral("/drugs/no-such-drug"));
+    m_view->resize(900, 700);
+    m_view->show();
+    auto* missing = shown<DrugDetailScreen>();
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->showsProgress());
+    ASSERT_TRUE(waitUntil([this] { return m_router->currentLocation() == "/"; }));
+
+    auto* screen = open<DrugDetailScreen>(QStringLiteral("/drugs/ibuprofen"), 900);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->showsProgress());
+    auto* bar = qobject_cast<CorAppBar*>(screen->appBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->backButton() && bar->backButton()->isVisible())
+        << "shown with nothing to go back to";
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(m_router->currentLocation(), "/drugs");
+}
+
+TEST_F(DrugScreensTest, ScreenshotsOfTheListAndTheMonograph) {
+    setMarket(true);
+    for (const bool dark : {false, true}) {
+        applyTheme(dark);
+        for (const int width : {1280, 400}) {
+            for (const char* lang : {"tr", "de", "en"}) {
+                if (QString::fromUtf8(lang) == "en" && width == 400) {
+                    continue;
+                }
+                setLang(QString::fromUtf8(lang));
+                const QString suffix =
+                    QStringLiteral("%1_%2_%3").arg(dark ? "dark" : "light").arg(width).arg(lang);
+                auto* list = open<DrugReferenceScreen>(QStringLiteral("/drugs"), width, 900);
+                ASSERT_NE(list, nullptr);
+                if (width == 1280) {
+                    list->togglePanel();
+                    list->toggleTag(QStringLiteral("pregnancy_safe"));
+                    list->toggleTag(QStringLiteral("pregnancy_caution"));
+                }
+                settleAnimations();
+                QTest::qWait(DrugFilterPanel::openMs);
+                expectScreenshot(m_view.get(), QStringLiteral("drug_list_") + suffix, dark);
+                auto* page = open<DrugDetailScreen>(QStringLiteral("/drugs/warfarin"), width, 1400);
+                ASSERT_NE(page, nullptr);
+                expectScreenshot(m_view.get(), QStringLiteral("drug_monograph_") + suffix, dark);
+            }
+        }
+    }
+}

@@ -1,0 +1,561 @@
+// The market-product list and detail pages as a user meets them: the rows under their letter
+// headings, the search field, the group chips, the drug banner, the not-downloaded and empty
+// views, the product page's cases, the routes behind the switch, and screenshots over 30,000
+// generated products.
+
+#include "core/content_test_support.h"
+#include "core/services/content_bundle_parser.h"
+#include "support/generated_catalog.h"
+#include "support/screenshot.h"
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/market_products_provider.h"
+#include "ui/app_router.h"
+#include "ui/kit/text_label.h"
+#include "ui/platform/uri_helper.h"
+#include "ui/router.h"
+#include "ui/routing/route_guards.h"
+#include "ui/screens/market_product_detail_screen.h"
+#include "ui/screens/market_products_list.h"
+#include "ui/screens/market_products_model.h"
+#include "ui/screens/market_products_screen.h"
+#include "ui/widgets/cor_app_bar.h"
+#include "ui/widgets/cor_choice_chip.h"
+
+#include "kit_fixture.h"
+
+#include <QAbstractButton>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <stdexcept>
+
+namespace {
+
+using content_test::Json;
+
+// A catalog holder whose catalogs the test publishes; its own build yields none.
+class ScriptedCatalog : public ContentCatalogNotifier {
+public:
+    void publish(ContentCatalogPtr catalog) { setValue(std::move(catalog)); }
+
+protected:
+    QCoro::Task<ContentCatalogPtr> build() override {
+        throw std::runtime_error("offline");
+        co_return ContentCatalogPtr();
+    }
+};
+
+// Stands in for the operating system's opener: records the addresses.
+class RecordingLauncher : public Launcher {
+public:
+    QCoro::Task<bool> openUrl(QUrl url) override {
+        opened.append(url);
+        co_return true;
+    }
+    QList<QUrl> opened;
+};
+
+Json product(const char* id, const char* brand, const char* ingredient, const char* atc,
+             const char* barcode = nullptr, const char* drug = nullptr) {
+    Json item = {
+        {"id", id}, {"brandName", brand}, {"activeIngredient", ingredient}, {"atcCode", atc}};
+    if (barcode != nullptr) {
+        item["barcode"] = barcode;
+    }
+    if (drug != nullptr) {
+        item["linkedDrugId"] = drug;
+    }
+    return item;
+}
+
+// Eight products: every kind of heading, two of one drug, one without an ATC code, one linked
+// to a drug the catalog lacks.
+ContentCatalogPtr smallCatalog(bool withProducts = true) {
+    Json items = {{"drugs", Json::array({content_test::drug("paracetamol")})}};
+    if (withProducts) {
+        items["marketProducts"] = Json::array({
+            product("mp_parol", "Parol 500 mg", "Parasetamol", "N02BE01", "8699514010019",
+                    "paracetamol"),
+            product("mp_aspirin", "Аспирин", "Asetilsalisilik asit", "B01AC06"),
+            product("mp_4way", "4-Way", "Oksimetazolin", "R01AA05"),
+            product("mp_cay", "Çay-Ilaç® 5", "Bitki çayı", ""),
+            product("mp_cyr", "Аспирин Cardio", "Asetilsalisilik asit", "B01AC06"),
+            product("mp_amox", "Amoklavin", "Amoksisilin", "J01CR02"),
+            product("mp_cal", "Calpol", "Parasetamol", "N02BE01", nullptr, "paracetamol"),
+            product("mp_ghost", "Zeta Krem", "Çinko oksit", "D02AB", nullptr, "zinc_oxide"),
+        });
+    }
+    return std::make_shared<const ContentCatalog>(ContentCatalog::bundled().mergeBundle(
+        ContentBundleParser::parseMap(content_test::bundle(items))));
+}
+
+// 30,000 products with brand names of every initial, as a real catalogue spreads them.
+ContentCatalogPtr bigCatalog() {
+    static const ContentCatalogPtr catalog = [] {
+        const char* const stems[] = {"Arveles",  "Beloc",    "Coraspin",   "Dideral",  "Euthyrox",
+                                     "Froben",   "Glifor",   "Hametan",    "İbufen",   "Jantoven",
+                                     "Klamoks",  "Lustral",  "Majezik",    "Nexium",   "Oroferon",
+                                     "Parol",    "Quadris",  "Rennie",     "Synjardy", "Tylol",
+                                     "Ürikoliz", "Vermidon", "Wellbutrin", "Xanax",    "Yasmin",
+                                     "Zyrtec",   "5-Fu",     "Çinkosan",   "Şelasyon"};
+        const char* const atc[] = {"N02BE01", "C07AB02", "B01AC06", "C07AA05", "H03AA01", "M01AE09",
+                                   "A10BA02", "D03AX03", "M01AE01", "B01AA03", "J01CR02", "N06AB06",
+                                   "M03BX",   "A02BC05", "B03AB05", "",        "L01BC02", "A02AC01",
+                                   "A10BD20", "R05X",    "V03AB"};
+        const char* const ingredients[] = {"Deksketoprofen",
+                                           "Metoprolol",
+                                           "Asetilsalisilik asit",
+                                           "Propranolol",
+                                           "Levotiroksin",
+                                           "Flurbiprofen",
+                                           "Metformin",
+                                           "Panthenol",
+                                           "İbuprofen",
+                                           "Varfarin",
+                                           "Amoksisilin + klavulanik asit"};
+        Json products = Json::array();
+        for (int i = 0; i < 30000; ++i) {
+            const std::string stem = stems[i % std::size(stems)];
+            Json item = {{"id", "mp_gen-" + std::to_string(i)},
+                         {"brandName", stem + " " + std::to_string(10 + i % 990) + " mg " +
+                                           (i % 3 == 0 ? "film tablet" : "tablet")},
+                         {"activeIngredient", i % 17 == 0 ? "" : ingredients[i % 11]},
+                         {"atcCode", atc[i % std::size(atc)]}};
+            if (i % 2 == 0) {
+                item["barcode"] = "869" + std::to_string(1000000000 + i);
+            }
+            if (i % 5 == 0) {
+                item["linkedDrugId"] = "paracetamol";
+            }
+            products.push_back(item);
+        }
+        Json items = {{"drugs", Json::array({content_test::drug("paracetamol")})},
+                      {"marketProducts", products}};
+        return std::make_shared<const ContentCatalog>(ContentCatalog::bundled().mergeBundle(
+            ContentBundleParser::parseMap(content_test::bundle(items))));
+    }();
+    return catalog;
+}
+
+template <class T> T* shown(QWidget* root, const QString& name) {
+    for (T* child : root->findChildren<T*>(name)) {
+        if (child->isVisibleTo(root)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+QString shownText(QWidget* root, const QString& name) {
+    auto* text = shown<TextLabel>(root, name);
+    return text ? text->text() : QStringLiteral("<none>");
+}
+
+class MarketScreens : public KitFixture {
+protected:
+    void SetUp() override {
+        KitFixture::SetUp();
+        m_container.overrideProvider(contentCatalogProvider, [this](StateContainer&) {
+            auto made = std::make_unique<ScriptedCatalog>();
+            m_catalog = made.get();
+            return made;
+        });
+        m_launcher = std::make_shared<RecordingLauncher>();
+        auto launcher = m_launcher;
+        m_container.overrideProvider(launcherProvider, [launcher](StateContainer&) {
+            return std::make_unique<LauncherHolder>(launcher);
+        });
+        m_container.get(contentCatalogProvider);
+        ASSERT_TRUE(waitUntil([this] { return !m_catalog->state().loading; }));
+        setMarket(true);
+    }
+    void TearDown() override {
+        m_view.reset();
+        m_router.reset();
+        KitFixture::TearDown();
+    }
+
+    void publish(ContentCatalogPtr catalog) { m_catalog->publish(std::move(catalog)); }
+
+    // The router's view at a width with `location` on top (pushed over the home screen when
+    // asked).
+    QWidget* open(const QString& location, int width = 1000, bool push = false, int height = 800) {
+        settle(m_container.get(languageProvider));
+        settle(m_container.get(themeProvider));
+        m_view.reset();
+        m_router.reset();
+        m_router = makeAppRouter(m_container);
+        m_view.reset(m_router->view());
+        if (push) {
+            m_router->go(QStringLiteral("/"));
+            m_router->push(location);
+        } else {
+            m_router->go(location);
+        }
+        m_view->resize(width, height);
+        m_view->show();
+        QCoreApplication::processEvents();
+        return m_view.get();
+    }
+
+    MarketProductsScreen* list() { return shown<MarketProductsScreen>(m_view.get(), {}); }
+    MarketProductDetailScreen* detail() {
+        return shown<MarketProductDetailScreen>(m_view.get(), {});
+    }
+
+    // The list as a user reads it: "[H]" for a heading, else the brand name.
+    QStringList rows() {
+        QStringList out;
+        MarketProductsModel* model = list()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            switch (model->kindAt(row)) {
+            case MarketProductsModel::RowKind::heading:
+                out << QStringLiteral("[") + model->headingAt(row) + QStringLiteral("]");
+                break;
+            case MarketProductsModel::RowKind::product:
+                out << model->entryAt(row)->product().brandName();
+                break;
+            default:
+                break;
+            }
+        }
+        return out;
+    }
+
+    void type(const QString& text) {
+        QLineEdit* edit = list()->searchBar()->lineEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+        QCoreApplication::processEvents();
+    }
+
+    CorChoiceChip* chip(const QString& group) {
+        for (CorChoiceChip* c : list()->chips()) {
+            if (c->property("marketGroup").toString() == group) {
+                return c;
+            }
+        }
+        return nullptr;
+    }
+
+    ScriptedCatalog* m_catalog = nullptr;
+    std::shared_ptr<RecordingLauncher> m_launcher;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QWidget> m_view;
+};
+
+const QStringList allRows = {"[#]",       "Аспирин",      "[4]",    "4-Way",          "[A]",
+                             "Amoklavin", "[C]",          "Calpol", "Аспирин Cardio", "Çay-Ilaç® 5",
+                             "[P]",       "Parol 500 mg", "[Z]",    "Zeta Krem"};
+
+} // namespace
+
+TEST_F(MarketScreens, ListShowsHeadingsChipsAndCount) {
+    publish(smallCatalog());
+    open(QStringLiteral("/market-products"));
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(rows(), allRows);
+    EXPECT_EQ(list()->model()->countLine(), QStringLiteral("8 ürün"));
+    EXPECT_EQ(list()->model()->subtitle(), QStringLiteral("Türkiye piyasasındaki ticari isimler"));
+    QStringList labels;
+    for (CorChoiceChip* c : list()->chips()) {
+        labels << c->label() + (c->isSelected() ? QStringLiteral("*") : QString());
+    }
+    EXPECT_EQ(labels, (QStringList{"Tümü*", "B", "D", "J", "N", "R"}));
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("list"));
+    EXPECT_EQ(list()->searchBar()->placeholderText(),
+              QStringLiteral("Ticari isim, etkin madde veya barkod ara"));
+    // No banner without a drug in the address; a bottom bar only below 800 pixels.
+    EXPECT_EQ(list()->bannerText(), QString());
+    EXPECT_EQ(list()->bottom(), nullptr);
+    open(QStringLiteral("/market-products"), 600);
+    EXPECT_NE(list()->bottom(), nullptr);
+}
+
+TEST_F(MarketScreens, TypingFiltersOnEveryKeyAndTheClearButtonRestores) {
+    publish(smallCatalog());
+    open(QStringLiteral("/market-products"));
+    const int drugSteps = list()->model()->runs().drugFilter;
+    type(QStringLiteral("PARA"));
+    EXPECT_EQ(rows(), (QStringList{"[C]", "Calpol", "[P]", "Parol 500 mg"}));
+    EXPECT_EQ(list()->model()->countLine(), QStringLiteral("2 ürün"));
+    // Each keystroke ran the group-and-query step, never the drug step.
+    EXPECT_EQ(list()->model()->runs().drugFilter, drugSteps);
+
+    type(QStringLiteral("xyz"));
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("empty"));
+    EXPECT_EQ(shownText(m_view.get(), QStringLiteral("emptyText")),
+              QStringLiteral("Eşleşen ürün bulunamadı."));
+
+    QToolButton* clear = list()->searchBar()->clearButton();
+    ASSERT_NE(clear, nullptr);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->searchBar()->lineEdit()->text(), QString());
+    EXPECT_EQ(rows(), allRows);
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("list"));
+
+    // Punctuation alone folds to nothing and filters nothing.
+    type(QStringLiteral("?!."));
+    EXPECT_EQ(rows(), allRows);
+}
+
+TEST_F(MarketScreens, ChipsFilterByGroupAndAProductWithoutCodeIsOnlyUnderAll) {
+    publish(smallCatalog());
+    open(QStringLiteral("/market-products"));
+    QTest::mouseClick(chip(QStringLiteral("B")), Qt::LeftButton);
+    EXPECT_EQ(rows(), (QStringList{"[#]", "Аспирин", "[C]", "Аспирин Cardio"}));
+    EXPECT_TRUE(chip(QStringLiteral("B"))->isSelected());
+    EXPECT_FALSE(chip(QStringLiteral("all"))->isSelected());
+    // Tapping the selected chip keeps it.
+    QTest::mouseClick(chip(QStringLiteral("B")), Qt::LeftButton);
+    EXPECT_TRUE(chip(QStringLiteral("B"))->isSelected());
+    QTest::mouseClick(chip(QStringLiteral("all")), Qt::LeftButton);
+    EXPECT_TRUE(rows().contains(QStringLiteral("Çay-Ilaç® 5")));
+}
+
+TEST_F(MarketScreens, DrugBannerNamesTheDrugAndClosingItKeepsQueryAndGroup) {
+    publish(smallCatalog());
+    open(QStringLiteral("/market-products?drug=paracetamol"));
+    EXPECT_EQ(list()->bannerText(), QStringLiteral("Generic paracetamol · 2"));
+    EXPECT_EQ(rows(), (QStringList{"[C]", "Calpol", "[P]", "Parol 500 mg"}));
+    // The chips still come from the whole catalogue; D has nothing of this drug.
+    QTest::mouseClick(chip(QStringLiteral("D")), Qt::LeftButton);
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("empty"));
+    QTest::mouseClick(chip(QStringLiteral("N")), Qt::LeftButton);
+    type(QStringLiteral("cal"));
+    EXPECT_EQ(rows(), (QStringList{"[C]", "Calpol"}));
+
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(list()->bannerCloseButton()), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->bannerText(), QString());
+    EXPECT_EQ(list()->searchBar()->lineEdit()->text(), QStringLiteral("cal"));
+    EXPECT_TRUE(chip(QStringLiteral("N"))->isSelected());
+    EXPECT_EQ(rows(), (QStringList{"[C]", "Calpol"}));
+}
+
+TEST_F(MarketScreens, BannerOfAnUnknownDrugShowsItsIdAndTheEmptyText) {
+    publish(smallCatalog());
+    // The query value is shown as it is, as plain text.
+    open(QStringLiteral("/market-products?drug=%3Cb%3Enope%3C%2Fb%3E"));
+    EXPECT_EQ(list()->bannerText(), QStringLiteral("<b>nope</b> · 0"));
+    EXPECT_NE(list()->searchBar(), nullptr);
+    EXPECT_EQ(list()->chips().size(), 6);
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("empty"));
+}
+
+TEST_F(MarketScreens, NotDownloadedViewOpensTheSettingsAndFollowsADownload) {
+    publish(smallCatalog(false));
+    open(QStringLiteral("/market-products"), 1000, true);
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("notDownloaded"));
+    EXPECT_EQ(shownText(m_view.get(), QStringLiteral("notDownloadedText")),
+              QStringLiteral("Piyasa ilaçları henüz indirilmedi."));
+    EXPECT_EQ(list()->searchBar(), nullptr);
+
+    // A download made elsewhere replaces the index: the list comes.
+    publish(smallCatalog());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("list"));
+    EXPECT_EQ(rows(), allRows);
+    publish(smallCatalog(false));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("notDownloaded"));
+
+    auto* button = shown<QPushButton>(m_view.get(), QStringLiteral("openSettings"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/settings"));
+    EXPECT_EQ(m_router->depth(), 3);
+}
+
+TEST_F(MarketScreens, CardsOpenTheirProductByClickAndKeyboard) {
+    publish(smallCatalog());
+    open(QStringLiteral("/market-products"), 1000, true);
+    MarketProductsListView* view = list()->listView();
+    const int parolRow = int(rows().indexOf(QStringLiteral("Parol 500 mg"))); // no header block
+    const QRect rect = view->visualRect(view->model()->index(parolRow + 1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/market-products/mp_parol"));
+
+    // Tab lands on the first card, the arrows step over headings, Enter opens.
+    open(QStringLiteral("/market-products"), 1000, true);
+    view = list()->listView();
+    view->setFocus(Qt::TabFocusReason);
+    const QString first = view->marketModel()->entryAt(view->currentIndex().row())->product().id();
+    EXPECT_EQ(first, QStringLiteral("mp_aspirin"));
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->marketModel()->entryAt(view->currentIndex().row())->product().id(),
+              QStringLiteral("mp_4way"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/market-products/mp_4way"));
+}
+
+TEST_F(MarketScreens, MonographTooltipReadsMonografiVarInEveryLanguage) {
+    publish(smallCatalog());
+    for (const QString& lang : {QStringLiteral("en"), QStringLiteral("de")}) {
+        setLang(lang);
+        open(QStringLiteral("/market-products"));
+        MarketProductsListView* view = list()->listView();
+        EXPECT_EQ(view->marketDelegate()->monographTip(), QStringLiteral("Monografi var"));
+        const int row = int(rows().indexOf(QStringLiteral("Parol 500 mg"))) + 1;
+        const QModelIndex index = view->model()->index(row, 0);
+        const QRect icon =
+            view->marketDelegate()->monographIconRect(view->visualRect(index), index);
+        ASSERT_FALSE(icon.isEmpty());
+        QHelpEvent help(QEvent::ToolTip, icon.center(),
+                        view->viewport()->mapToGlobal(icon.center()));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("Monografi var"));
+        QToolTip::hideText();
+        // A product without a linked drug has no icon.
+        const int bare = int(rows().indexOf(QStringLiteral("4-Way"))) + 1;
+        const QModelIndex bareIndex = view->model()->index(bare, 0);
+        EXPECT_TRUE(view->marketDelegate()
+                        ->monographIconRect(view->visualRect(bareIndex), bareIndex)
+                        .isEmpty());
+    }
+}
+
+TEST_F(MarketScreens, LanguageAndThemeChangesRecomputeNoStep) {
+    publish(smallCatalog());
+    open(QStringLiteral("/market-products"));
+    type(QStringLiteral("a"));
+    const auto before = list()->model()->runs();
+    setLang(QStringLiteral("en"));
+    setDark(true);
+    QCoreApplication::processEvents();
+    const auto after = list()->model()->runs();
+    EXPECT_EQ(after.drugFilter, before.drugFilter);
+    EXPECT_EQ(after.filter, before.filter);
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(list()->model()->countLine(), QStringLiteral("8 products"));
+    EXPECT_EQ(list()->searchBar()->lineEdit()->text(), QStringLiteral("a"));
+}
+
+TEST_F(MarketScreens, RoutesFollowTheSwitch) {
+    publish(smallCatalog());
+    for (const QString& location :
+         {QStringLiteral("/market-products"), QStringLiteral("/market-products/mp_parol")}) {
+        open(location);
+        EXPECT_TRUE(list() != nullptr || detail() != nullptr) << location.toStdString();
+        setMarket(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list(), nullptr);
+        EXPECT_EQ(detail(), nullptr);
+        setMarket(true);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list() != nullptr || detail() != nullptr) << location.toStdString();
+    }
+}
+
+TEST_F(MarketScreens, DetailShowsFieldsMonographAndOpensTheOutsidePage) {
+    publish(smallCatalog());
+    setLang(QStringLiteral("en"));
+    open(QStringLiteral("/market-products/mp_parol"), 1000, true);
+    ASSERT_NE(detail(), nullptr);
+    ASSERT_TRUE(detail()->found());
+    QWidget* root = m_view.get();
+    EXPECT_EQ(shownText(root, QStringLiteral("marketProductBrand")),
+              QStringLiteral("Parol 500 mg"));
+    EXPECT_EQ(shownText(root, QStringLiteral("marketProductIngredient")),
+              QStringLiteral("Parasetamol"));
+    QStringList fields;
+    for (int i = 0; i < 3; ++i) {
+        auto* row = shown<QWidget>(root, QStringLiteral("marketProductField_%1").arg(i));
+        ASSERT_NE(row, nullptr);
+        QStringList texts;
+        for (TextLabel* label : row->findChildren<TextLabel*>()) {
+            texts << label->text();
+        }
+        fields << texts.join(QStringLiteral(": "));
+    }
+    EXPECT_EQ(fields, (QStringList{"ATC code: N02BE01", "ATC group: N — Sinir sistemi",
+                                   "Barcode: 8699514010019"}));
+    EXPECT_EQ(shown<QWidget>(root, QStringLiteral("marketProductNoMonograph")), nullptr);
+
+    auto* source = shown<QPushButton>(root, QStringLiteral("marketProductSource"));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->text(), QStringLiteral("Source: İlaç Rehberi product page"));
+    QTest::mouseClick(source, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return !m_launcher->opened.isEmpty(); }));
+    EXPECT_EQ(m_launcher->opened.first(), *detail()->sourceUrl());
+    EXPECT_TRUE(m_launcher->opened.first().path().endsWith(QStringLiteral("/v/parol/")));
+
+    auto* monograph = shown<QAbstractButton>(root, QStringLiteral("marketProductMonograph"));
+    ASSERT_NE(monograph, nullptr);
+    QTest::mouseClick(monograph, Qt::LeftButton);
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/drugs/paracetamol"));
+}
+
+TEST_F(MarketScreens, DetailOfAMissingDrugShowsTheNoticeAndUnknownIdGoesBackToTheList) {
+    publish(smallCatalog());
+    open(QStringLiteral("/market-products/mp_ghost"), 1000, true);
+    ASSERT_TRUE(detail()->found());
+    EXPECT_NE(shown<QWidget>(m_view.get(), QStringLiteral("marketProductNoMonograph")), nullptr);
+    EXPECT_EQ(shown<QWidget>(m_view.get(), QStringLiteral("marketProductMonograph")), nullptr);
+
+    // Unknown id: the not-found page, whose back goes to the list although it could pop.
+    open(QStringLiteral("/market-products/mp_nothing"), 1000, true);
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_FALSE(detail()->found());
+    EXPECT_EQ(shownText(m_view.get(), QStringLiteral("marketProductNotFound")),
+              QStringLiteral("Eşleşen ürün bulunamadı."));
+    EXPECT_EQ(shownText(m_view.get(), QStringLiteral("marketProductTitle")),
+              QStringLiteral("Piyasa İlaçları"));
+    ASSERT_TRUE(m_router->canPop());
+    QTest::keyClick(detail(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/market-products"));
+    EXPECT_EQ(m_router->depth(), 1);
+}
+
+TEST_F(MarketScreens, ScreenshotsOfTheListWith30000ProductsAndTheDetailPage) {
+    publish(bigCatalog());
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const QString& lang :
+             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
+            setLang(lang);
+            for (const int width : {420, 1280}) {
+                QWidget* view = open(QStringLiteral("/market-products"), width);
+                QTest::qWait(50);
+                EXPECT_EQ(list()->model()->filteredCount(), 30000);
+                const QString name = QStringLiteral("market_list_%1_%2_%3")
+                                         .arg(dark ? "dark" : "light")
+                                         .arg(width)
+                                         .arg(lang);
+                expectScreenshot(view, name, dark);
+                // Scrolled far down: headings and cards still line up.
+                QScrollBar* bar = list()->listView()->verticalScrollBar();
+                QTest::qWait(50);
+                bar->setValue(bar->maximum() / 2);
+                QTest::qWait(20);
+                expectScreenshot(view, name + QStringLiteral("_scrolled"), dark);
+            }
+            QWidget* view = open(QStringLiteral("/market-products/mp_gen-10"), 1000);
+            QTest::qWait(30);
+            expectScreenshot(
+                view, QStringLiteral("market_detail_%1_%2").arg(dark ? "dark" : "light").arg(lang),
+                dark);
+        }
+        setLang(QStringLiteral("tr"));
+        QWidget* view = open(QStringLiteral("/market-products?drug=paracetamol"), 420);
+        type(QStringLiteral("parol"));
+        QTest::qWait(30);
+        expectScreenshot(view, QStringLiteral("market_list_%1_banner").arg(dark ? "dark" : "light"),
+                         dark);
+        view = open(QStringLiteral("/market-products/mp_gen-3"), 420);
+        QTest::qWait(30);
+        expectScreenshot(view, QStringLiteral("market_detail_%1_420").arg(dark ? "dark" : "light"),
+                         dark);
+    }
+    publish(smallCatalog(false));
+    QWidget* view = open(QStringLiteral("/market-products"), 420);
+    QTest::qWait(30);
+    expectScreenshot(view, QStringLiteral("market_list_dark_not_downloaded"), true);
+}

@@ -1,0 +1,300 @@
+#include "ui/app_router.h"
+#include "ui/kit/text_label.h"
+#include "ui/router.h"
+#include "ui/screens/unit_converter_screen.h"
+
+#include "kit_fixture.h"
+#include "support/screenshot.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+template <class T> T* shown(QWidget* root, const QString& name) {
+    for (T* child : root->findChildren<T*>(name)) {
+        if (child->isVisibleTo(root)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void click(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {},
+                      QPoint(widget->width() / 2, widget->height() / 2));
+    QCoreApplication::processEvents();
+}
+
+class UnitConverterScreenTest : public KitFixture {
+protected:
+    QWidget* open(int width = 400, int height = 900) {
+        settle(m_container.get(languageProvider));
+        settle(m_container.get(themeProvider));
+        m_view.reset();
+        m_router.reset();
+        m_router = makeAppRouter(m_container);
+        m_view.reset(m_router->view());
+        m_router->go(QStringLiteral("/"));
+        m_router->push(QStringLiteral("/unit-converter"));
+        m_view->resize(width, height);
+        m_view->show();
+        QCoreApplication::processEvents();
+        return m_view.get();
+    }
+
+    UnitConverterScreen* screen() const { return shown<UnitConverterScreen>(m_view.get(), {}); }
+    QLineEdit* field() const {
+        return shown<QLineEdit>(m_view.get(), QStringLiteral("valueField"));
+    }
+
+    // Opens the substance picker from the card and taps the substance's row, as a user does.
+    void pickSubstance(const QString& id) {
+        click(shown<QWidget>(m_view.get(), QStringLiteral("substanceCard")));
+        QDialog* sheet = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("substancePicker") && top->isVisible()) {
+                sheet = qobject_cast<QDialog*>(top);
+            }
+        }
+        ASSERT_NE(sheet, nullptr);
+        click(sheet->findChild<QWidget*>(QStringLiteral("substanceRow_") + id));
+        QCoreApplication::processEvents();
+    }
+
+    void chooseUnit(const QString& label) {
+        auto* menu = shown<QComboBox>(m_view.get(), QStringLiteral("unitMenu"));
+        ASSERT_NE(menu, nullptr);
+        const int index = menu->findText(label);
+        ASSERT_GE(index, 0) << label.toStdString();
+        menu->setCurrentIndex(index);
+        Q_EMIT menu->activated(index);
+        QCoreApplication::processEvents();
+    }
+
+    void type(const QString& text) {
+        QLineEdit* edit = field();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QCoreApplication::processEvents();
+    }
+
+    // Every tile as "unit=value", in order; empty while the empty view shows.
+    QStringList tiles() const {
+        QStringList shownTiles;
+        for (int i = 0;; ++i) {
+            auto* tile = shown<QWidget>(m_view.get(), QStringLiteral("resultTile_%1").arg(i));
+            if (!tile) {
+                break;
+            }
+            shownTiles.append(tile->findChild<TextLabel*>(QStringLiteral("resultUnit"))->text() +
+                              QLatin1Char('=') +
+                              tile->findChild<TextLabel*>(QStringLiteral("resultValue"))->text());
+        }
+        return shownTiles;
+    }
+    bool showsEmptyView() const {
+        return shown<QWidget>(m_view.get(), QStringLiteral("emptyState")) != nullptr;
+    }
+
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QWidget> m_view;
+};
+
+struct ConversionCase {
+    const char* substance;
+    const char* unit; // menu label; empty keeps the default unit
+    const char* typed;
+    QStringList tiles;
+};
+
+class UnitConverterValues : public UnitConverterScreenTest,
+                            public ::testing::WithParamInterface<ConversionCase> {};
+
+} // namespace
+
+TEST_P(UnitConverterValues, ShowsEveryConvertedValue) {
+    const ConversionCase& c = GetParam();
+    open();
+    if (QLatin1String(c.substance) != QLatin1String("glukoz")) {
+        pickSubstance(QString::fromLatin1(c.substance));
+    }
+    if (*c.unit) {
+        chooseUnit(QString::fromUtf8(c.unit));
+    }
+    type(QString::fromUtf8(c.typed));
+    EXPECT_EQ(tiles(), c.tiles);
+    EXPECT_EQ(showsEmptyView(), c.tiles.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnitConverterValues,
+    ::testing::Values(
+        // Fasting glucose of 100 mg/dL is 5.55 mmol/L; 100 mmol/L back is 1802 mg/dL.
+        ConversionCase{"glukoz", "", "100", {"mmol/L=5.551"}},
+        ConversionCase{"glukoz", "mmol/L", "100", {"mg/dL=1802"}},
+        // A decimal comma reads as a point.
+        ConversionCase{"glukoz", "", "5,5", {"mmol/L=0.3053"}},
+        // Typed signs and exponents never reach the field.
+        ConversionCase{"glukoz", "", "-1e2", {"mmol/L=0.6661"}},
+        ConversionCase{"glukoz", "", ".", {}}, ConversionCase{"glukoz", "", ",", {}},
+        ConversionCase{"glukoz", "", "1.2.3", {}}, ConversionCase{"glukoz", "", "1,2.3", {}},
+        // HbA1c 7 % is 53 mmol/mol (IFCC); the master equation goes negative below 2.15 %.
+        ConversionCase{"hba1c", "", "7", {"mmol/mol (IFCC)=53.01"}},
+        ConversionCase{"hba1c", "", "2", {"mmol/mol (IFCC)=-1.639"}},
+        ConversionCase{"ure_bun", "", "10", {"mmol/L (Üre)=1.665", "mg/dL (BUN)=4.662"}},
+        ConversionCase{"kreatinin", "", "2000", {"μmol/L=176803"}},
+        ConversionCase{"kreatinin", "μmol/L", "2000", {"mg/dL=22.62"}},
+        ConversionCase{"albumin", "g/L", "0.5", {"g/dL=0.05"}}));
+
+TEST_F(UnitConverterScreenTest, OpensOnGlucoseInMgPerDlWithTheEmptyView) {
+    QWidget* view = open();
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->categoryId(), QStringLiteral("all"));
+    EXPECT_EQ(screen()->substance().id, QStringLiteral("glukoz"));
+    EXPECT_EQ(shown<QComboBox>(view, QStringLiteral("unitMenu"))->currentText(),
+              QStringLiteral("mg/dL"));
+    EXPECT_TRUE(showsEmptyView());
+    EXPECT_EQ(shown<TextLabel>(view, QStringLiteral("tapHint"))->text(),
+              QStringLiteral("Birim dönüştürmek için bir madde seçin ve bir değer girin."));
+    EXPECT_EQ(shown<TextLabel>(view, QStringLiteral("substanceUnits"))->text(),
+              QStringLiteral("mg/dL · mmol/L"));
+}
+
+TEST_F(UnitConverterScreenTest, ATappedCategoryResetsSubstanceAndUnitAndKeepsTheText) {
+    struct Step {
+        const char* category;
+        const char* firstSubstance;
+    };
+    open();
+    type(QStringLiteral("5"));
+    for (const Step& step :
+         {Step{"lipids", "total_kol"}, Step{"electrolyte", "kalsiyum"},
+          Step{"hematology", "hemoglobin"}, Step{"biochem", "glukoz"}, Step{"all", "glukoz"}}) {
+        const QString category = QString::fromLatin1(step.category);
+        click(shown<QWidget>(m_view.get(), QStringLiteral("categoryChip_") + category));
+        pickSubstance(unit_conversion_data::substancesForCategory(category).last().id);
+        chooseUnit(screen()->substance().units.last().label);
+        ASSERT_NE(screen()->substance().id, QLatin1String(step.firstSubstance));
+        // A tap on the chip already selected resets substance and unit.
+        click(shown<QWidget>(m_view.get(), QStringLiteral("categoryChip_") + category));
+        EXPECT_EQ(screen()->categoryId(), category);
+        EXPECT_EQ(screen()->substance().id, QLatin1String(step.firstSubstance)) << step.category;
+        EXPECT_EQ(screen()->unitId(), screen()->substance().defaultUnit) << step.category;
+        EXPECT_EQ(field()->text(), QStringLiteral("5"));
+        EXPECT_FALSE(tiles().isEmpty()) << step.category;
+    }
+}
+
+TEST_F(UnitConverterScreenTest, ThePickerListsTheCategoryAndMarksTheSelectedSubstance) {
+    open();
+    click(shown<QWidget>(m_view.get(), QStringLiteral("categoryChip_lipids")));
+    click(shown<QWidget>(m_view.get(), QStringLiteral("substanceCard")));
+    QDialog* sheet = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("substancePicker") && top->isVisible()) {
+            sheet = qobject_cast<QDialog*>(top);
+        }
+    }
+    ASSERT_NE(sheet, nullptr);
+    QStringList rows;
+    QString selected;
+    for (auto* row : sheet->findChildren<QAbstractButton*>()) {
+        rows.append(row->objectName());
+        if (row->accessibleDescription() == QLatin1String("selected")) {
+            selected = row->objectName();
+        }
+    }
+    EXPECT_EQ(rows, (QStringList{"substanceRow_total_kol", "substanceRow_ldl", "substanceRow_hdl",
+                                 "substanceRow_trigliserit"}));
+    EXPECT_EQ(selected, QStringLiteral("substanceRow_total_kol"));
+    EXPECT_LE(sheet->height(), int(m_view->window()->height() * 0.6) + 1);
+    // Escape closes the sheet and changes nothing.
+    QPointer<QDialog> kept(sheet);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!kept || !kept->isVisible());
+    EXPECT_EQ(screen()->substance().id, QStringLiteral("total_kol"));
+}
+
+TEST_F(UnitConverterScreenTest, CopyWritesValueAndUnitAndHoldsTheCopiedStateForItsTileOnly) {
+    open();
+    pickSubstance(QStringLiteral("ure_bun"));
+    type(QStringLiteral("10"));
+    auto* first = shown<QWidget>(m_view.get(), QStringLiteral("resultTile_0"))
+                      ->findChild<QAbstractButton*>(QStringLiteral("copyButton"));
+    auto* second = shown<QWidget>(m_view.get(), QStringLiteral("resultTile_1"))
+                       ->findChild<QAbstractButton*>(QStringLiteral("copyButton"));
+    click(first);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1.665 mmol/L (Üre)"));
+    EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Kopyalandı"));
+    // The same tile takes no second copy while it shows "Copied"; another tile does.
+    QGuiApplication::clipboard()->setText(QStringLiteral("other"));
+    click(first);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("other"));
+    click(second);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("4.662 mg/dL (BUN)"));
+    QPointer<QAbstractButton> firstButton(first);
+    ASSERT_TRUE(
+        waitUntil([&] { return firstButton && firstButton->accessibleDescription().isEmpty(); },
+                  UnitConverterScreen::copiedMs + 2000));
+}
+
+TEST_F(UnitConverterScreenTest, TheAmpersandOfACategoryShowsAsWritten) {
+    setLang(QStringLiteral("en"));
+    QWidget* view = open();
+    auto* chip = shown<QAbstractButton>(view, QStringLiteral("categoryChip_electrolyte"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->accessibleName(), QStringLiteral("Electrolytes & Blood Gas"));
+    // No keyboard mnemonic was made of the "&".
+    EXPECT_TRUE(chip->shortcut().isEmpty());
+}
+
+TEST_F(UnitConverterScreenTest, ALanguageChangeKeepsTheStateAndRelabels) {
+    open();
+    pickSubstance(QStringLiteral("hba1c"));
+    type(QStringLiteral("7"));
+    setLang(QStringLiteral("de"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown<TextLabel>(m_view.get(), QStringLiteral("substanceName"))->text(),
+              QStringLiteral("HbA1c"));
+    EXPECT_EQ(shown<TextLabel>(m_view.get(), QStringLiteral("resultsHeading"))->text(),
+              QStringLiteral("Ergebnisse"));
+    EXPECT_EQ(field()->text(), QStringLiteral("7"));
+    EXPECT_EQ(tiles(), QStringList{QStringLiteral("mmol/mol (IFCC)=53.01")});
+}
+
+TEST_F(UnitConverterScreenTest, Screenshots) {
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const QString& lang :
+             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
+            setLang(lang);
+            for (const int width : {400, 1280}) {
+                QWidget* view = open(width, 800);
+                pickSubstance(QStringLiteral("ure_bun"));
+                type(QStringLiteral("10"));
+                QTest::qWait(250);
+                expectScreenshot(view,
+                                 QStringLiteral("unit_converter_%1_%2_%3")
+                                     .arg(dark ? "dark" : "light")
+                                     .arg(width)
+                                     .arg(lang),
+                                 dark);
+            }
+        }
+        QWidget* view = open(400, 800);
+        QTest::qWait(250);
+        expectScreenshot(
+            view, QStringLiteral("unit_converter_%1_empty").arg(dark ? "dark" : "light"), dark);
+    }
+}
