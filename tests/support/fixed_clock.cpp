@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -12,7 +13,32 @@ QCoro::Task<> nextTurn() {
 
 } // namespace
 
+// Suspends until the clock has reached `end`.
+struct FixedClock::Until {
+    FixedClock* clock;
+    QDateTime end;
+
+    bool await_ready() const noexcept { return clock->m_now >= end; }
+    void await_suspend(std::coroutine_handle<> waiter) { clock->m_held.append({end, waiter}); }
+    void await_resume() const noexcept {}
+};
+
 QCoro::Task<> FixedClock::delay(int ms) {
     m_delays.append(ms);
-    return nextTurn();
+    if (m_holdMs != ms) {
+        return nextTurn();
+    }
+    return [](FixedClock* clock, QDateTime end) -> QCoro::Task<> {
+        co_await Until{clock, std::move(end)};
+    }(this, m_now.addMSecs(ms));
+}
+
+void FixedClock::advanceMs(qint64 ms) {
+    m_now = m_now.addMSecs(ms);
+    std::stable_sort(m_held.begin(), m_held.end(),
+                     [](const Held& a, const Held& b) { return a.end < b.end; });
+    while (!m_held.isEmpty() && m_held.first().end <= m_now) {
+        const std::coroutine_handle<> waiter = m_held.takeFirst().waiter;
+        waiter.resume();
+    }
 }

@@ -4,8 +4,15 @@
 
 #include <QList>
 
+#include <coroutine>
+#include <optional>
+
 // A clock for tests: the time stands where the test puts it, and a delay completes on the next
 // turn of the event loop, whatever its length. The delays asked for are recorded.
+//
+// With holdDelaysOf(ms), a delay of exactly that length asked for from then on completes only
+// once the test has moved the clock past its end (advanceMs), so a test can look at what shows
+// just before and just after a timed step while other waits run as usual.
 class FixedClock final : public Clock {
 public:
     explicit FixedClock(QDateTime now = QDateTime(QDate(2024, 1, 15), QTime(9, 30), Qt::UTC))
@@ -15,11 +22,25 @@ public:
     QCoro::Task<> delay(int ms) override;
 
     void setNow(QDateTime now) { m_now = std::move(now); }
-    void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); }
+    // Moves the time on; held delays that have ended by then complete, in the order they end.
+    void advanceMs(qint64 ms);
     // The lengths of the delays asked for, in order.
     const QList<int>& requestedDelays() const { return m_delays; }
 
+    void holdDelaysOf(int ms) { m_holdMs = ms; }
+    void stopHolding() { m_holdMs.reset(); }
+    // Held delays that have not ended yet.
+    qsizetype heldDelays() const { return m_held.size(); }
+
 private:
+    struct Held {
+        QDateTime end;
+        std::coroutine_handle<> waiter;
+    };
+    struct Until;
+
     QDateTime m_now;
     QList<int> m_delays;
+    std::optional<int> m_holdMs;
+    QList<Held> m_held;
 };

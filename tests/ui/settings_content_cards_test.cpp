@@ -12,18 +12,17 @@
 #include "ui/kit/text_label.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/router.h"
+#include "ui/routing/routes.h"
 #include "ui/screens/settings_content_cards.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/floating_notice.h"
 
 #include "support/screenshot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +36,9 @@ QCoro::Task<PreferenceStorePtr> ready(PreferenceStorePtr store) {
 }
 
 template <class T> T* shown(QWidget* root, const QString& name) {
+    if (root == nullptr) {
+        return nullptr;
+    }
     for (T* child : root->findChildren<T*>(name)) {
         if (child->isVisibleTo(root)) {
             return child;
@@ -67,10 +69,22 @@ QStringList notices(QWidget* root) {
     return out;
 }
 
+// True when the widget draws differently with the keyboard focus than without it.
+bool focusShows(QWidget* widget) {
+    QApplication::setActiveWindow(widget->window());
+    widget->setFocus(Qt::TabFocusReason);
+    const QImage focused = widget->grab().toImage();
+    widget->clearFocus();
+    const QImage plain = widget->grab().toImage();
+    return focused != plain;
+}
+
 // One start of the application over a world: its preference file, back end and clock.
 class ContentCardsTest : public ::testing::Test {
 protected:
     void start() {
+        // Retries wait briefly: the only waits of 1,500 ms are the dialog's.
+        w.service.retryDelay = std::chrono::milliseconds(7);
         const PreferenceStorePtr store = w.folder.reopenPreferences();
         m_container.overrideProvider(sharedPreferencesProvider, [store](StateContainer&) {
             return std::make_unique<PreferenceStoreHolder>(
@@ -88,6 +102,24 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !catalog.state().loading; }, 60000));
         waitFor(catalog.syncsSettled(), 60000);
     }
+    // Content v1 cached a day ago (no sync due), a market catalogue on the back end, and the
+    // application started over it.
+    void startWithMarketOnServer() {
+        w.cachedAt("v1");
+        w.folder.clock()->setNow(w.t0().addDays(1));
+        w.publishMarket(QStringLiteral("m1"), {{marketKey, marketChunk("m1", 3)}});
+        start();
+    }
+    // ... and the catalogue downloaded, then a newer one published; the request log empty.
+    void startWithMarketInstalled() {
+        startWithMarketOnServer();
+        auto& market = m_container.get(marketProductsDownloadProvider);
+        ASSERT_TRUE(waitUntil([&] { return market.state().hasValue(); }));
+        ASSERT_TRUE(waitFor(market.download(nullptr), 60000).success());
+        ASSERT_TRUE(waitUntil([&] { return !market.state().loading; }, 60000));
+        w.publishMarket(QStringLiteral("m2"), {{marketKey2, marketChunk("m2", 2)}});
+        w.backend.clearRequests();
+    }
     void setLang(const QString& lang) { waitFor(m_container.get(languageProvider).setLang(lang)); }
     void setDark(bool dark) {
         auto& theme = m_container.get(themeProvider);
@@ -98,18 +130,19 @@ protected:
         AppTheme::applyToApplication(dark);
     }
     void TearDown() override {
+        w.folder.clock()->stopHolding();
         m_view.reset();
         m_router.reset();
         AppTheme::applyToApplication(false);
         i18n::setRemoteLocalizationOverlay(nullptr);
     }
-    // The settings screen, as the router shows it.
+    // A new window showing the settings screen, as the router shows it.
     QWidget* open(int width = 420, int height = 1400) {
         m_view.reset();
         m_router.reset();
         m_router = makeAppRouter(m_container);
         m_view.reset(m_router->view());
-        m_router->go(QStringLiteral("/settings"));
+        m_router->go(routes::settings());
         m_view->resize(width, height);
         m_view->show();
         QCoreApplication::processEvents();
@@ -119,11 +152,24 @@ protected:
     QWidget* marketCard() {
         return shown<QWidget>(m_view.get(), QStringLiteral("marketProductsCard"));
     }
+    QAbstractButton* button(QWidget* card, const char* name) {
+        return shown<QAbstractButton>(card, QString::fromLatin1(name));
+    }
+    // The market update checks the back end has seen: requests for the catalogue's index.
+    int updateChecks() const {
+        int n = 0;
+        for (const TestHttpRequest& request : w.backend.requests()) {
+            if (describe(request).startsWith(marketIndexKey + QStringLiteral(" "))) {
+                ++n;
+            }
+        }
+        return n;
+    }
     // Clicks the card's refresh button and waits for the refresh to end.
     void refresh() {
-        auto* button = shown<QToolButton>(syncCard(), QStringLiteral("syncRefresh"));
-        ASSERT_NE(button, nullptr);
-        button->click();
+        QAbstractButton* refreshButton = button(syncCard(), "syncRefresh");
+        ASSERT_NE(refreshButton, nullptr);
+        refreshButton->click();
         auto& catalog = m_container.get(contentCatalogProvider);
         ASSERT_TRUE(waitUntil([&] { return !catalog.state().loading; }, 60000));
         QCoreApplication::processEvents();
@@ -137,40 +183,9 @@ protected:
 
 } // namespace
 
-TEST(SettingsContentTexts, RelativeTimesAndSizes) {
-    const QDateTime now(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
-    struct Row {
-        qint64 seconds; // of the time relative to now
-        const char* agoEn;
-        const char* agoTr;
-        const char* nextEn;
-        const char* nextTr;
-    };
-    const Row rows[] = {
-        {-59, "Just now", "Az önce", "Pending", "Bekliyor"},
-        {-61 * 60, "1h ago", "1 sa önce", "Pending", "Bekliyor"},
-        {-(23 * 3600 + 59 * 60), "23h ago", "23 sa önce", "Pending", "Bekliyor"},
-        {-24 * 3600, "1d ago", "1 gün önce", "Pending", "Bekliyor"},
-        {-(59 * 60 + 59), "59m ago", "59 dk önce", "Pending", "Bekliyor"},
-        {-8 * 86400 - 5, "8d ago", "8 gün önce", "Pending", "Bekliyor"},
-        {30 * 60, "Just now", "Az önce", "in 30m", "30 dk"},
-        {5 * 3600, "Just now", "Az önce", "in 5h", "5 sa"},
-        {7 * 86400, "Just now", "Az önce", "in 7d", "7 gün"},
-        {23 * 3600 + 59 * 60, "Just now", "Az önce", "in 23h", "23 sa"},
-        {24 * 3600, "Just now", "Az önce", "in 1d", "1 gün"},
-        {0, "Just now", "Az önce", "in 0m", "0 dk"},
-    };
-    for (const Row& row : rows) {
-        const QDateTime time = now.addSecs(row.seconds);
-        EXPECT_EQ(sc::ago(now, time, false), QString::fromUtf8(row.agoEn)) << row.seconds;
-        EXPECT_EQ(sc::ago(now, time, true), QString::fromUtf8(row.agoTr)) << row.seconds;
-        EXPECT_EQ(sc::nextCheck(now, time, false), QString::fromUtf8(row.nextEn)) << row.seconds;
-        EXPECT_EQ(sc::nextCheck(now, time, true), QString::fromUtf8(row.nextTr)) << row.seconds;
-    }
-    EXPECT_EQ(sc::nextCheck(now, now.addMSecs(-1), false), QStringLiteral("Pending"));
-
+TEST(SettingsContentTexts, SizesAreTheSameInEveryLanguage) {
     const std::pair<qint64, const char*> sizes[] = {
-        {0, "0 KB"},           {512, "1 KB"},       {511, "0 KB"},
+        {0, "0 KB"},           {511, "0 KB"},       {512, "1 KB"},
         {1048575, "1024 KB"},  {1048576, "1.0 MB"}, {1048576 * 3 / 2, "1.5 MB"},
         {31457280, "30.0 MB"},
     };
@@ -179,87 +194,172 @@ TEST(SettingsContentTexts, RelativeTimesAndSizes) {
     }
 }
 
-TEST_F(ContentCardsTest, SyncCardShowsTheStateAndTheDialogFollowsTheRefresh) {
+// The card's rows read the time of the injected clock; their words follow the language: Turkish
+// for "tr", English for every other language, German included.
+TEST_F(ContentCardsTest, SyncRowsTellTheTimesByTheClockInTheCardsLanguage) {
+    w.cachedAt("v1");
+    w.folder.clock()->setNow(w.t0().addDays(1));
+    start();
+    const QDateTime now(QDate(2025, 3, 10), QTime(8, 15), Qt::UTC);
+    w.folder.clock()->setNow(now);
+    struct Row {
+        const char* lang;
+        qint64 lastCheck; // seconds from now (negative: in the past)
+        qint64 nextCheck;
+        const char* last;
+        const char* next;
+    };
+    constexpr qint64 min = 60;
+    constexpr qint64 hour = 3600;
+    constexpr qint64 day = 86400;
+    const Row rows[] = {
+        {"en", -59, 30 * min, "Just now", "in 30m"},
+        {"en", 10, 59 * min + 59, "Just now", "in 59m"}, // a last check ahead of the clock
+        {"en", -(59 * min + 59), hour, "59m ago", "in 1h"},
+        {"en", -61 * min, 5 * hour, "1h ago", "in 5h"},
+        {"en", -(23 * hour + 59 * min), 23 * hour + 59 * min, "23h ago", "in 23h"},
+        {"en", -day, day, "1d ago", "in 1d"},
+        {"en", -(8 * day + 5), 7 * day, "8d ago", "in 7d"},
+        {"en", -2 * day, -1, "2d ago", "Pending"},
+        {"tr", -59, 30 * min, "Az önce", "30 dk"},
+        {"tr", -5 * min, 5 * hour, "5 dk önce", "5 sa"},
+        {"tr", -61 * min, 7 * day, "1 sa önce", "7 gün"},
+        {"tr", -8 * day, -min, "8 gün önce", "Bekliyor"},
+        {"de", -61 * min, 5 * hour, "1h ago", "in 5h"},
+        {"de", -3 * day, -1, "3d ago", "Pending"},
+    };
+    for (const Row& row : rows) {
+        const QString lang = QString::fromLatin1(row.lang);
+        m_container.get(contentSyncStatusProvider)
+            .set(ContentSyncStatus(true, now.addSecs(row.lastCheck), now.addSecs(row.lastCheck),
+                                   QStringLiteral("v1"), std::nullopt, std::nullopt,
+                                   now.addSecs(row.nextCheck), false));
+        ContentSyncCard card(m_container, lang);
+        const std::string where = std::string(row.lang) + " " + std::to_string(row.lastCheck) +
+                                  " " + std::to_string(row.nextCheck);
+        EXPECT_EQ(text(&card, "syncLastCheckValue"), QString::fromUtf8(row.last)) << where;
+        EXPECT_EQ(text(&card, "syncNextCheckValue"), QString::fromUtf8(row.next)) << where;
+        const bool turkish = lang == QStringLiteral("tr");
+        EXPECT_EQ(text(&card, "syncTitle"), turkish ? QStringLiteral("İçerik Senkronizasyonu")
+                                                    : QStringLiteral("Content Sync"))
+            << where;
+        EXPECT_EQ(text(&card, "syncLastCheckLabel"),
+                  turkish ? QStringLiteral("Son kontrol:  ") : QStringLiteral("Last check:  "))
+            << where;
+        EXPECT_EQ(text(&card, "syncNextCheckLabel"),
+                  turkish ? QStringLiteral("Sonraki:  ") : QStringLiteral("Next:  "))
+            << where;
+        EXPECT_EQ(text(&card, "syncVersionLabel"),
+                  turkish ? QStringLiteral("Sürüm:  ") : QStringLiteral("Version:  "))
+            << where;
+    }
+}
+
+TEST_F(ContentCardsTest, RefreshDialogReportsUpToDateAndClosesItself1500MsLater) {
     w.cachedAt("v1");
     w.folder.clock()->setNow(w.t0().addDays(1).addSecs(3 * 3600)); // not due: no background sync
     start();
     setLang(QStringLiteral("en"));
     open();
     ASSERT_NE(syncCard(), nullptr);
-    EXPECT_EQ(text(syncCard(), "syncTitle"), QStringLiteral("Content Sync"));
     EXPECT_EQ(text(syncCard(), "syncVersionValue"), QStringLiteral("v1"));
     EXPECT_EQ(text(syncCard(), "syncLastCheckValue"), QStringLiteral("1d ago"));
     EXPECT_EQ(text(syncCard(), "syncNextCheckValue"), QStringLiteral("in 5d"));
     EXPECT_EQ(shown<QWidget>(syncCard(), QStringLiteral("syncError")), nullptr);
 
-    // Nothing known: "Not checked yet"; during the refresh "Connecting…" and a progress
-    // indicator instead of the button.
+    // Nothing known: "Not checked yet"; during the refresh "Connecting…", a progress indicator
+    // instead of the button, and a dialog that Escape does not close. The first request hangs
+    // until it times out, so the refresh is seen while it runs.
     m_container.get(contentSyncStatusProvider).set(ContentSyncStatus());
     EXPECT_EQ(text(syncCard(), "syncNotChecked"), QStringLiteral("Not checked yet"));
-    QStringList whileLoading;
+    w.backend.scriptFaults({TestFault::headNeverComes});
+    w.folder.clock()->holdDelaysOf(RefreshDialog::closeAfterSuccessMs);
+    button(syncCard(), "syncRefresh")->click();
+    RefreshDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog); // as the window system does with a modal dialog
+    QTest::qWait(5);
+    auto& catalog = m_container.get(contentCatalogProvider);
+    ASSERT_TRUE(catalog.state().loading);
+    EXPECT_EQ(text(syncCard(), "syncNotChecked"), QStringLiteral("Connecting…"));
+    EXPECT_NE(shown<QWidget>(syncCard(), QStringLiteral("syncProgress")), nullptr);
+    EXPECT_EQ(button(syncCard(), "syncRefresh"), nullptr);
+    EXPECT_EQ(dialog->message(), QStringLiteral("Checking for updates…"));
+    EXPECT_EQ(button(dialog, "syncDialogClose"), nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::qWait(5);
+    EXPECT_EQ(openDialog(), dialog);
+    EXPECT_EQ(m_router->currentLocation(), routes::settings());
+    ASSERT_TRUE(waitUntil([&] { return !catalog.state().loading; }, 60000));
+    QCoreApplication::processEvents();
+
+    // The server held the stored version: up to date, open until 1500 ms have passed.
+    ASSERT_EQ(openDialog(), dialog);
+    EXPECT_EQ(dialog->phase(), RefreshDialog::Phase::success);
+    EXPECT_EQ(dialog->message(), QStringLiteral("Content is up to date."));
+    QAbstractButton* close = button(dialog, "syncDialogClose");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), QStringLiteral("Close"));
+    grabToPng(dialog, QStringLiteral("sync_dialog_success_en"));
+    EXPECT_EQ(w.folder.clock()->heldDelays(), 1);
+    w.folder.clock()->advanceMs(RefreshDialog::closeAfterSuccessMs - 1);
+    QTest::qWait(5);
+    EXPECT_EQ(openDialog(), dialog) << "closed before 1500 ms";
+    w.folder.clock()->advanceMs(1);
+    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }, 1000));
+
+    EXPECT_EQ(text(syncCard(), "syncVersionValue"), QStringLiteral("v1"));
+    EXPECT_EQ(text(syncCard(), "syncLastCheckValue"), QStringLiteral("Just now"));
+    EXPECT_NE(button(syncCard(), "syncRefresh"), nullptr);
+}
+
+TEST_F(ContentCardsTest, RefreshDialogShowsTheFailureAndStaysUntilClosed) {
+    w.cachedAt("v1");
+    w.folder.clock()->setNow(w.t0().addDays(1));
+    start();
+    // An earlier failure is on the card; a refresh hides it while it runs.
+    const ContentSyncStatus s = m_container.get(contentSyncStatusProvider).value();
+    m_container.get(contentSyncStatusProvider)
+        .set(ContentSyncStatus(true, s.lastCheckedAt(), s.lastUpdatedAt(), s.contentVersion(),
+                               QStringLiteral("Remote content fetch failed."),
+                               ContentSyncErrorCode::fetchFailed, s.nextCheckAt(), false));
+    setLang(QStringLiteral("de"));
+    open();
+    // German: the card's own texts are English, the error line comes from the German table.
+    EXPECT_EQ(text(syncCard(), "syncTitle"), QStringLiteral("Content Sync"));
+    EXPECT_EQ(text(syncCard(), "syncErrorText"),
+              i18n::t(QStringLiteral("ui.sync.error.fetchFailed"), QStringLiteral("de")));
+    QStringList errorBoxWhileLoading;
     auto& catalog = m_container.get(contentCatalogProvider);
     QObject::connect(&catalog, &StateHolderBase::changed, m_view.get(), [&] {
         if (catalog.state().loading) {
-            whileLoading.append(text(syncCard(), "syncNotChecked"));
-            whileLoading.append(shown<QWidget>(syncCard(), QStringLiteral("syncProgress")) &&
-                                        !shown<QWidget>(syncCard(), QStringLiteral("syncRefresh"))
-                                    ? QStringLiteral("progress")
-                                    : QStringLiteral("button"));
-            if (RefreshDialog* dialog = openDialog()) {
-                whileLoading.append(dialog->message());
-                dialog->reject(); // Escape does nothing while loading
-                whileLoading.append(dialog->isVisible() ? QStringLiteral("open")
-                                                        : QStringLiteral("closed"));
-            }
+            errorBoxWhileLoading.append(text(syncCard(), "syncErrorText"));
         }
     });
-    QString outcome;
-    QObject::connect(&catalog, &StateHolderBase::changed, m_view.get(), [&] {
-        if (RefreshDialog* open = openDialog(); open && !catalog.state().loading) {
-            outcome = open->message();
-            grabToPng(open, QStringLiteral("sync_dialog_success_en"));
-        }
-    });
-    refresh();
-    EXPECT_EQ(whileLoading,
-              (QStringList{QStringLiteral("Connecting…"), QStringLiteral("progress"),
-                           QStringLiteral("Checking for updates…"), QStringLiteral("open")}));
-    // The server held the stored version: up to date, then closed 1500 ms later.
-    EXPECT_EQ(outcome, QStringLiteral("Content is up to date."));
-    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
-    EXPECT_TRUE(w.folder.clock()->requestedDelays().contains(1500));
-    EXPECT_EQ(text(syncCard(), "syncVersionValue"), QStringLiteral("v1"));
-    EXPECT_EQ(text(syncCard(), "syncLastCheckValue"), QStringLiteral("Just now"));
-
-    // A refresh that cannot reach the server: the error, and the dialog stays until Close.
     w.backend.scriptFaults({TestFault::serverError500, TestFault::serverError500});
-    setLang(QStringLiteral("de"));
-    open();
     refresh();
+    EXPECT_EQ(errorBoxWhileLoading, QStringList{QStringLiteral("<none>")});
+
     RefreshDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->phase(), RefreshDialog::Phase::error);
     EXPECT_EQ(dialog->message(), QStringLiteral("Server nicht erreichbar."));
+    EXPECT_EQ(button(dialog, "syncDialogClose")->text(),
+              i18n::t(QStringLiteral("ui.sync.dialog.close"), QStringLiteral("de")));
+    EXPECT_EQ(text(syncCard(), "syncErrorText"), QStringLiteral("Server nicht erreichbar."));
     QTest::qWait(20);
     EXPECT_TRUE(dialog->isVisible());
     grabToPng(dialog, QStringLiteral("sync_dialog_error_de"));
-    // German: the card's own texts are English, the error line comes from the German table.
-    EXPECT_EQ(text(syncCard(), "syncTitle"), QStringLiteral("Content Sync"));
-    EXPECT_EQ(text(syncCard(), "syncErrorText"), QStringLiteral("Server nicht erreichbar."));
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
 }
 
-TEST_F(ContentCardsTest, MarketCardDownloadsUpdatesChecksOnceAndRemoves) {
-    w.cachedAt("v1");
-    w.folder.clock()->setNow(w.t0().addDays(1));
-    Json chunk = marketChunk("m1", 3);
-    w.publishMarket(QStringLiteral("m1"), {{marketKey, chunk}});
-    start();
+TEST_F(ContentCardsTest, MarketDownloadShowsItsStepsThenTheSizeAndButtons) {
+    startWithMarketOnServer();
     setLang(QStringLiteral("en"));
     open();
     ASSERT_NE(marketCard(), nullptr);
-    auto* download = shown<QPushButton>(marketCard(), QStringLiteral("marketProductsDownload"));
+    QAbstractButton* download = button(marketCard(), "marketProductsDownload");
     ASSERT_NE(download, nullptr);
     EXPECT_EQ(download->text(), QStringLiteral("Download"));
 
@@ -271,7 +371,6 @@ TEST_F(ContentCardsTest, MarketCardDownloadsUpdatesChecksOnceAndRemoves) {
             busy.append(label);
         }
     });
-    w.backend.clearRequests();
     download->click();
     ASSERT_TRUE(waitUntil([&] { return !state.isBusy() && !state.state().loading; }, 60000));
     QCoreApplication::processEvents();
@@ -280,57 +379,189 @@ TEST_F(ContentCardsTest, MarketCardDownloadsUpdatesChecksOnceAndRemoves) {
         << busy.join(u'|').toStdString();
     EXPECT_TRUE(notices(m_view.get()).contains(QStringLiteral("Market products updated.")));
     EXPECT_TRUE(text(marketCard(), "marketProductsSize").endsWith(QStringLiteral(" KB")));
-    EXPECT_NE(shown<QPushButton>(marketCard(), QStringLiteral("marketProductsUpdate")), nullptr);
-    EXPECT_NE(shown<QPushButton>(marketCard(), QStringLiteral("marketProductsRemove")), nullptr);
+    EXPECT_EQ(button(marketCard(), "marketProductsUpdate")->text(), QStringLiteral("Update"));
+    EXPECT_EQ(button(marketCard(), "marketProductsRemove")->text(), QStringLiteral("Remove"));
+    EXPECT_EQ(button(marketCard(), "marketProductsDownload"), nullptr);
+}
 
-    // Each opening asks once whether a newer catalogue exists; a refill of the open screen
-    // (the language changing) does not ask again.
-    w.publishMarket(QStringLiteral("m2"), {{marketKey2, marketChunk("m2", 2)}});
-    w.backend.clearRequests();
-    open();
-    ASSERT_TRUE(waitUntil([&] { return state.state().value->updateAvailable(); }, 60000));
-    QTest::qWait(20);
-    const qsizetype oneCheck = w.backend.requests().size();
-    EXPECT_GE(oneCheck, 1);
-    EXPECT_TRUE(
-        text(marketCard(), "marketProductsSize").endsWith(QStringLiteral(" · update available")));
-    setLang(QStringLiteral("de"));
-    QTest::qWait(20);
-    EXPECT_EQ(w.backend.requests().size(), oneCheck);
-    // German: the controls speak English, the title and hint come from the German table.
-    EXPECT_EQ(shown<QPushButton>(marketCard(), QStringLiteral("marketProductsUpdate"))->text(),
-              QStringLiteral("Update"));
-    EXPECT_EQ(text(marketCard(), "marketProductsHint"),
-              i18n::t(QStringLiteral("ui.marketProductsSettingsHint"), QStringLiteral("de")));
-
-    // Removal: "Removing…" while it runs, no notice after it, the download button again.
+TEST_F(ContentCardsTest, MarketRemovalShowsRemovingAndNoNotice) {
+    startWithMarketInstalled();
     setLang(QStringLiteral("en"));
     open();
-    busy.clear();
+    auto& state = m_container.get(marketProductsDownloadProvider);
+    QStringList busy;
+    QObject::connect(&state, &StateHolderBase::changed, m_view.get(), [&] {
+        const QString label = text(marketCard(), "marketProductsBusy");
+        if (label != QStringLiteral("<none>") && (busy.isEmpty() || busy.last() != label)) {
+            busy.append(label);
+        }
+    });
     const qsizetype noticesBefore = notices(m_view.get()).size();
-    shown<QPushButton>(marketCard(), QStringLiteral("marketProductsRemove"))->click();
+    QAbstractButton* remove = button(marketCard(), "marketProductsRemove");
+    ASSERT_NE(remove, nullptr);
+    remove->click();
     ASSERT_TRUE(waitUntil([&] { return !state.isBusy(); }, 60000));
     QCoreApplication::processEvents();
     EXPECT_EQ(busy, QStringList{QStringLiteral("Removing…")});
     EXPECT_EQ(notices(m_view.get()).size(), noticesBefore);
-    EXPECT_NE(shown<QPushButton>(marketCard(), QStringLiteral("marketProductsDownload")), nullptr);
+    EXPECT_NE(button(marketCard(), "marketProductsDownload"), nullptr);
+    EXPECT_EQ(shown<QWidget>(marketCard(), QStringLiteral("marketProductsSize")), nullptr);
+}
 
-    // The switch off hides the controls and is stored.
-    auto* toggle = shown<QAbstractButton>(marketCard(), QStringLiteral("marketProductsSwitch"));
+// Each opening of the settings screen asks the back end once for a newer catalogue, while the
+// catalogue is installed and the switch is on; a refill of the open screen does not ask again.
+TEST_F(ContentCardsTest, MarketUpdateCheckIsMadeOncePerOpening) {
+    startWithMarketInstalled();
+    setLang(QStringLiteral("en"));
+    auto& state = m_container.get(marketProductsDownloadProvider);
+    ASSERT_FALSE(state.state().value->updateAvailable());
+    const auto settle = [] {
+        QTest::qWait(30);
+    };
+
+    open();
+    ASSERT_TRUE(waitUntil([&] { return updateChecks() == 1; }, 20000)) << w.requests();
+    ASSERT_TRUE(waitUntil([&] { return state.state().value->updateAvailable(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(marketCard(), "marketProductsSize").section(u' ', 2),
+              QStringLiteral("· update available"));
+
+    // Refills of the same screen: language and theme.
+    setLang(QStringLiteral("de"));
+    setDark(true);
+    setDark(false);
+    setLang(QStringLiteral("en"));
+    settle();
+    EXPECT_EQ(updateChecks(), 1) << w.requests();
+    EXPECT_NE(marketCard(), nullptr);
+
+    // Leaving for home and coming back is a new opening.
+    m_router->go(routes::home());
+    settle();
+    EXPECT_EQ(marketCard(), nullptr);
+    m_router->push(routes::settings());
+    ASSERT_TRUE(waitUntil([&] { return updateChecks() == 2; }, 20000)) << w.requests();
+    // A refill in the very turn the screen opens still leaves exactly one check.
+    m_router->go(routes::home());
+    m_router->push(routes::settings());
+    m_container.get(languageProvider).setLang(QStringLiteral("tr"));
+    ASSERT_TRUE(waitUntil([&] { return updateChecks() == 3; }, 20000)) << w.requests();
+    settle();
+    EXPECT_EQ(updateChecks(), 3);
+    setLang(QStringLiteral("en"));
+
+    // With the switch off: no controls and no check on opening; turning it on checks.
+    waitFor(m_container.get(marketProductsEnabledProvider).setEnabled(false));
+    open();
+    settle();
+    EXPECT_EQ(updateChecks(), 3);
+    EXPECT_EQ(shown<QWidget>(marketCard(), QStringLiteral("marketProductsControls")), nullptr);
+    QAbstractButton* toggle = button(marketCard(), "marketProductsSwitch");
     ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isChecked());
     toggle->click();
+    ASSERT_TRUE(waitUntil([&] { return updateChecks() == 4; }, 20000)) << w.requests();
+    EXPECT_NE(button(marketCard(), "marketProductsUpdate"), nullptr);
+    EXPECT_EQ(w.folder.reopenPreferences()->getBool(QStringLiteral("market_products.enabled")),
+              true);
+}
+
+// Tab reaches every control of both cards, each shows the focus ring, and Space or Enter
+// works it.
+TEST_F(ContentCardsTest, KeyboardReachesAndWorksEveryControlOfBothCards) {
+    startWithMarketInstalled();
+    setLang(QStringLiteral("en"));
+    QWidget* view = open(1280, 1600);
+    QApplication::setActiveWindow(view);
+    ASSERT_NE(marketCard(), nullptr);
+
+    QStringList order;
+    QWidget* first = nullptr;
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view,
+                        Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == nullptr || now == first) {
+            break;
+        }
+        if (first == nullptr) {
+            first = now;
+        }
+        order.append(now->objectName());
+    }
+    const QStringList wanted{QStringLiteral("syncRefresh"), QStringLiteral("marketProductsSwitch"),
+                             QStringLiteral("marketProductsUpdate"),
+                             QStringLiteral("marketProductsRemove")};
+    qsizetype at = -1;
+    for (const QString& name : wanted) {
+        const qsizetype found = order.indexOf(name);
+        EXPECT_GT(found, at) << name.toStdString() << " in " << order.join(u',').toStdString();
+        at = std::max(at, found);
+        QWidget* control = shown<QWidget>(view, name);
+        ASSERT_NE(control, nullptr) << name.toStdString();
+        EXPECT_TRUE(focusShows(control)) << name.toStdString() << ": no focus ring";
+    }
+
+    // Space flips the switch (stored), Space again brings the controls back.
+    QAbstractButton* toggle = button(marketCard(), "marketProductsSwitch");
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Space);
     ASSERT_TRUE(
         waitUntil([&] { return !m_container.get(marketProductsEnabledProvider).isEnabled(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown<QWidget>(marketCard(), QStringLiteral("marketProductsControls")), nullptr);
-    EXPECT_EQ(w.folder.reopenPreferences()->getBool(QStringLiteral("market_products.enabled")),
-              false);
+    toggle = button(marketCard(), "marketProductsSwitch");
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Space);
+    ASSERT_TRUE(
+        waitUntil([&] { return m_container.get(marketProductsEnabledProvider).isEnabled(); }));
+    QCoreApplication::processEvents();
+
+    // Enter on the refresh button opens the dialog; once it has ended, Enter on its Close.
+    w.folder.clock()->holdDelaysOf(RefreshDialog::closeAfterSuccessMs);
+    QAbstractButton* refreshButton = button(syncCard(), "syncRefresh");
+    ASSERT_NE(refreshButton, nullptr);
+    refreshButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(refreshButton, Qt::Key_Return);
+    ASSERT_NE(openDialog(), nullptr);
+    auto& catalog = m_container.get(contentCatalogProvider);
+    ASSERT_TRUE(waitUntil([&] { return !catalog.state().loading; }, 60000));
+    QCoreApplication::processEvents();
+    RefreshDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QAbstractButton* close = button(dialog, "syncDialogClose");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(focusShows(close));
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Enter);
+    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }, 1000));
+    w.folder.clock()->advanceMs(RefreshDialog::closeAfterSuccessMs);
+    w.folder.clock()->stopHolding();
+
+    // Enter on Update runs an update, Enter on Remove the removal.
+    auto& state = m_container.get(marketProductsDownloadProvider);
+    QAbstractButton* update = button(marketCard(), "marketProductsUpdate");
+    ASSERT_NE(update, nullptr);
+    update->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(update, Qt::Key_Return);
+    EXPECT_TRUE(state.isBusy());
+    ASSERT_TRUE(waitUntil([&] { return !state.isBusy() && !state.state().loading; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notices(view).contains(QStringLiteral("Market products updated.")));
+    QAbstractButton* remove = button(marketCard(), "marketProductsRemove");
+    ASSERT_NE(remove, nullptr);
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_Enter);
+    ASSERT_TRUE(waitUntil([&] { return !state.state().value->installed(); }, 60000));
+    QCoreApplication::processEvents();
+    QAbstractButton* download = button(marketCard(), "marketProductsDownload");
+    ASSERT_NE(download, nullptr);
+    download->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(focusShows(download));
 }
 
 TEST_F(ContentCardsTest, Screenshots) {
-    w.cachedAt("v1");
-    w.folder.clock()->setNow(w.t0().addDays(2));
-    start();
+    startWithMarketInstalled();
     // An earlier failure, so the error box shows too.
     const ContentSyncStatus s = m_container.get(contentSyncStatusProvider).value();
     m_container.get(contentSyncStatusProvider)
@@ -339,11 +570,17 @@ TEST_F(ContentCardsTest, Screenshots) {
                                ContentSyncErrorCode::fetchFailed, s.nextCheckAt(), false));
     for (const bool dark : {false, true}) {
         setDark(dark);
-        for (const QString& lang : {QStringLiteral("tr"), QStringLiteral("en")}) {
+        for (const QString& lang :
+             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
             setLang(lang);
-            for (const int width : {360, 1000}) {
+            for (const int width : {400, 1280}) {
                 QWidget* view = open(width, 1500);
                 QTest::qWait(30);
+                // The two cards in view.
+                if (auto* scroll = shown<QScrollArea>(view, QStringLiteral("settingsScroll"))) {
+                    scroll->ensureWidgetVisible(marketCard(), 0, 24);
+                }
+                QTest::qWait(10);
                 expectScreenshot(view,
                                  QStringLiteral("settings_content_%1_%2_%3")
                                      .arg(dark ? "dark" : "light")

@@ -3,8 +3,11 @@
 #include "core/data/l10n/i18n.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/painters.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
@@ -16,9 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -109,28 +110,35 @@ QWidget* makeErrorBox(const QString& text, QWidget* parent) {
     return box;
 }
 
-// An icon button with a tooltip and a round hover and focus look.
-QToolButton* makeIconButton(const QString& icon, const QString& tooltip, const QColor& color,
-                            const QString& objectName) {
-    const AppTheme& theme = AppTheme::light();
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setAutoRaise(true);
-    button->setFixedSize(40, 40);
-    button->setIconSize(QSize(22, 22));
-    button->setIcon(material_icon::icon(icon, 22, color));
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 20px; }"
-                       "QToolButton:hover { background: %1; }"
-                       "QToolButton:focus { border: 2px solid %2; }")
-            .arg(AppTheme::withOpacity(color, 0.1).name(QColor::HexArgb),
-                 theme.focusRing().name(QColor::HexArgb)));
-    return button;
-}
+// A round icon button with a tooltip: a faint tint of its colour under the pointer, the focus
+// ring when Tab reaches it.
+class RoundIconButton : public TapButton {
+public:
+    RoundIconButton(QString icon, const QString& tooltip, QColor color, QWidget* parent)
+        : TapButton(parent), m_icon(std::move(icon)), m_color(std::move(color)) {
+        setToolTip(tooltip);
+        setAccessibleName(tooltip);
+        setFixedSize(40, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect());
+        if (isHovered() || isDown()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppTheme::withOpacity(m_color, isDown() ? 0.18 : 0.1));
+            painter.drawEllipse(box.adjusted(2, 2, -2, -2));
+        }
+        kit::paintGlyph(painter, box, m_icon, 22, m_color);
+        paintFocus(painter, box, box.height() / 2);
+    }
+
+private:
+    QString m_icon;
+    QColor m_color;
+};
 
 // A user refresh that the screen does not wait for; its failure is shown by the dialog.
 QCoro::Task<> runUserRefresh(ContentCatalogNotifier* notifier) {
@@ -164,64 +172,91 @@ private:
     QColor m_tint;
 };
 
-// The on/off switch of the market card.
-class CardSwitch : public TapButton {
+// A text button of the cards, with an optional icon of size 18 before the text: filled in the
+// primary colour, outlined in it, or plain text in the primary (or the error) colour. The look
+// follows the theme; the focus ring stands around it, 3 pixels out.
+class ActionButton : public TapButton {
 public:
-    explicit CardSwitch(bool on, QWidget* parent) : TapButton(parent) {
-        setObjectName(QStringLiteral("marketProductsSwitch"));
-        setCheckable(true);
-        setChecked(on);
-        setFixedSize(52, 32);
+    enum class Look { filled, outlined, text };
+    static constexpr int ringGap = 3;
+    static constexpr double radius = 8;
+
+    ActionButton(Look look, QString icon, const QString& text, bool danger, QWidget* parent)
+        : TapButton(parent), m_look(look), m_icon(std::move(icon)), m_danger(danger) {
+        setText(text);
+        setAccessibleName(text);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(labelFont());
+        const int iconPart = m_icon.isEmpty() ? 0 : 18 + 8;
+        const int padding = m_look == Look::text ? 12 : 18;
+        return {2 * ringGap + 2 * padding + iconPart + metrics.horizontalAdvance(text()),
+                2 * ringGap + 40};
+    }
+    QSize minimumSizeHint() const override { return {2 * ringGap + 48, sizeHint().height()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const double r = track.height() / 2;
-        if (isChecked()) {
+        const QRectF box = QRectF(rect()).adjusted(ringGap, ringGap, -ringGap, -ringGap);
+        const QColor tone = m_danger ? theme.error : theme.primary;
+        QColor ink = tone;
+        switch (m_look) {
+        case Look::filled:
             painter.setPen(Qt::NoPen);
-            painter.setBrush(marketAccent());
-            painter.drawRoundedRect(track, r, r);
-            const double d = 24;
-            painter.setBrush(Qt::white);
-            painter.drawEllipse(QRectF(track.right() - 4 - d, track.center().y() - d / 2, d, d));
-        } else {
-            painter.setPen(QPen(AppTheme::withOpacity(theme.onSurface, 0.45), 2));
-            painter.setBrush(AppTheme::withOpacity(theme.onSurface, 0.06));
-            painter.drawRoundedRect(track.adjusted(1, 1, -1, -1), r - 1, r - 1);
-            const double d = 16;
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppTheme::withOpacity(theme.onSurface, 0.55));
-            painter.drawEllipse(QRectF(track.left() + 8, track.center().y() - d / 2, d, d));
+            painter.setBrush(isHovered() || isDown() ? tone.darker(112) : tone);
+            painter.drawRoundedRect(box, radius, radius);
+            ink = m_danger ? theme.onError : theme.onPrimary;
+            break;
+        case Look::outlined:
+            painter.setPen(QPen(tone, 1.5));
+            painter.setBrush(isHovered() || isDown() ? AppTheme::withOpacity(tone, 0.08)
+                                                     : QColor(Qt::transparent));
+            painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+            break;
+        case Look::text:
+            if (isHovered() || isDown()) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(AppTheme::withOpacity(tone, 0.08));
+                painter.drawRoundedRect(box, radius, radius);
+            }
+            break;
         }
-        paintFocus(painter, QRectF(rect()), r);
+        // The icon and the text, centred together; the text elides when the button is narrow.
+        const QFont font = labelFont();
+        const QFontMetrics metrics(font);
+        const int iconPart = m_icon.isEmpty() ? 0 : 18 + 8;
+        const int padding = m_look == Look::text ? 12 : 18;
+        const int room = std::max(0, int(box.width()) - 2 * padding - iconPart);
+        const QString shown = metrics.elidedText(text(), Qt::ElideRight, room);
+        const double contentWidth = iconPart + metrics.horizontalAdvance(shown);
+        double x = box.center().x() - contentWidth / 2;
+        if (!m_icon.isEmpty()) {
+            kit::paintGlyph(painter, QRectF(x, box.center().y() - 9, 18, 18), m_icon, 18, ink);
+            x += iconPart;
+        }
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(QRectF(x, box.top(), box.right() - x, box.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, shown);
+        paintFocus(painter, QRectF(rect()), radius + ringGap);
     }
-};
 
-QPushButton* makeButton(const QString& icon, const QString& text, const char* look,
-                        const QColor& color, const QString& objectName) {
-    auto* button = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")));
-    button->setObjectName(objectName);
-    button->setIcon(material_icon::icon(icon, 18, color));
-    button->setIconSize(QSize(18, 18));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::StrongFocus);
-    if (look != nullptr) {
-        button->setProperty(look, true);
-    } else {
-        button->setFlat(true);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; border: none;"
-                           " padding: 9px 12px; font-weight: 600; }"
-                           "QPushButton:hover { background: %2;"
-                           " border-radius: 8px; }")
-                .arg(color.name(), AppTheme::withOpacity(color, 0.08).name(QColor::HexArgb)));
+private:
+    QFont labelFont() const {
+        QFont font = AppTheme::fontWithPixelSize(this->font(), 14);
+        font.setWeight(QFont::DemiBold);
+        return font;
     }
-    return button;
-}
+
+    Look m_look;
+    QString m_icon;
+    bool m_danger;
+};
 
 } // namespace
 
@@ -328,14 +363,14 @@ void ContentSyncCard::rebuild() {
         progress->setColor(syncAccent());
         header->addWidget(progress);
     } else {
-        QToolButton* refresh =
-            makeIconButton(QStringLiteral("refresh"), pick(m_lang, "Şimdi Kontrol Et", "Check Now"),
-                           theme.textAccent(syncAccent()), QStringLiteral("syncRefresh"));
-        refresh->setParent(m_body);
+        auto* refresh = new RoundIconButton(QStringLiteral("refresh"),
+                                            pick(m_lang, "Şimdi Kontrol Et", "Check Now"),
+                                            theme.textAccent(syncAccent()), m_body);
+        refresh->setObjectName(QStringLiteral("syncRefresh"));
         StateContainer* c = &m_container;
         const QString lang = m_lang;
         QPointer<ContentSyncCard> self(this);
-        connect(refresh, &QToolButton::clicked, this, [c, lang, self] {
+        connect(refresh, &QAbstractButton::clicked, this, [c, lang, self] {
             settings_content::showSyncRefreshDialog(self, *c, lang);
             runUserRefresh(&c->get(contentCatalogProvider));
         });
@@ -487,11 +522,11 @@ void RefreshDialog::show(Phase phase) {
     column->addWidget(m_text);
     if (phase != Phase::loading) {
         column->addSpacing(14);
-        auto* close = makeButton(QStringLiteral("close"),
-                                 i18n::t(QStringLiteral("ui.sync.dialog.close"), m_lang), nullptr,
-                                 theme.primary, QStringLiteral("syncDialogClose"));
-        close->setIcon(QIcon());
-        connect(close, &QPushButton::clicked, this, &QDialog::accept);
+        auto* close = new ActionButton(ActionButton::Look::text, QString(),
+                                       i18n::t(QStringLiteral("ui.sync.dialog.close"), m_lang),
+                                       false, m_content);
+        close->setObjectName(QStringLiteral("syncDialogClose"));
+        connect(close, &QAbstractButton::clicked, this, &QDialog::accept);
         column->addWidget(close, 0, Qt::AlignHCenter);
         close->setFocus(Qt::OtherFocusReason);
     }
@@ -579,7 +614,10 @@ void MarketProductsCard::maybeCheckForUpdate() {
     }
     *m_updateChecked = true;
     StateContainer* c = &m_container;
-    QTimer::singleShot(0, this, [c] { c->get(marketProductsDownloadProvider).checkForUpdate(); });
+    // The check belongs to this opening of the screen, not to this card: a refill may replace
+    // the card before the next turn of the event loop, and the check must still happen.
+    auto* notifier = &c->get(marketProductsDownloadProvider);
+    QTimer::singleShot(0, notifier, [notifier] { notifier->checkForUpdate(); });
 }
 
 QString MarketProductsCard::busyLabel() const {
@@ -619,7 +657,9 @@ void MarketProductsCard::rebuild() {
                                                      QStringLiteral("Piyasa İlaçları"), m_lang),
                                      m_body),
                       1);
-    auto* toggle = new CardSwitch(enabled, m_body);
+    auto* toggle = new ToggleSwitch(enabled, m_body);
+    toggle->setObjectName(QStringLiteral("marketProductsSwitch"));
+    toggle->setOnColor(marketAccent());
     toggle->setAccessibleName(i18n::tFallback(QStringLiteral("ui.marketProducts"),
                                               QStringLiteral("Piyasa İlaçları"), m_lang));
     QPointer<MarketProductsCard> self(this);
@@ -682,7 +722,9 @@ QWidget* MarketProductsCard::makeControls(QWidget* parent) {
         return controls;
     }
     if (notifier.isBusy()) {
-        auto* busy = label(busyLabel(), 12, QFont::Bold, marketAccent(), controls);
+        auto* busy = label(busyLabel(), 12, QFont::Bold,
+                           theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark)),
+                           controls);
         busy->setObjectName(QStringLiteral("marketProductsBusy"));
         column->addWidget(busy);
         column->addSpacing(8);
@@ -699,10 +741,10 @@ QWidget* MarketProductsCard::makeControls(QWidget* parent) {
     const QString lang = m_lang;
     const OptionalContentState value = *state.value;
     if (!value.installed()) {
-        auto* download =
-            makeButton(QStringLiteral("download"), pick(m_lang, "İndir", "Download"), "filled",
-                       theme.onPrimary, QStringLiteral("marketProductsDownload"));
-        connect(download, &QPushButton::clicked, this,
+        auto* download = new ActionButton(ActionButton::Look::filled, QStringLiteral("download"),
+                                          pick(m_lang, "İndir", "Download"), false, controls);
+        download->setObjectName(QStringLiteral("marketProductsDownload"));
+        connect(download, &QAbstractButton::clicked, this,
                 [self, c, lang] { MarketCardActions::download(self, c, false, lang); });
         column->addWidget(download, 0, Qt::AlignLeft);
     } else {
@@ -710,29 +752,33 @@ QWidget* MarketProductsCard::makeControls(QWidget* parent) {
         if (value.updateAvailable()) {
             size += pick(m_lang, " · güncelleme var", " · update available");
         }
-        auto* sizeLabel = label(
-            size, 12, QFont::Bold,
-            value.updateAvailable() ? marketAccent() : AppTheme::withOpacity(theme.onSurface, 0.6),
-            controls);
+        auto* sizeLabel =
+            label(size, 12, QFont::Bold,
+                  value.updateAvailable()
+                      ? theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark))
+                      : AppTheme::withOpacity(theme.onSurface, 0.6),
+                  controls);
         sizeLabel->setObjectName(QStringLiteral("marketProductsSize"));
         column->addWidget(sizeLabel);
         column->addSpacing(10);
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        auto* update =
-            makeButton(QStringLiteral("refresh"), pick(m_lang, "Güncelle", "Update"), "outlined",
-                       theme.primary, QStringLiteral("marketProductsUpdate"));
-        connect(update, &QPushButton::clicked, this,
+        // 8 pixels between the buttons, their focus rings' room included; they wrap when narrow.
+        auto* row = new QWidget(controls);
+        row->setObjectName(QStringLiteral("marketProductsButtons"));
+        auto* buttons = new FlowLayout(row, 8 - 2 * ActionButton::ringGap);
+        buttons->setContentsMargins(0, 0, 0, 0);
+        auto* update = new ActionButton(ActionButton::Look::outlined, QStringLiteral("refresh"),
+                                        pick(m_lang, "Güncelle", "Update"), false, row);
+        update->setObjectName(QStringLiteral("marketProductsUpdate"));
+        connect(update, &QAbstractButton::clicked, this,
                 [self, c, lang] { MarketCardActions::download(self, c, true, lang); });
-        auto* remove =
-            makeButton(QStringLiteral("delete_outline"), pick(m_lang, "Kaldır", "Remove"), nullptr,
-                       theme.error, QStringLiteral("marketProductsRemove"));
-        connect(remove, &QPushButton::clicked, this,
+        auto* remove = new ActionButton(ActionButton::Look::text, QStringLiteral("delete_outline"),
+                                        pick(m_lang, "Kaldır", "Remove"), true, row);
+        remove->setObjectName(QStringLiteral("marketProductsRemove"));
+        connect(remove, &QAbstractButton::clicked, this,
                 [self, c, lang] { MarketCardActions::remove(self, c, lang); });
         buttons->addWidget(update);
         buttons->addWidget(remove);
-        buttons->addStretch(1);
-        column->addLayout(buttons);
+        column->addWidget(row);
     }
     return controls;
 }

@@ -9,6 +9,7 @@
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
@@ -212,43 +213,6 @@ QWidget* makeLanguageSelector(StateContainer& container, const QString& lang,
     return selector;
 }
 
-// The switch of the theme row: on in the dark theme.
-class ThemeSwitch : public TapButton {
-public:
-    ThemeSwitch(bool on, QWidget* parent) : TapButton(parent) {
-        setObjectName(QStringLiteral("themeSwitch"));
-        setCheckable(true);
-        setChecked(on);
-        setFixedSize(52, 32);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const double r = track.height() / 2;
-        if (isChecked()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(theme.primary);
-            painter.drawRoundedRect(track, r, r);
-            const double d = 24;
-            painter.setBrush(theme.onPrimary);
-            painter.drawEllipse(QRectF(track.right() - 4 - d, track.center().y() - d / 2, d, d));
-        } else {
-            painter.setPen(QPen(AppTheme::withOpacity(theme.onSurface, 0.45), 2));
-            painter.setBrush(AppTheme::withOpacity(theme.onSurface, 0.06));
-            painter.drawRoundedRect(track.adjusted(1, 1, -1, -1), r - 1, r - 1);
-            const double d = 16;
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppTheme::withOpacity(theme.onSurface, 0.55));
-            painter.drawEllipse(QRectF(track.left() + 8, track.center().y() - d / 2, d, d));
-        }
-        paintFocus(painter, QRectF(rect()), r);
-    }
-};
-
 // The theme row: the sun or the moon, the mode's name and the switch. Any change of the switch
 // toggles the theme, whatever its new value.
 QWidget* makeThemeRow(StateContainer& container, bool dark, const QString& lang,
@@ -269,7 +233,8 @@ QWidget* makeThemeRow(StateContainer& container, bool dark, const QString& lang,
     label->setObjectName(QStringLiteral("themeLabel"));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(label, 1);
-    auto* toggle = new ThemeSwitch(dark, rowWidget);
+    auto* toggle = new ToggleSwitch(dark, rowWidget);
+    toggle->setObjectName(QStringLiteral("themeSwitch"));
     StateContainer* c = &container;
     QObject::connect(toggle, &QAbstractButton::toggled, toggle,
                      [c](bool) { c->get(themeProvider).toggle(); });
