@@ -502,6 +502,12 @@ TEST_F(ContentCardsTest, KeyboardReachesAndWorksEveryControlOfBothCards) {
         EXPECT_TRUE(focusShows(control)) << name.toStdString() << ": no focus ring";
     }
 
+    QWidget* ringed = shown<QWidget>(view, QStringLiteral("marketProductsUpdate"));
+    ringed->setFocus(Qt::TabFocusReason);
+    grabToPng(marketCard(), QStringLiteral("settings_market_card_focus_en"));
+    shown<QWidget>(view, QStringLiteral("syncRefresh"))->setFocus(Qt::TabFocusReason);
+    grabToPng(syncCard(), QStringLiteral("settings_sync_card_focus_en"));
+
     // Space flips the switch (stored), Space again brings the controls back.
     QAbstractButton* toggle = button(marketCard(), "marketProductsSwitch");
     toggle->setFocus(Qt::TabFocusReason);
@@ -562,6 +568,9 @@ TEST_F(ContentCardsTest, KeyboardReachesAndWorksEveryControlOfBothCards) {
 
 TEST_F(ContentCardsTest, Screenshots) {
     startWithMarketInstalled();
+    auto& market = m_container.get(marketProductsDownloadProvider);
+    waitFor(market.checkForUpdate(), 60000);
+    ASSERT_TRUE(market.state().value->updateAvailable());
     // An earlier failure, so the error box shows too.
     const ContentSyncStatus s = m_container.get(contentSyncStatusProvider).value();
     m_container.get(contentSyncStatusProvider)

@@ -14,6 +14,7 @@
 #include "ui/widgets/floating_notice.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -192,12 +193,20 @@ public:
         const QFontMetrics metrics(labelFont());
         const int iconPart = m_icon.isEmpty() ? 0 : 18 + 8;
         const int padding = m_look == Look::text ? 12 : 18;
-        return {2 * ringGap + 2 * padding + iconPart + metrics.horizontalAdvance(text()),
+        // A pixel to spare: the advance is rounded, and a text cut by half a pixel would elide.
+        return {2 * ringGap + 2 * padding + iconPart + metrics.horizontalAdvance(text()) + 2,
                 2 * ringGap + 40};
     }
     QSize minimumSizeHint() const override { return {2 * ringGap + 48, sizeHint().height()}; }
 
 protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange) {
+            updateGeometry(); // the text's width changes with the font
+        }
+        TapButton::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
@@ -356,7 +365,8 @@ void ContentSyncCard::rebuild() {
     auto* title = label(pick(m_lang, "İçerik Senkronizasyonu", "Content Sync"), 14, QFont::Bold,
                         theme.textAccent(syncAccent()), m_body);
     title->setObjectName(QStringLiteral("syncTitle"));
-    header->addWidget(title, 1);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->addWidget(title, 1, Qt::AlignVCenter);
     if (loading) {
         auto* progress = new CircularProgress(20, m_body);
         progress->setObjectName(QStringLiteral("syncProgress"));
