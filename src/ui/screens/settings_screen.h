@@ -10,9 +10,10 @@ class Router;
 class StateContainer;
 
 // The screen of "/settings": language, light or dark theme, the way to the references, the
-// application's version and the page footer. It fills itself again when the language or the
-// theme changes, keeping its scroll position and the keyboard focus. Its back arrow, Escape,
-// Alt+Left and the mouse's back button go back, or home when there is nothing to go back to.
+// content sync card, the market-products card, the application's version and the page footer.
+// It fills itself again when the language or the theme changes, keeping its scroll position and
+// the keyboard focus. Its back arrow, Escape, Alt+Left and the mouse's back button go back, or
+// home when there is nothing to go back to.
 class SettingsScreen : public ScreenScaffold {
     Q_OBJECT
 public:
