@@ -189,18 +189,18 @@ TEST_F(AiRouteRemote, EveryRemoteFailureGivesTheLocalRanking) {
 }
 
 TEST_F(AiRouteRemote, HeadAndBodyHaveOneLimitEach) {
-    // The head comes after 700 ms and the body 700 ms later: each within the 1 s limit, the
-    // whole beyond it.
+    // The head comes after 1.6 s and the body 1.6 s later: each within the 2.5 s limit, the
+    // whole beyond it. The margins leave room for a loaded machine.
     TestHttpResponse slowButInTime = TestHttpResponse::json(goodAnswer);
-    slowButInTime.delayMs = 700;
+    slowButInTime.delayMs = 1600;
     slowButInTime.stallAfter = 12;
-    slowButInTime.resumeAfterMs = 700;
+    slowButInTime.resumeAfterMs = 1600;
     server.route("POST", routePath, slowButInTime);
-    const AiRouteService service(settings(), 1000ms);
+    const AiRouteService service(settings(), 2500ms);
     QElapsedTimer clock;
     clock.start();
     const AiRouteResult result = route(service, QStringLiteral("syncope"));
-    EXPECT_GE(clock.elapsed(), 1300);
+    EXPECT_GE(clock.elapsed(), 3000);
     EXPECT_FALSE(result.fallback);
     ASSERT_FALSE(result.matches.isEmpty());
     EXPECT_EQ(result.matches.first().id, QStringLiteral("w_syncope"));

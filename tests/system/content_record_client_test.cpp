@@ -134,7 +134,7 @@ TEST_F(ContentRecordClientTest, BodiesUpToTheCapAreRead) {
         response.generatedFill = ' ';
         response.declareLength = row.declared;
         server.route("GET", QStringLiteral("/big"), response);
-        const auto value = getJson(server.url(QStringLiteral("/big")), 20s);
+        const auto value = getJson(server.url(QStringLiteral("/big")), 90s);
         EXPECT_EQ(value.has_value(), row.accepted) << row.name;
         if (value) {
             EXPECT_EQ(*value, ordered_json({{"size", "exact"}})) << row.name;

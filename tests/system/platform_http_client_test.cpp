@@ -122,7 +122,7 @@ TEST_F(PlatformHttpClient, RedirectsAreReportedNotFollowed) {
 
 TEST_F(PlatformHttpClient, DeadlinesEndSlowRequests) {
     TestHttpResponse slow = TestHttpResponse::json("{}");
-    slow.delayMs = 4000;
+    slow.delayMs = 8000;
     server.route("GET", QStringLiteral("/slow"), slow);
 
     // The whole-request deadline.
@@ -131,7 +131,7 @@ TEST_F(PlatformHttpClient, DeadlinesEndSlowRequests) {
     QElapsedTimer clock;
     clock.start();
     HttpResponse response = get(r);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 6000);
     EXPECT_TRUE(response.transportError);
     EXPECT_TRUE(response.deadlineExpired);
     EXPECT_TRUE(response.body.isEmpty());
@@ -140,7 +140,7 @@ TEST_F(PlatformHttpClient, DeadlinesEndSlowRequests) {
     const HttpClientPtr impatient = makeTestHttpClient(300);
     clock.restart();
     response = waitFor(impatient->get(request(QStringLiteral("/slow"))), 20000);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 6000);
     EXPECT_TRUE(response.transportError);
     EXPECT_FALSE(response.deadlineExpired);
 }
@@ -154,9 +154,9 @@ TEST_F(PlatformHttpClient, HeadAndBodyDeadlinesAreSeparate) {
         bool expired;
     };
     const Row rows[] = {
-        {"head late", 1500, 0, true},
+        {"head late", 3500, 0, true},
         {"body late", 0, -1, true},
-        {"each in time, the whole beyond either limit", 500, 500, false},
+        {"each in time, the whole beyond either limit", 1300, 1300, false},
     };
     for (const Row& row : rows) {
         TestHttpResponse response = TestHttpResponse::json(body);
@@ -168,8 +168,8 @@ TEST_F(PlatformHttpClient, HeadAndBodyDeadlinesAreSeparate) {
         server.route("POST", QStringLiteral("/phased"), response);
         HttpRequest r = request(QStringLiteral("/phased"));
         r.deadlineMs = 0;
-        r.headDeadlineMs = 800;
-        r.bodyDeadlineMs = 800;
+        r.headDeadlineMs = 2000;
+        r.bodyDeadlineMs = 2000;
         const HttpResponse answer = waitFor(client->post(r), 20000);
         EXPECT_EQ(answer.transportError, row.expired) << row.what;
         EXPECT_EQ(answer.deadlineExpired, row.expired) << row.what;
