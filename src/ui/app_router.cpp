@@ -3,6 +3,7 @@
 #include "ui/router.h"
 #include "ui/routing/route_guards.h"
 #include "ui/routing/routes.h"
+#include "ui/screens/ai_triage_screen.h"
 #include "ui/screens/assistant_checklist_screen.h"
 #include "ui/screens/assistant_wizard_screen.h"
 #include "ui/screens/assistants_screen.h"
@@ -122,7 +123,9 @@ QList<RouteRow> appRouteTable() {
          },
          // The pediatric dosing tools, in their reference mode; nothing of the extra map.
          {{QStringLiteral("ped_dose"),
-           [](C c, R r, S) -> QWidget* { return new PediatricLiquidDoseScreen(c, r); }}},
+           [](C c, R r, S) -> QWidget* {
+               return new PediatricLiquidDoseScreen(c, r);
+           }}},
          [](S s) -> std::optional<QString> {
              if (s.param(QStringLiteral("id")) == QLatin1String("unit_converter")) {
                  return routes::unitConverter();
@@ -199,7 +202,12 @@ QList<RouteRow> appRouteTable() {
          {},
          {}},
         {QStringLiteral("/search"), RouteGate::none, {}, {}, {}, {}},
-        {QStringLiteral("/ai"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/ai"),
+         RouteGate::none,
+         [](C c, R r, S) -> QWidget* { return new AiTriageScreen(c, r); },
+         {},
+         {},
+         {}},
     };
 }
 
