@@ -123,9 +123,7 @@ QList<RouteRow> appRouteTable() {
          },
          // The pediatric dosing tools, in their reference mode; nothing of the extra map.
          {{QStringLiteral("ped_dose"),
-           [](C c, R r, S) -> QWidget* {
-               return new PediatricLiquidDoseScreen(c, r);
-           }}},
+           [](C c, R r, S) -> QWidget* { return new PediatricLiquidDoseScreen(c, r); }}},
          [](S s) -> std::optional<QString> {
              if (s.param(QStringLiteral("id")) == QLatin1String("unit_converter")) {
                  return routes::unitConverter();
