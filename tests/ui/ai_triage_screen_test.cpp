@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <iostream>
@@ -527,36 +529,96 @@ TEST_F(AiTriageScreenTest, HistorySheetListsAsksAgainAndClears) {
 TEST_F(AiTriageScreenTest, TabReachesEveryControlEnterSubmitsShiftEnterBreaksTheLine) {
     setLang(QStringLiteral("en"));
     QWidget* view = open(1280, 900);
-    button(QStringLiteral("aiBack"))->setFocus(Qt::TabFocusReason);
-    QStringList reached;
-    for (int i = 0; i < 20; ++i) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr) << reached.join(' ').toStdString();
-        reached.append(focus->objectName());
-        QTest::keyClick(focus, Qt::Key_Tab);
-    }
-    for (const char* name : {"aiBack", "aiHistoryButton", "aiQuestionField", "aiSend",
-                             "aiExample_example1", "aiExample_example1", "aiExample_example3"}) {
-        EXPECT_TRUE(reached.contains(QLatin1String(name)))
-            << name << " in " << reached.join(' ').toStdString();
-    }
-
     type(QStringLiteral("chest"));
     QTest::keyClick(field(), Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(field(), QStringLiteral("pain"));
     EXPECT_EQ(field()->toPlainText(), QStringLiteral("chest\npain"));
     EXPECT_TRUE(dialogs().isEmpty());
-    EXPECT_GT(field()->height(), field()->fontMetrics().lineSpacing() * 2);
+    EXPECT_GT(field()->height(), field()->fontMetrics().lineSpacing() * 2) << "the field grew";
     QTest::keyClick(field(), Qt::Key_Return);
     ASSERT_EQ(dialogs().size(), 1);
     answerDialog(QStringLiteral("aiConsentAccept"));
     waitForAnswer();
     EXPECT_EQ(m_container.get(aiRouteProvider).state().query, QStringLiteral("chest\npain"));
+    ASSERT_FALSE(cardTitles().isEmpty());
+
+    button(QStringLiteral("aiBack"))->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 24; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << reached.join(' ').toStdString();
+        reached.append(focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    for (const char* name :
+         {"aiBack", "aiHistoryButton", "aiQuestionField", "aiSend", "aiExample_example1",
+          "aiExample_example2", "aiExample_example3", "aiMatchCard"}) {
+        EXPECT_TRUE(reached.contains(QLatin1String(name)))
+            << name << " in " << reached.join(' ').toStdString();
+    }
+    EXPECT_EQ(reached.count(QStringLiteral("aiMatchCard")), cardTitles().size());
+
+    // Enter on a focused card opens it.
+    auto* card = shown<QAbstractButton>(view, QStringLiteral("aiMatchCard"));
+    card->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return m_router->currentLocation() != QStringLiteral("/ai"); }));
+    EXPECT_EQ(m_router->currentLocation(), card->property("route").toString());
+    m_router->go(QStringLiteral("/ai"));
+    QCoreApplication::processEvents();
 
     // Escape with nothing open goes home (nothing to go back to).
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view,
-                    Qt::Key_Escape);
+    QApplication::setActiveWindow(m_view.get());
+    screen()->setFocus();
+    QTest::keyClick(screen(), Qt::Key_Escape);
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/"));
+}
+
+TEST_F(AiTriageScreenTest, ALanguageChangeRelabelsTheScreenAndKeepsTheQuestion) {
+    QWidget* view = open();
+    EXPECT_EQ(shownText(view, QStringLiteral("aiTitle")), QStringLiteral("Yapay Zekâ Asistanı"));
+    type(QStringLiteral("senkop"));
+    setLang(QStringLiteral("de"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownText(view, QStringLiteral("aiTitle")), QStringLiteral("KI-Assistent"));
+    EXPECT_EQ(field()->toPlainText(), QStringLiteral("senkop"));
+    EXPECT_EQ(button(QStringLiteral("aiExample_example3"))->text(),
+              QStringLiteral("akuter Bauchschmerz"));
+}
+
+TEST_F(AiTriageScreenTest, ALongHistoryScrollsInsideASheetOfAtMostSeventyTwoPercent) {
+    AiHistoryNotifier& history = m_container.get(aiHistoryProvider);
+    settledHistory();
+    AiRouteResult result;
+    result.matches = {{QStringLiteral("cv_pe"), AiMatchType::flowchart,
+                       QStringLiteral("Pulmonary Embolism"), QStringLiteral("/flowcharts/cv_pe"),
+                       0.7}};
+    for (int i = 0; i < 14; ++i) {
+        waitFor(history.record(QStringLiteral("question %1").arg(i), result));
+    }
+    QWidget* view = open(400, 700);
+    click(button(QStringLiteral("aiHistoryButton")));
+    QWidget* panel = shown<QWidget>(view, QStringLiteral("aiHistoryPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_LE(panel->height(), int(700 * 0.72));
+    EXPECT_EQ(panel->geometry().bottom(), screen()->height() - 1) << "it stands at the foot";
+    auto* list = shown<QScrollArea>(view, QStringLiteral("aiHistoryList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0) << "the newest question shows first";
+    expectScreenshot(view, QStringLiteral("ai_history_long_400"), false);
+
+    // The sheet holds the keyboard: Tab stays inside it.
+    for (int i = 0; i < 8; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(screen()->historySheet()->isAncestorOf(focus))
+            << focus->objectName().toStdString();
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    // A tap on the dimmed page closes it.
+    QTest::mouseClick(screen()->historySheet(), Qt::LeftButton, {}, QPoint(200, 20));
+    EXPECT_EQ(screen()->historySheet(), nullptr);
 }
 
 // --- Screenshots ----------------------------------------------------------------------------
