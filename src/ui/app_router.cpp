@@ -3,6 +3,7 @@
 #include "ui/router.h"
 #include "ui/routing/route_guards.h"
 #include "ui/routing/routes.h"
+#include "ui/screens/ai_triage_screen.h"
 #include "ui/screens/assistant_checklist_screen.h"
 #include "ui/screens/assistant_wizard_screen.h"
 #include "ui/screens/assistants_screen.h"
@@ -199,7 +200,12 @@ QList<RouteRow> appRouteTable() {
          {},
          {}},
         {QStringLiteral("/search"), RouteGate::none, {}, {}, {}, {}},
-        {QStringLiteral("/ai"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/ai"),
+         RouteGate::none,
+         [](C c, R r, S) -> QWidget* { return new AiTriageScreen(c, r); },
+         {},
+         {},
+         {}},
     };
 }
 

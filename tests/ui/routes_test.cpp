@@ -142,7 +142,7 @@ TEST_F(RoutesTest, EveryRowsGateAndScreenAsData) {
         {"/flowcharts", RouteGate::none, true},
         {"/flowcharts/:id", RouteGate::none, true},
         {"/search", RouteGate::none, false},
-        {"/ai", RouteGate::none, false},
+        {"/ai", RouteGate::none, true},
     };
     const QList<RouteRow> table = appRouteTable();
     ASSERT_EQ(table.size(), cases.size());

@@ -1,0 +1,1365 @@
+#include "ui/screens/ai_triage_screen.h"
+
+#include "core/data/l10n/i18n.h"
+#include "core/text/smart_time.h"
+#include "system/config/legal_urls.h"
+#include "system/providers/ai_history_provider.h"
+#include "system/providers/ai_route_provider.h"
+#include "ui/kit/card.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/icon_tile.h"
+#include "ui/kit/painters.h"
+#include "ui/kit/tap_button.h"
+#include "ui/kit/text_label.h"
+#include "ui/platform/clock_provider.h"
+#include "ui/platform/uri_helper.h"
+#include "ui/router.h"
+#include "ui/routing/routes.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/circular_progress.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/site_footer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDialog>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace ai_triage {
+
+TypeMeta typeMeta(AiMatchType type, const QString& lang, const AppTheme& theme) {
+    switch (type) {
+    case AiMatchType::flowchart:
+        return {QStringLiteral("account_tree_outlined"),
+                i18n::t(QStringLiteral("ai.typeFlowchart"), lang), QColor(0xFF0F766E)};
+    case AiMatchType::wizard:
+        return {QStringLiteral("medical_services_outlined"),
+                i18n::t(QStringLiteral("ai.typeWizard"), lang), QColor(0xFFE67E22)};
+    case AiMatchType::calculator:
+        break;
+    }
+    return {QStringLiteral("calculate_outlined"),
+            i18n::t(QStringLiteral("ai.typeCalculator"), lang), theme.primary};
+}
+
+int confidencePercent(double confidence) {
+    if (!std::isfinite(confidence)) {
+        return 0;
+    }
+    // std::round takes halves away from zero. The small nudge keeps a value written with three
+    // decimals (0.495) from falling just under its half through binary representation.
+    return int(std::round(confidence * 100.0 + (confidence >= 0 ? 1e-9 : -1e-9)));
+}
+
+QColor confidenceColor(int percent, const AppTheme& theme) {
+    if (percent >= 80) {
+        return QColor(0xFF16A34A);
+    }
+    if (percent >= 50) {
+        return QColor(0xFFD97706);
+    }
+    return AppTheme::withOpacity(theme.onSurface, 0.45);
+}
+
+} // namespace ai_triage
+
+namespace {
+
+constexpr int sectionGap = 20;
+
+QString upperIn(const QString& text, const QString& lang) {
+    if (lang == QLatin1String("tr")) {
+        return QLocale(QLocale::Turkish).toUpper(text);
+    }
+    if (lang == QLatin1String("de")) {
+        return QLocale(QLocale::German).toUpper(text);
+    }
+    return QLocale(QLocale::English).toUpper(text);
+}
+
+TextLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color,
+                 TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords, QWidget* parent = nullptr) {
+    return makeTextLabel(text, TextStyle{size, weight, color}, wrap, parent);
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+// A round button with one icon (the header's back and history buttons).
+class CircleIconButton : public TapButton {
+public:
+    CircleIconButton(QString icon, QColor fill, QColor iconColor, int side, QWidget* parent)
+        : TapButton(parent), m_icon(std::move(icon)), m_fill(std::move(fill)),
+          m_iconColor(std::move(iconColor)) {
+        setFixedSize(side, side);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QColor fill = m_fill;
+        if (isHovered() || isDown()) {
+            fill = AppTheme::over(AppTheme::withOpacity(Qt::white, 0.12), fill);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(box);
+        kit::paintGlyph(painter, box, m_icon, width() * 0.5, m_iconColor);
+        paintFocus(painter, box, box.height() / 2);
+    }
+
+private:
+    QString m_icon;
+    QColor m_fill;
+    QColor m_iconColor;
+};
+
+// A chip with an example question.
+class ExampleChip : public TapButton {
+public:
+    ExampleChip(const QString& text, QWidget* parent) : TapButton(parent) {
+        setText(text);
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+        QFont f = AppTheme::fontWithPixelSize(font(), 13);
+        f.setWeight(QFont::Medium);
+        setFont(f);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2 * 14 + 22, 36};
+    }
+    QSize minimumSizeHint() const override { return {60, 36}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const double r = box.height() / 2;
+        QColor fill = theme.isDark ? theme.surfaceContainerHighest : theme.surface;
+        if (isHovered() || isDown()) {
+            fill = AppTheme::over(AppTheme::withOpacity(theme.primary, 0.08), fill);
+        }
+        painter.setBrush(fill);
+        painter.setPen(QPen(AppTheme::withOpacity(theme.primary, 0.25), 1));
+        painter.drawRoundedRect(box, r, r);
+        const QRectF iconBox(box.left() + 10, box.top(), 18, box.height());
+        kit::paintGlyph(painter, iconBox, QStringLiteral("auto_awesome"), 15,
+                        theme.readableOn(theme.primary, fill));
+        painter.setFont(font());
+        painter.setPen(theme.onSurface);
+        const QRectF textBox = box.adjusted(32, 0, -14, 0);
+        painter.drawText(
+            textBox, Qt::AlignVCenter | Qt::AlignLeft,
+            painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(textBox.width())));
+        paintFocus(painter, box, r);
+    }
+};
+
+// A small rounded label in a colour: the kind of a match, or its confidence with a bolt.
+class Pill : public QWidget {
+public:
+    Pill(QString text, QColor color, QString icon, QWidget* parent)
+        : QWidget(parent), m_text(std::move(text)), m_color(std::move(color)),
+          m_icon(std::move(icon)) {
+        QFont f = AppTheme::fontWithPixelSize(font(), 11);
+        f.setWeight(QFont::Bold);
+        setFont(f);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    QString text() const { return m_text; }
+    QColor color() const { return m_color; }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(m_text) + 16 + (m_icon.isEmpty() ? 0 : 14), 20};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect());
+        const QColor ground = AppTheme::over(AppTheme::withOpacity(m_color, 0.12),
+                                             theme.isDark ? theme.surface : Qt::white);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ground);
+        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        const QColor ink = theme.readableOn(m_color, ground);
+        double x = 8;
+        if (!m_icon.isEmpty()) {
+            kit::paintGlyph(painter, QRectF(x - 2, 0, 14, box.height()), m_icon, 12, ink);
+            x += 12;
+        }
+        painter.setFont(font());
+        painter.setPen(ink);
+        painter.drawText(QRectF(x, 0, box.width() - x - 6, box.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, m_text);
+    }
+
+private:
+    QString m_text;
+    QColor m_color;
+    QString m_icon;
+};
+
+// A grey placeholder bar of the thinking card.
+class SkeletonRow : public QWidget {
+public:
+    SkeletonRow(double fraction, QWidget* parent) : QWidget(parent), m_fraction(fraction) {
+        setFixedHeight(12);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::withOpacity(theme.onSurface, theme.isDark ? 0.12 : 0.08));
+        painter.drawRoundedRect(QRectF(0, 0, width() * m_fraction, height()), 6, 6);
+    }
+
+private:
+    double m_fraction;
+};
+
+// Lets its one child fade in while it moves up from 12 pixels below its place.
+class AnimatedIn : public QWidget {
+public:
+    AnimatedIn(QWidget* child, int durationMs, QWidget* parent) : QWidget(parent), m_child(child) {
+        child->setParent(this);
+        setObjectName(QStringLiteral("aiAnimatedIn"));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        if (durationMs <= 0) {
+            return;
+        }
+        m_offset = rise;
+        auto* effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(0);
+        setGraphicsEffect(effect);
+        auto* animation = new QVariantAnimation(this);
+        animation->setDuration(durationMs);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            const double t = value.toDouble();
+            if (auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect())) {
+                opacity->setOpacity(t);
+            }
+            m_offset = rise * (1.0 - t);
+            place();
+        });
+        connect(animation, &QVariantAnimation::finished, this, [this] {
+            m_offset = 0;
+            setGraphicsEffect(nullptr);
+            place();
+        });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const int h = m_child->hasHeightForWidth() ? m_child->heightForWidth(width) : -1;
+        return h >= 0 ? h : m_child->sizeHint().height();
+    }
+    QSize sizeHint() const override { return m_child->sizeHint(); }
+    QSize minimumSizeHint() const override { return {0, m_child->minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    static constexpr double rise = 12;
+    void place() { m_child->setGeometry(0, int(std::lround(m_offset)), width(), height()); }
+
+    QWidget* m_child;
+    double m_offset = 0;
+};
+
+// The question field: one line at first, growing to four as the text needs, then scrolling.
+// Enter submits; Shift+Enter starts a new line. Tab leaves the field.
+class QuestionField : public QPlainTextEdit {
+public:
+    std::function<void()> onSubmit;
+
+    explicit QuestionField(QWidget* parent) : QPlainTextEdit(parent) {
+        setObjectName(QStringLiteral("aiQuestionField"));
+        setTabChangesFocus(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        document()->setDocumentMargin(2);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { fitHeight(); });
+        fitHeight();
+    }
+
+    // The number of lines shown now (1 to 4).
+    int shownLines() const {
+        const double lines = document()->documentLayout()->documentSize().height();
+        return std::clamp(int(std::ceil(lines)), 1, 4);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (event->modifiers() & Qt::ShiftModifier) {
+                insertPlainText(QStringLiteral("\n"));
+            } else if (onSubmit) {
+                onSubmit();
+            }
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QPlainTextEdit::resizeEvent(event);
+        fitHeight();
+    }
+
+private:
+    void fitHeight() {
+        const int lineHeight = fontMetrics().lineSpacing();
+        const int margins = int(2 * document()->documentMargin()) + 2 * frameWidth() + 4;
+        const int h = shownLines() * lineHeight + margins;
+        if (h != height()) {
+            setFixedHeight(h);
+        }
+    }
+};
+
+// The rounded white box that holds the question field and the send button; its border shows
+// the keyboard focus of the field.
+class InputBar : public QWidget {
+public:
+    explicit InputBar(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("aiInputBar"));
+    }
+    QWidget* field = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        kit::paintSoftShadow(painter, box, 16, QColor(0, 0, 0, 40), 2, 6);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.surface);
+        painter.drawRoundedRect(box, 16, 16);
+        if (field && field->hasFocus()) {
+            kit::paintFocusRing(painter, box, 16, theme);
+        }
+    }
+};
+
+// The header band: a gradient of the primary colour with rounded lower corners.
+class GradientHeader : public QWidget {
+public:
+    explicit GradientHeader(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("aiHeader"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect());
+        QPainterPath path;
+        const double r = 24;
+        path.moveTo(box.topLeft());
+        path.lineTo(box.topRight());
+        path.lineTo(box.right(), box.bottom() - r);
+        path.quadTo(box.bottomRight(), QPointF(box.right() - r, box.bottom()));
+        path.lineTo(box.left() + r, box.bottom());
+        path.quadTo(box.bottomLeft(), QPointF(box.left(), box.bottom() - r));
+        path.closeSubpath();
+        QLinearGradient gradient(box.topLeft(), box.bottomRight());
+        if (theme.isDark) {
+            gradient.setColorAt(0, QColor(0xFF1E3A5F));
+            gradient.setColorAt(1, QColor(0xFF134E4A));
+        } else {
+            gradient.setColorAt(0, QColor(0xFF2B6CB0));
+            gradient.setColorAt(1, QColor(0xFF0F766E));
+        }
+        painter.fillPath(path, gradient);
+    }
+};
+
+// The match's card: the kind's colour along the left edge, its icon tile, the kind and
+// confidence pills and the title; a tap opens the matched item.
+ClickableCard* makeMatchCard(const AiRouteMatch& match, const QString& lang,
+                             const AppTheme& theme) {
+    const ai_triage::TypeMeta meta = ai_triage::typeMeta(match.type, lang, theme);
+    const QColor color = meta.color;
+    auto* card = new ClickableCard([color](const AppTheme& t) {
+        return CardLook::surface(t).withRadius(14).withLeftBar(color, 4);
+    });
+    card->setObjectName(QStringLiteral("aiMatchCard"));
+    card->setProperty("route", match.route);
+    card->setAccessibleName(match.title);
+    card->column()->setContentsMargins(16, 12, 12, 12);
+    auto* rowWidget = new QWidget(card);
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    IconTileLook look;
+    look.side = 44;
+    look.iconSize = 24;
+    look.radius = 12;
+    row->addWidget(new IconTile(meta.icon, color, look, rowWidget), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout();
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(6);
+    auto* pills = new QHBoxLayout();
+    pills->setContentsMargins(0, 0, 0, 0);
+    pills->setSpacing(6);
+    auto* kind = new Pill(meta.label, color, {}, rowWidget);
+    kind->setObjectName(QStringLiteral("aiTypePill"));
+    pills->addWidget(kind);
+    const int percent = ai_triage::confidencePercent(match.confidence);
+    if (percent > 0) {
+        auto* confidence =
+            new Pill(QStringLiteral("%") + QString::number(percent),
+                     ai_triage::confidenceColor(percent, theme), QStringLiteral("bolt"), rowWidget);
+        confidence->setObjectName(QStringLiteral("aiConfidencePill"));
+        pills->addWidget(confidence);
+    }
+    pills->addStretch(1);
+    texts->addLayout(pills);
+    auto* title =
+        label(match.title, 15, QFont::Bold, theme.onSurface, TextLabel::Wrap::wrapWords, rowWidget);
+    title->setObjectName(QStringLiteral("aiMatchTitle"));
+    texts->addWidget(title);
+    row->addLayout(texts, 1);
+    row->addWidget(material_icon::makeLabel(QStringLiteral("chevron_right"), 24,
+                                            AppTheme::withOpacity(theme.onSurface, 0.35),
+                                            rowWidget),
+                   0, Qt::AlignVCenter);
+    for (QWidget* child : rowWidget->findChildren<QWidget*>()) {
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    card->column()->addWidget(rowWidget);
+    return card;
+}
+
+// A card with an icon and one message (failure, no match).
+Card* makeStateCard(const QString& icon, const QColor& iconColor, const QString& text,
+                    const QString& name, const AppTheme& theme) {
+    auto* card = new Card(&CardLook::surface);
+    card->setObjectName(name);
+    card->column()->setContentsMargins(20, 24, 20, 24);
+    card->column()->setSpacing(10);
+    card->column()->addWidget(material_icon::makeLabel(icon, 36, iconColor), 0, Qt::AlignHCenter);
+    auto* message = label(text, AppTheme::mediumBodySize, QFont::Medium,
+                          AppTheme::withOpacity(theme.onSurface, 0.75));
+    message->setObjectName(name + QStringLiteral("Text"));
+    message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    card->column()->addWidget(message);
+    return card;
+}
+
+// A small text label in upper case with spaced letters.
+TextLabel* sectionLabel(const QString& text, const QString& lang, const AppTheme& theme) {
+    auto* l = label(upperIn(text, lang), 11.5, QFont::Bold,
+                    AppTheme::withOpacity(theme.onSurface, 0.55), TextLabel::Wrap::elide);
+    QFont f = l->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    l->setFont(f);
+    return l;
+}
+
+// A count badge.
+class CountBadge : public QWidget {
+public:
+    CountBadge(QString text, QColor color, QWidget* parent)
+        : QWidget(parent), m_text(std::move(text)), m_color(std::move(color)) {
+        QFont f = AppTheme::fontWithPixelSize(font(), 11);
+        f.setWeight(QFont::Bold);
+        setFont(f);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override {
+        return {std::max(20, QFontMetrics(font()).horizontalAdvance(m_text) + 12), 18};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor ground = AppTheme::over(AppTheme::withOpacity(m_color, 0.14), theme.surface);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ground);
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.setFont(font());
+        painter.setPen(theme.readableOn(m_color, ground));
+        painter.drawText(QRectF(rect()), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QColor m_color;
+};
+
+// The text button of the sheet that empties the history.
+class ClearButton : public TapButton {
+public:
+    ClearButton(const QString& text, QWidget* parent) : TapButton(parent) {
+        setObjectName(QStringLiteral("aiHistoryClear"));
+        setText(text);
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+        QFont f = AppTheme::fontWithPixelSize(font(), 13);
+        f.setWeight(QFont::DemiBold);
+        setFont(f);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        return {QFontMetrics(font()).horizontalAdvance(text()) + 20 + 24, 34};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const QColor ink = theme.readableOn(theme.error, theme.surface);
+        if (isHovered() || isDown()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppTheme::withOpacity(theme.error, 0.08));
+            painter.drawRoundedRect(box, 8, 8);
+        }
+        kit::paintGlyph(painter, QRectF(box.left() + 6, box.top(), 18, box.height()),
+                        QStringLiteral("cleaning_services"), 16, ink);
+        painter.setFont(font());
+        painter.setPen(ink);
+        painter.drawText(box.adjusted(28, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        paintFocus(painter, box, 8);
+    }
+};
+
+// One earlier question of the history sheet; a tap asks it again.
+ClickableCard* makeHistoryTile(const AiHistoryEntry& entry, const QString& lang,
+                               const QDateTime& now, const AppTheme& theme) {
+    auto* tile =
+        new ClickableCard([](const AppTheme& t) { return CardLook::faint(t).withRadius(12); });
+    tile->setObjectName(QStringLiteral("aiHistoryTile"));
+    tile->setAccessibleName(entry.query);
+    tile->column()->setContentsMargins(12, 10, 12, 10);
+    auto* rowWidget = new QWidget(tile);
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    IconTileLook look;
+    look.side = 38;
+    look.iconSize = 20;
+    if (entry.matches.isEmpty()) {
+        row->addWidget(new IconTile(QStringLiteral("north_east"), theme.primary, look, rowWidget));
+    } else {
+        const ai_triage::TypeMeta meta =
+            ai_triage::typeMeta(entry.matches.first().type, lang, theme);
+        row->addWidget(new IconTile(meta.icon, meta.color, look, rowWidget));
+    }
+    auto* texts = new QVBoxLayout();
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(3);
+    auto* question = label(entry.query, AppTheme::mediumBodySize, QFont::Bold, theme.onSurface,
+                           TextLabel::Wrap::elide, rowWidget);
+    question->setObjectName(QStringLiteral("aiHistoryQuestion"));
+    texts->addWidget(question);
+    if (!entry.matches.isEmpty()) {
+        auto* second = new QHBoxLayout();
+        second->setContentsMargins(0, 0, 0, 0);
+        second->setSpacing(6);
+        auto* first =
+            label(entry.matches.first().title, AppTheme::smallBodySize, QFont::Normal,
+                  AppTheme::withOpacity(theme.onSurface, 0.6), TextLabel::Wrap::elide, rowWidget);
+        first->setObjectName(QStringLiteral("aiHistoryFirstMatch"));
+        second->addWidget(first);
+        if (entry.matches.size() > 1) {
+            auto* more =
+                new CountBadge(QStringLiteral("+") + QString::number(entry.matches.size() - 1),
+                               theme.primary, rowWidget);
+            more->setObjectName(QStringLiteral("aiHistoryMore"));
+            second->addWidget(more);
+        }
+        second->addStretch(1);
+        texts->addLayout(second);
+    }
+    row->addLayout(texts, 1);
+    auto* side = new QVBoxLayout();
+    side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(2);
+    auto* time =
+        label(smart_time::smartTime(entry.time, now), 11, QFont::Medium,
+              AppTheme::withOpacity(theme.onSurface, 0.5), TextLabel::Wrap::elide, rowWidget);
+    time->setObjectName(QStringLiteral("aiHistoryTime"));
+    time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    time->setMinimumWidth(QFontMetrics(time->font()).horizontalAdvance(time->text()) + 2);
+    side->addWidget(time);
+    side->addWidget(material_icon::makeLabel(QStringLiteral("refresh"), 16,
+                                             AppTheme::withOpacity(theme.onSurface, 0.4)),
+                    0, Qt::AlignRight);
+    row->addLayout(side);
+    for (QWidget* child : rowWidget->findChildren<QWidget*>()) {
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    tile->column()->addWidget(rowWidget);
+    return tile;
+}
+
+// The history sheet: a panel at the foot of the screen over a dimmed page, as tall as its
+// content but at most 72 % of the window. A tap on the dimmed page closes it.
+class HistorySheet : public QWidget {
+public:
+    HistorySheet(StateContainer& container, QString lang, std::function<void(QString)> askAgain,
+                 std::function<void()> close, QWidget* parent)
+        : QWidget(parent), m_container(container), m_lang(std::move(lang)),
+          m_askAgain(std::move(askAgain)), m_close(std::move(close)) {
+        setObjectName(QStringLiteral("aiHistorySheet"));
+        m_panel = new Panel(this);
+        m_panel->setObjectName(QStringLiteral("aiHistoryPanel"));
+        auto* column = new QVBoxLayout(m_panel);
+        column->setContentsMargins(16, 10, 16, 16);
+        column->setSpacing(12);
+        m_column = column;
+        AiHistoryNotifier& history = m_container.get(aiHistoryProvider);
+        connect(&history, &StateHolderBase::changed, this, [this] { rebuild(); });
+        rebuild();
+    }
+
+    QWidget* panel() const { return m_panel; }
+
+    void rebuild() {
+        const bool hadFocus = m_panel->isAncestorOf(QApplication::focusWidget());
+        clearLayout(m_column);
+        const AppTheme& theme = AppTheme::of(m_container);
+        const QList<AiHistoryEntry> entries = m_container.get(aiHistoryProvider).current();
+
+        auto* handle = new QWidget(m_panel);
+        handle->setFixedSize(40, 4);
+        handle->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 2px;")
+                .arg(AppTheme::withOpacity(theme.onSurface, 0.25).name(QColor::HexArgb)));
+        m_column->addWidget(handle, 0, Qt::AlignHCenter);
+
+        auto* header = new QHBoxLayout();
+        header->setContentsMargins(0, 0, 0, 0);
+        header->setSpacing(8);
+        header->addWidget(material_icon::makeLabel(QStringLiteral("history"), 22, theme.primary));
+        auto* title = label(i18n::t(QStringLiteral("ai.history.title"), m_lang), 16, QFont::Bold,
+                            theme.onSurface, TextLabel::Wrap::elide);
+        title->setObjectName(QStringLiteral("aiHistoryTitle"));
+        title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        header->addWidget(title);
+        if (!entries.isEmpty()) {
+            auto* count = new CountBadge(QString::number(entries.size()), theme.primary, m_panel);
+            count->setObjectName(QStringLiteral("aiHistoryCount"));
+            header->addWidget(count, 0, Qt::AlignVCenter);
+        }
+        header->addStretch(1);
+        if (!entries.isEmpty()) {
+            auto* clear =
+                new ClearButton(i18n::t(QStringLiteral("ai.history.clear"), m_lang), m_panel);
+            StateContainer* c = &m_container;
+            connect(clear, &QAbstractButton::clicked, this,
+                    [c] { c->get(aiHistoryProvider).clear(); });
+            header->addWidget(clear);
+        }
+        m_column->addLayout(header);
+
+        m_list = nullptr;
+        if (entries.isEmpty()) {
+            auto* empty = new QWidget(m_panel);
+            empty->setObjectName(QStringLiteral("aiHistoryEmpty"));
+            auto* e = new QVBoxLayout(empty);
+            e->setContentsMargins(0, 16, 0, 20);
+            e->setSpacing(10);
+            IconTileLook look;
+            look.side = 56;
+            look.iconSize = 28;
+            look.circle = true;
+            e->addWidget(new IconTile(QStringLiteral("history_toggle_off"), theme.primary, look), 0,
+                         Qt::AlignHCenter);
+            auto* text =
+                label(i18n::t(QStringLiteral("ai.history.empty"), m_lang), AppTheme::mediumBodySize,
+                      QFont::Medium, AppTheme::withOpacity(theme.onSurface, 0.6));
+            text->setObjectName(QStringLiteral("aiHistoryEmptyText"));
+            text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            e->addWidget(text);
+            m_column->addWidget(empty);
+        } else {
+            auto* scroll = new QScrollArea(m_panel);
+            scroll->setObjectName(QStringLiteral("aiHistoryList"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+            scroll->viewport()->setAutoFillBackground(false);
+            auto* content = new QWidget();
+            content->setAutoFillBackground(false);
+            auto* list = new QVBoxLayout(content);
+            list->setContentsMargins(0, 0, 0, 0);
+            list->setSpacing(8);
+            const ClockPtr& clock = m_container.get(clockProvider).value();
+            const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
+            for (const AiHistoryEntry& entry : entries) {
+                ClickableCard* tile = makeHistoryTile(entry, m_lang, now, theme);
+                const QString query = entry.query;
+                connect(tile, &QAbstractButton::clicked, this, [this, query] {
+                    // The sheet goes first; asking again may open the consent dialog.
+                    auto askAgain = m_askAgain;
+                    m_close();
+                    askAgain(query);
+                });
+                list->addWidget(tile);
+            }
+            list->addStretch(1);
+            scroll->setWidget(content);
+            m_list = content;
+            m_column->addWidget(scroll, 1);
+        }
+        place();
+        if (hadFocus || !m_panel->isAncestorOf(QApplication::focusWidget())) {
+            focusFirst();
+        }
+    }
+
+    // The keyboard starts on the panel itself (no ring on any control yet); Tab goes on to
+    // its buttons and tiles.
+    void focusFirst() { m_panel->setFocus(Qt::OtherFocusReason); }
+
+    void place() {
+        if (parentWidget()) {
+            setGeometry(parentWidget()->rect());
+        }
+        const int w = std::min(width(), 720);
+        const int windowHeight = window() ? window()->height() : height();
+        const int cap = std::min(height(), int(windowHeight * 0.72));
+        const QMargins margins = m_column->contentsMargins();
+        const int inner = w - margins.left() - margins.right();
+        int h = margins.top() + margins.bottom();
+        for (int i = 0; i < m_column->count(); ++i) {
+            QLayoutItem* item = m_column->itemAt(i);
+            if (m_list && item->widget() && item->widget()->isAncestorOf(m_list)) {
+                // The list's full height; the cap below makes it scroll.
+                h += m_list->layout()->hasHeightForWidth() ? m_list->layout()->heightForWidth(inner)
+                                                           : m_list->sizeHint().height();
+            } else if (item->hasHeightForWidth()) {
+                h += item->heightForWidth(inner);
+            } else {
+                h += item->sizeHint().height();
+            }
+            if (i > 0) {
+                h += m_column->spacing();
+            }
+        }
+        h = std::min(h, cap);
+        m_panel->setGeometry((width() - w) / 2, height() - h, w, h);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, AppTheme::of(this).isDark ? 120 : 80));
+    }
+    void resizeEvent(QResizeEvent*) override { place(); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (!m_panel->geometry().contains(event->position().toPoint())) {
+            m_close();
+        }
+        event->accept();
+    }
+
+private:
+    class Panel : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            const AppTheme& theme = AppTheme::of(this);
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF box = QRectF(rect());
+            const double r = 20;
+            QPainterPath path;
+            path.moveTo(box.left(), box.bottom());
+            path.lineTo(box.left(), box.top() + r);
+            path.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
+            path.lineTo(box.right() - r, box.top());
+            path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
+            path.lineTo(box.bottomRight());
+            path.closeSubpath();
+            painter.fillPath(path, theme.surface);
+        }
+        void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    };
+
+    StateContainer& m_container;
+    QString m_lang;
+    std::function<void(QString)> m_askAgain;
+    std::function<void()> m_close;
+    Panel* m_panel = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_list = nullptr;
+};
+
+// The consent dialog: the privacy notice with the policy link, cancel and accept. Escape
+// cancels. A tap outside does nothing (it is modal and has no outside to close on).
+class ConsentDialog : public QDialog {
+public:
+    ConsentDialog(StateContainer& container, const QString& lang, QWidget* parent)
+        : QDialog(parent) {
+        setObjectName(QStringLiteral("aiConsentDialog"));
+        setModal(true);
+        setWindowTitle(i18n::t(QStringLiteral("ai.privacy.title"), lang));
+        const AppTheme& theme = AppTheme::of(container);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 22, 24, 18);
+        column->setSpacing(14);
+        auto* head = new QHBoxLayout();
+        head->setSpacing(10);
+        head->addWidget(
+            material_icon::makeLabel(QStringLiteral("privacy_tip_outlined"), 24, theme.primary));
+        auto* title = label(i18n::t(QStringLiteral("ai.privacy.title"), lang), 18, QFont::Bold,
+                            theme.onSurface);
+        title->setObjectName(QStringLiteral("aiConsentTitle"));
+        head->addWidget(title, 1);
+        column->addLayout(head);
+        auto* message =
+            label(i18n::t(QStringLiteral("ai.privacy.message"), lang), AppTheme::mediumBodySize,
+                  QFont::Normal, AppTheme::withOpacity(theme.onSurface, 0.8));
+        message->setObjectName(QStringLiteral("aiConsentMessage"));
+        message->setLineHeight(1.45);
+        column->addWidget(message);
+
+        auto* buttons = new FlowLayout(nullptr, 8, Qt::AlignLeft);
+        auto* buttonRow = new QWidget(this);
+        buttonRow->setLayout(buttons);
+        const QString textButton =
+            QStringLiteral("QPushButton { color: %1; background: transparent; border: 2px solid "
+                           "transparent; border-radius: 8px; padding: 7px 12px; font-weight: 600; }"
+                           "QPushButton:hover { background: %2; }"
+                           "QPushButton:focus { border-color: %3; }")
+                .arg(theme.readableOn(theme.primary, theme.surface).name(),
+                     AppTheme::withOpacity(theme.primary, 0.08).name(QColor::HexArgb),
+                     theme.focusRing().name(QColor::HexArgb));
+        auto* policy = new QPushButton(i18n::t(QStringLiteral("ai.privacy.policy"), lang));
+        policy->setObjectName(QStringLiteral("aiConsentPolicy"));
+        policy->setStyleSheet(textButton);
+        auto* cancel = new QPushButton(i18n::t(QStringLiteral("ai.privacy.cancel"), lang));
+        cancel->setObjectName(QStringLiteral("aiConsentCancel"));
+        cancel->setStyleSheet(textButton);
+        auto* accept = new QPushButton(i18n::t(QStringLiteral("ai.privacy.accept"), lang));
+        accept->setObjectName(QStringLiteral("aiConsentAccept"));
+        accept->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: %2; border: 2px solid %2; "
+                           "border-radius: 8px; padding: 7px 16px; font-weight: 700; }"
+                           "QPushButton:hover { background: %3; border-color: %3; }"
+                           "QPushButton:focus { border-color: %4; }")
+                .arg(theme.onPrimary.name(), theme.primary.name(), theme.primary.darker(115).name(),
+                     theme.focusRing().name(QColor::HexArgb)));
+        for (QPushButton* button : {policy, cancel, accept}) {
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setFocusPolicy(Qt::StrongFocus);
+            buttons->addWidget(button);
+        }
+        column->addWidget(buttonRow);
+
+        QPointer<QWidget> self(this);
+        StateContainer* c = &container;
+        const QString language = lang;
+        connect(policy, &QPushButton::clicked, this, [self, c, language] {
+            if (self) {
+                UriHelper::launchWithFallback(self.data(), *c, legal_urls::privacyPolicyUri(),
+                                              language);
+            }
+        });
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(accept, &QPushButton::clicked, this, &QDialog::accept);
+        // Consent is a deliberate step: the keyboard starts on Cancel, so an Enter meant for
+        // the question field cannot accept.
+        cancel->setFocus(Qt::OtherFocusReason);
+        m_first = cancel;
+
+        const int available = parent && parent->window() ? parent->window()->width() - 32 : 520;
+        const int w = std::clamp(available, 280, 520);
+        setFixedWidth(w);
+        // A window's height does not follow its width by itself: the wrapped message needs it.
+        setFixedHeight(column->heightForWidth(w));
+        QPalette p = palette();
+        p.setColor(QPalette::Window, theme.surface);
+        setPalette(p);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        if (m_first) {
+            m_first->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+private:
+    QPointer<QWidget> m_first;
+};
+
+} // namespace
+
+AiTriageScreen::AiTriageScreen(StateContainer& container, Router& router, QWidget* parent)
+    : ScreenScaffold(container, router, parent) {
+    setObjectName(QStringLiteral("aiTriageScreen"));
+    connect(&container.get(aiRouteProvider), &StateHolderBase::changed, this,
+            [this] { showAnswer(); });
+    refill();
+}
+
+AiTriageScreen::~AiTriageScreen() {
+    if (m_dialog) {
+        m_dialog->disconnect(this);
+    }
+}
+
+bool AiTriageScreen::hasBackAction() const {
+    return true;
+}
+
+void AiTriageScreen::goBack() {
+    if (m_sheet) {
+        closeHistorySheet();
+        return;
+    }
+    if (router().canPop()) {
+        router().pop();
+    } else {
+        router().go(routes::home());
+    }
+}
+
+void AiTriageScreen::setCardAnimation(int firstMs, int stepMs) {
+    m_firstMs = firstMs;
+    m_stepMs = stepMs;
+}
+
+QString AiTriageScreen::questionText() const {
+    return m_question;
+}
+
+void AiTriageScreen::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), isDark() ? theme().surface : QColor(0xFFF4F6F9));
+}
+
+void AiTriageScreen::resizeEvent(QResizeEvent* event) {
+    ScreenScaffold::resizeEvent(event);
+    if (auto* sheet = static_cast<HistorySheet*>(m_sheet.data())) {
+        sheet->place();
+    }
+}
+
+bool AiTriageScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_input &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        if (QWidget* bar = m_input->parentWidget()) {
+            bar->update();
+        }
+    }
+    return ScreenScaffold::eventFilter(watched, event);
+}
+
+void AiTriageScreen::fill() {
+    const QString language = lang();
+    const AppTheme& theme = this->theme();
+    QVBoxLayout* column = pageColumn(720, QMargins(0, 0, 0, 24));
+    column->setSpacing(0);
+    column->parentWidget()->setObjectName(QStringLiteral("aiContent"));
+
+    // Header: back and history, title, subtitle, the question.
+    auto* header = new GradientHeader(nullptr);
+    auto* h = new QVBoxLayout(header);
+    h->setContentsMargins(16, 14, 16, 22);
+    h->setSpacing(0);
+    auto* top = new QHBoxLayout();
+    top->setContentsMargins(0, 0, 0, 0);
+    const QColor buttonFill = AppTheme::withOpacity(Qt::white, 0.18);
+    auto* back =
+        new CircleIconButton(QStringLiteral("arrow_back"), buttonFill, Qt::white, 40, header);
+    back->setObjectName(QStringLiteral("aiBack"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    connect(back, &QAbstractButton::clicked, this, [this] { goBack(); });
+    top->addWidget(back);
+    top->addStretch(1);
+    auto* historyButton =
+        new CircleIconButton(QStringLiteral("history"), buttonFill, Qt::white, 40, header);
+    historyButton->setObjectName(QStringLiteral("aiHistoryButton"));
+    historyButton->setToolTip(i18n::t(QStringLiteral("ai.history.tooltip"), language));
+    historyButton->setAccessibleName(historyButton->toolTip());
+    connect(historyButton, &QAbstractButton::clicked, this, [this] { openHistorySheet(); });
+    top->addWidget(historyButton);
+    h->addLayout(top);
+    h->addSpacing(14);
+    auto* title = label(i18n::t(QStringLiteral("ai.title"), language), 24, QFont::Bold, Qt::white);
+    title->setObjectName(QStringLiteral("aiTitle"));
+    h->addWidget(title);
+    h->addSpacing(6);
+    auto* subtitle =
+        label(i18n::t(QStringLiteral("ai.subtitle"), language), AppTheme::mediumBodySize,
+              QFont::Normal, AppTheme::withOpacity(Qt::white, 0.88));
+    subtitle->setObjectName(QStringLiteral("aiSubtitle"));
+    h->addWidget(subtitle);
+    h->addSpacing(18);
+
+    auto* bar = new InputBar(header);
+    auto* b = new QHBoxLayout(bar);
+    b->setContentsMargins(14, 6, 6, 6);
+    b->setSpacing(8);
+    auto* field = new QuestionField(bar);
+    field->setPlaceholderText(i18n::t(QStringLiteral("ai.inputHint"), language));
+    field->setAccessibleName(i18n::t(QStringLiteral("ai.inputHint"), language));
+    QFont fieldFont = AppTheme::fontWithPixelSize(field->font(), 15);
+    field->setFont(fieldFont);
+    QPalette fp = field->palette();
+    fp.setColor(QPalette::Base, Qt::transparent);
+    fp.setColor(QPalette::Text, theme.onSurface);
+    fp.setColor(QPalette::PlaceholderText, AppTheme::withOpacity(theme.onSurface, 0.45));
+    field->setPalette(fp);
+    field->viewport()->setAutoFillBackground(false);
+    field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; "
+                                        "padding: 0; }"));
+    field->setPlainText(m_question);
+    field->moveCursor(QTextCursor::End);
+    connect(field, &QPlainTextEdit::textChanged, this,
+            [this, field] { m_question = field->toPlainText(); });
+    field->onSubmit = [this] {
+        submit(m_question);
+    };
+    field->installEventFilter(this);
+    bar->field = field;
+    m_input = field;
+    b->addWidget(field, 1, Qt::AlignVCenter);
+    auto* send = new CircleIconButton(QStringLiteral("arrow_upward"), theme.primary,
+                                      theme.onPrimary, 40, bar);
+    send->setObjectName(QStringLiteral("aiSend"));
+    send->setToolTip(i18n::t(QStringLiteral("ai.submit"), language));
+    send->setAccessibleName(send->toolTip());
+    connect(send, &QAbstractButton::clicked, this, [this] { submit(m_question); });
+    b->addWidget(send, 0, Qt::AlignBottom);
+    h->addWidget(bar);
+    column->addWidget(header);
+
+    // Everything under the header stands on the page with side margins.
+    auto* body = new QWidget();
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(16, sectionGap, 16, 0);
+    col->setSpacing(0);
+    auto* examplesLabel =
+        sectionLabel(i18n::t(QStringLiteral("ai.examplesLabel"), language), language, theme);
+    examplesLabel->setObjectName(QStringLiteral("aiExamplesLabel"));
+    col->addWidget(examplesLabel);
+    col->addSpacing(10);
+    auto* chips = new QWidget(body);
+    auto* flow = new FlowLayout(chips, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const char* key : {"example1", "example2", "example3"}) {
+        const QString text = i18n::t(QStringLiteral("ai.") + QLatin1String(key), language);
+        auto* chip = new ExampleChip(text, chips);
+        chip->setObjectName(QStringLiteral("aiExample_") + QLatin1String(key));
+        connect(chip, &QAbstractButton::clicked, this, [this, key] {
+            const QString example = i18n::t(QStringLiteral("ai.") + QLatin1String(key), lang());
+            if (m_input) {
+                m_input->setPlainText(example);
+                m_input->moveCursor(QTextCursor::End);
+            }
+            m_question = example;
+            submit(example);
+        });
+        flow->addWidget(chip);
+    }
+    col->addWidget(chips);
+    col->addSpacing(sectionGap);
+
+    auto* answer = new QWidget(body);
+    answer->setObjectName(QStringLiteral("aiAnswer"));
+    auto* a = new QVBoxLayout(answer);
+    a->setContentsMargins(0, 0, 0, 0);
+    a->setSpacing(10);
+    m_answer = answer;
+    col->addWidget(answer);
+    showAnswer();
+
+    auto* note = new QWidget(body);
+    note->setObjectName(QStringLiteral("aiDisclaimer"));
+    auto* n = new QHBoxLayout(note);
+    n->setContentsMargins(4, sectionGap, 4, 0);
+    n->setSpacing(8);
+    n->addWidget(material_icon::makeLabel(QStringLiteral("info_outline"), 16,
+                                          AppTheme::withOpacity(theme.onSurface, 0.45)),
+                 0, Qt::AlignTop);
+    auto* noteText = label(i18n::t(QStringLiteral("ai.aiNote"), language), AppTheme::smallBodySize,
+                           QFont::Normal, AppTheme::withOpacity(theme.onSurface, 0.55));
+    noteText->setObjectName(QStringLiteral("aiNote"));
+    noteText->setLineHeight(1.4);
+    n->addWidget(noteText, 1);
+    col->addWidget(note);
+    col->addSpacing(28);
+    col->addWidget(makeFooter());
+    column->addWidget(body);
+    column->addStretch(1);
+    pageScroll()->setObjectName(QStringLiteral("aiScroll"));
+
+    if (m_sheet) {
+        // The sheet follows the language too.
+        closeHistorySheet();
+        openHistorySheet();
+    }
+}
+
+void AiTriageScreen::showAnswer() {
+    if (!m_answer) {
+        return;
+    }
+    QLayout* layout = m_answer->layout();
+    clearLayout(layout);
+    const AiRouteState& state = container().get(aiRouteProvider).state();
+    const QString language = lang();
+    const AppTheme& theme = this->theme();
+    auto* a = static_cast<QVBoxLayout*>(layout);
+
+    if (state.loading) {
+        auto* card = new Card(&CardLook::surface);
+        card->setObjectName(QStringLiteral("aiThinking"));
+        card->column()->setContentsMargins(18, 16, 18, 18);
+        card->column()->setSpacing(12);
+        auto* row = new QHBoxLayout();
+        row->setSpacing(10);
+        auto* spinner = new CircularProgress(18);
+        spinner->setColor(theme.primary);
+        row->addWidget(spinner, 0, Qt::AlignVCenter);
+        auto* text =
+            label(i18n::t(QStringLiteral("ai.thinking"), language), AppTheme::mediumBodySize,
+                  QFont::Medium, AppTheme::withOpacity(theme.onSurface, 0.75));
+        text->setObjectName(QStringLiteral("aiThinkingText"));
+        row->addWidget(text, 1);
+        card->column()->addLayout(row);
+        card->column()->addWidget(new SkeletonRow(1.0, card));
+        card->column()->addWidget(new SkeletonRow(0.6, card));
+        a->addWidget(card);
+        return;
+    }
+    if (state.error) {
+        a->addWidget(makeStateCard(QStringLiteral("cloud_off"), theme.error,
+                                   i18n::t(QStringLiteral("ai.error"), language),
+                                   QStringLiteral("aiError"), theme));
+        return;
+    }
+    if (!state.result) {
+        return;
+    }
+    const AiRouteResult& result = *state.result;
+    if (result.matches.isEmpty()) {
+        a->addWidget(makeStateCard(
+            QStringLiteral("search_off"), AppTheme::withOpacity(theme.onSurface, 0.5),
+            i18n::t(QStringLiteral("ai.noMatch"), language), QStringLiteral("aiNoMatch"), theme));
+        return;
+    }
+    auto* head = new QHBoxLayout();
+    head->setContentsMargins(0, 0, 0, 0);
+    auto* suggested =
+        sectionLabel(i18n::t(QStringLiteral("ai.suggestedLabel"), language), language, theme);
+    suggested->setObjectName(QStringLiteral("aiSuggestedLabel"));
+    head->addWidget(suggested, 1);
+    auto* count = label(QString::number(result.matches.size()), 12, QFont::Bold,
+                        AppTheme::withOpacity(theme.onSurface, 0.55), TextLabel::Wrap::elide);
+    count->setObjectName(QStringLiteral("aiMatchCount"));
+    count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    count->setFixedWidth(32);
+    head->addWidget(count);
+    a->addLayout(head);
+    for (int i = 0; i < result.matches.size(); ++i) {
+        const AiRouteMatch& match = result.matches[i];
+        ClickableCard* card = makeMatchCard(match, language, theme);
+        const QString location = match.route;
+        connect(card, &QAbstractButton::clicked, this,
+                [this, location] { router().push(location); });
+        const int ms = m_firstMs > 0 ? m_firstMs + m_stepMs * i : 0;
+        a->addWidget(new AnimatedIn(card, ms, m_answer));
+    }
+    if (result.fallback) {
+        auto* fallback = new QWidget(m_answer);
+        fallback->setObjectName(QStringLiteral("aiFallbackNote"));
+        auto* f = new QHBoxLayout(fallback);
+        f->setContentsMargins(4, 2, 4, 0);
+        f->setSpacing(6);
+        f->addWidget(material_icon::makeLabel(QStringLiteral("wifi_off"), 15,
+                                              AppTheme::withOpacity(theme.onSurface, 0.5)));
+        auto* text =
+            label(i18n::t(QStringLiteral("ai.fallbackNote"), language), AppTheme::smallBodySize,
+                  QFont::Normal, AppTheme::withOpacity(theme.onSurface, 0.6));
+        text->setObjectName(QStringLiteral("aiFallbackText"));
+        f->addWidget(text, 1);
+        a->addWidget(fallback);
+    }
+}
+
+void AiTriageScreen::submit(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return;
+    }
+    if (m_consent) {
+        route(trimmed);
+        return;
+    }
+    askConsent(trimmed);
+}
+
+void AiTriageScreen::askConsent(const QString& text) {
+    if (m_dialogOpen) {
+        // One dialog at a time: this attempt ends without consent.
+        return;
+    }
+    m_dialogOpen = true;
+    auto* dialog = new ConsentDialog(container(), lang(), this);
+    m_dialog = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog, text](int result) {
+        m_dialogOpen = false;
+        m_dialog = nullptr;
+        dialog->deleteLater();
+        if (result == QDialog::Accepted) {
+            m_consent = true;
+            route(text);
+        } else if (isVisible()) {
+            // Back to the question, unsent.
+            activateWindow();
+            if (m_input) {
+                m_input->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    });
+    dialog->open();
+}
+
+void AiTriageScreen::route(const QString& text) {
+    if (!isVisible()) {
+        return;
+    }
+    // The field gives up the focus (the keyboard keeps working on the screen); a control of
+    // the page that has it, a chip, keeps it.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == m_input || !isAncestorOf(focus)) {
+        if (m_input) {
+            m_input->clearFocus();
+        }
+        activateWindow();
+        setFocus(Qt::OtherFocusReason);
+    }
+    container().get(aiRouteProvider).submit(text, lang());
+}
+
+void AiTriageScreen::openHistorySheet() {
+    if (m_sheet) {
+        return;
+    }
+    QPointer<AiTriageScreen> self(this);
+    auto* sheet = new HistorySheet(
+        container(), lang(),
+        [self](const QString& question) {
+            if (!self) {
+                return;
+            }
+            if (self->m_input) {
+                self->m_input->setPlainText(question);
+                self->m_input->moveCursor(QTextCursor::End);
+            }
+            self->m_question = question;
+            self->submit(question);
+        },
+        [self] {
+            if (self) {
+                self->closeHistorySheet();
+            }
+        },
+        this);
+    m_sheet = sheet;
+    if (pageScroll()) {
+        pageScroll()->setEnabled(false);
+    }
+    sheet->setGeometry(rect());
+    sheet->show();
+    sheet->raise();
+    sheet->place();
+    sheet->focusFirst();
+}
+
+void AiTriageScreen::closeHistorySheet() {
+    if (!m_sheet) {
+        return;
+    }
+    QWidget* sheet = m_sheet;
+    m_sheet = nullptr;
+    sheet->hide();
+    sheet->deleteLater();
+    if (pageScroll()) {
+        pageScroll()->setEnabled(true);
+    }
+    if (QWidget* button = findChild<QWidget*>(QStringLiteral("aiHistoryButton"))) {
+        if (button->isVisible()) {
+            button->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
