@@ -226,6 +226,31 @@ TEST_F(UnitConverterScreenTest, ThePickerListsTheCategoryAndMarksTheSelectedSubs
     EXPECT_EQ(screen()->substance().id, QStringLiteral("total_kol"));
 }
 
+TEST_F(UnitConverterScreenTest, BackKeysReachingTheScreenBehindAnOpenSheetDoNotNavigate) {
+    open();
+    QApplication::setActiveWindow(m_view->window());
+    click(shown<QWidget>(m_view.get(), QStringLiteral("substanceCard")));
+    QCoreApplication::processEvents();
+    QWidget* sheet = QApplication::activeModalWidget();
+    ASSERT_NE(sheet, nullptr);
+    // Until the window system activates the sheet, keys still reach the screen's field.
+    QApplication::setActiveWindow(m_view->window());
+    field()->setFocus();
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
+        QTest::keyClick(field(), keys[0].key(), keys[0].keyboardModifiers());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/unit-converter"));
+    }
+    sheet->close();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(m_view->window());
+    field()->setFocus();
+    QTest::keyClick(field(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/"));
+}
+
 TEST_F(UnitConverterScreenTest, CopyWritesValueAndUnitAndHoldsTheCopiedStateForItsTileOnly) {
     open();
     pickSubstance(QStringLiteral("ure_bun"));

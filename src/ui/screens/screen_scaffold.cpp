@@ -51,7 +51,7 @@ ScreenScaffold::ScreenScaffold(StateContainer& container, Router& router, QWidge
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] {
-            if (hasBackAction()) {
+            if (hasBackAction() && !behindModalWindow()) {
                 goBack();
             }
         });
@@ -282,12 +282,19 @@ void ScreenScaffold::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), theme().pageBackground);
 }
 
+// A dialog or sheet of its own window above the screen takes the back keys: until the window
+// system activates it, a key can still reach the screen, which must not navigate behind it.
+bool ScreenScaffold::behindModalWindow() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != window();
+}
+
 bool ScreenScaffold::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() && isVisible()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* widget = static_cast<QWidget*>(watched);
         if (mouse->button() == Qt::BackButton && (widget == this || isAncestorOf(widget)) &&
-            hasBackAction()) {
+            hasBackAction() && !behindModalWindow()) {
             goBack();
             return true;
         }

@@ -117,6 +117,7 @@ private:
     // Puts the page contents built by the last pageColumn into the page's scroll area.
     void placePage();
     QStringList focusPath() const;
+    bool behindModalWindow() const;
     void restoreFocus(const QStringList& path);
 
     StateContainer& m_container;
