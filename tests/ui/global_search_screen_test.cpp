@@ -5,6 +5,7 @@
 #include "core/data/l10n/i18n.h"
 #include "core/models/content_catalog.h"
 #include "core/services/content_bundle_parser.h"
+#include "core/services/search_ranking.h"
 #include "system/providers/search_provider.h"
 #include "ui/app_router.h"
 #include "ui/router.h"
@@ -16,11 +17,13 @@
 #include "ui/widgets/search_result_card.h"
 
 #include "drug_catalog_fixture.h"
+#include "support/generated_catalog.h"
 #include "support/real_backend.h"
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -658,4 +661,28 @@ TEST_F(GlobalSearchTest, Screenshots) {
         expectScreenshot(m_view.get(),
                          QStringLiteral("search_none_%1").arg(dark ? "dark" : "light"), dark);
     }
+}
+
+TEST_F(GlobalSearchTest, AWholeGroupOfThousandsListsEveryCard) {
+    replaceCatalog(
+        std::make_shared<const ContentCatalog>(generated_catalog::make({0, 0, 0, 0, 3000})));
+    setLang(QStringLiteral("en"));
+    openSearch(1280, 700);
+    chip(QStringLiteral("marketProduct"))->click();
+    type(QStringLiteral("mg"));
+    const int total = model()->groups().first().total;
+    ASSERT_GT(total, 2000);
+    EXPECT_EQ(chip(QStringLiteral("marketProduct"))->count(), total);
+    // Every product is a row, the first card shows at once and the last one is reached.
+    ASSERT_EQ(model()->rowCount(), total + 1);
+    SearchResultsView* list = search()->resultsView();
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->rowRect(1)));
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [list, total] {
+            QTest::keyClick(list, Qt::Key_End);
+            return list->currentIndex().row() == total &&
+                   list->viewport()->rect().intersects(list->rowRect(total));
+        },
+        20000));
 }

@@ -84,6 +84,11 @@ int spaceBelow(const QModelIndex& index) {
 SearchResultsView::SearchResultsView(QWidget* parent) : CardListView(parent) {
     setObjectName(QStringLiteral("searchResultsList"));
     setItemDelegate(new SearchResultsDelegate(this));
+    // A group can hold thousands of cards (every market product matching "mg"): the first rows
+    // are laid out at once, the rest in slices while the event loop is idle, so a keystroke
+    // never waits for the whole list.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(layoutBatch);
     m_hover = new QVariantAnimation(this);
     m_hover->setDuration(SearchResultCard::hoverMs);
     m_hover->setEasingCurve(QEasingCurve::OutCubic);
@@ -252,8 +257,7 @@ QSize SearchResultsDelegate::sizeHint(const QStyleOptionViewItem& option,
         height = headerPillHeight;
         break;
     case RowKind::result:
-        height = SearchResultCard(*model->resultAt(index.row()), model->lang(), option.font, width)
-                     .height();
+        height = cardHeight(*model->resultAt(index.row()), model->lang(), option.font, width);
         break;
     case RowKind::more:
         height = moreLineHeight;
@@ -261,4 +265,21 @@ QSize SearchResultsDelegate::sizeHint(const QStyleOptionViewItem& option,
     }
     return {int(width) + 2 * SearchResultsView::sideMargin,
             int(std::ceil(spaceAbove(index, kind) + height + spaceBelow(index)))};
+}
+
+int SearchResultsDelegate::cardHeight(const SearchResult& result, const QString& lang,
+                                      const QFont& font, double width) const {
+    if (width != m_heightsWidth || lang != m_heightsLang || font != m_heightsFont) {
+        m_heights.clear();
+        m_heightsWidth = width;
+        m_heightsLang = lang;
+        m_heightsFont = font;
+    }
+    const QString& key = result.entry.route();
+    auto it = m_heights.constFind(key);
+    if (it == m_heights.constEnd()) {
+        it = m_heights.insert(key,
+                              int(std::ceil(SearchResultCard(result, lang, font, width).height())));
+    }
+    return it.value();
 }

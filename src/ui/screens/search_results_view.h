@@ -2,10 +2,13 @@
 
 #include "ui/kit/card_list_view.h"
 
+#include <QFont>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 class QVariantAnimation;
 class SearchResultsModel;
+struct SearchResult;
 
 // The result list of the global search: the kit's list view over a SearchResultsModel, painted
 // by SearchResultsDelegate (group headers with their total, SearchResultCard rows, "+n" lines).
@@ -19,6 +22,8 @@ public:
     static constexpr int sideMargin = 16;
     static constexpr int topMargin = 8;
     static constexpr int bottomMargin = 32;
+    // Rows laid out in one go; the rest follow while the event loop is idle.
+    static constexpr int layoutBatch = 60;
 
     explicit SearchResultsView(QWidget* parent = nullptr);
 
@@ -60,4 +65,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // Card heights by route for one width, language and font: a keystroke that keeps most of a
+    // long group measures only the cards it has not met.
+    int cardHeight(const SearchResult& result, const QString& lang, const QFont& font,
+                   double width) const;
+
+    mutable QHash<QString, int> m_heights;
+    mutable double m_heightsWidth = -1;
+    mutable QString m_heightsLang;
+    mutable QFont m_heightsFont;
 };

@@ -7,6 +7,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -57,6 +58,50 @@ QFont sized(const QFont& base, double pixels, QFont::Weight weight) {
     return font;
 }
 
+// The fonts of the cards for one list font, with their metrics and the badge labels met so
+// far: a long list measures every card with the same few objects.
+struct CardFonts {
+    QFont base;
+    QFont title, badge, subtitle, brand;
+    QFontMetricsF titleMetrics{QFont()}, badgeMetrics{QFont()}, subtitleMetrics{QFont()},
+        brandMetrics{QFont()};
+    // Badge label and width by kind and language.
+    QHash<QString, std::pair<QString, double>> badges;
+};
+
+const CardFonts& cardFonts(const QFont& base) {
+    static CardFonts fonts;
+    static bool made = false;
+    if (!made || fonts.base != base) {
+        made = true;
+        const double scale = SearchResultCard::textScale(base);
+        fonts.base = base;
+        fonts.title = sized(base, AppTheme::mediumBodySize * scale, QFont::DemiBold);
+        fonts.badge = sized(base, 10 * scale, QFont::DemiBold);
+        fonts.badge.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+        fonts.subtitle = sized(base, AppTheme::smallBodySize * scale, QFont::Normal);
+        fonts.brand = sized(base, 9.5 * scale, QFont::DemiBold);
+        fonts.titleMetrics = QFontMetricsF(fonts.title);
+        fonts.badgeMetrics = QFontMetricsF(fonts.badge);
+        fonts.subtitleMetrics = QFontMetricsF(fonts.subtitle);
+        fonts.brandMetrics = QFontMetricsF(fonts.brand);
+        fonts.badges.clear();
+    }
+    return fonts;
+}
+
+const std::pair<QString, double>& badgeOf(const QFont& base, SearchResultType type,
+                                          const QString& lang) {
+    auto& fonts = const_cast<CardFonts&>(cardFonts(base));
+    const QString key = QString::number(int(type)) + QLatin1Char(':') + lang;
+    auto it = fonts.badges.constFind(key);
+    if (it == fonts.badges.constEnd()) {
+        const QString label = search_result_card::badgeInfo(type, lang, AppTheme::light()).label;
+        it = fonts.badges.insert(key, {label, fonts.badgeMetrics.horizontalAdvance(label)});
+    }
+    return it.value();
+}
+
 } // namespace
 
 double SearchResultCard::textScale(const QFont& font) {
@@ -65,21 +110,19 @@ double SearchResultCard::textScale(const QFont& font) {
 }
 
 QFont SearchResultCard::titleFont() const {
-    return sized(m_font, AppTheme::mediumBodySize * textScale(m_font), QFont::DemiBold);
+    return cardFonts(m_font).title;
 }
 
 QFont SearchResultCard::badgeFont() const {
-    QFont font = sized(m_font, 10 * textScale(m_font), QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
-    return font;
+    return cardFonts(m_font).badge;
 }
 
 QFont SearchResultCard::subtitleFont() const {
-    return sized(m_font, AppTheme::smallBodySize * textScale(m_font), QFont::Normal);
+    return cardFonts(m_font).subtitle;
 }
 
 QFont SearchResultCard::brandFont() const {
-    return sized(m_font, 9.5 * textScale(m_font), QFont::DemiBold);
+    return cardFonts(m_font).brand;
 }
 
 SearchResultCard::SearchResultCard(const SearchResult& result, QString lang, const QFont& font,
@@ -99,18 +142,21 @@ SearchResultCard::SearchResultCard(const SearchResult& result, QString lang, con
     m_textWidth = std::max(24.0, m_innerWidth - used);
 
     // The badge: its label on one line, never wider than the text column.
-    m_badgeLabel = search_result_card::badgeInfo(entry.type(), m_lang, AppTheme::light()).label;
-    const QFontMetricsF badgeMetrics(badgeFont());
-    const double badgeHeight = std::ceil(badgeMetrics.height() + 2 * badgePadY);
-    const double badgeWidth = std::min(
-        m_textWidth, std::ceil(badgeMetrics.horizontalAdvance(m_badgeLabel) + 2 * badgePadX));
+    const CardFonts& fonts = cardFonts(font);
+    const auto& [badgeLabel, badgeAdvance] = badgeOf(font, entry.type(), m_lang);
+    m_badgeLabel = badgeLabel;
+    const double badgeHeight = std::ceil(fonts.badgeMetrics.height() + 2 * badgePadY);
+    const double badgeWidth = std::min(m_textWidth, std::ceil(badgeAdvance + 2 * badgePadX));
 
-    const QFont title = titleFont();
-    const double titleLine = QFontMetricsF(title).height();
+    // The title takes two lines when it does not fit on one (and never more), the subtitle
+    // likewise: measured by its advance alone, so a long list lays out quickly; the lines are
+    // broken only when the card is painted.
+    const QFontMetricsF& titleMetrics = fonts.titleMetrics;
+    const double titleLine = titleMetrics.height();
     const double titleWidth =
         m_compact ? m_textWidth : std::max(24.0, m_textWidth - titleBadgeGap - badgeWidth);
-    m_titleLines = text_lines::elided(entry.title(m_lang), title, titleWidth, 2);
-    const double titleHeight = std::max<double>(1, m_titleLines.size()) * titleLine;
+    const int titleLines = titleMetrics.horizontalAdvance(entry.title(m_lang)) > titleWidth ? 2 : 1;
+    const double titleHeight = titleLines * titleLine;
     m_title = QRectF(m_textLeft, 0, titleWidth, titleHeight);
 
     double y = titleHeight;
@@ -123,22 +169,19 @@ SearchResultCard::SearchResultCard(const SearchResult& result, QString lang, con
         y = std::max(y, m_badge.bottom());
     }
     const QString subtitle = entry.subtitle(m_lang);
-    if (!subtitle.isEmpty()) {
-        const QFont small = subtitleFont();
-        const double line = std::ceil(QFontMetricsF(small).height() * 1.3);
-        m_subtitleLines = text_lines::elided(subtitle, small, m_textWidth, 2);
-        if (!m_subtitleLines.isEmpty()) {
-            m_subtitle =
-                QRectF(m_textLeft, y + subtitleGap, m_textWidth, m_subtitleLines.size() * line);
-            y = m_subtitle.bottom();
-        }
+    if (!subtitle.trimmed().isEmpty()) {
+        const QFontMetricsF& metrics = fonts.subtitleMetrics;
+        const double line = std::ceil(metrics.height() * 1.3);
+        const int lines = metrics.horizontalAdvance(subtitle) > m_textWidth ? 2 : 1;
+        m_subtitle = QRectF(m_textLeft, y + subtitleGap, m_textWidth, lines * line);
+        y = m_subtitle.bottom();
     }
     const double textHeight = y;
 
     // The brand column: one chip per name, stacked, each at most the column's width.
     double brandHeight = 0;
     if (!m_brands.isEmpty()) {
-        const QFontMetricsF metrics(brandFont());
+        const QFontMetricsF& metrics = fonts.brandMetrics;
         const double chipHeight = std::ceil(metrics.height() + 2 * brandPadY);
         const double right = sidePadding + m_innerWidth - chevronSize - chevronGap;
         for (qsizetype i = 0; i < m_brands.size(); ++i) {
@@ -161,6 +204,18 @@ SearchResultCard::SearchResultCard(const SearchResult& result, QString lang, con
     for (QRectF& box : m_brandBoxes) {
         box.translate(0, brandTop);
     }
+}
+
+QStringList SearchResultCard::titleLines() const {
+    return text_lines::elided(m_result.entry.title(m_lang), titleFont(), m_title.width(), 2);
+}
+
+QStringList SearchResultCard::subtitleLines() const {
+    if (m_subtitle.isEmpty()) {
+        return {};
+    }
+    return text_lines::elided(m_result.entry.subtitle(m_lang), subtitleFont(), m_subtitle.width(),
+                              2);
 }
 
 void SearchResultCard::paint(QPainter& painter, QPointF topLeft, const AppTheme& theme,
@@ -210,8 +265,10 @@ void SearchResultCard::paint(QPainter& painter, QPointF topLeft, const AppTheme&
     const QColor titleColor =
         AppTheme::mix(theme.onSurface, theme.readableOn(theme.primary, theme.surface), hover);
     painter.setPen(titleColor);
-    double y = m_title.top();
-    for (const QString& line : m_titleLines) {
+    const QStringList titleText = titleLines();
+    // A title that breaks into fewer lines than its slot stands in the slot's middle.
+    double y = m_title.top() + (m_title.height() - titleText.size() * titleLine) / 2;
+    for (const QString& line : titleText) {
         painter.drawText(QRectF(m_title.left(), y, m_title.width() + 1, titleLine),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += titleLine;
@@ -232,13 +289,14 @@ void SearchResultCard::paint(QPainter& painter, QPointF topLeft, const AppTheme&
                                                          m_badge.width() - 2 * badgePadX + 0.5));
 
     // The subtitle.
-    if (!m_subtitleLines.isEmpty()) {
+    const QStringList subtitleText = subtitleLines();
+    if (!subtitleText.isEmpty()) {
         const QFont small = subtitleFont();
         painter.setFont(small);
         painter.setPen(AppTheme::withOpacity(theme.onSurface, 0.55));
-        const double line = m_subtitle.height() / m_subtitleLines.size();
+        const double line = std::ceil(QFontMetricsF(small).height() * 1.3);
         double sy = m_subtitle.top();
-        for (const QString& text : m_subtitleLines) {
+        for (const QString& text : subtitleText) {
             painter.drawText(QRectF(m_subtitle.left(), sy, m_subtitle.width() + 1, line),
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
             sy += line;

@@ -58,8 +58,8 @@ public:
     double height() const { return m_height; }
     double brandColumnWidth() const { return m_brandWidth; }
     // What the card shows.
-    const QStringList& titleLines() const { return m_titleLines; }
-    const QStringList& subtitleLines() const { return m_subtitleLines; }
+    QStringList titleLines() const;
+    QStringList subtitleLines() const;
     const QStringList& brandNames() const { return m_brands; }
     // Where the badge stands, relative to the card's top left corner.
     const QRectF& badgeBox() const { return m_badge; }
@@ -87,8 +87,6 @@ private:
     double m_textWidth = 0;
     double m_contentHeight = 0;
     double m_height = 0;
-    QStringList m_titleLines;
-    QStringList m_subtitleLines;
     QStringList m_brands;
     QString m_badgeLabel;
     QRectF m_title;
