@@ -13,6 +13,7 @@
 #include "ui/screens/drug_reference_screen.h"
 #include "ui/screens/flowchart_detail_screen.h"
 #include "ui/screens/flowchart_reference_screen.h"
+#include "ui/screens/global_search_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/market_product_detail_screen.h"
 #include "ui/screens/market_products_screen.h"
@@ -123,7 +124,9 @@ QList<RouteRow> appRouteTable() {
          },
          // The pediatric dosing tools, in their reference mode; nothing of the extra map.
          {{QStringLiteral("ped_dose"),
-           [](C c, R r, S) -> QWidget* { return new PediatricLiquidDoseScreen(c, r); }}},
+           [](C c, R r, S) -> QWidget* {
+               return new PediatricLiquidDoseScreen(c, r);
+           }}},
          [](S s) -> std::optional<QString> {
              if (s.param(QStringLiteral("id")) == QLatin1String("unit_converter")) {
                  return routes::unitConverter();
@@ -199,7 +202,12 @@ QList<RouteRow> appRouteTable() {
          {},
          {},
          {}},
-        {QStringLiteral("/search"), RouteGate::none, {}, {}, {}, {}},
+        {QStringLiteral("/search"),
+         RouteGate::none,
+         [](C c, R r, S) -> QWidget* { return new GlobalSearchScreen(c, r); },
+         {},
+         {},
+         {}},
         {QStringLiteral("/ai"),
          RouteGate::none,
          [](C c, R r, S) -> QWidget* { return new AiTriageScreen(c, r); },

@@ -141,7 +141,7 @@ TEST_F(RoutesTest, EveryRowsGateAndScreenAsData) {
         {"/drugs/:id", RouteGate::platform, true},
         {"/flowcharts", RouteGate::none, true},
         {"/flowcharts/:id", RouteGate::none, true},
-        {"/search", RouteGate::none, false},
+        {"/search", RouteGate::none, true},
         {"/ai", RouteGate::none, true},
     };
     const QList<RouteRow> table = appRouteTable();
@@ -322,9 +322,12 @@ TEST_F(RoutesTest, GateWithholdsItsRoutesAtOnce) {
 }
 
 TEST_F(RoutesTest, ScreensNotYetBuiltShowTheNotFoundPage) {
-    auto router = makeAppRouter(m_container);
+    // A row whose screen is not built, whichever rows are built in this build.
+    QList<RouteRow> table = appRouteTable();
+    findRouteRow(table, QStringLiteral("/references"))->screen = nullptr;
+    auto router = makeAppRouter(m_container, table);
     std::unique_ptr<QWidget> view(router->view());
-    router->go(QStringLiteral("/search"));
+    router->go(QStringLiteral("/references"));
     auto* stack = static_cast<QStackedWidget*>(view.get());
     EXPECT_NE(qobject_cast<NotFoundScreen*>(stack->currentWidget()), nullptr);
     router->go(QStringLiteral("/"));
