@@ -77,6 +77,14 @@ TEST_F(LaunchOptionsTest, TheBackEndTakesTheAddressAndOnlyTheNamedAuthority) {
     EXPECT_TRUE(bare.options.contentBackend->extraCaCertificates.isEmpty());
 }
 
+TEST_F(LaunchOptionsTest, WithoutABackEndNothingIsAddressedOrTrusted) {
+    const LaunchOptionsResult result = parse({QStringLiteral("--developer-no-content-backend")});
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    ASSERT_TRUE(result.options.contentBackend);
+    EXPECT_TRUE(result.options.contentBackend->baseUrl.isEmpty());
+    EXPECT_TRUE(result.options.contentBackend->extraCaCertificates.isEmpty());
+}
+
 TEST_F(LaunchOptionsTest, UnusableOptionsAreRefusedWithAReason) {
     const QString url = QStringLiteral("--developer-content-url");
     const QString ca = QStringLiteral("--developer-content-ca");
@@ -88,6 +96,14 @@ TEST_F(LaunchOptionsTest, UnusableOptionsAreRefusedWithAReason) {
     } cases[] = {
         {"a build for users", {url, QStringLiteral("https://127.0.0.1")}, false, "developer build"},
         {"a build for users, authority alone", {ca, file("ca.pem")}, false, "developer build"},
+        {"a build for users, no back end",
+         {QStringLiteral("--developer-no-content-backend")},
+         false,
+         "developer build"},
+        {"no back end and an address",
+         {QStringLiteral("--developer-no-content-backend"), url, QStringLiteral("https://a.test")},
+         true,
+         "no other back-end option"},
         {"plain http", {url, QStringLiteral("http://127.0.0.1:8080")}, true, "https://"},
         {"no host", {url, QStringLiteral("https://")}, true, "https://"},
         {"credentials", {url, QStringLiteral("https://user@127.0.0.1")}, true, "https://"},

@@ -9,6 +9,7 @@ namespace {
 const QString reportStartOption = QStringLiteral("--report-start");
 const QString contentUrlOption = QStringLiteral("--developer-content-url");
 const QString contentCaOption = QStringLiteral("--developer-content-ca");
+const QString noBackendOption = QStringLiteral("--developer-no-content-backend");
 
 // An https address with a host and nothing that could smuggle another one in (credentials,
 // query, fragment); the same rule as the build setting's.
@@ -19,6 +20,11 @@ bool isUsableBaseUrl(const QString& text) {
            !text.contains(u'@') && !text.contains(u'\\');
 }
 
+QString developerOnly(const QString& option) {
+    return option + QStringLiteral(" is accepted only by a developer build (CMake option "
+                                   "CORVELL_DEVELOPER_OPTIONS).");
+}
+
 } // namespace
 
 LaunchOptionsResult parseLaunchOptions(const QStringList& arguments, bool developerBuild,
@@ -26,10 +32,19 @@ LaunchOptionsResult parseLaunchOptions(const QStringList& arguments, bool develo
     LaunchOptionsResult result;
     std::optional<QString> url;
     std::optional<QString> caFile;
+    bool noBackend = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         if (argument == reportStartOption) {
             result.options.reportStart = true;
+            continue;
+        }
+        if (argument == noBackendOption) {
+            if (!developerBuild) {
+                result.error = developerOnly(argument);
+                return result;
+            }
+            noBackend = true;
             continue;
         }
         std::optional<QString>* slot = nullptr;
@@ -50,8 +65,7 @@ LaunchOptionsResult parseLaunchOptions(const QStringList& arguments, bool develo
             continue; // the toolkit's, or none of ours
         }
         if (!developerBuild) {
-            result.error = name + QStringLiteral(" is accepted only by a developer build "
-                                                 "(CMake option CORVELL_DEVELOPER_OPTIONS).");
+            result.error = developerOnly(name);
             return result;
         }
         if (!hasValue) {
@@ -66,6 +80,17 @@ LaunchOptionsResult parseLaunchOptions(const QStringList& arguments, bool develo
             return result;
         }
         *slot = value;
+    }
+    if (noBackend) {
+        if (url || caFile) {
+            result.error = noBackendOption + QStringLiteral(" goes with no other back-end option.");
+            return result;
+        }
+        RemoteConfigSettings settings = build;
+        settings.baseUrl.clear();
+        settings.extraCaCertificates.clear();
+        result.options.contentBackend = std::move(settings);
+        return result;
     }
     if (caFile && !url) {
         result.error = contentCaOption + QStringLiteral(" needs ") + contentUrlOption + u'.';

@@ -17,12 +17,17 @@
 //       Developer builds only (CMake option CORVELL_DEVELOPER_OPTIONS, on in test and benchmark
 //       builds): the content back end at URL (https) instead of the build's, trusting the
 //       authorities of the PEM file FILE besides the system's, and nothing else: the build's
-//       own extra authority is not trusted for another address. Any other build refuses them.
+//       own extra authority is not trusted for another address.
+//   --developer-no-content-backend
+//       Developer builds only: no content back end at all; nothing is downloaded, the start
+//       shows the cache or the built-in content (the start-up benchmark's baseline).
+// A build without developer options refuses the developer options.
 //
 // Other arguments are left to the toolkit, as before.
 struct LaunchOptions {
     bool reportStart = false;
-    // The back end to use instead of the build's; absent: the build's settings.
+    // The back end to use instead of the build's (a blank base address: none); absent: the
+    // build's settings.
     std::optional<RemoteConfigSettings> contentBackend;
 };
 
