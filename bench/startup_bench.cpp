@@ -51,8 +51,8 @@ std::optional<Start> startOnce(const QString& app, const QString& home) {
     process.setProcessEnvironment(homeEnvironment(home));
     process.setProcessChannelMode(QProcess::SeparateChannels);
     const long long started = steadyNanoseconds();
-    process.start(app, {QStringLiteral("--report-start"),
-                        QStringLiteral("--developer-no-content-backend")});
+    process.start(
+        app, {QStringLiteral("--report-start"), QStringLiteral("--developer-no-content-backend")});
     if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         process.kill();
