@@ -1,8 +1,20 @@
+#include "system/config/launch_options.h"
+#include "system/providers/content_catalog_provider.h"
 #include "system/providers/state_container.h"
 #include "ui/corvell_app.h"
+#include "ui/start_report.h"
 
 #include <QApplication>
 #include <QLocale>
+
+#include <cstdio>
+#include <memory>
+
+#ifdef CORVELL_DEVELOPER_OPTIONS
+constexpr bool developerBuild = true;
+#else
+constexpr bool developerBuild = false;
+#endif
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -12,8 +24,23 @@ int main(int argc, char** argv) {
     // application's texts follow the language setting.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+    const LaunchOptionsResult launch = parseLaunchOptions(QApplication::arguments(), developerBuild,
+                                                          RemoteConfigSettings::fromBuild());
+    if (!launch.error.isEmpty()) {
+        std::fprintf(stderr, "corvell: %s\n", qPrintable(launch.error));
+        return 2;
+    }
+
     StateContainer container;
+    if (launch.options.contentBackend) {
+        container.get(contentSyncServiceProvider)
+            .set(ContentSyncService::fromSettings(*launch.options.contentBackend));
+    }
     CorvellApp window(container);
+    std::unique_ptr<StartReport> report;
+    if (launch.options.reportStart) {
+        report = std::make_unique<StartReport>(container, window, stdout);
+    }
     window.show();
     return QApplication::exec();
 }

@@ -28,6 +28,8 @@ public:
     bool publish(const QString& contentDir, const QString& collection, bool unchecked = false);
 
     const QUrl& baseUrl() const { return m_baseUrl; }
+    // The PEM file of the back end's authority.
+    const QString& caPath() const { return m_caPath; }
     // Client options that trust the back end's authority (and nothing else beyond the system's).
     HttpClientOptions trust() const;
 

@@ -1,0 +1,96 @@
+#include "ui/start_report.h"
+
+#include "core/models/content_sync_status.h"
+#include "system/providers/content_catalog_provider.h"
+#include "ui/corvell_app.h"
+#include "ui/router.h"
+#include "ui/screens/drug_reference_screen.h"
+#include "ui/screens/home_screen.h"
+#include "ui/widgets/drug_list_model.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <chrono>
+
+namespace {
+
+long long steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A report line holds no line break or tab of its own.
+QString oneLine(QString text) {
+    text.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
+    return text;
+}
+
+} // namespace
+
+StartReport::StartReport(StateContainer& container, CorvellApp& window, std::FILE* out,
+                         QObject* parent)
+    : QObject(parent), m_container(container), m_window(&window), m_out(out) {
+    qApp->installEventFilter(this);
+}
+
+StartReport::~StartReport() = default;
+
+bool StartReport::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Paint) {
+        return false;
+    }
+    if (m_stage == Stage::waitingForHome && qobject_cast<HomeScreen*>(watched)) {
+        m_stage = Stage::waitingForSyncs;
+        // The paint event is handled once this returns; the clock is read after it.
+        QTimer::singleShot(0, this, &StartReport::homeDrawn);
+    } else if (m_stage == Stage::waitingForDrugs && qobject_cast<DrugReferenceScreen*>(watched)) {
+        m_stage = Stage::done;
+        QPointer<QWidget> screen(static_cast<QWidget*>(watched));
+        QTimer::singleShot(0, this, [this, screen] { drugsDrawn(screen); });
+    }
+    return false;
+}
+
+void StartReport::homeDrawn() {
+    print(QStringLiteral("home-drawn-ns=%1").arg(steadyNanoseconds()));
+    afterSyncs();
+}
+
+QCoro::Task<> StartReport::afterSyncs() {
+    QPointer<StartReport> self(this);
+    co_await m_container.get(contentCatalogProvider).syncsSettled();
+    if (!self || !m_window) {
+        co_return;
+    }
+    m_stage = Stage::waitingForDrugs;
+    m_window->router().go(QStringLiteral("/drugs"));
+}
+
+void StartReport::drugsDrawn(QWidget* screen) {
+    qApp->removeEventFilter(this);
+    const auto* drugs = qobject_cast<DrugReferenceScreen*>(screen);
+    const ContentSyncStatus status = m_container.get(contentSyncStatusProvider).value();
+    print(QStringLiteral("content-version=") +
+          oneLine(status.contentVersion().value_or(QStringLiteral("none"))));
+    print(QStringLiteral("sync-error=") + (status.errorCode()
+                                               ? content_sync_error::name(*status.errorCode())
+                                               : QStringLiteral("none")));
+    const int rows = drugs ? drugs->model().rowCount() : 0;
+    print(QStringLiteral("drugs=%1").arg(rows));
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = drugs->model().index(row, 0);
+        print(QStringLiteral("drug=") + oneLine(drugs->model().drugId(row)) + u'\t' +
+              oneLine(drugs->model().data(index, Qt::DisplayRole).toString()));
+    }
+    print(QStringLiteral("end"));
+    QApplication::quit();
+}
+
+void StartReport::print(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_out);
+    std::fflush(m_out);
+}

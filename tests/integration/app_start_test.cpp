@@ -1,0 +1,208 @@
+// The application binary itself, started as a user would start it (on the offscreen platform,
+// with a home folder of its own) against the real back end with the sample content: the first
+// start downloads, and a later start with the back end out of reach shows the same drugs from
+// the cache. The application reports what it showed with --report-start.
+#include "core/services/json_reader.h"
+#include "integration/shared_backend.h"
+
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// Generous: a sanitizer build on a loaded machine starts slowly, and the first download has
+// a request time-out of 30 s.
+constexpr int startTimeoutMs = 180000;
+
+struct StartReport {
+    bool finished = false;
+    int exitCode = -1;
+    QString contentVersion;
+    QString syncError;
+    QStringList drugIds;
+    QStringList drugNames;
+    bool complete = false; // the report ended with its last line
+    QString output;        // everything printed, for the failure message
+};
+
+// A user's home folder, as the application finds it through HOME and the XDG variables.
+class UserHome {
+public:
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral(".cache")));
+        env.insert(QStringLiteral("XDG_STATE_HOME"),
+                   m_dir.filePath(QStringLiteral(".local/state")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        return env;
+    }
+    // The application's data folder (organisation and application both "Corvell").
+    QString dataDir() const {
+        return m_dir.filePath(QStringLiteral(".local/share/Corvell/Corvell"));
+    }
+
+private:
+    TempDir m_dir;
+};
+
+StartReport startApp(const UserHome& home, const QStringList& arguments) {
+    QProcess app;
+    app.setProcessEnvironment(home.environment());
+    app.setProcessChannelMode(QProcess::SeparateChannels);
+    app.start(QStringLiteral(CORVELL_APP),
+              QStringList{QStringLiteral("--report-start")} + arguments);
+    StartReport report;
+    if (!app.waitForStarted(30000)) {
+        report.output = QStringLiteral("the application did not start: ") + app.errorString();
+        return report;
+    }
+    report.finished = app.waitForFinished(startTimeoutMs);
+    if (!report.finished) {
+        app.kill();
+        app.waitForFinished(10000);
+    }
+    report.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+    const QString out = QString::fromUtf8(app.readAllStandardOutput());
+    report.output = out + QStringLiteral("\n--- stderr:\n") +
+                    QString::fromUtf8(app.readAllStandardError()).right(4000);
+    for (const QString& line : out.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("content-version="))) {
+            report.contentVersion = line.mid(16);
+        } else if (line.startsWith(QStringLiteral("sync-error="))) {
+            report.syncError = line.mid(11);
+        } else if (line.startsWith(QStringLiteral("drug="))) {
+            const QStringList parts = line.mid(5).split(u'\t');
+            report.drugIds.append(parts.value(0));
+            report.drugNames.append(parts.value(1));
+        } else if (line == QStringLiteral("end")) {
+            report.complete = true;
+        }
+    }
+    return report;
+}
+
+QStringList backendArguments(const QString& url, const QString& caFile) {
+    QStringList arguments{QStringLiteral("--developer-content-url"), url};
+    if (!caFile.isEmpty()) {
+        arguments << QStringLiteral("--developer-content-ca") << caFile;
+    }
+    return arguments;
+}
+
+// An https address on 127.0.0.1 where nothing listens.
+QString unreachableUrl() {
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("https://127.0.0.1:%1").arg(port);
+}
+
+// The drug ids of the published sample content, in the order of its chunk.
+QStringList publishedDrugIds() {
+    QFile file(RealBackend::sampleContentDir() +
+               QStringLiteral("/chunks/medical_content_drugs.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList ids;
+    const nlohmann::ordered_json chunk = json_reader::parse(file.readAll());
+    for (const auto& drug : chunk["items"]["drugs"]) {
+        ids.append(QString::fromStdString(drug["id"].get<std::string>()));
+    }
+    return ids;
+}
+
+QString publishedContentVersion() {
+    QFile file(RealBackend::sampleContentDir() + QStringLiteral("/manifest.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromStdString(
+        json_reader::parse(file.readAll())["contentVersion"].get<std::string>());
+}
+
+QStringList sorted(QStringList list) {
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+#define EXPECT_REPORTED(report)                                                                    \
+    do {                                                                                           \
+        ASSERT_TRUE((report).finished) << "no report in time:\n" << (report).output.toStdString(); \
+        ASSERT_EQ((report).exitCode, 0) << (report).output.toStdString();                          \
+        ASSERT_TRUE((report).complete) << (report).output.toStdString();                           \
+    } while (false)
+
+class AppStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef CORVELL_APP_DEVELOPER_OPTIONS
+        GTEST_SKIP() << "the application is built without CORVELL_DEVELOPER_OPTIONS";
+#endif
+    }
+};
+
+TEST_F(AppStart, DownloadsOnTheFirstStartAndShowsTheSameDrugsFromTheCacheWhenOffline) {
+    RealBackend* backend = sharedBackend();
+    ASSERT_NE(backend, nullptr);
+    UserHome home;
+    const QStringList published = publishedDrugIds();
+    ASSERT_FALSE(published.isEmpty());
+
+    const StartReport first =
+        startApp(home, backendArguments(backend->baseUrl().toString(), backend->caPath()));
+    EXPECT_REPORTED(first);
+    EXPECT_EQ(first.syncError, QStringLiteral("none")) << first.output.toStdString();
+    EXPECT_EQ(first.contentVersion, publishedContentVersion());
+    EXPECT_EQ(sorted(first.drugIds), sorted(published)) << first.output.toStdString();
+    for (const QString& name : first.drugNames) {
+        EXPECT_FALSE(name.trimmed().isEmpty()) << first.output.toStdString();
+    }
+    EXPECT_TRUE(QDir(home.dataDir()).exists()) << "nothing was cached";
+
+    const StartReport offline = startApp(home, backendArguments(unreachableUrl(), QString()));
+    EXPECT_REPORTED(offline);
+    EXPECT_EQ(offline.contentVersion, first.contentVersion);
+    EXPECT_EQ(offline.drugIds, first.drugIds) << offline.output.toStdString();
+    EXPECT_EQ(offline.drugNames, first.drugNames);
+}
+
+// A first start that cannot download shows the built-in content only, with the failure in
+// the sync state; an authority other than the back end's is never trusted for it.
+TEST_F(AppStart, AFirstStartThatCannotDownloadShowsNoDownloadedDrugs) {
+    RealBackend* backend = sharedBackend();
+    ASSERT_NE(backend, nullptr);
+    const QString url = backend->baseUrl().toString();
+    const struct {
+        const char* what;
+        QString url;
+        QString caFile;
+    } cases[] = {
+        {"nothing listens", unreachableUrl(), QString()},
+        {"the system's authorities only", url, QString()},
+        {"another authority", url, QStringLiteral(CORVELL_TEST_CA_CERT)},
+    };
+    const QStringList published = publishedDrugIds();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserHome home;
+        const StartReport report = startApp(home, backendArguments(c.url, c.caFile));
+        EXPECT_REPORTED(report);
+        EXPECT_EQ(report.syncError, QStringLiteral("fetchFailed")) << report.output.toStdString();
+        for (const QString& id : published) {
+            EXPECT_FALSE(report.drugIds.contains(id)) << id.toStdString();
+        }
+    }
+}
+
+} // namespace
