@@ -20,6 +20,7 @@
 #include "ui/screens/market_products_screen.h"
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/cor_choice_chip.h"
+#include "ui/widgets/cor_search_bar.h"
 
 #include "kit_fixture.h"
 
@@ -339,6 +340,33 @@ TEST_F(MarketScreens, DrugBannerNamesTheDrugAndClosingItKeepsQueryAndGroup) {
     EXPECT_EQ(rows(), (QStringList{"[C]", "Calpol"}));
 }
 
+TEST_F(MarketScreens, BannerCloseButtonIsNamedInTheLanguageAndReachedByTab) {
+    publish(smallCatalog());
+    const struct {
+        const char* lang;
+        const char* close;
+    } cases[] = {{"tr", "Kapat"}, {"en", "Close"}, {"de", "Schließen"}};
+    for (const auto& c : cases) {
+        setLang(QString::fromUtf8(c.lang));
+        open(QStringLiteral("/market-products?drug=paracetamol"));
+        QWidget* close = list()->bannerCloseButton();
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->toolTip(), QString::fromUtf8(c.close)) << c.lang;
+        EXPECT_EQ(close->accessibleName(), QString::fromUtf8(c.close)) << c.lang;
+    }
+    // Tab goes from the close button to the search field; Space on the button closes the banner
+    // and leaves the keyboard in the search field.
+    QWidget* close = list()->bannerCloseButton();
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), list()->searchBar()->lineEdit());
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->bannerText(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), list()->searchBar()->lineEdit());
+}
+
 TEST_F(MarketScreens, BannerOfAnUnknownDrugShowsItsIdAndTheEmptyText) {
     publish(smallCatalog());
     // The query value is shown as it is, as plain text.
@@ -393,6 +421,85 @@ TEST_F(MarketScreens, CardsOpenTheirProductByClickAndKeyboard) {
               QStringLiteral("mp_4way"));
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/market-products/mp_4way"));
+}
+
+TEST_F(MarketScreens, KeyboardReachesSearchChipsAndCardsAndEscapeGoesBack) {
+    publish(smallCatalog());
+    open(QStringLiteral("/market-products"), 1000, true);
+    m_view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    type(QStringLiteral("a"));
+    QLineEdit* edit = list()->searchBar()->lineEdit();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    // Tab from the search field: its clear button, every chip in order, then the list; no stop
+    // in between that shows no focus.
+    QStringList reached;
+    for (int i = 0; i < 12 && QApplication::focusWidget() != list()->listView(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(focused->isVisible()) << focused->objectName().toStdString();
+        reached << focused->objectName();
+    }
+    EXPECT_EQ(reached, (QStringList{"corSearchBarClear", "marketGroupChip_all", "marketGroupChip_B",
+                                    "marketGroupChip_D", "marketGroupChip_J", "marketGroupChip_N",
+                                    "marketGroupChip_R", "list"}))
+        << reached.join(u',').toStdString();
+
+    // Space on a chip selects its group; Shift+Tab walks back to it.
+    QTest::keyClick(list()->listView(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), chip(QStringLiteral("R")));
+    QTest::keyClick(chip(QStringLiteral("R")), Qt::Key_Space);
+    EXPECT_TRUE(chip(QStringLiteral("R"))->isSelected());
+    EXPECT_EQ(rows(), (QStringList{"[4]", "4-Way"}));
+
+    // Space on the clear button empties the field and the query; the rows come back.
+    list()->searchBar()->clearButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list()->searchBar()->clearButton(), Qt::Key_Space);
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(list()->model()->filteredCount(), 1); // group R keeps one product
+
+    // Escape in the search field goes back to the page below.
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/"));
+}
+
+TEST_F(MarketScreens, KeyboardOnTheDetailPageOpensTheMonographAndGoesBack) {
+    publish(smallCatalog());
+    open(QStringLiteral("/market-products"), 1000, true);
+    m_router->push(QStringLiteral("/market-products/mp_parol"));
+    QCoreApplication::processEvents();
+    m_view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    auto* monograph =
+        shown<QAbstractButton>(m_view.get(), QStringLiteral("marketProductMonograph"));
+    auto* source = shown<QPushButton>(m_view.get(), QStringLiteral("marketProductSource"));
+    ASSERT_NE(monograph, nullptr);
+    ASSERT_NE(source, nullptr);
+    // Tab from the monograph card reaches the outside-page button.
+    monograph->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 4 && QApplication::focusWidget() != source; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), source) << reached.join(u',').toStdString();
+
+    // Escape goes back to the list; Enter on the monograph card opens the drug.
+    QTest::keyClick(source, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/market-products"));
+    m_router->push(QStringLiteral("/market-products/mp_parol"));
+    QCoreApplication::processEvents();
+    monograph = shown<QAbstractButton>(m_view.get(), QStringLiteral("marketProductMonograph"));
+    ASSERT_NE(monograph, nullptr);
+    monograph->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(monograph, Qt::Key_Return); // the card shows its press, then opens
+    EXPECT_TRUE(waitUntil(
+        [this] { return m_router->currentLocation() == QStringLiteral("/drugs/paracetamol"); }));
 }
 
 TEST_F(MarketScreens, MonographTooltipReadsMonografiVarInEveryLanguage) {

@@ -1,7 +1,6 @@
 #include "core/services/market_product_rows.h"
 
 #include "core/data/drug_search.h"
-#include "core/data/market_product_groups.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +21,71 @@ std::size_t findIn(std::string_view text, std::string_view needle, std::size_t f
 #endif
 }
 
+// The place of a heading in the order of a sorted index: "#", "0" to "9", "A" to "Z".
+int headingRank(QChar heading) {
+    const char16_t unit = heading.unicode();
+    if (unit >= u'0' && unit <= u'9') {
+        return 1 + (unit - u'0');
+    }
+    if (unit >= u'A' && unit <= u'Z') {
+        return 11 + (unit - u'A');
+    }
+    return 0;
+}
+
 } // namespace
+
+MarketListSelection MarketListSelection::everything(qsizetype count) {
+    MarketListSelection selection;
+    selection.m_all = true;
+    selection.m_count = count;
+    return selection;
+}
+
+MarketListSelection MarketListSelection::of(QList<qsizetype> positions) {
+    MarketListSelection selection;
+    selection.m_positions = std::move(positions);
+    return selection;
+}
+
+bool MarketListSelection::operator==(const MarketListSelection& other) const {
+    if (size() != other.size()) {
+        return false;
+    }
+    if (m_all && other.m_all) {
+        return true;
+    }
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (at(i) != other.at(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+MarketListRow MarketListRows::at(qsizetype row) const {
+    // The last run whose heading row is at or before the row.
+    const auto next =
+        std::upper_bound(m_runs.begin(), m_runs.end(), row,
+                         [](qsizetype r, const Run& run) { return r < run.firstRow; });
+    const Run& run = *(next - 1);
+    if (row == run.firstRow) {
+        return MarketListRow{-1, run.heading};
+    }
+    return MarketListRow{m_entries.at(run.firstEntry + (row - run.firstRow - 1)), QChar()};
+}
+
+bool MarketListRows::operator==(const MarketListRows& other) const {
+    if (size() != other.size()) {
+        return false;
+    }
+    for (qsizetype row = 0; row < size(); ++row) {
+        if (!(at(row) == other.at(row))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string_view MarketProductRows::Haystack::of(qsizetype entry) const {
     const auto index = static_cast<std::size_t>(entry);
@@ -43,23 +106,13 @@ const MarketProductRows::Haystack& MarketProductRows::haystack() {
             built.text.push_back('\n');
             built.starts.push_back(built.text.size());
             // Folded texts are ASCII; UTF-8 keeps any other character apart from a query's.
-            const QByteArray utf8 = (*m_items)[i].searchText.toUtf8();
+            const QByteArray utf8 = m_items->searchText(i).toUtf8();
             built.text.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
         }
         built.starts.push_back(built.text.size() + 1);
         m_haystack = std::move(built);
     }
     return *m_haystack;
-}
-
-MarketListItem marketListItem(const MarketProduct& product, const QString& searchText,
-                              const QString& sortKey) {
-    MarketListItem item;
-    item.searchText = searchText;
-    item.linkedDrugId = product.linkedDrugId().value_or(QString());
-    item.group = product.atcCode().isEmpty() ? QChar() : product.atcCode().front();
-    item.heading = market_products_screen::headingLetter(sortKey);
-    return item;
 }
 
 void MarketProductRows::setItems(Items items) {
@@ -105,21 +158,21 @@ void MarketProductRows::setGroup(const QString& group) {
     m_rowsValid = false;
 }
 
-const QList<qsizetype>& MarketProductRows::drugFiltered() {
+const MarketListSelection& MarketProductRows::drugFiltered() {
     if (!m_drugFilteredValid) {
         computeDrugFiltered();
     }
     return m_drugFiltered;
 }
 
-const QList<qsizetype>& MarketProductRows::filtered() {
+const MarketListSelection& MarketProductRows::filtered() {
     if (!m_filteredValid) {
         computeFiltered();
     }
     return m_filtered;
 }
 
-const QList<MarketListRow>& MarketProductRows::rows() {
+const MarketListRows& MarketProductRows::rows() {
     if (!m_rowsValid) {
         computeRows();
     }
@@ -128,102 +181,117 @@ const QList<MarketListRow>& MarketProductRows::rows() {
 
 void MarketProductRows::computeDrugFiltered() {
     ++m_runs.drugFilter;
-    m_drugFiltered.clear();
     const qsizetype count = indexSize();
     if (!m_drugFilter) {
-        m_drugFiltered.resize(count);
-        for (qsizetype i = 0; i < count; ++i) {
-            m_drugFiltered[i] = i;
-        }
+        m_drugFiltered = MarketListSelection::everything(count);
     } else {
-        const QList<MarketListItem>& items = *m_items;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (items[i].linkedDrugId == *m_drugFilter) {
-                m_drugFiltered.append(i);
+        QList<qsizetype> linked;
+        // An empty id names no drug, so it never matches the products without a link.
+        if (!m_drugFilter->isEmpty()) {
+            for (qsizetype i = 0; i < count; ++i) {
+                if (m_items->linkedDrugId(i) == *m_drugFilter) {
+                    linked.append(i);
+                }
             }
         }
+        m_drugFiltered = MarketListSelection::of(std::move(linked));
     }
     m_drugFilteredValid = true;
 }
 
 void MarketProductRows::computeFiltered() {
-    const QList<qsizetype>& candidates = drugFiltered();
+    const MarketListSelection& candidates = drugFiltered();
     // A query that only grew can match no entry the shorter one did not, so the previous
     // result (same step 1, same group) is the smaller place to look.
     const bool narrow = m_filteredFromCurrentStep1 && m_foldedQuery.contains(m_filteredQuery);
-    const QList<qsizetype> from = narrow ? m_filtered : candidates;
+    const MarketListSelection from = narrow ? m_filtered : candidates;
     ++m_runs.filter;
     if (narrow) {
         ++m_runs.narrowed;
     }
 
-    QList<qsizetype> kept;
     const bool allGroups = m_group == QLatin1String("all");
     const QChar group = m_group.size() == 1 ? m_group.front() : QChar();
-    const QList<MarketListItem>& items = *m_items;
+    const MarketListSource& items = *m_items;
     const auto inGroup = [&](qsizetype position) {
-        return allGroups || (!group.isNull() && items[position].group == group);
+        return allGroups || (!group.isNull() && items.group(position) == group);
     };
-    const QByteArray queryUtf8 = m_foldedQuery.toUtf8();
-    const std::string_view query(queryUtf8.constData(), static_cast<std::size_t>(queryUtf8.size()));
-    if (m_foldedQuery.isEmpty()) {
-        if (allGroups) {
-            kept = from;
-        } else {
-            for (const qsizetype position : from) {
-                if (inGroup(position)) {
-                    kept.append(position);
-                }
-            }
-        }
-    } else if (from.size() * 4 < indexSize()) {
-        // Few candidates: test each one's own text.
-        const Haystack& texts = haystack();
-        for (const qsizetype position : from) {
-            if (inGroup(position) && texts.of(position).find(query) != std::string_view::npos) {
-                kept.append(position);
-            }
-        }
+    if (m_foldedQuery.isEmpty() && allGroups) {
+        m_filtered = from; // every candidate stays: share them
     } else {
-        // One pass over all texts marks the entries that hold the query; then the candidates
-        // of step 1 keep their order.
-        const Haystack& texts = haystack();
-        std::vector<bool> hit(static_cast<std::size_t>(indexSize()), false);
-        bool any = false;
-        for (std::size_t at = findIn(texts.text, query, 0); at != std::string_view::npos;) {
-            const qsizetype entry = texts.entryAt(at);
-            hit[static_cast<std::size_t>(entry)] = true;
-            any = true;
-            at = findIn(texts.text, query, texts.starts[static_cast<std::size_t>(entry) + 1]);
-        }
-        if (any) {
-            for (const qsizetype position : from) {
-                if (hit[static_cast<std::size_t>(position)] && inGroup(position)) {
+        QList<qsizetype> kept;
+        const QByteArray queryUtf8 = m_foldedQuery.toUtf8();
+        const std::string_view query(queryUtf8.constData(),
+                                     static_cast<std::size_t>(queryUtf8.size()));
+        if (m_foldedQuery.isEmpty()) {
+            for (qsizetype i = 0; i < from.size(); ++i) {
+                if (inGroup(from.at(i))) {
+                    kept.append(from.at(i));
+                }
+            }
+        } else if (from.size() * 4 < indexSize()) {
+            // Few candidates: test each one's own text.
+            const Haystack& texts = haystack();
+            for (qsizetype i = 0; i < from.size(); ++i) {
+                const qsizetype position = from.at(i);
+                if (inGroup(position) && texts.of(position).find(query) != std::string_view::npos) {
                     kept.append(position);
                 }
             }
+        } else {
+            // One pass over all texts marks the entries that hold the query; then the
+            // candidates keep their order.
+            const Haystack& texts = haystack();
+            std::vector<bool> hit(static_cast<std::size_t>(indexSize()), false);
+            bool any = false;
+            for (std::size_t at = findIn(texts.text, query, 0); at != std::string_view::npos;) {
+                const qsizetype entry = texts.entryAt(at);
+                hit[static_cast<std::size_t>(entry)] = true;
+                any = true;
+                at = findIn(texts.text, query, texts.starts[static_cast<std::size_t>(entry) + 1]);
+            }
+            if (any) {
+                for (qsizetype i = 0; i < from.size(); ++i) {
+                    const qsizetype position = from.at(i);
+                    if (hit[static_cast<std::size_t>(position)] && inGroup(position)) {
+                        kept.append(position);
+                    }
+                }
+            }
         }
+        m_filtered = MarketListSelection::of(std::move(kept));
     }
-    m_filtered = std::move(kept);
     m_filteredQuery = m_foldedQuery;
     m_filteredFromCurrentStep1 = true;
     m_filteredValid = true;
 }
 
 void MarketProductRows::computeRows() {
-    const QList<qsizetype>& entries = filtered();
+    const MarketListSelection& entries = filtered();
     ++m_runs.rows;
-    m_rows.clear();
-    m_rows.reserve(entries.size() + 37);
-    QChar previous;
-    const QList<MarketListItem>* items = m_items.get();
-    for (const qsizetype position : entries) {
-        const QChar heading = (*items)[position].heading;
-        if (heading != previous) { // never null, so the first entry opens a heading
-            m_rows.append(MarketListRow{-1, heading});
-            previous = heading;
+    m_rows.m_entries = entries;
+    m_rows.m_runs.clear();
+    // The entries keep the index's order, in which each heading forms one run: a binary search
+    // finds where each run ends, so this costs a few steps per heading, not one per entry.
+    const MarketListSource& items = *m_items;
+    const qsizetype count = entries.size();
+    qsizetype first = 0;
+    while (first < count) {
+        const QChar heading = items.heading(entries.at(first));
+        const int rank = headingRank(heading);
+        qsizetype low = first + 1; // the run's end lies in [low, count]
+        qsizetype high = count;
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (headingRank(items.heading(entries.at(middle))) <= rank) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
         }
-        m_rows.append(MarketListRow{position, QChar()});
+        m_rows.m_runs.push_back(
+            MarketListRows::Run{first + qsizetype(m_rows.m_runs.size()), first, heading});
+        first = low;
     }
     m_rowsValid = true;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/models/market_product.h"
-
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <optional>
@@ -20,18 +19,46 @@
 //   3. rows          (step 2): the entries with a letter heading row before each new heading.
 // A language or theme change touches none of them; a keystroke recomputes steps 2 and 3 only,
 // and a query that only grows narrows the previous step-2 result instead of the whole step 1.
+//
+// Nothing is copied out of the index: the steps read its entries through MarketListSource, and
+// a step that keeps every entry of its input shares that input. The rows are held as their
+// heading runs (at most 37), so a row is found on demand and the list of 30,000 products costs
+// the same to open as a list of 3,000.
 
-// What the steps read of one index entry, taken once per index.
-struct MarketListItem {
-    QString searchText;   // folded brand, ingredient, ATC code and barcode
-    QString linkedDrugId; // empty when none
-    QChar group;          // first character of the ATC code; null without one
-    QChar heading;        // "#", "0"-"9" or "A"-"Z" from the sort key
+// What the steps read of the index, entry by entry, in the index's order: sorted by sort key, so
+// the headings come in the order "#", "0" to "9", "A" to "Z".
+class MarketListSource {
+public:
+    virtual ~MarketListSource() = default;
+    virtual qsizetype size() const = 0;
+    // The folded brand, ingredient, ATC code and barcode.
+    virtual QStringView searchText(qsizetype entry) const = 0;
+    // Empty when none.
+    virtual QStringView linkedDrugId(qsizetype entry) const = 0;
+    // The first character of the ATC code; null without one.
+    virtual QChar group(qsizetype entry) const = 0;
+    // "#", "0"-"9" or "A"-"Z", from the sort key.
+    virtual QChar heading(qsizetype entry) const = 0;
 };
 
-// The item of an index entry, from its product and its precomputed folded texts.
-MarketListItem marketListItem(const MarketProduct& product, const QString& searchText,
-                              const QString& sortKey);
+// Positions in the index, ascending: every entry, or a list of them.
+class MarketListSelection {
+public:
+    static MarketListSelection everything(qsizetype count);
+    static MarketListSelection of(QList<qsizetype> positions);
+
+    qsizetype size() const { return m_all ? m_count : m_positions.size(); }
+    bool isEmpty() const { return size() == 0; }
+    qsizetype at(qsizetype i) const { return m_all ? i : m_positions.at(i); }
+    bool isEverything() const { return m_all; }
+
+    bool operator==(const MarketListSelection& other) const;
+
+private:
+    bool m_all = false;
+    qsizetype m_count = 0;
+    QList<qsizetype> m_positions;
+};
 
 // One row of the list: a heading, or the entry at a position of the index.
 struct MarketListRow {
@@ -42,11 +69,35 @@ struct MarketListRow {
     bool operator==(const MarketListRow&) const = default;
 };
 
+// The rows of step 3: the entries of step 2 with a heading row before each run of one heading.
+class MarketListRows {
+public:
+    qsizetype size() const { return m_entries.size() + qsizetype(m_runs.size()); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    // The row at a position, 0 <= row < size().
+    MarketListRow at(qsizetype row) const;
+    // The number of entries (product rows).
+    qsizetype entryCount() const { return m_entries.size(); }
+
+    // Row by row.
+    bool operator==(const MarketListRows& other) const;
+
+private:
+    friend class MarketProductRows;
+    struct Run {
+        qsizetype firstRow;   // the heading row
+        qsizetype firstEntry; // its first entry, as a place in the selection
+        QChar heading;
+    };
+    MarketListSelection m_entries;
+    std::vector<Run> m_runs;
+};
+
 class MarketProductRows {
 public:
-    using Items = std::shared_ptr<const QList<MarketListItem>>;
+    using Items = std::shared_ptr<const MarketListSource>;
 
-    // The index, already sorted; a new pointer counts as a new index, the same pointer as none.
+    // The index; a new source counts as a new index, the same pointer as none.
     void setItems(Items items);
     // The drug filter; none shows every product.
     void setDrugFilter(std::optional<QString> drugId);
@@ -61,11 +112,11 @@ public:
     qsizetype indexSize() const { return m_items ? m_items->size() : 0; }
 
     // Positions in the index after step 1 (the drug banner's count is its size).
-    const QList<qsizetype>& drugFiltered();
+    const MarketListSelection& drugFiltered();
     // Positions in the index after step 2 (the header block's count is its size).
-    const QList<qsizetype>& filtered();
+    const MarketListSelection& filtered();
     // Step 3.
-    const QList<MarketListRow>& rows();
+    const MarketListRows& rows();
 
     // How often each step ran, for tests of the memoisation.
     struct Runs {
@@ -79,6 +130,7 @@ public:
 private:
     // The search texts of the index in one buffer, each after a line break, so that a query
     // (which never holds one) is found by one pass over the buffer and never across entries.
+    // Built on the first query, not before.
     struct Haystack {
         std::string text;
         std::vector<std::size_t> starts; // start of each entry's text, then the buffer's end
@@ -98,16 +150,16 @@ private:
     QString m_group = QStringLiteral("all");
 
     bool m_drugFilteredValid = false;
-    QList<qsizetype> m_drugFiltered;
+    MarketListSelection m_drugFiltered;
 
     bool m_filteredValid = false;
     // What the current step-2 result was computed from, for narrowing.
     bool m_filteredFromCurrentStep1 = false;
     QString m_filteredQuery;
-    QList<qsizetype> m_filtered;
+    MarketListSelection m_filtered;
 
     bool m_rowsValid = false;
-    QList<MarketListRow> m_rows;
+    MarketListRows m_rows;
 
     Runs m_runs;
 };

@@ -28,6 +28,8 @@ ListTexts listTexts(const QString& lang) {
     texts.openSettings = fallback("ui.marketProductsOpenSettings", "Ayarlar’dan indir", lang);
     // Read under this exact key; the built-in tables leave it to the content's translations.
     texts.monographTip = fallback("ui.marketProductHasMonograph", "Monografi var", lang);
+    // The tables' word for closing, which the sync dialog's close button reads too.
+    texts.closeFilter = fallback("ui.sync.dialog.close", "Kapat", lang);
     return texts;
 }
 

@@ -21,6 +21,7 @@ struct ListTexts {
     QString notDownloaded; // "Piyasa ilaçları henüz indirilmedi."
     QString openSettings;  // "Ayarlar’dan indir"
     QString monographTip;  // "Monografi var" unless the content translates it
+    QString closeFilter;   // the drug banner's close button: "Kapat"
 
     bool operator==(const ListTexts&) const = default;
 };

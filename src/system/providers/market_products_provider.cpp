@@ -1,6 +1,7 @@
 #include "system/providers/market_products_provider.h"
 
 #include "core/data/drug_search.h"
+#include "core/data/market_product_groups.h"
 #include "core/models/content_catalog.h"
 #include "core/models/format_errors.h"
 #include "system/providers/content_catalog_provider.h"
@@ -252,6 +253,36 @@ MarketProductsByDrug byDrug(const QList<MarketProductEntry>& index) {
         }
     }
     return map;
+}
+
+namespace {
+
+class IndexSource : public MarketListSource {
+public:
+    explicit IndexSource(QList<MarketProductEntry> index) : m_index(std::move(index)) {}
+
+    qsizetype size() const override { return m_index.size(); }
+    QStringView searchText(qsizetype entry) const override { return m_index[entry].searchText(); }
+    QStringView linkedDrugId(qsizetype entry) const override {
+        const std::optional<QString>& id = m_index[entry].product().linkedDrugId();
+        return id ? QStringView(*id) : QStringView();
+    }
+    QChar group(qsizetype entry) const override {
+        const QString& atc = m_index[entry].product().atcCode();
+        return atc.isEmpty() ? QChar() : atc.front();
+    }
+    QChar heading(qsizetype entry) const override {
+        return market_products_screen::headingLetter(m_index[entry].sortKey());
+    }
+
+private:
+    QList<MarketProductEntry> m_index;
+};
+
+} // namespace
+
+std::shared_ptr<const MarketListSource> listSource(const QList<MarketProductEntry>& index) {
+    return std::make_shared<IndexSource>(index);
 }
 
 } // namespace market_products

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/market_product.h"
+#include "core/services/market_product_rows.h"
 #include "system/providers/state_container.h"
 #include "system/services/content_sync_service.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // The market-products switch, stored under "market_products.enabled"; on when nothing is
@@ -112,6 +114,9 @@ QList<MarketProductEntry> buildIndex(const QList<MarketProduct>& products);
 // The ATC main group letters of the index, without empties and duplicates, sorted.
 QStringList atcGroups(const QList<MarketProductEntry>& index);
 MarketProductsByDrug byDrug(const QList<MarketProductEntry>& index);
+// The index as the list's steps read it, in place: the source shares the index's data and
+// converts nothing, so it costs the same for any number of products.
+std::shared_ptr<const MarketListSource> listSource(const QList<MarketProductEntry>& index);
 
 } // namespace market_products
 

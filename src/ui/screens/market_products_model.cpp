@@ -3,7 +3,7 @@
 #include <memory>
 
 MarketProductsModel::MarketProductsModel(QObject* parent) : QAbstractListModel(parent) {
-    m_rows.setItems(std::make_shared<const QList<MarketListItem>>());
+    m_rows.setItems(market_products::listSource({}));
 }
 
 void MarketProductsModel::setIndex(const QList<MarketProductEntry>& index) {
@@ -13,12 +13,7 @@ void MarketProductsModel::setIndex(const QList<MarketProductEntry>& index) {
         return;
     }
     m_index = index;
-    auto items = std::make_shared<QList<MarketListItem>>();
-    items->reserve(m_index.size());
-    for (const MarketProductEntry& entry : m_index) {
-        items->append(marketListItem(entry.product(), entry.searchText(), entry.sortKey()));
-    }
-    m_rows.setItems(std::move(items));
+    m_rows.setItems(market_products::listSource(m_index));
     publish();
 }
 
@@ -58,7 +53,7 @@ qsizetype MarketProductsModel::filteredCount() {
 
 void MarketProductsModel::publish() {
     const int before = m_rows.runs().rows;
-    const QList<MarketListRow>& rows = m_rows.rows();
+    const MarketListRows& rows = m_rows.rows();
     if (m_rows.runs().rows == before) {
         return; // same inputs, same rows
     }
@@ -87,7 +82,7 @@ const MarketProductEntry* MarketProductsModel::entryAt(int row) const {
     if (row < 1 || row > m_shown.size()) {
         return nullptr;
     }
-    const MarketListRow& shown = m_shown.at(row - 1);
+    const MarketListRow shown = m_shown.at(row - 1);
     return shown.isHeading() ? nullptr : &m_index.at(shown.entry);
 }
 

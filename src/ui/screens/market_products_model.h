@@ -21,6 +21,8 @@ public:
     explicit MarketProductsModel(QObject* parent = nullptr);
 
     // A new index (a list object not held yet) rebuilds the steps; the same one does nothing.
+    // Nothing is converted: the steps read the index in place, and rows are looked up as the
+    // view asks for them.
     void setIndex(const QList<MarketProductEntry>& index);
     void setDrugFilter(std::optional<QString> drugId);
     void setQuery(const QString& query);
@@ -60,7 +62,7 @@ private:
 
     QList<MarketProductEntry> m_index;
     MarketProductRows m_rows;
-    QList<MarketListRow> m_shown;
+    MarketListRows m_shown;
     qsizetype m_filteredCount = 0;
     QString m_subtitle;
     QString m_countWord;

@@ -11,11 +11,11 @@
 #include "ui/routing/routes.h"
 #include "ui/screens/market_products_list.h"
 #include "ui/screens/market_products_model.h"
-#include "ui/screens/market_search_field.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
+#include "ui/widgets/cor_search_bar.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
@@ -40,9 +40,10 @@ QString escapedForButton(QString text) {
 
 MarketProductsScreen::MarketProductsScreen(StateContainer& container, Router& router,
                                            std::optional<QString> drug, QWidget* parent)
-    : ScreenScaffold(container, router, parent), m_drugFilter(std::move(drug)),
-      m_model(new MarketProductsModel(this)) {
+    : ScreenScaffold(container, router, parent), m_query(new QueryNotifier(this)),
+      m_drugFilter(std::move(drug)), m_model(new MarketProductsModel(this)) {
     setObjectName(QStringLiteral("marketProductsScreen"));
+    connect(m_query, &QueryNotifier::valueChanged, this, &MarketProductsScreen::queryChanged);
     m_model->setDrugFilter(m_drugFilter);
     m_model->setIndex(container.get(marketProductIndexProvider).value());
     m_wasEmpty = m_model->marketIndex().isEmpty();
@@ -82,8 +83,7 @@ QString MarketProductsScreen::listAreaState() const {
     return m_area->currentWidget() ? m_area->currentWidget()->objectName() : QString();
 }
 
-void MarketProductsScreen::queryEdited(const QString& query) {
-    m_query = query;
+void MarketProductsScreen::queryChanged(const QString& query) {
     m_model->setQuery(query);
     updateListArea();
 }
@@ -214,8 +214,8 @@ QWidget* MarketProductsScreen::buildTop() {
         auto* close = new QToolButton;
         close->setObjectName(QStringLiteral("drugBannerClose"));
         close->setIcon(material_icon::icon(QStringLiteral("close"), 18, theme.onSurface));
-        close->setToolTip(QStringLiteral("Close"));
-        close->setAccessibleName(QStringLiteral("Close"));
+        close->setToolTip(texts.closeFilter);
+        close->setAccessibleName(texts.closeFilter);
         close->setAutoRaise(true);
         close->setCursor(Qt::PointingHandCursor);
         close->setFocusPolicy(Qt::StrongFocus);
@@ -229,11 +229,10 @@ QWidget* MarketProductsScreen::buildTop() {
         catalogChanged();
     }
 
-    // The search field, holding the query typed so far.
-    m_search = new MarketSearchField(
-        i18n::t(QStringLiteral("ui.marketProductSearchHint"), language), m_query);
+    // The search field, holding the query typed so far (text set here writes no query).
+    m_search = new CorSearchBar(language, *m_query, QStringLiteral("ui.marketProductSearchHint"));
     m_search->setObjectName(QStringLiteral("marketProductSearch"));
-    connect(m_search, &MarketSearchField::queryEdited, this, &MarketProductsScreen::queryEdited);
+    m_search->lineEdit()->setText(m_query->value());
     column->addWidget(m_search);
 
     // The group chips, from the whole index.

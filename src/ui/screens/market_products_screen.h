@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/screens/market_products_list.h"
-#include "ui/screens/market_search_field.h"
 #include "ui/screens/screen_scaffold.h"
 
 #include <QPointer>
@@ -11,7 +10,9 @@
 
 class ChipScrollRow;
 class CorChoiceChip;
+class CorSearchBar;
 class MarketProductsModel;
+class QueryNotifier;
 class QStackedWidget;
 class TextLabel;
 
@@ -33,7 +34,7 @@ public:
     // What the screen shows now, for tests.
     MarketProductsModel* model() const { return m_model; }
     MarketProductsListView* listView() const { return m_list; }
-    MarketSearchField* searchBar() const { return m_search; }
+    CorSearchBar* searchBar() const { return m_search; }
     QList<CorChoiceChip*> chips() const { return m_chips; }
     // The banner's line ("Parasetamol · 2"), empty while there is no drug filter.
     QString bannerText() const;
@@ -49,7 +50,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void queryEdited(const QString& query);
+    void queryChanged(const QString& query);
     void indexChanged();
     void catalogChanged();
     void selectGroup(const QString& group);
@@ -59,11 +60,12 @@ private:
     QWidget* buildNotDownloaded();
     bool isNarrow() const { return width() < narrowBelow; }
 
-    QString m_query;
+    // The query typed so far; the search field writes it on every edit by the user.
+    QueryNotifier* m_query = nullptr;
     std::optional<QString> m_drugFilter;
     MarketProductsModel* m_model = nullptr;
     QPointer<MarketProductsListView> m_list;
-    QPointer<MarketSearchField> m_search;
+    QPointer<CorSearchBar> m_search;
     QPointer<QStackedWidget> m_area;
     QPointer<TextLabel> m_banner;
     QPointer<QWidget> m_bannerBox;

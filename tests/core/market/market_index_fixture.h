@@ -4,6 +4,7 @@
 // text and sort key, sorted by sort key in code-unit order.
 
 #include "core/data/drug_search.h"
+#include "core/data/market_product_groups.h"
 #include "core/models/market_product.h"
 #include "core/services/market_product_rows.h"
 
@@ -35,13 +36,30 @@ inline QList<Entry> index(const QList<MarketProduct>& products) {
     return entries;
 }
 
-inline MarketProductRows::Items items(const QList<Entry>& entries) {
-    auto list = std::make_shared<QList<MarketListItem>>();
-    list->reserve(entries.size());
-    for (const Entry& entry : entries) {
-        list->append(marketListItem(entry.product, entry.searchText, entry.sortKey));
+// The steps' view of the entries, read in place as the application's index is.
+class Source : public MarketListSource {
+public:
+    explicit Source(QList<Entry> entries) : m_entries(std::move(entries)) {}
+    qsizetype size() const override { return m_entries.size(); }
+    QStringView searchText(qsizetype entry) const override { return m_entries[entry].searchText; }
+    QStringView linkedDrugId(qsizetype entry) const override {
+        const auto& id = m_entries[entry].product.linkedDrugId();
+        return id ? QStringView(*id) : QStringView();
     }
-    return list;
+    QChar group(qsizetype entry) const override {
+        const QString& atc = m_entries[entry].product.atcCode();
+        return atc.isEmpty() ? QChar() : atc.front();
+    }
+    QChar heading(qsizetype entry) const override {
+        return market_products_screen::headingLetter(m_entries[entry].sortKey);
+    }
+
+private:
+    QList<Entry> m_entries;
+};
+
+inline MarketProductRows::Items items(const QList<Entry>& entries) {
+    return std::make_shared<Source>(entries);
 }
 
 } // namespace market_fixture

@@ -108,7 +108,9 @@ protected:
     // The list as a user reads it: "[H]" for a heading, else the brand name.
     QStringList shown() {
         QStringList out;
-        for (const MarketListRow& row : rows.rows()) {
+        const MarketListRows& list = rows.rows();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const MarketListRow row = list.at(i);
             out << (row.isHeading() ? QStringLiteral("[") + row.heading + QStringLiteral("]")
                                     : entries[row.entry].product.brandName());
         }
@@ -264,11 +266,83 @@ TEST(MarketRowsTyping, IncrementalRowsEqualFreshRows) {
             fresh.setItems(items);
             fresh.setGroup(group);
             fresh.setQuery(query);
-            ASSERT_EQ(typing.rows(), fresh.rows())
+            ASSERT_TRUE(typing.rows() == fresh.rows())
                 << query.toStdString() << " / " << group.toStdString();
         }
     }
     EXPECT_GT(typing.runs().narrowed, 0);
+}
+
+// The rows are looked up on demand from their heading runs. Over a catalogue whose headings
+// come in runs of every length (one product, a few, hundreds) and in which some headings are
+// missing, each row read that way equals the row a plain walk of the filtered entries gives,
+// whatever the drug, group and query leave.
+TEST(MarketRowsOnDemand, EveryRowEqualsAWalkOfTheFilteredEntries) {
+    const char* const initials[] = {"",  "0", "1", "4", "9", "A", "A", "A", "B", "C", "Ç",
+                                    "D", "E", "F", "I", "İ", "K", "M", "M", "N", "O", "Ö",
+                                    "P", "P", "P", "R", "S", "Ş", "T", "Ü", "W", "Z"};
+    const char* const atc[] = {"N02BE01", "C07AB02", "", "B01AC06", "J01CR02", "N06AB06"};
+    QList<MarketProduct> products;
+    quint32 seed = 7;
+    for (int i = 0; i < 1200; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Initials drawn unevenly: runs of one ("Z" once), of a few and of hundreds.
+        const int pick = i == 1199 ? 31 : int((seed >> 16) % 31);
+        const std::string brand =
+            pick == 0 ? std::string("Аспирин")
+                      : initials[pick] + std::string("arka ") + std::to_string(i % 97);
+        const std::string id = "mp_" + std::to_string(i);
+        products.append(product(id.c_str(), brand.c_str(),
+                                i % 3 == 0 ? "Parasetamol" : "Metoprolol", atc[i % 6], std::nullopt,
+                                i % 4 == 0 ? std::optional<QString>(QStringLiteral("paracetamol"))
+                                           : std::nullopt));
+    }
+    const QList<Entry> entries = market_fixture::index(products);
+    const auto items = market_fixture::items(entries);
+
+    const struct {
+        std::optional<QString> drug;
+        const char* group;
+        const char* query;
+    } cases[] = {
+        {std::nullopt, "all", ""},
+        {std::nullopt, "all", "arka 1"},
+        {std::nullopt, "N", ""},
+        {std::nullopt, "C", "metoprolol"},
+        {std::nullopt, "all", "zarka"},
+        {std::nullopt, "all", "96"},
+        {QStringLiteral("paracetamol"), "all", ""},
+        {QStringLiteral("paracetamol"), "N", "5"},
+        {QStringLiteral("paracetamol"), "J", ""},
+        {std::nullopt, "all", "nothing at all"},
+    };
+    for (const auto& c : cases) {
+        MarketProductRows rows;
+        rows.setItems(items);
+        rows.setDrugFilter(c.drug);
+        rows.setGroup(QString::fromUtf8(c.group));
+        rows.setQuery(QString::fromUtf8(c.query));
+
+        QList<MarketListRow> walked;
+        const MarketListSelection& kept = rows.filtered();
+        QChar previous;
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const QChar heading =
+                market_products_screen::headingLetter(entries[kept.at(i)].sortKey);
+            if (heading != previous) {
+                walked.append(MarketListRow{-1, heading});
+                previous = heading;
+            }
+            walked.append(MarketListRow{kept.at(i), QChar()});
+        }
+        const MarketListRows& found = rows.rows();
+        const std::string label = std::string(c.group) + " / " + c.query;
+        ASSERT_EQ(found.size(), walked.size()) << label;
+        EXPECT_EQ(found.entryCount(), kept.size()) << label;
+        for (qsizetype row = 0; row < found.size(); ++row) {
+            ASSERT_EQ(found.at(row), walked.at(row)) << label << " row " << row;
+        }
+    }
 }
 
 TEST(MarketListTexts, TheMonographTipReadsItsOwnKey) {
