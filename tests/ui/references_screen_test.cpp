@@ -626,10 +626,18 @@ TEST_F(ReferencesScreenTest, Screenshots) {
         setLang(QStringLiteral("en"));
         ReferencesScreen* screen = open(400, 900);
         click(chip(screen, "assistant"));
+        QTest::qWait(250);
         expectScreenshot(m_view.get(),
                          QStringLiteral("references_%1_assistants").arg(dark ? "dark" : "light"),
                          dark);
+        click(chip(screen, "all"));
+        type(screen, QStringLiteral("standard formula"));
+        QTest::qWait(250);
+        expectScreenshot(m_view.get(),
+                         QStringLiteral("references_%1_standard").arg(dark ? "dark" : "light"),
+                         dark);
         type(screen, QStringLiteral("zzqx"));
+        QTest::qWait(250);
         expectScreenshot(m_view.get(),
                          QStringLiteral("references_%1_empty").arg(dark ? "dark" : "light"), dark);
     }
