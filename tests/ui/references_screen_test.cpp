@@ -597,6 +597,8 @@ TEST_F(ReferencesScreenTest, LanguageRelabelsKeepingQueryFilterAndPlace) {
     EXPECT_EQ(screen->list(), list);
     EXPECT_EQ(screen->model()->buildCount(), builds + 1);
     EXPECT_EQ(screen->searchBar()->lineEdit()->text(), QStringLiteral("a"));
+    // The new field has the keyboard, as the old one had.
+    EXPECT_TRUE(waitUntil([screen] { return screen->searchBar()->lineEdit()->hasFocus(); }));
     EXPECT_TRUE(chip(screen, "drug")->isSelected());
     EXPECT_EQ(chip(screen, "drug")->label(), QStringLiteral("Arzneimittel"));
     EXPECT_EQ(rowsOf(list).first(), QStringLiteral("# Arzneimittel"));
