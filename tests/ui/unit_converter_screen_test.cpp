@@ -298,6 +298,39 @@ TEST_F(UnitConverterScreenTest, ALanguageChangeKeepsTheStateAndRelabels) {
     EXPECT_EQ(tiles(), QStringList{QStringLiteral("mmol/mol (IFCC)=53.01")});
 }
 
+TEST_F(UnitConverterScreenTest, SmallTextsReachReadableContrastInBothThemes) {
+    // Each small text on the ground it stands on: the unit labels on the card and the result
+    // tiles, the heading and the hint on the page.
+    struct Case {
+        const char* label;
+        bool onCard;
+    };
+    const Case cases[] = {{"substanceUnits", true},
+                          {"resultUnit", true},
+                          {"resultsHeading", false},
+                          {"tapHint", false}};
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        const AppTheme& theme = AppTheme::forMode(dark);
+        open();
+        pickSubstance(QStringLiteral("ure_bun"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (dark ? " dark" : " light"));
+            if (QLatin1String(c.label) == QLatin1String("tapHint")) {
+                type(QString());
+            } else {
+                type(QStringLiteral("10"));
+            }
+            auto* label = shown<TextLabel>(m_view.get(), QString::fromLatin1(c.label));
+            ASSERT_NE(label, nullptr);
+            const QColor ground = c.onCard ? theme.cardColor : theme.pageBackground;
+            EXPECT_GE(AppTheme::contrastRatio(AppTheme::over(label->color(), ground), ground), 4.5)
+                << label->color().name(QColor::HexArgb).toStdString() << " on "
+                << ground.name().toStdString();
+        }
+    }
+}
+
 TEST_F(UnitConverterScreenTest, Screenshots) {
     for (const bool dark : {false, true}) {
         setDark(dark);

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QScrollBar>
 
 namespace {
@@ -22,6 +23,8 @@ constexpr double smallSize = 11.5;
 constexpr double badgeSize = 10.5;
 constexpr int linkMark = 28;
 constexpr int detailLines = 3;
+// Room kept above and below a card the page scrolls into view.
+constexpr int rowGapMargin = 16;
 
 Kind kindOf(const QModelIndex& index) {
     return Kind(index.data(card_list::kindRole).toInt());
@@ -52,6 +55,9 @@ struct CardGeometry {
     double textWidth = 0;
     QStringList title;
     QStringList detail;
+    QStringList note;
+    double noteLine = 0;
+    QRectF mark;
     double titleHeight = 0;
     double lineHeight = 0;
     double detailHeight = 0;
@@ -69,6 +75,14 @@ CardGeometry cardGeometry(const QStyleOptionViewItem& option, const QModelIndex&
     g.title = text_lines::wrapped(index.data(Qt::DisplayRole).toString(), title, g.textWidth, 2);
     g.titleHeight = g.title.size() * QFontMetricsF(title).height();
     g.lineHeight = QFontMetricsF(sized(option.font, smallSize, QFont::Normal)).height() + 4;
+    const QString note = index.data(card_list::noteRole).toString();
+    double noteHeight = 0;
+    if (!note.trimmed().isEmpty()) {
+        const QFont small = sized(option.font, smallSize, QFont::Normal);
+        g.note = text_lines::wrapped(note, small, g.textWidth, detailLines);
+        g.noteLine = QFontMetricsF(small).height();
+        noteHeight = 2 + g.note.size() * g.noteLine;
+    }
     const QString detail = index.data(card_list::detailRole).toString();
     if (!detail.trimmed().isEmpty()) {
         QFont italic = sized(option.font, smallSize, QFont::Normal);
@@ -77,10 +91,25 @@ CardGeometry cardGeometry(const QStyleOptionViewItem& option, const QModelIndex&
                                        text_lines::LongWords::breakAnywhere);
         g.detailHeight = 4 + g.detail.size() * QFontMetricsF(italic).height();
     }
+    const QString mark = index.data(card_list::markRole).toString();
+    double markHeight = 0;
+    QSizeF markSize;
+    if (!mark.isEmpty()) {
+        const QFontMetricsF metrics(sized(option.font, badgeSize, QFont::ExtraBold));
+        const double iconPart = index.data(card_list::markIconRole).toString().isEmpty() ? 0 : 16;
+        markSize = QSizeF(std::min(g.textWidth, 8 + iconPart + metrics.horizontalAdvance(mark) + 8),
+                          std::ceil(metrics.height()) + 6);
+        markHeight = 6 + markSize.height();
+    }
     const double inner =
-        std::max<double>(CardDelegate::iconTile, g.titleHeight + 4 + g.lineHeight + g.detailHeight);
+        std::max<double>(CardDelegate::iconTile, g.titleHeight + 4 + g.lineHeight + noteHeight +
+                                                     g.detailHeight + markHeight);
     g.height = std::ceil(pad + inner + pad);
     g.box = QRectF(option.rect.left() + 0.5, option.rect.top() + 0.5, width - 1, g.height - 1);
+    if (!mark.isEmpty()) {
+        g.mark = QRectF(
+            QPointF(g.box.left() + g.textLeft, g.box.bottom() - pad - markSize.height()), markSize);
+    }
     g.icon = QRectF(g.box.left() + pad, g.box.top() + pad, CardDelegate::iconTile,
                     CardDelegate::iconTile);
     return g;
@@ -159,6 +188,17 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
     y += g.lineHeight;
 
+    if (!g.note.isEmpty()) {
+        painter->setFont(sized(option.font, smallSize, QFont::Normal));
+        painter->setPen(AppTheme::withOpacity(theme.onSurface, 0.6));
+        y += 2;
+        for (const QString& line : g.note) {
+            painter->drawText(QRectF(x, y, g.textWidth, g.noteLine),
+                              Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += g.noteLine;
+        }
+    }
+
     const bool linked = !index.data(card_list::linkRole).toString().isEmpty();
     if (!g.detail.isEmpty()) {
         QFont italic = sized(option.font, smallSize, QFont::Normal);
@@ -174,6 +214,29 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               Qt::AlignLeft | Qt::AlignVCenter, line);
             y += detailLine;
         }
+    }
+    if (!g.mark.isEmpty()) {
+        // A faint box: an icon and the mark's text, faded.
+        QPainterPath box;
+        box.addRoundedRect(g.mark, 6, 6);
+        painter->fillPath(box, AppTheme::withOpacity(theme.onSurface, 0.06));
+        const QColor faded = AppTheme::withOpacity(theme.onSurface, 0.7);
+        double textLeft = g.mark.left() + 8;
+        const QString icon = index.data(card_list::markIconRole).toString();
+        if (!icon.isEmpty()) {
+            kit::paintGlyph(*painter, QRectF(textLeft - 2, g.mark.top(), 16, g.mark.height()), icon,
+                            13, faded);
+            textLeft += 16;
+        }
+        const QFont markFont = sized(option.font, badgeSize, QFont::ExtraBold);
+        painter->setFont(markFont);
+        painter->setPen(faded);
+        const QRectF textBox(textLeft, g.mark.top(), g.mark.right() - 8 - textLeft,
+                             g.mark.height());
+        painter->drawText(
+            textBox, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(markFont).elidedText(index.data(card_list::markRole).toString(),
+                                               Qt::ElideRight, textBox.width()));
     }
     if (linked) {
         const QRectF mark(g.box.right() - cardPadding - 20, g.box.top() + cardPadding + 8, 20, 20);
@@ -229,6 +292,18 @@ void CardListView::setModel(QAbstractItemModel* model) {
         m_keptRow = currentIndex().row();
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_fitsRows) {
+            // The page keeps its own place; the rows are laid out once, after the events
+            // that changed the model (a language change resets it more than once).
+            m_keepPlace = true;
+            if (m_keptRow >= 0 && m_keptRow < this->model()->rowCount() &&
+                isCard(this->model()->index(m_keptRow, 0))) {
+                setCurrentIndex(this->model()->index(m_keptRow, 0));
+            }
+            m_keepPlace = false;
+            updateFocusPolicy();
+            return;
+        }
         // Laid out at once, so the old position can be taken again.
         doItemsLayout();
         if (m_keptRow >= 0 && m_keptRow < this->model()->rowCount() &&
@@ -236,11 +311,113 @@ void CardListView::setModel(QAbstractItemModel* model) {
             setCurrentIndex(this->model()->index(m_keptRow, 0));
         }
         verticalScrollBar()->setValue(m_keptScroll);
+        updateFocusPolicy();
     });
+    updateFocusPolicy();
 }
 
 bool CardListView::isCard(const QModelIndex& index) const {
-    return index.isValid() && kindOf(index) == Kind::card;
+    return index.isValid() && kindOf(index) == Kind::card &&
+           !index.data(card_list::inertRole).toBool();
+}
+
+bool CardListView::hasActiveCards() const {
+    if (!model()) {
+        return false;
+    }
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        if (isCard(model()->index(row, 0))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CardListView::updateFocusPolicy() {
+    // A list without a card to open is no Tab stop.
+    const bool active = hasActiveCards();
+    if (!active && hasFocus()) {
+        focusNextChild();
+    }
+    setFocusPolicy(active ? Qt::TabFocus : Qt::NoFocus);
+    if (!isCard(currentIndex())) {
+        setCurrentIndex(QModelIndex());
+    }
+}
+
+void CardListView::setFitsRows(bool fits) {
+    m_fitsRows = fits;
+    setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Preferred, fits ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    fitHeight();
+}
+
+void CardListView::fitHeight() {
+    if (!m_fitsRows) {
+        return;
+    }
+    const int wanted = model() && model()->rowCount() > 0 ? contentsSize().height() : 0;
+    if (wanted != height() || minimumHeight() != wanted) {
+        setFixedHeight(wanted);
+    }
+}
+
+void CardListView::updateGeometries() {
+    QListView::updateGeometries();
+    fitHeight();
+}
+
+namespace {
+
+// The page scroll area the view stands in.
+QScrollArea* pageScrollOf(const QWidget* widget) {
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(w);
+            scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget)) {
+            return scroll;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CardListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!m_fitsRows) {
+        QListView::scrollTo(index, hint);
+        return;
+    }
+    QScrollArea* page = pageScrollOf(this);
+    if (!page || !index.isValid() || m_keepPlace) {
+        return;
+    }
+    const QRect row = visualRect(index);
+    const QPoint centre = viewport()->mapTo(page->widget(), row.center());
+    page->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + rowGapMargin);
+}
+
+void CardListView::paintEvent(QPaintEvent* event) {
+    // The rows the paint reaches, as QListView picks them.
+    int painted = 0;
+    if (model()) {
+        const QRect area = event->rect();
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const QRect r = visualRect(model()->index(row, 0));
+            if (r.bottom() >= area.top() && r.top() <= area.bottom()) {
+                ++painted;
+            } else if (r.top() > area.bottom()) {
+                break;
+            }
+        }
+    }
+    m_lastPainted = painted;
+    QListView::paintEvent(event);
+}
+
+void CardListView::mouseMoveEvent(QMouseEvent* event) {
+    QListView::mouseMoveEvent(event);
+    viewport()->setCursor(isCard(indexAt(event->position().toPoint())) ? Qt::PointingHandCursor
+                                                                       : Qt::ArrowCursor);
 }
 
 void CardListView::activate(const QModelIndex& index) {
@@ -264,6 +441,15 @@ void CardListView::keyPressEvent(QKeyEvent* event) {
     default:
         QListView::keyPressEvent(event);
     }
+}
+
+void CardListView::mousePressEvent(QMouseEvent* event) {
+    // A press on a header, an inert card or between cards moves neither cursor nor focus.
+    if (!isCard(indexAt(event->position().toPoint()))) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
 }
 
 void CardListView::mouseReleaseEvent(QMouseEvent* event) {

@@ -9,8 +9,10 @@
 //
 // The model answers the roles below; the delegate paints each row by its kind: a type header
 // (capitals, primary colour), a category header (faded) or a card (the kit's surface card with
-// an accent-tinted icon tile, the title, a badge pill and a faded line, a detail of at most
-// three lines, and an "open" mark on rows that have a link).
+// an accent-tinted icon tile, the title, a badge pill and a faded line, a faded note, a detail
+// of at most three lines, a faint boxed mark, and an "open" mark on rows that have a link).
+// A card is a button unless it says it is inert: an inert card is never current, never
+// activates and shows no pointing hand.
 namespace card_list {
 
 enum class Kind { header, subheader, card };
@@ -23,6 +25,10 @@ enum Role {
     iconRole,                    // icon-font name of the tile (QString)
     accentRole,                  // tile colour (QColor)
     linkRole,                    // address a tap opens; none for rows without one (QString)
+    noteRole,                    // faded line under the badge line, up to three lines (QString)
+    markRole,                    // text of a faint boxed mark at the foot of the card (QString)
+    markIconRole,                // icon-font name shown before the mark's text (QString)
+    inertRole,                   // true: the card is not a button (bool; absent: false)
 };
 
 } // namespace card_list
@@ -44,14 +50,28 @@ public:
 // The list view of the kit: scrolls by pixels, never sideways, rows of varying height laid out
 // again when the width changes. Tab reaches the list (focus ring on the current card); the
 // arrow keys move between cards; Enter or Space, or a click, activates a card (rowActivated).
-// Headers are never current and never activate. A reset of the model (a new language, a new
-// catalog) keeps the scroll position and the current row.
+// Headers and inert cards are never current and never activate; a list without a card that
+// activates is no Tab stop. A reset of the model (a new language, a new catalog) keeps the
+// scroll position and the current row.
+//
+// Fitted to its rows (setFitsRows), the view never scrolls itself: it takes the height of all
+// its rows and stands in a page's scroll area between other widgets; it still paints only the
+// rows the page shows, and the page scrolls the current card into view.
 class CardListView : public QListView {
     Q_OBJECT
 public:
     explicit CardListView(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
+
+    void setFitsRows(bool fits);
+    bool fitsRows() const { return m_fitsRows; }
+    // True while the model holds a card that activates.
+    bool hasActiveCards() const;
+    // The rows the last paint reached (for tests of the lazy painting).
+    int lastPaintedRows() const { return m_lastPainted; }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     // The rectangle of a row in the view's coordinates (for tests and tools).
     QRect rowRect(int row) const { return visualRect(model()->index(row, 0)); }
@@ -61,16 +81,26 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // A card that is a button.
     bool isCard(const QModelIndex& index) const;
     void activate(const QModelIndex& index);
+    void updateFocusPolicy();
+    void fitHeight();
 
     int m_keptScroll = 0;
     int m_keptRow = -1;
+    bool m_fitsRows = false;
+    bool m_keepPlace = false;
+    int m_lastPainted = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/data/l10n/i18n.h"
 #include "core/data/reference_index.h"
 #include "core/models/content_catalog.h"
+#include "core/text/text_rules.h"
 #include "ui/kit/card_list_view.h"
 
 #include <QColor>
@@ -31,21 +32,54 @@ void ReferenceListModel::setGateActive(bool active) {
     if (active == m_gateActive) {
         return;
     }
+    const auto before = reference_list::effectiveFilter(m_filter, m_gateActive);
     m_gateActive = active;
-    regroup();
+    if (before != reference_list::effectiveFilter(m_filter, m_gateActive)) {
+        m_visible = reference_list::visibleRows(m_entries, m_gateActive);
+        rematch();
+        return;
+    }
+    refilterVisible();
+}
+
+void ReferenceListModel::setQuery(const QString& query) {
+    const QString normalized = text_rules::trimBlank(query).toLower();
+    if (normalized == m_query) {
+        return;
+    }
+    m_query = normalized;
+    rematch();
+}
+
+void ReferenceListModel::setFilter(reference_list::ReferenceFilter filter) {
+    if (filter == m_filter) {
+        return;
+    }
+    const auto before = reference_list::effectiveFilter(m_filter, m_gateActive);
+    m_filter = filter;
+    if (before != reference_list::effectiveFilter(m_filter, m_gateActive)) {
+        rematch();
+    }
 }
 
 void ReferenceListModel::rebuildEntries() {
     m_entries = m_catalog ? reference_index::buildReferenceEntries(*m_catalog, m_lang)
                           : QList<ReferenceEntry>{};
     ++m_builds;
-    regroup();
+    refilterVisible();
 }
 
-void ReferenceListModel::regroup() {
-    beginResetModel();
+void ReferenceListModel::refilterVisible() {
     m_visible = reference_list::visibleRows(m_entries, m_gateActive);
-    m_items = reference_list::buildListItems(m_visible);
+    rematch();
+}
+
+void ReferenceListModel::rematch() {
+    beginResetModel();
+    m_matching = reference_list::matchingRows(
+        m_visible, m_query, reference_list::effectiveFilter(m_filter, m_gateActive));
+    ++m_matchPasses;
+    m_items = reference_list::buildListItems(m_matching);
     endResetModel();
 }
 
@@ -57,38 +91,20 @@ const ReferenceEntry* ReferenceListModel::entryAt(int row) const {
     if (item.kind != ReferenceListItem::Kind::entry) {
         return nullptr;
     }
-    return &m_visible[item.entryIndex];
+    return &m_matching[item.entryIndex];
 }
 
 int ReferenceListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) {
         return 0;
     }
-    return m_items.isEmpty() ? 1 : int(m_items.size());
+    return int(m_items.size());
 }
 
 QVariant ReferenceListModel::data(const QModelIndex& index, int role) const {
     using card_list::Kind;
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
-    }
-    if (m_items.isEmpty()) {
-        // Nothing listed: one card that says so and opens nothing.
-        switch (role) {
-        case card_list::kindRole:
-            return int(Kind::card);
-        case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-            return i18n::t(QStringLiteral("ui.noReferences"), m_lang);
-        case card_list::subtitleRole:
-            return i18n::t(QStringLiteral("ui.noReferencesSub"), m_lang);
-        case card_list::iconRole:
-            return QStringLiteral("search_off");
-        case card_list::accentRole:
-            return QColor(0xFF9E9E9E);
-        default:
-            return {};
-        }
     }
     const ReferenceListItem& item = m_items[index.row()];
     switch (item.kind) {
@@ -111,7 +127,7 @@ QVariant ReferenceListModel::data(const QModelIndex& index, int role) const {
     case ReferenceListItem::Kind::entry:
         break;
     }
-    const ReferenceEntry& entry = m_visible[item.entryIndex];
+    const ReferenceEntry& entry = m_matching[item.entryIndex];
     switch (role) {
     case card_list::kindRole:
         return int(Kind::card);
@@ -130,6 +146,15 @@ QVariant ReferenceListModel::data(const QModelIndex& index, int role) const {
         return QColor::fromRgba(entry.iconColor);
     case card_list::linkRole:
         return entry.hasExternalUrl() ? *entry.referenceUrl : QString();
+    case card_list::noteRole:
+        return entry.subtitle && !entry.subtitle->trimmed().isEmpty() ? *entry.subtitle : QString();
+    case card_list::markRole:
+        return entry.isStandardFormula ? i18n::t(QStringLiteral("ui.standardFormula"), m_lang)
+                                       : QString();
+    case card_list::markIconRole:
+        return entry.isStandardFormula ? QStringLiteral("functions") : QString();
+    case card_list::inertRole:
+        return !entry.hasExternalUrl();
     default:
         return {};
     }

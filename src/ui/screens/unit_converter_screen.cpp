@@ -38,6 +38,12 @@ QString t(const QString& key, const QString& lang) {
     return i18n::t(key, lang);
 }
 
+// A faded text colour that still reads at 4.5:1 on its ground.
+QColor fadedOn(const AppTheme& theme, double opacity, const QColor& ground) {
+    return theme.readableOn(AppTheme::over(AppTheme::withOpacity(theme.onSurface, opacity), ground),
+                            ground);
+}
+
 // Keeps only digits, "." and ",": a sign, an exponent or a blank typed or pasted is dropped
 // before it reaches the field.
 class ValueCharactersValidator : public QValidator {
@@ -181,7 +187,7 @@ protected:
             QFont f = font();
             f.setWeight(QFont::Bold);
             painter.setFont(f);
-            painter.setPen(copiedGreen);
+            painter.setPen(theme.readableOn(copiedGreen, theme.cardColor));
             painter.drawText(QRectF(8 + 18 + 4, 0, width() - 8 - 18 - 4, height()),
                              Qt::AlignVCenter | Qt::AlignLeft, copiedLabel());
         }
@@ -244,16 +250,17 @@ public:
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         const AppTheme& theme = AppTheme::of(this);
-        auto* name = makeTextLabel(substance.name(lang),
-                                   TextStyle{AppTheme::mediumBodySize,
-                                             selected ? QFont::Bold : QFont::Medium,
-                                             selected ? converterAccent : theme.onSurface},
-                                   TextLabel::Wrap::wrapWords, this);
+        auto* name = makeTextLabel(
+            substance.name(lang),
+            TextStyle{AppTheme::mediumBodySize, selected ? QFont::Bold : QFont::Medium,
+                      selected ? theme.readableOn(converterAccent, theme.surface)
+                               : theme.onSurface},
+            TextLabel::Wrap::wrapWords, this);
         name->setObjectName(QStringLiteral("substanceName"));
-        auto* units = makeTextLabel(substance.unitLabelsLine(),
-                                    TextStyle{AppTheme::smallBodySize, QFont::Normal,
-                                              AppTheme::withOpacity(theme.onSurface, 0.55)},
-                                    TextLabel::Wrap::wrapAnywhere, this);
+        auto* units = makeTextLabel(
+            substance.unitLabelsLine(),
+            TextStyle{AppTheme::smallBodySize, QFont::Normal, fadedOn(theme, 0.55, theme.surface)},
+            TextLabel::Wrap::wrapAnywhere, this);
         texts->addWidget(name);
         texts->addWidget(units);
         row->addLayout(texts, 1);
@@ -481,10 +488,10 @@ void UnitConverterScreen::fill() {
     headingRow->setContentsMargins(0, 6, 0, 0);
     headingRow->setSpacing(10);
     headingRow->addWidget(makeRule(theme, heading), 1);
-    auto* resultsLabel = makeTextLabel(t(QStringLiteral("unitConverter.results"), language),
-                                       TextStyle{AppTheme::smallBodySize, QFont::Bold,
-                                                 AppTheme::withOpacity(theme.onSurface, 0.55)},
-                                       TextLabel::Wrap::elide, heading);
+    auto* resultsLabel = makeTextLabel(
+        t(QStringLiteral("unitConverter.results"), language),
+        TextStyle{AppTheme::smallBodySize, QFont::Bold, fadedOn(theme, 0.55, theme.pageBackground)},
+        TextLabel::Wrap::elide, heading);
     resultsLabel->setObjectName(QStringLiteral("resultsHeading"));
     resultsLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     resultsLabel->setMinimumWidth(
@@ -562,10 +569,10 @@ QWidget* UnitConverterScreen::makeSubstanceCard() {
     auto* name = makeTextLabel(current.name(language), TextStyle{16, QFont::Bold, theme.onSurface},
                                TextLabel::Wrap::wrapWords, rowWidget);
     name->setObjectName(QStringLiteral("substanceName"));
-    auto* units = makeTextLabel(current.unitLabelsLine(),
-                                TextStyle{AppTheme::smallBodySize, QFont::Normal,
-                                          AppTheme::withOpacity(theme.onSurface, 0.55)},
-                                TextLabel::Wrap::wrapAnywhere, rowWidget);
+    auto* units = makeTextLabel(
+        current.unitLabelsLine(),
+        TextStyle{AppTheme::smallBodySize, QFont::Normal, fadedOn(theme, 0.55, theme.cardColor)},
+        TextLabel::Wrap::wrapAnywhere, rowWidget);
     units->setObjectName(QStringLiteral("substanceUnits"));
     texts->addWidget(name);
     texts->addWidget(units);
@@ -656,7 +663,7 @@ void UnitConverterScreen::recalculate() {
                           0, Qt::AlignHCenter);
         auto* hint = makeTextLabel(t(QStringLiteral("unitConverter.tapHint"), language),
                                    TextStyle{AppTheme::mediumBodySize, QFont::Normal,
-                                             AppTheme::withOpacity(theme.onSurface, 0.6)},
+                                             fadedOn(theme, 0.6, theme.pageBackground)},
                                    TextLabel::Wrap::wrapWords, empty);
         hint->setObjectName(QStringLiteral("tapHint"));
         hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -678,7 +685,8 @@ void UnitConverterScreen::recalculate() {
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         auto* unit = makeTextLabel(result.label,
-                                   TextStyle{AppTheme::smallBodySize, QFont::Bold, converterAccent},
+                                   TextStyle{AppTheme::smallBodySize, QFont::Bold,
+                                             theme.readableOn(converterAccent, theme.cardColor)},
                                    TextLabel::Wrap::wrapAnywhere, rowWidget);
         unit->setObjectName(QStringLiteral("resultUnit"));
         auto* value = makeTextLabel(unit_converter_text::formatValue(result.value),

@@ -109,6 +109,8 @@ ChipScrollRow::ChipScrollRow(int itemCount, ItemBuilder itemBuilder, ItemBuilder
     setFixedHeight(height);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The chips are the Tab stops, not the strip that holds them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The chips are the Tab stops; the scroll area around them is none (it shows no focus).
