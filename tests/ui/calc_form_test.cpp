@@ -356,7 +356,8 @@ TEST(CalcForm, DatePickerReportsIsoDateAndHonoursDaysAhead) {
         calendar->setSelectedDate(picked);
         dialog->accept();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(edit->text(), picked.toString(QStringLiteral("yyyy-MM-dd")));
+        // Shown as English writes dates, kept as an ISO date.
+        EXPECT_EQ(edit->text(), picked.toString(QStringLiteral("MM/dd/yyyy")));
         EXPECT_EQ(harness.last().value(field.key),
                   CalcValue(picked.toString(QStringLiteral("yyyy-MM-dd"))));
     }
@@ -371,6 +372,51 @@ TEST(CalcForm, DatePickerReportsIsoDateAndHonoursDaysAhead) {
     ASSERT_TRUE(dialog);
     dialog->reject();
     EXPECT_EQ(harness.reported.size(), before);
+}
+
+TEST(CalcForm, DatesShowInTheLanguagesFormAndItsCalendar) {
+    struct Case {
+        QString lang;
+        QString shown;
+        Qt::DayOfWeek firstDay;
+        QString monthName;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("en"), QStringLiteral("09/10/2026"), Qt::Sunday,
+         QStringLiteral("September")},
+        {QStringLiteral("tr"), QStringLiteral("10.09.2026"), Qt::Monday, QStringLiteral("Eylül")},
+        {QStringLiteral("de"), QStringLiteral("10.09.2026"), Qt::Monday,
+         QStringLiteral("September")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang.toStdString());
+        FormHarness harness(QStringLiteral("edd"), fieldsOf(QStringLiteral("edd")),
+                            {{QStringLiteral("lmp"), QStringLiteral("2026-09-10")}}, c.lang);
+        QLineEdit* edit = harness.edit(QStringLiteral("lmp"));
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->text(), c.shown);
+
+        QTest::mouseClick(edit, Qt::LeftButton);
+        auto* dialog =
+            harness.form->window()->findChild<QDialog*>(QStringLiteral("calcDatePicker"));
+        ASSERT_TRUE(dialog);
+        auto* calendar = dialog->findChild<QCalendarWidget*>();
+        // It opens on the date the field holds, in the language's calendar, without week
+        // numbers.
+        EXPECT_EQ(calendar->selectedDate(), QDate(2026, 9, 10));
+        EXPECT_EQ(calendar->firstDayOfWeek(), c.firstDay);
+        EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+        EXPECT_EQ(calendar->locale().standaloneMonthName(9), c.monthName);
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A language change rewrites the shown date, not the value.
+    FormHarness harness(QStringLiteral("edd"), fieldsOf(QStringLiteral("edd")),
+                        {{QStringLiteral("lmp"), QStringLiteral("2027-06-17")}});
+    EXPECT_EQ(harness.edit(QStringLiteral("lmp"))->text(), QStringLiteral("06/17/2027"));
+    harness.form->setLang(QStringLiteral("de"));
+    EXPECT_EQ(harness.edit(QStringLiteral("lmp"))->text(), QStringLiteral("17.06.2027"));
+    EXPECT_TRUE(harness.reported.isEmpty());
 }
 
 TEST(CalcForm, ScreenshotsInBothThemes) {
