@@ -1,6 +1,7 @@
 #include "ui/widgets/calc_form.h"
 
 #include "core/data/all_calculators.h"
+#include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 
 #include "support/screenshot.h"
@@ -372,6 +373,55 @@ TEST(CalcForm, DatePickerReportsIsoDateAndHonoursDaysAhead) {
     ASSERT_TRUE(dialog);
     dialog->reject();
     EXPECT_EQ(harness.reported.size(), before);
+}
+
+// True when the piece of a shown line stands in the text between word boundaries: a blank or
+// the text's end, or just after a hyphen or slash (where a line may break).
+bool standsWhole(const QString& text, const QString& piece) {
+    const auto breakAfter = [](QChar c) {
+        return c.isSpace() || c == u'-' || c == u'/' || c == u'–' || c == u'—';
+    };
+    for (qsizetype at = text.indexOf(piece); at >= 0; at = text.indexOf(piece, at + 1)) {
+        const qsizetype end = at + piece.size();
+        const bool startsWell = at == 0 || breakAfter(text.at(at - 1));
+        const bool endsWell =
+            end == text.size() || text.at(end).isSpace() || breakAfter(piece.back());
+        if (startsWell && endsWell) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(CalcForm, LabelsOfEveryFormKeepTheirWordsWholeAtANarrowWidth) {
+    // German has the longest words ("Intensivüberwachung"); at this width some do not fit a
+    // line. A word is shown whole, or cut with "…" on its own line, never split or clipped.
+    constexpr int width = 200;
+    for (const CalculatorPtr& calculator : allCalculators()) {
+        if (calculator->fields.isEmpty()) {
+            continue;
+        }
+        FormHarness harness(calculator->id, calculator->fields, {}, QStringLiteral("de"));
+        harness.form->resize(width, harness.form->heightForWidth(width));
+        QCoreApplication::processEvents();
+        for (const QLabel* label : harness.form->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(harness.form) && label->wordWrap()) {
+                ADD_FAILURE() << calculator->id.toStdString() << ": a wrapping QLabel shows \""
+                              << label->text().toStdString() << "\"";
+            }
+        }
+        for (const TextLabel* label : harness.form->findChildren<TextLabel*>()) {
+            for (const QString& line : label->shownLines()) {
+                for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                    const bool whole = standsWhole(label->text(), word);
+                    const bool cut = word.endsWith(QStringLiteral("…"));
+                    EXPECT_TRUE(whole || cut)
+                        << calculator->id.toStdString() << ": \"" << word.toStdString()
+                        << "\" in \"" << label->text().toStdString() << "\"";
+                }
+            }
+        }
+    }
 }
 
 TEST(CalcForm, DatesShowInTheLanguagesFormAndItsCalendar) {

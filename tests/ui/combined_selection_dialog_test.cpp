@@ -221,7 +221,7 @@ TEST_F(CombinedSelectionDialogTest, CornersAreCutWhereTheWindowSystemDoesNotBlen
 TEST_F(CombinedSelectionDialogTest, Screenshots) {
     for (const QString& lang : {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
         for (const bool dark : {false, true}) {
-            QApplication::setPalette(AppTheme::forMode(dark).palette());
+            AppTheme::applyToApplication(dark);
             for (const int width : {400, 1000}) {
                 QWidget window;
                 window.resize(width, 800);

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QTest>
@@ -17,7 +18,7 @@
 
 namespace {
 
-class SelectBoxTest : public ::testing::Test {
+class KitInputsTest : public ::testing::Test {
 protected:
     void SetUp() override { AppTheme::applyToApplication(false); }
     void TearDown() override { AppTheme::applyToApplication(false); }
@@ -49,7 +50,7 @@ public:
 
 } // namespace
 
-TEST_F(SelectBoxTest, TheClosedBoxShowsThePromptUntilAnEntryIsChosen) {
+TEST_F(KitInputsTest, TheClosedBoxShowsThePromptUntilAnEntryIsChosen) {
     SelectBox box;
     box.addItems({QStringLiteral("Male"), QStringLiteral("Female")});
     box.setCurrentIndex(-1);
@@ -63,7 +64,7 @@ TEST_F(SelectBoxTest, TheClosedBoxShowsThePromptUntilAnEntryIsChosen) {
     EXPECT_EQ(SelectBox::defaultPrompt(QStringLiteral("en")), QStringLiteral("Select…"));
 }
 
-TEST_F(SelectBoxTest, TheOpenListIsAsTallAsItsEntriesUpToItsLimit) {
+TEST_F(KitInputsTest, TheOpenListIsAsTallAsItsEntriesUpToItsLimit) {
     struct Case {
         int entries;
         bool widthDependent;
@@ -97,7 +98,7 @@ TEST_F(SelectBoxTest, TheOpenListIsAsTallAsItsEntriesUpToItsLimit) {
     }
 }
 
-TEST_F(SelectBoxTest, Screenshots) {
+TEST_F(KitInputsTest, Screenshots) {
     for (const bool dark : {false, true}) {
         AppTheme::applyToApplication(dark);
         QWidget window;
@@ -136,5 +137,37 @@ TEST_F(AppWindowTest, TheWindowCarriesTheLogoAsItsIcon) {
         // The logo's blue square; its rounded corners stay clear.
         EXPECT_EQ(image.pixelColor(side / 2, side / 4).rgb(), QColor(0xFF2B6CB0).rgb()) << side;
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << side;
+    }
+}
+
+TEST_F(KitInputsTest, UntickedCheckBoxesShowTheirBoxInBothThemes) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AppTheme::applyToApplication(dark);
+        const AppTheme& theme = AppTheme::forMode(dark);
+        for (const bool ticked : {false, true}) {
+            QWidget card;
+            card.setAutoFillBackground(true);
+            QPalette palette = card.palette();
+            palette.setColor(QPalette::Window, theme.surface);
+            card.setPalette(palette);
+            auto* box = new QCheckBox(&card);
+            box->setChecked(ticked);
+            box->move(10, 10);
+            card.resize(60, 40);
+            card.show();
+            QCoreApplication::processEvents();
+            const QImage image = card.grab().toImage();
+            // The strongest contrast of the drawn box against the card: at least the 3:1 that
+            // a control's outline needs.
+            double strongest = 1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    strongest = std::max(
+                        strongest, AppTheme::contrastRatio(image.pixelColor(x, y), theme.surface));
+                }
+            }
+            EXPECT_GE(strongest, 3.0) << (ticked ? "ticked" : "unticked");
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/theme/app_theme.h"
 
 #include "system/providers/theme_provider.h"
+#include "ui/theme/check_box_style.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -182,6 +183,7 @@ QColor AppTheme::focusRing() const {
 
 void AppTheme::applyToApplication(bool darkMode) {
     const AppTheme& theme = forMode(darkMode);
+    CheckBoxStyle::install();
     QApplication::setFont(baseFont());
     QApplication::setPalette(theme.palette());
     qApp->setStyleSheet(theme.styleSheet());

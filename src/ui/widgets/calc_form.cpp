@@ -7,6 +7,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/modal_backdrop.h"
 #include "ui/kit/select_box.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
@@ -81,12 +82,15 @@ QFont fontOf(int pixelSize, QFont::Weight weight) {
     return font;
 }
 
-// A label of a control: small semi-bold text over the control.
-QLabel* makeFieldLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
+void setLabelColor(TextLabel* label, const QColor& color) {
+    label->setColor(color);
+}
+
+// A label of a control: small semi-bold text over the control, wrapped at words (a word wider
+// than the line is cut with "…", never split).
+TextLabel* makeFieldLabel(QWidget* parent) {
+    auto* label = new TextLabel(QString(), parent);
     label->setFont(fontOf(13, QFont::DemiBold));
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -134,7 +138,7 @@ protected:
 
     CalcForm* m_form;
     CalculatorField m_field;
-    QLabel* m_label = nullptr;
+    TextLabel* m_label = nullptr;
 };
 
 namespace {
@@ -544,9 +548,7 @@ public:
         row->addWidget(m_switch, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_label = new QLabel(this);
-        m_label->setWordWrap(true);
-        m_label->setTextFormat(Qt::PlainText);
+        m_label = new TextLabel(QString(), this);
         m_label->setFont(fontOf(14, QFont::Medium));
         m_badge = new QLabel(this);
         m_badge->setObjectName(QStringLiteral("calcPointsBadge"));
