@@ -3,6 +3,7 @@
 #include "system/providers/state_container.h"
 #include "ui/corvell_app.h"
 #include "ui/start_report.h"
+#include "ui/widgets/cor_logo.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -20,9 +21,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvell"));
     QApplication::setOrganizationName(QStringLiteral("Corvell"));
-    // The toolkit's own texts (date picker, standard buttons) stay in US English; the
-    // application's texts follow the language setting.
+    // The toolkit's own texts stay in US English; the application's texts (the date picker's
+    // among them) follow the language setting.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication::setWindowIcon(CorLogoIcon::applicationIcon());
 
     const LaunchOptionsResult launch = parseLaunchOptions(QApplication::arguments(), developerBuild,
                                                           RemoteConfigSettings::fromBuild());

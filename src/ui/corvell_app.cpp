@@ -7,6 +7,7 @@
 #include "ui/router.h"
 #include "ui/screens/content_loading_screen.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/cor_logo.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -17,6 +18,7 @@
 CorvellApp::CorvellApp(StateContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_router(makeAppRouter(container)) {
     setWindowTitle(QStringLiteral("Corvell"));
+    setWindowIcon(CorLogoIcon::applicationIcon());
     setObjectName(QStringLiteral("corvellApp"));
     resize(1200, 800);
     // No value changes under a wheel meant to scroll the page.

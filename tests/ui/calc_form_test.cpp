@@ -1,6 +1,7 @@
 #include "ui/widgets/calc_form.h"
 
 #include "core/data/all_calculators.h"
+#include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 
 #include "support/screenshot.h"
@@ -356,7 +357,8 @@ TEST(CalcForm, DatePickerReportsIsoDateAndHonoursDaysAhead) {
         calendar->setSelectedDate(picked);
         dialog->accept();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(edit->text(), picked.toString(QStringLiteral("yyyy-MM-dd")));
+        // Shown as English writes dates, kept as an ISO date.
+        EXPECT_EQ(edit->text(), picked.toString(QStringLiteral("MM/dd/yyyy")));
         EXPECT_EQ(harness.last().value(field.key),
                   CalcValue(picked.toString(QStringLiteral("yyyy-MM-dd"))));
     }
@@ -371,6 +373,100 @@ TEST(CalcForm, DatePickerReportsIsoDateAndHonoursDaysAhead) {
     ASSERT_TRUE(dialog);
     dialog->reject();
     EXPECT_EQ(harness.reported.size(), before);
+}
+
+// True when the piece of a shown line stands in the text between word boundaries: a blank or
+// the text's end, or just after a hyphen or slash (where a line may break).
+bool standsWhole(const QString& text, const QString& piece) {
+    const auto breakAfter = [](QChar c) {
+        return c.isSpace() || c == u'-' || c == u'/' || c == u'–' || c == u'—';
+    };
+    for (qsizetype at = text.indexOf(piece); at >= 0; at = text.indexOf(piece, at + 1)) {
+        const qsizetype end = at + piece.size();
+        const bool startsWell = at == 0 || breakAfter(text.at(at - 1));
+        const bool endsWell =
+            end == text.size() || text.at(end).isSpace() || breakAfter(piece.back());
+        if (startsWell && endsWell) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(CalcForm, LabelsOfEveryFormKeepTheirWordsWholeAtANarrowWidth) {
+    // German has the longest words ("Intensivüberwachung"); at this width some do not fit a
+    // line. A word is shown whole, or cut with "…" on its own line, never split or clipped.
+    constexpr int width = 200;
+    for (const CalculatorPtr& calculator : allCalculators()) {
+        if (calculator->fields.isEmpty()) {
+            continue;
+        }
+        FormHarness harness(calculator->id, calculator->fields, {}, QStringLiteral("de"));
+        harness.form->resize(width, harness.form->heightForWidth(width));
+        QCoreApplication::processEvents();
+        for (const QLabel* label : harness.form->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(harness.form) && label->wordWrap()) {
+                ADD_FAILURE() << calculator->id.toStdString() << ": a wrapping QLabel shows \""
+                              << label->text().toStdString() << "\"";
+            }
+        }
+        for (const TextLabel* label : harness.form->findChildren<TextLabel*>()) {
+            for (const QString& line : label->shownLines()) {
+                for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                    const bool whole = standsWhole(label->text(), word);
+                    const bool cut = word.endsWith(QStringLiteral("…"));
+                    EXPECT_TRUE(whole || cut)
+                        << calculator->id.toStdString() << ": \"" << word.toStdString()
+                        << "\" in \"" << label->text().toStdString() << "\"";
+                }
+            }
+        }
+    }
+}
+
+TEST(CalcForm, DatesShowInTheLanguagesFormAndItsCalendar) {
+    struct Case {
+        QString lang;
+        QString shown;
+        Qt::DayOfWeek firstDay;
+        QString monthName;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("en"), QStringLiteral("09/10/2026"), Qt::Sunday,
+         QStringLiteral("September")},
+        {QStringLiteral("tr"), QStringLiteral("10.09.2026"), Qt::Monday, QStringLiteral("Eylül")},
+        {QStringLiteral("de"), QStringLiteral("10.09.2026"), Qt::Monday,
+         QStringLiteral("September")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang.toStdString());
+        FormHarness harness(QStringLiteral("edd"), fieldsOf(QStringLiteral("edd")),
+                            {{QStringLiteral("lmp"), QStringLiteral("2026-09-10")}}, c.lang);
+        QLineEdit* edit = harness.edit(QStringLiteral("lmp"));
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->text(), c.shown);
+
+        QTest::mouseClick(edit, Qt::LeftButton);
+        auto* dialog =
+            harness.form->window()->findChild<QDialog*>(QStringLiteral("calcDatePicker"));
+        ASSERT_TRUE(dialog);
+        auto* calendar = dialog->findChild<QCalendarWidget*>();
+        // It opens on the date the field holds, in the language's calendar, without week
+        // numbers.
+        EXPECT_EQ(calendar->selectedDate(), QDate(2026, 9, 10));
+        EXPECT_EQ(calendar->firstDayOfWeek(), c.firstDay);
+        EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+        EXPECT_EQ(calendar->locale().standaloneMonthName(9), c.monthName);
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A language change rewrites the shown date, not the value.
+    FormHarness harness(QStringLiteral("edd"), fieldsOf(QStringLiteral("edd")),
+                        {{QStringLiteral("lmp"), QStringLiteral("2027-06-17")}});
+    EXPECT_EQ(harness.edit(QStringLiteral("lmp"))->text(), QStringLiteral("06/17/2027"));
+    harness.form->setLang(QStringLiteral("de"));
+    EXPECT_EQ(harness.edit(QStringLiteral("lmp"))->text(), QStringLiteral("17.06.2027"));
+    EXPECT_TRUE(harness.reported.isEmpty());
 }
 
 TEST(CalcForm, ScreenshotsInBothThemes) {

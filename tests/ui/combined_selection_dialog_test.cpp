@@ -1,6 +1,8 @@
 #include "core/data/all_calculators.h"
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/modal_backdrop.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/combined_selection_dialog.h"
 #include "ui/widgets/cor_choice_chip.h"
 
@@ -151,20 +153,89 @@ TEST_F(CombinedSelectionDialogTest, TakesThreeQuartersOfTheWindowHeight) {
     EXPECT_EQ(narrow.size(), QSize(400 - 32, 525));
 }
 
+TEST_F(CombinedSelectionDialogTest, TheChipRowArrowScrollsWithoutChangingTheFilter) {
+    QWidget window;
+    window.resize(400, 800);
+    window.show();
+    CombinedSelectionDialog dialog(en, {}, &window);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(260); // the arrows fade in
+    ChipScrollRow* row = dialog.chipRow();
+    ASSERT_TRUE(row->canScrollRight());
+    QWidget* arrow = row->rightArrow();
+    // Whatever chip lies under the arrow, a click there scrolls the row and picks nothing.
+    QTest::mouseClick(arrow, Qt::LeftButton, {}, arrow->rect().center());
+    QTest::qWait(400);
+    EXPECT_EQ(dialog.categoryFilter(), QStringLiteral("all"));
+    EXPECT_TRUE(dialog.chip(QStringLiteral("all"))->isSelected());
+    EXPECT_GT(row->scrollOffset(), 0);
+    EXPECT_TRUE(row->canScrollLeft());
+}
+
+TEST_F(CombinedSelectionDialogTest, TheWindowIsDimmedWhileItIsOpen) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    auto* dialog = new CombinedSelectionDialog(en, {}, &window);
+    EXPECT_EQ(ModalBackdrop::shownOver(&window), nullptr);
+    dialog->open();
+    QCoreApplication::processEvents();
+    ModalBackdrop* backdrop = ModalBackdrop::shownOver(&window);
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->geometry(), window.rect());
+    window.resize(1000, 760);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backdrop->geometry(), window.rect());
+    // The page under it reads darker.
+    const QImage dimmed = window.grab().toImage();
+    EXPECT_LT(QColor(dimmed.pixel(10, 10)).lightness(),
+              QApplication::palette().color(QPalette::Window).lightness() - 40);
+
+    dialog->reject();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ModalBackdrop::shownOver(&window), nullptr);
+    delete dialog;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.findChildren<ModalBackdrop*>().isEmpty());
+}
+
+TEST_F(CombinedSelectionDialogTest, CornersAreCutWhereTheWindowSystemDoesNotBlend) {
+    // The test platform blends nothing, as an X11 desktop without a compositor.
+    ASSERT_FALSE(kit::windowsBlend());
+    CombinedSelectionDialog dialog(en, {});
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog.testAttribute(Qt::WA_TranslucentBackground));
+    const QRegion shape = dialog.mask();
+    ASSERT_FALSE(shape.isEmpty());
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(dialog.width() - 1, 0), QPoint(0, dialog.height() - 1),
+          QPoint(dialog.width() - 1, dialog.height() - 1)}) {
+        EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+    }
+    EXPECT_TRUE(shape.contains(QPoint(dialog.width() / 2, 1)));
+    EXPECT_TRUE(shape.contains(QPoint(dialog.width() / 2, dialog.height() / 2)));
+}
+
 TEST_F(CombinedSelectionDialogTest, Screenshots) {
     for (const QString& lang : {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
         for (const bool dark : {false, true}) {
-            QApplication::setPalette(AppTheme::forMode(dark).palette());
+            AppTheme::applyToApplication(dark);
             for (const int width : {400, 1000}) {
                 QWidget window;
                 window.resize(width, 800);
                 CombinedSelectionDialog dialog(lang, {"heart", "bmi"}, &window);
                 dialog.show();
-                QCoreApplication::processEvents();
+                QTest::qWait(260); // the chip row's arrows fade in
                 const QString name = QStringLiteral("combined_dialog_%1_%2_%3")
                                          .arg(lang, dark ? "dark" : "light")
                                          .arg(width);
                 expectScreenshot(&dialog, name, dark);
+                if (width == 1000) {
+                    // The window behind, dimmed.
+                    grabToPng(&window, name + QStringLiteral("_window"));
+                }
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "ui/screens/unit_converter_screen.h"
+#include "ui/kit/select_box.h"
 
 #include "core/data/l10n/i18n.h"
 #include "core/data/unit_converter_text.h"
@@ -611,7 +612,7 @@ QWidget* UnitConverterScreen::makeInputRow() {
     });
     row->addWidget(m_field, 3);
 
-    m_unitMenu = new QComboBox(rowWidget);
+    m_unitMenu = new SelectBox(rowWidget);
     m_unitMenu->setObjectName(QStringLiteral("unitMenu"));
     m_unitMenu->setFixedHeight(58);
     m_unitMenu->setMinimumWidth(90);

@@ -1,6 +1,7 @@
 #include "ui/theme/app_theme.h"
 
 #include "system/providers/theme_provider.h"
+#include "ui/theme/check_box_style.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -182,6 +183,7 @@ QColor AppTheme::focusRing() const {
 
 void AppTheme::applyToApplication(bool darkMode) {
     const AppTheme& theme = forMode(darkMode);
+    CheckBoxStyle::install();
     QApplication::setFont(baseFont());
     QApplication::setPalette(theme.palette());
     qApp->setStyleSheet(theme.styleSheet());
@@ -326,7 +328,13 @@ QString AppTheme::styleSheet() const {
                "QLineEdit[inputWarning=\"true\"] { border-color: %10; }"
                "QFrame[corCard=\"true\"] { background: %6; border: 1.5px solid %7;"
                " border-radius: %8px; }"
-               "QToolTip { background: %9; color: %4; border: 1px solid %2; }")
+               "QToolTip { background: %9; color: %4; border: 1px solid %2; }"
+               // The open list of a drop-down: a plain list under the box (kit/select_box.h
+               // draws the closed box).
+               "QComboBox { combobox-popup: 0; }"
+               "QComboBox QAbstractItemView { background: %9; color: %4; border: 1px solid %2;"
+               " outline: 0; selection-background-color: %5; }"
+               "QComboBox QAbstractItemView::item { padding: 8px 12px; }")
                .arg(c(inputFill), c(inputBorder))
                .arg(inputRadius)
                .arg(c(onSurface), c(inputFocusBorder), c(cardColor), c(cardBorder))

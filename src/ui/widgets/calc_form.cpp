@@ -1,8 +1,13 @@
 #include "ui/widgets/calc_form.h"
 
 #include "core/data/l10n/i18n.h"
+#include "core/text/date_text.h"
 #include "core/text/number_text.h"
+#include "core/text/texts.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/modal_backdrop.h"
+#include "ui/kit/select_box.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
@@ -27,6 +32,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -47,6 +53,17 @@ constexpr int selectChosenLines = 2;
 constexpr int checkboxAnimationMs = 200;
 constexpr int prefixSlotWidth = 40;
 
+// The locale whose month and day names a calendar shows for an interface language.
+QLocale calendarLocale(const QString& lang) {
+    if (lang == QLatin1String("tr")) {
+        return QLocale(QLocale::Turkish, QLocale::Turkey);
+    }
+    if (lang == QLatin1String("de")) {
+        return QLocale(QLocale::German, QLocale::Germany);
+    }
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 // The theme the application palette currently shows.
 const AppTheme& themeOf(const QWidget* widget) {
     return AppTheme::forMode(widget->palette().color(QPalette::Window).lightness() < 128);
@@ -65,12 +82,15 @@ QFont fontOf(int pixelSize, QFont::Weight weight) {
     return font;
 }
 
-// A label of a control: small semi-bold text over the control.
-QLabel* makeFieldLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
+void setLabelColor(TextLabel* label, const QColor& color) {
+    label->setColor(color);
+}
+
+// A label of a control: small semi-bold text over the control, wrapped at words (a word wider
+// than the line is cut with "…", never split).
+TextLabel* makeFieldLabel(QWidget* parent) {
+    auto* label = new TextLabel(QString(), parent);
     label->setFont(fontOf(13, QFont::DemiBold));
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -118,7 +138,7 @@ protected:
 
     CalcForm* m_form;
     CalculatorField m_field;
-    QLabel* m_label = nullptr;
+    TextLabel* m_label = nullptr;
 };
 
 namespace {
@@ -314,9 +334,9 @@ private:
 };
 
 // A drop-down list whose closed box shows the chosen entry on up to two lines.
-class WrappingComboBox : public QComboBox {
+class WrappingComboBox : public SelectBox {
 public:
-    explicit WrappingComboBox(QWidget* parent) : QComboBox(parent) {
+    explicit WrappingComboBox(QWidget* parent) : SelectBox(parent) {
         auto* view = new QListView(this);
         view->setWordWrap(true);
         view->setUniformItemSizes(false);
@@ -326,8 +346,7 @@ public:
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         setMinimumContentsLength(8);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        // A wheel never gives it focus.
-        setFocusPolicy(Qt::StrongFocus);
+        setMaxPopupHeight(selectPopupMaxHeight);
     }
 
     QSize sizeHint() const override {
@@ -341,30 +360,8 @@ public:
         return size;
     }
 
-    void showPopup() override {
-        QComboBox::showPopup();
-        if (QWidget* popup = view()->window(); popup && popup->height() > selectPopupMaxHeight) {
-            popup->resize(popup->width(), selectPopupMaxHeight);
-        }
-    }
-
 protected:
-    // A closed list never changes its value under the wheel: the page scrolls instead. The
-    // open list scrolls its entries itself.
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter painter(this);
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        const QString text = option.currentText;
-        option.currentText.clear();
-        painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        const QRect area =
-            style()
-                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
-                .adjusted(2, 0, -2, 0);
-        painter.setPen(palette().color(QPalette::Text));
+    void paintShownText(QPainter& painter, const QRect& area, const QString& text) const override {
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                          text_lines::elided(text, font(), area.width(), selectChosenLines)
                              .join(QLatin1Char('\n')));
@@ -395,6 +392,7 @@ public:
     void relabel() override {
         m_label->setText(label());
         m_combo->setAccessibleName(m_label->text());
+        m_combo->setPlaceholderText(SelectBox::defaultPrompt(lang()));
         const int current = m_combo->currentIndex();
         const QSignalBlocker block(m_combo);
         m_combo->clear();
@@ -550,9 +548,7 @@ public:
         row->addWidget(m_switch, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_label = new QLabel(this);
-        m_label->setWordWrap(true);
-        m_label->setTextFormat(Qt::PlainText);
+        m_label = new TextLabel(QString(), this);
         m_label->setFont(fontOf(14, QFont::Medium));
         m_badge = new QLabel(this);
         m_badge->setObjectName(QStringLiteral("calcPointsBadge"));
@@ -673,19 +669,23 @@ public:
         m_edit->setObjectName(QStringLiteral("calcDateField"));
         m_edit->setReadOnly(true);
         m_edit->setCursor(Qt::PointingHandCursor);
-        m_edit->setText(value.textForm());
         m_edit->installEventFilter(this);
         m_calendarAction = m_edit->addAction(QIcon(), QLineEdit::TrailingPosition);
         QObject::connect(m_calendarAction, &QAction::triggered, this, [this] { openPicker(); });
+        showValue(value);
         relabel();
         applyColors();
     }
 
-    void showValue(const CalcValue& value) override { m_edit->setText(value.textForm()); }
+    void showValue(const CalcValue& value) override {
+        m_iso = value.textForm();
+        showDate();
+    }
 
     void relabel() override {
         m_label->setText(label());
         m_edit->setAccessibleName(m_label->text());
+        showDate();
     }
 
 protected:
@@ -714,6 +714,12 @@ protected:
     }
 
 private:
+    // The value is kept as an ISO date; the field shows it as the language writes dates.
+    void showDate() {
+        const QDate date = QDate::fromString(m_iso, Qt::ISODate);
+        m_edit->setText(date.isValid() ? date_text::shortDate(date, lang()) : m_iso);
+    }
+
     void openPicker() {
         if (m_picker && m_picker->isVisible()) {
             m_picker->raise();
@@ -724,15 +730,32 @@ private:
         dialog->setObjectName(QStringLiteral("calcDatePicker"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowTitle(m_label->text());
+        ModalBackdrop::attach(dialog);
         auto* layout = new QVBoxLayout(dialog);
         auto* calendar = new QCalendarWidget(dialog);
         calendar->setMinimumDate(QDate(1900, 1, 1));
         calendar->setMaximumDate(today.addDays(std::max(0, m_field.maxDaysAhead)));
-        calendar->setSelectedDate(today);
+        const QDate shown = QDate::fromString(m_iso, Qt::ISODate);
+        calendar->setSelectedDate(shown.isValid() ? shown : today);
         calendar->setGridVisible(false);
+        // Month and day names in the interface language, its first day of the week, no week
+        // numbers.
+        calendar->setLocale(calendarLocale(lang()));
+        calendar->setFirstDayOfWeek(date_text::firstDayOfWeek(lang()));
+        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         layout->addWidget(calendar);
         auto* buttons =
             new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+        buttons->button(QDialogButtonBox::Ok)
+            ->setText(Texts{.en = QStringLiteral("OK"),
+                            .tr = QStringLiteral("Tamam"),
+                            .de = QStringLiteral("OK")}
+                          .in(lang()));
+        buttons->button(QDialogButtonBox::Cancel)
+            ->setText(Texts{.en = QStringLiteral("Cancel"),
+                            .tr = QStringLiteral("İptal"),
+                            .de = QStringLiteral("Abbrechen")}
+                          .in(lang()));
         layout->addWidget(buttons);
         QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
@@ -743,7 +766,8 @@ private:
                 return;
             }
             const QString text = calendar->selectedDate().toString(QStringLiteral("yyyy-MM-dd"));
-            self->m_edit->setText(text);
+            self->m_iso = text;
+            self->showDate();
             self->report(text);
         });
         m_picker = dialog;
@@ -753,6 +777,7 @@ private:
     QLineEdit* m_edit = nullptr;
     QAction* m_calendarAction = nullptr;
     QPointer<QDialog> m_picker;
+    QString m_iso;
 };
 
 } // namespace

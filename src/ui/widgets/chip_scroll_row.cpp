@@ -142,6 +142,9 @@ ChipScrollRow::ChipScrollRow(int itemCount, ItemBuilder itemBuilder, ItemBuilder
     m_strip->adjustSize();
     m_strip->installEventFilter(this);
     m_scroll->setWidget(m_strip);
+    // setWidget fills the strip with the window colour; the row shows the ground it sits on
+    // (a card or a dialog as well as the page).
+    m_strip->setAutoFillBackground(false);
 
     m_leftArrow = new Overlay(true, true, m_fadeColor, this);
     m_rightArrow = new Overlay(false, true, m_fadeColor, this);

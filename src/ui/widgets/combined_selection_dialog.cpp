@@ -2,7 +2,9 @@
 
 #include "core/data/all_calculators.h"
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/modal_backdrop.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/material_icon.h"
 
@@ -12,7 +14,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,7 +23,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -33,9 +33,6 @@ constexpr double heightShare = 0.75;
 constexpr int cornerRadius = 16;
 constexpr int windowMargin = 16;
 constexpr int chipRowHeight = 56;
-constexpr int chipSpacing = 6;
-constexpr int chipSidePadding = 16;
-constexpr int fadeWidth = 40;
 
 const QString allCategory = QStringLiteral("all");
 
@@ -132,72 +129,6 @@ private:
     QCheckBox* m_box;
 };
 
-// The fade over the right end of the chip row, with a chevron; taps go through it.
-class ChevronFade : public QWidget {
-public:
-    ChevronFade(QColor surface, QColor chevron, QWidget* parent)
-        : QWidget(parent), m_surface(std::move(surface)), m_chevron(std::move(chevron)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QColor clear = m_surface;
-        clear.setAlpha(0);
-        QLinearGradient gradient(0, 0, width(), 0);
-        gradient.setColorAt(0, clear);
-        gradient.setColorAt(0.6, m_surface);
-        gradient.setColorAt(1, m_surface);
-        QPainter painter(this);
-        painter.fillRect(rect(), gradient);
-        QFont font(material_icon::fontFamily());
-        font.setPixelSize(20);
-        painter.setFont(font);
-        painter.setPen(m_chevron);
-        painter.drawText(rect().adjusted(width() / 3, 0, 0, 0), Qt::AlignCenter,
-                         QStringLiteral("chevron_right"));
-    }
-
-private:
-    QColor m_surface;
-    QColor m_chevron;
-};
-
-// The sideways-scrolling chip row with its fade; a vertical wheel scrolls it sideways.
-class ChipRowHost : public QWidget {
-public:
-    ChipRowHost(QScrollArea* area, QWidget* fade, QWidget* parent)
-        : QWidget(parent), m_area(area), m_fade(fade) {
-        setFixedHeight(chipRowHeight);
-        m_area->setParent(this);
-        m_fade->setParent(this);
-        m_area->viewport()->installEventFilter(this);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        m_area->setGeometry(rect());
-        m_fade->setGeometry(width() - fadeWidth, 0, fadeWidth, height());
-        m_fade->raise();
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_area->viewport() && event->type() == QEvent::Wheel) {
-            const auto* wheel = static_cast<QWheelEvent*>(event);
-            const QPoint delta = wheel->angleDelta();
-            const int step = delta.x() != 0 ? delta.x() : delta.y();
-            QScrollBar* bar = m_area->horizontalScrollBar();
-            bar->setValue(bar->value() - step / 2);
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    QScrollArea* m_area;
-    QWidget* m_fade;
-};
-
 QString chipLabel(const QString& categoryId, const QString& lang) {
     if (categoryId == allCategory) {
         return i18n::t(QStringLiteral("ui.allCategories"), lang);
@@ -233,7 +164,8 @@ CombinedSelectionDialog::CombinedSelectionDialog(const QString& lang,
     setObjectName(QStringLiteral("combinedSelectionDialog"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    kit::roundWindowCorners(this, cornerRadius);
+    ModalBackdrop::attach(this);
     setWindowTitle(i18n::t(QStringLiteral("ui.selectScores"), m_lang));
 
     for (const CalculatorPtr& calculator : allCalculators()) {
@@ -291,35 +223,21 @@ void CombinedSelectionDialog::buildHeader() {
 
 void CombinedSelectionDialog::buildChips() {
     const AppTheme& theme = AppTheme::forMode(m_dark);
-    m_chipArea = new QScrollArea();
-    m_chipArea->setObjectName(QStringLiteral("selectionChipArea"));
-    m_chipArea->setFrameShape(QFrame::NoFrame);
-    m_chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipArea->setWidgetResizable(false);
-    m_chipArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_chipArea->viewport()->setAutoFillBackground(false);
-    auto* strip = new QWidget();
-    strip->setAutoFillBackground(false);
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(chipSidePadding, 0, fadeWidth, 0);
-    row->setSpacing(chipSpacing);
-    for (const QString& id : chipCategoryIds()) {
-        auto* chip = new CorChoiceChip(chipLabel(id, m_lang), id == m_filter, false, strip);
-        chip->setProperty("categoryId", id);
-        connect(chip, &CorChoiceChip::selectionRequested, this,
-                [this, id](bool) { setCategoryFilter(id); });
-        m_chips.insert(id, chip);
-        row->addWidget(chip, 0, Qt::AlignVCenter);
-    }
-    strip->setFixedHeight(chipRowHeight);
-    strip->adjustSize();
-    m_chipArea->setWidget(strip);
-    strip->setAutoFillBackground(false); // setWidget switched it on
-    auto* fade = new ChevronFade(theme.surface, theme.primary, nullptr);
-    fade->setObjectName(QStringLiteral("selectionChipFade"));
-    auto* host = new ChipRowHost(m_chipArea, fade, this);
-    layout()->addWidget(host);
+    const QStringList& ids = chipCategoryIds();
+    m_chipRow = new ChipScrollRow(
+        int(ids.size()),
+        [this, &ids](int index) -> QWidget* {
+            const QString id = ids.at(index);
+            auto* chip = new CorChoiceChip(chipLabel(id, m_lang), id == m_filter, false);
+            chip->setProperty("categoryId", id);
+            connect(chip, &CorChoiceChip::selectionRequested, this,
+                    [this, id](bool) { setCategoryFilter(id); });
+            m_chips.insert(id, chip);
+            return chip;
+        },
+        {}, QMargins(0, 0, 0, 0), chipRowHeight, theme.surface, this);
+    m_chipRow->setObjectName(QStringLiteral("selectionChips"));
+    layout()->addWidget(m_chipRow);
 }
 
 void CombinedSelectionDialog::buildList() {

@@ -8,11 +8,11 @@
 
 #include <memory>
 
+class ChipScrollRow;
 class CorChoiceChip;
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 
 // The picker of a combined assessment: the combinable calculators, filtered by a row of
 // category chips, each with a check box. accept() (the "Start Assessment" button, enabled while
@@ -24,7 +24,8 @@ class QScrollArea;
 // ticked ids only those of combinable calculators are taken, in the order given.
 //
 // The dialog is 540 pixels wide (less when the window is narrower) and three quarters of the
-// window's height. It follows the theme the application palette shows.
+// window's height, with rounded corners, over its window dimmed by a backdrop. It follows the
+// theme the application palette shows.
 class CombinedSelectionDialog : public QDialog {
     Q_OBJECT
 public:
@@ -50,7 +51,7 @@ public:
     QCheckBox* checkBox(const QString& calcId) const { return m_boxes.value(calcId); }
     QLabel* countLabel() const { return m_count; }
     QPushButton* startButton() const { return m_start; }
-    QScrollArea* chipArea() const { return m_chipArea; }
+    ChipScrollRow* chipRow() const { return m_chipRow; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,7 +74,7 @@ private:
     QHash<QString, CorChoiceChip*> m_chips;
     QHash<QString, QWidget*> m_rows;
     QHash<QString, QCheckBox*> m_boxes;
-    QScrollArea* m_chipArea = nullptr;
+    ChipScrollRow* m_chipRow = nullptr;
     QLabel* m_count = nullptr;
     QPushButton* m_start = nullptr;
 };

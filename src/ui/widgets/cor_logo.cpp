@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 CorLogoIcon::CorLogoIcon(int size, QWidget* parent) : QWidget(parent), m_size(size) {
     setObjectName(QStringLiteral("corLogoIcon"));
@@ -23,6 +24,19 @@ void CorLogoIcon::paintLogo(QPainter& painter, QPointF origin, double size) {
                              {18 * u, 26 * u}, {21 * u, 16 * u}, {28 * u, 16 * u}};
     painter.drawPolyline(trace, 6);
     painter.restore();
+}
+
+QIcon CorLogoIcon::applicationIcon() {
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintLogo(painter, QPointF(0, 0), side);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 void CorLogoIcon::paintEvent(QPaintEvent*) {

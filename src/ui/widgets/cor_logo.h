@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPointF>
 #include <QWidget>
 
@@ -16,6 +17,8 @@ public:
 
     // Draws the logo into the square of side `size` at `origin`.
     static void paintLogo(QPainter& painter, QPointF origin, double size);
+    // The logo as the window and application icon, drawn at the sizes window systems ask for.
+    static QIcon applicationIcon();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -309,16 +309,10 @@ void DoseNumberField::applyColors() {
 
 // ---- choices -------------------------------------------------------------------------------
 
-DoseComboBox::DoseComboBox(QWidget* parent) : QComboBox(parent) {
+DoseComboBox::DoseComboBox(QWidget* parent) : SelectBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(6);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-void DoseComboBox::wheelEvent(QWheelEvent* event) {
-    // A closed list never changes its value under the wheel: the page scrolls instead.
-    event->ignore();
 }
 
 DoseChoiceField::DoseChoiceField(const QString& elementKey, const QString& label,

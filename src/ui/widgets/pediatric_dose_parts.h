@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/pediatric_dose_view_common.h"
+#include "ui/kit/select_box.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -110,12 +111,9 @@ private:
 
 // A drop-down list that never changes under the wheel while closed, never widens its page and
 // shows a long entry cut with "…".
-class DoseComboBox : public QComboBox {
+class DoseComboBox : public SelectBox {
 public:
     explicit DoseComboBox(QWidget* parent = nullptr);
-
-protected:
-    void wheelEvent(QWheelEvent* event) override;
 };
 
 // A drop-down list under its label. chosen() reports the index of the entry the user picked.

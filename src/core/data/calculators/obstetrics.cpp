@@ -7,6 +7,7 @@
 #include "core/data/calculators/calculator_lists.h"
 #include "core/data/l10n/i18n.h"
 #include "core/models/calc_values.h"
+#include "core/text/date_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_rules.h"
 
@@ -91,15 +92,12 @@ CalculatorResult computeEdd(const CalcValues& values, const ComputeContext& c) {
     const QString w = number_text::plainInteger(weeks);
     const QString d = number_text::plainInteger(days);
 
-    const QString value = c.lang == QLatin1String("en")
-                              ? dueDate.toString(QStringLiteral("MM/dd/"))
-                              : dueDate.toString(QStringLiteral("dd.MM."));
     const QString label = w + text("edd", "w", c) + QLatin1Char(' ') + d + text("edd", "d", c);
     const QString interpretation =
         text("edd", "gest_age", c) + QLatin1Char(' ') + w + QLatin1Char(' ') +
         text("edd", "weeks", c) + QLatin1Char(' ') + d + QLatin1Char(' ') + text("edd", "days", c) +
         QStringLiteral("\n\n") + text("edd", byUltrasound ? "usg_priority" : "lmp_only", c);
-    return {value + number_text::plainInteger(dueDate.year()), QString(), label, SevClass::info,
+    return {date_text::shortDate(dueDate, c.lang), QString(), label, SevClass::info,
             interpretation};
 }
 

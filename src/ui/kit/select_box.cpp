@@ -1,0 +1,110 @@
+#include "ui/kit/select_box.h"
+
+#include "core/text/texts.h"
+#include "ui/kit/painters.h"
+#include "ui/theme/app_theme.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int textInset = 12;
+
+} // namespace
+
+SelectBox::SelectBox(QWidget* parent) : QComboBox(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QString SelectBox::defaultPrompt(const QString& lang) {
+    return Texts{.en = QStringLiteral("Select…"),
+                 .tr = QStringLiteral("Seçiniz…"),
+                 .de = QStringLiteral("Bitte wählen…")}
+        .in(lang);
+}
+
+QString SelectBox::shownText() const {
+    return showsPrompt() ? placeholderText() : currentText();
+}
+
+void SelectBox::showPopup() {
+    QComboBox::showPopup();
+    QAbstractItemView* list = view();
+    QWidget* popup = list ? list->window() : nullptr;
+    if (!popup || popup == window()) {
+        return;
+    }
+    // The list was measured before it had its width: entries that wrap had more lines then.
+    list->doItemsLayout();
+    int entries = 0;
+    const auto* rows = qobject_cast<const QListView*>(list);
+    for (int row = 0; row < count(); ++row) {
+        if (!rows || !rows->isRowHidden(row)) {
+            entries += list->sizeHintForRow(row);
+        }
+    }
+    const int chrome = popup->height() - list->viewport()->height();
+    const int wanted = std::min(entries + chrome, std::max(m_maxPopupHeight, 48));
+    if (wanted >= popup->height()) {
+        return;
+    }
+    // It keeps the edge that touches the box: its top when it opened below, its bottom above.
+    QRect geometry = popup->geometry();
+    const QPoint boxTop = mapToGlobal(QPoint(0, 0));
+    if (geometry.top() < boxTop.y()) {
+        geometry.setTop(geometry.bottom() - wanted + 1);
+    } else {
+        geometry.setHeight(wanted);
+    }
+    popup->setGeometry(geometry);
+}
+
+void SelectBox::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool focused = hasFocus();
+    const double border = 1.5;
+    const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    QPainterPath path;
+    path.addRoundedRect(box, AppTheme::inputRadius, AppTheme::inputRadius);
+    painter.fillPath(path, theme.inputFill);
+    painter.setPen(QPen(focused ? theme.inputFocusBorder : theme.inputBorder, border));
+    painter.drawPath(path);
+
+    const QColor ink = isEnabled() ? theme.onSurface : AppTheme::withOpacity(theme.onSurface, 0.38);
+    const QRectF chevron(width() - chevronSlot - 4, 0, chevronSlot, height());
+    kit::paintGlyph(painter, chevron, QStringLiteral("expand_more"), 22,
+                    isEnabled() ? theme.smallBodyText : ink);
+
+    const QRect area = rect().adjusted(textInset, 0, -(chevronSlot + 4), 0);
+    painter.setFont(font());
+    painter.setPen(showsPrompt() ? theme.smallBodyText : ink);
+    paintShownText(painter, area, shownText());
+}
+
+void SelectBox::paintShownText(QPainter& painter, const QRect& area, const QString& text) const {
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
+}
+
+void SelectBox::wheelEvent(QWheelEvent* event) {
+    // The open list scrolls its entries itself; the closed box lets the page scroll.
+    event->ignore();
+}
+
+void SelectBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        update();
+    }
+    QComboBox::changeEvent(event);
+}

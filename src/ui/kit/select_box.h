@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+
+class QPainter;
+
+// A drop-down list in the look of the text fields: the theme's input fill and border (the focus
+// colour while it has focus), a chevron at the right end in place of the style's arrow box, and
+// a prompt in the muted text colour while nothing is chosen. The open list is no taller than
+// its entries, and at most maxPopupHeight. A wheel over the closed box never changes its value:
+// the page scrolls. It follows the application palette.
+class SelectBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit SelectBox(QWidget* parent = nullptr);
+
+    static constexpr int defaultMaxPopupHeight = 360;
+    static constexpr int chevronSlot = 32;
+
+    // The prompt for an empty box in the interface language ("Select…").
+    static QString defaultPrompt(const QString& lang);
+
+    int maxPopupHeight() const { return m_maxPopupHeight; }
+    void setMaxPopupHeight(int height) { m_maxPopupHeight = height; }
+
+    // The text shown in the closed box: the chosen entry, or the prompt when none is chosen.
+    QString shownText() const;
+    bool showsPrompt() const { return currentIndex() < 0; }
+
+    void showPopup() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Draws the chosen entry (or the prompt) into the text area; one line cut with "…" unless a
+    // subclass lays it out otherwise.
+    virtual void paintShownText(QPainter& painter, const QRect& area, const QString& text) const;
+
+private:
+    int m_maxPopupHeight = defaultMaxPopupHeight;
+};

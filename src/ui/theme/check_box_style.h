@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// The application's style: the toolkit's own, with check boxes drawn in the theme's look (a
+// rounded box with a clearly visible border in both themes; ticked, filled with the primary
+// colour and a white tick). The theme comes from the palette the box is drawn with.
+class CheckBoxStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    CheckBoxStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+
+    // Puts the style on the application once.
+    static void install();
+};
