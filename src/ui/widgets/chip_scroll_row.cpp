@@ -108,6 +108,7 @@ ChipScrollRow::ChipScrollRow(int itemCount, ItemBuilder itemBuilder, ItemBuilder
     setObjectName(QStringLiteral("chipScrollRow"));
     setFixedHeight(height);
     m_scroll = new QScrollArea(this);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the chips, which scroll into view
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
