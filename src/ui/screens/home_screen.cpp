@@ -268,7 +268,11 @@ protected:
         QFont iconFont(material_icon::fontFamily());
         iconFont.setPixelSize(iconSize);
         painter.setFont(iconFont);
-        painter.setPen(m_theme.primary);
+        // The label in the primary colour, darkened (lightened) where that does not read on the
+        // tonal fill; the fill keeps the primary itself.
+        const QColor ground =
+            AppTheme::over(AppTheme::withOpacity(m_theme.primary, 0.16), m_theme.pageBackground);
+        painter.setPen(m_theme.readableOn(m_theme.primary, ground));
         painter.drawText(QRectF(left, (height() - iconSize) / 2.0, iconSize, iconSize),
                          Qt::AlignCenter, material_icon::glyphName(m_icon));
         painter.setFont(labelFont());
