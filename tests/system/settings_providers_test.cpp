@@ -1,10 +1,11 @@
 #include "system/providers/favorites_provider.h"
 #include "system/providers/language_provider.h"
+#include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
 
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QCoro/QCoroTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -12,7 +13,9 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+bool waitFor(const std::function<bool()>& done) {
+    return QTest::qWaitFor(done, 5000);
+}
 
 // A container whose preference store lives in a file of the test's own.
 std::unique_ptr<StateContainer> containerWithStore(const QString& path) {
@@ -42,8 +45,7 @@ std::unique_ptr<StateContainer> containerWithSlowStore(const QString& path) {
     return container;
 }
 
-template <class H>
-H& loaded(StateContainer& container, const ProviderDef<H>& def) {
+template <class H> H& loaded(StateContainer& container, const ProviderDef<H>& def) {
     H& holder = container.get(def);
     EXPECT_TRUE(waitFor([&] { return !holder.state().loading; }));
     return holder;
@@ -116,7 +118,7 @@ TEST(SettingsProviders, ChangesSurviveARestart) {
         favorites.toggle(QStringLiteral("wells_pe")); // twice: gone again
         favorites.toggle(QStringLiteral("heart"));
         EXPECT_EQ(favorites.current(), (QStringList{QStringLiteral("bmi"), QStringLiteral("gcs"),
-                                                   QStringLiteral("heart")}));
+                                                    QStringLiteral("heart")}));
         auto& language = loaded(*container, languageProvider);
         language.setLang(QStringLiteral("de"));
         ASSERT_TRUE(waitFor([&] { return language.current() == QStringLiteral("de"); }));
@@ -161,4 +163,47 @@ TEST(SettingsProviders, AnUnreadableStoreGivesTheDefaults) {
               QStringLiteral("tr"));
     EXPECT_EQ(loaded(*container, themeProvider).current(), ThemeMode::light);
     EXPECT_TRUE(loaded(*container, favoritesProvider).current().isEmpty());
+}
+
+// The settings file a user already has: every setting is written under the same key in the same
+// form, and such a file reads back as the same settings.
+TEST(SettingsProviders, TheSettingsFileKeepsItsKeysAndForm) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    {
+        auto container = containerWithStore(path);
+        auto& favorites = loaded(*container, favoritesProvider);
+        favorites.toggle(QStringLiteral("bmi"));
+        favorites.toggle(QStringLiteral("gcs"));
+        loaded(*container, languageProvider).setLang(QStringLiteral("de"));
+        loaded(*container, themeProvider).toggle();
+        bool saved = false;
+        auto& market = loaded(*container, marketProductsEnabledProvider);
+        [](MarketProductsEnabledNotifier& m, bool& out) -> QCoro::Task<> {
+            out = co_await m.setEnabled(false);
+        }(market, saved);
+        ASSERT_TRUE(waitFor([&] { return saved; }));
+        ASSERT_TRUE(waitFor([&] {
+            return storeOf(*container)->getStringList(QStringLiteral("favorites")) ==
+                       QStringList({QStringLiteral("bmi"), QStringLiteral("gcs")}) &&
+                   storeOf(*container)->getString(QStringLiteral("theme")).has_value() &&
+                   storeOf(*container)->getString(QStringLiteral("lang")).has_value();
+        }));
+        QTest::qWait(50); // the last writes reach the file
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "[General]\n"
+                                            "favorites=\"l:[\\\"bmi\\\",\\\"gcs\\\"]\"\n"
+                                            "lang=\"s:de\"\n"
+                                            "market_products.enabled=\"b:false\"\n"
+                                            "theme=\"s:dark\"\n");
+    file.close();
+
+    auto container = containerWithStore(path);
+    EXPECT_EQ(loaded(*container, favoritesProvider).current(),
+              (QStringList{QStringLiteral("bmi"), QStringLiteral("gcs")}));
+    EXPECT_EQ(loaded(*container, languageProvider).current(), QStringLiteral("de"));
+    EXPECT_EQ(loaded(*container, themeProvider).current(), ThemeMode::dark);
+    EXPECT_FALSE(loaded(*container, marketProductsEnabledProvider).isEnabled());
 }

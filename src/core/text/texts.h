@@ -13,7 +13,7 @@ struct Texts {
 
     QString en;
     QString tr;
-    QString de;
+    QString de = {}; // may be left out: the English text stands in
 
     QString in(const QString& lang, Fallback fallback = Fallback::english) const;
 };

@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString enabledKey = QStringLiteral("market_products.enabled");
-
 // Marks an operation as running for as long as it lives.
 class RunningOperation {
 public:
@@ -39,28 +37,8 @@ const ProviderDef<MarketProductsEnabledNotifier> marketProductsEnabledProvider{[
     return std::make_unique<MarketProductsEnabledNotifier>();
 }};
 
-QCoro::Task<bool> MarketProductsEnabledNotifier::build() {
-    QPointer<MarketProductsEnabledNotifier> self(this);
-    const PreferenceStorePtr store = co_await container().get(sharedPreferencesProvider).future();
-    if (!self) {
-        co_return false;
-    }
-    co_return store->getBool(enabledKey).value_or(true);
-}
-
 QCoro::Task<bool> MarketProductsEnabledNotifier::setEnabled(bool enabled) {
-    QPointer<MarketProductsEnabledNotifier> self(this);
-    const PreferenceStorePtr store = co_await container().get(sharedPreferencesProvider).future();
-    if (!self) {
-        co_return false;
-    }
-    const bool saved = co_await store->setBool(enabledKey, enabled);
-    if (!self) {
-        co_return false;
-    }
-    // A failed write publishes what the store keeps, so the switch never shows an unsaved choice.
-    setValue(saved ? enabled : store->getBool(enabledKey).value_or(true));
-    co_return saved;
+    co_return co_await save(enabled, Publish::whenSaved);
 }
 
 // --- The download state ---

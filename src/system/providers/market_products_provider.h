@@ -2,6 +2,8 @@
 
 #include "core/models/market_product.h"
 #include "core/services/market_product_rows.h"
+#include "system/platform/preference_keys.h"
+#include "system/providers/preference_holder.h"
 #include "system/providers/state_container.h"
 #include "system/services/content_sync_service.h"
 
@@ -15,9 +17,12 @@
 
 // The market-products switch, stored under "market_products.enabled"; on when nothing is
 // stored. Readers treat a switch without a value (still loading, or failed) as off.
-class MarketProductsEnabledNotifier : public AsyncHolder<bool> {
+class MarketProductsEnabledNotifier : public PreferenceHolder<bool> {
     Q_OBJECT
 public:
+    MarketProductsEnabledNotifier()
+        : PreferenceHolder(preference_keys::marketProductsEnabled, true) {}
+
     // Stores the flag, waits for the write, then publishes it; true when it was saved. A write
     // that fails publishes the stored value again (the switch shows what is kept) and gives
     // false.
@@ -25,9 +30,6 @@ public:
 
     // What every reader uses: the switch's value, false while it has none.
     bool isEnabled() const { return state().valueOr(false); }
-
-protected:
-    QCoro::Task<bool> build() override;
 };
 
 extern const ProviderDef<MarketProductsEnabledNotifier> marketProductsEnabledProvider;

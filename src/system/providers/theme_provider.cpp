@@ -1,33 +1,29 @@
 #include "system/providers/theme_provider.h"
 
-#include "system/providers/language_provider.h"
-
 namespace {
-const QString themeKey = QStringLiteral("theme");
 const QString darkText = QStringLiteral("dark");
+const QString lightText = QStringLiteral("light");
 } // namespace
 
-const ProviderDef<ThemeNotifier> themeProvider{
-    [](StateContainer&) { return std::make_unique<ThemeNotifier>(); }};
-
-QCoro::Task<ThemeMode> ThemeNotifier::build() {
-    QPointer<ThemeNotifier> self(this);
-    const PreferenceStorePtr store = co_await container().get(sharedPreferencesProvider).future();
-    if (!self) {
-        co_return ThemeMode::light;
+std::optional<ThemeMode> PreferenceForm<ThemeMode>::read(const PreferenceStore& store,
+                                                         const QString& key) {
+    const std::optional<QString> text = store.getString(key);
+    if (!text) {
+        return std::nullopt;
     }
-    co_return store->getString(themeKey) == darkText ? ThemeMode::dark : ThemeMode::light;
+    return *text == darkText ? ThemeMode::dark : ThemeMode::light;
 }
 
+QCoro::Task<bool> PreferenceForm<ThemeMode>::write(PreferenceStore& store, const QString& key,
+                                                   ThemeMode mode) {
+    return store.setString(key, mode == ThemeMode::dark ? darkText : lightText);
+}
+
+const ProviderDef<ThemeNotifier> themeProvider{[](StateContainer&) {
+    return std::make_unique<ThemeNotifier>();
+}};
+
 QCoro::Task<> ThemeNotifier::toggle() {
-    QPointer<ThemeNotifier> self(this);
-    const std::optional<ThemeMode> previous = state().value;
-    const ThemeMode next =
-        previous == ThemeMode::dark ? ThemeMode::light : ThemeMode::dark;
-    const PreferenceStorePtr store = co_await container().get(sharedPreferencesProvider).future();
-    if (!self) {
-        co_return;
-    }
-    store->setString(themeKey, next == ThemeMode::dark ? darkText : QStringLiteral("light"));
-    setValue(next);
+    const ThemeMode next = state().value == ThemeMode::dark ? ThemeMode::light : ThemeMode::dark;
+    co_await save(next, Publish::withWrite);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/ai_history_entry.h"
+#include "system/platform/preference_keys.h"
 #include "system/platform/preference_store.h"
 
 #include <QCoro/QCoroTask>
@@ -27,7 +28,7 @@ public:
     // Yields the preference store; asked once for each operation. It may raise.
     using StoreSource = std::function<QCoro::Task<PreferenceStorePtr>()>;
 
-    static inline const QString storageKey = QStringLiteral("ai_history.entries.v1");
+    static inline const QString& storageKey = preference_keys::aiHistory;
     static constexpr qsizetype maxEntries = 50;
 
     static std::shared_ptr<AiHistoryService> create(StoreSource storeSource);

@@ -56,6 +56,7 @@
 #include "system/platform/app_files.h"
 #include "system/platform/clock.h"
 #include "system/platform/fifo_lock.h"
+#include "system/platform/preference_keys.h"
 #include "system/platform/preference_store.h"
 
 #include <QCoro/QCoroTask>
@@ -77,15 +78,15 @@ namespace content_cache_store {
 inline const QString chunkFolder = QStringLiteral("content_chunks");
 inline const QString bundleFileName = QStringLiteral("content_bundle.json");
 
-inline const QString chunkKeyPrefix = QStringLiteral("remote_content.chunk.");
-inline const QString manifestSnapshotKeyPrefix =
-    QStringLiteral("remote_content.manifest_snapshot.");
-inline const QString legacyManifestKey = QStringLiteral("remote_content.manifest");
-inline const QString manifestPointerKey = QStringLiteral("remote_content.manifest_pointer");
-inline const QString bundleKey = QStringLiteral("remote_content.bundle_json");
-inline const QString contentVersionKey = QStringLiteral("remote_content.content_version");
-inline const QString lastCheckedAtKey = QStringLiteral("remote_content.last_checked_at");
-inline const QString lastUpdatedAtKey = QStringLiteral("remote_content.last_updated_at");
+// The preference keys of the cache (preference_keys holds their forms).
+inline const QString& chunkKeyPrefix = preference_keys::contentChunkPrefix;
+inline const QString& manifestSnapshotKeyPrefix = preference_keys::contentManifestSnapshotPrefix;
+inline const QString& legacyManifestKey = preference_keys::contentLegacyManifest;
+inline const QString& manifestPointerKey = preference_keys::contentManifestPointer;
+inline const QString& bundleKey = preference_keys::contentBundle;
+inline const QString& contentVersionKey = preference_keys::contentVersion;
+inline const QString& lastCheckedAtKey = preference_keys::contentLastCheckedAt;
+inline const QString& lastUpdatedAtKey = preference_keys::contentLastUpdatedAt;
 
 // Time between checks of the back end: the next check falls due this long after the last.
 inline constexpr qint64 checkIntervalSeconds = 7 * 24 * 60 * 60;

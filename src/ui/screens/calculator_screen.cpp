@@ -120,6 +120,7 @@ void clearLayout(QLayout* layout) {
 
 QScrollArea* makeScroll(QWidget* content) {
     auto* scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::ClickFocus); // Tab goes to the controls, never the page itself
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -11,6 +11,8 @@
 #include "ui/app_router.h"
 #include "ui/kit/edge_shadow.h"
 #include "ui/kit/page_max_width.h"
+#include "ui/kit/painters.h"
+#include "ui/kit/tap_button.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
 #include "ui/screens/home_sections.h"
@@ -198,17 +200,38 @@ private:
     bool m_dark;
 };
 
+// The search button of the narrow bar: the magnifier in the bar's text colour, a faint round
+// backdrop under the pointer, the focus ring for the keyboard.
+class SearchIconButton : public TapButton {
+public:
+    explicit SearchIconButton(QWidget* parent) : TapButton(parent) { setFixedSize(44, 44); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        if (isHovered() || isDown()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppTheme::withOpacity(theme.appBarForeground, isDown() ? 0.14 : 0.08));
+            painter.drawEllipse(box);
+        }
+        kit::paintGlyph(painter, QRectF(rect()), QStringLiteral("search"), 24,
+                        theme.appBarForeground);
+        paintFocus(painter, box, box.height() / 2);
+    }
+};
+
 // The small tonal button of the conditions header: an icon and a label in the primary colour
 // on a faint primary fill. Given less width than it asks for, the label wraps onto a second
 // line (cut with "…" after that) instead of being clipped.
-class TonalButton : public QAbstractButton {
+class TonalButton : public TapButton {
 public:
     TonalButton(const AppTheme& theme, QString icon, QString label, QWidget* parent = nullptr)
-        : QAbstractButton(parent), m_theme(theme), m_icon(std::move(icon)),
-          m_label(std::move(label)) {
+        : TapButton(parent), m_theme(theme), m_icon(std::move(icon)), m_label(std::move(label)) {
         setText(QString(m_label).replace(QLatin1Char('&'), QStringLiteral("&&")));
         setAccessibleName(m_label);
-        setCursor(Qt::PointingHandCursor);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -228,22 +251,12 @@ public:
     }
 
 protected:
-    void enterEvent(QEnterEvent* event) override {
-        m_hover = true;
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        m_hover = false;
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(path, AppTheme::withOpacity(m_theme.primary, m_hover ? 0.16 : 0.10));
+        painter.fillPath(path, AppTheme::withOpacity(m_theme.primary, isHovered() ? 0.16 : 0.10));
         const QStringList lines = textLines(width());
         const QFontMetrics metrics(labelFont());
         int textWidth = 0;
@@ -255,7 +268,11 @@ protected:
         QFont iconFont(material_icon::fontFamily());
         iconFont.setPixelSize(iconSize);
         painter.setFont(iconFont);
-        painter.setPen(m_theme.primary);
+        // The label in the primary colour, darkened (lightened) where that does not read on the
+        // tonal fill; the fill keeps the primary itself.
+        const QColor ground =
+            AppTheme::over(AppTheme::withOpacity(m_theme.primary, 0.16), m_theme.pageBackground);
+        painter.setPen(m_theme.readableOn(m_theme.primary, ground));
         painter.drawText(QRectF(left, (height() - iconSize) / 2.0, iconSize, iconSize),
                          Qt::AlignCenter, material_icon::glyphName(m_icon));
         painter.setFont(labelFont());
@@ -266,6 +283,7 @@ protected:
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
             y += lineHeight;
         }
+        paintFocus(painter, QRectF(rect()), 6);
     }
 
 private:
@@ -314,7 +332,6 @@ private:
     const AppTheme& m_theme;
     QString m_icon;
     QString m_label;
-    bool m_hover = false;
 };
 
 // The question shown when a background sync has brought new content. Only its two answers
@@ -667,22 +684,13 @@ QWidget* HomeScreen::buildNarrowAppBar(const QString& lang, bool dark) {
     row->addWidget(title, 1);
     row->addSpacing(4);
 
-    auto* search = new QToolButton(bar);
+    auto* search = new SearchIconButton(bar);
     search->setObjectName(QStringLiteral("homeSearchButton"));
-    search->setIcon(material_icon::icon(QStringLiteral("search"), 24, theme.appBarForeground));
-    search->setIconSize(QSize(24, 24));
-    search->setFixedSize(44, 44);
-    search->setAutoRaise(true);
-    search->setCursor(Qt::PointingHandCursor);
     search->setToolTip(i18n::t(QStringLiteral("ui.searchPlaceholder"), lang));
     search->setAccessibleName(search->toolTip());
-    search->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 22px; }"
-                       "QToolButton:hover { background: %1; }")
-            .arg(colorText(AppTheme::withOpacity(theme.appBarForeground, 0.08))));
-    search->setFocusPolicy(Qt::TabFocus);
     Router* router = &this->router();
-    connect(search, &QToolButton::clicked, search, [router] { router->push(routes::search()); });
+    connect(search, &QAbstractButton::clicked, search,
+            [router] { router->push(routes::search()); });
     row->addWidget(search, 0, Qt::AlignVCenter);
 
     auto* narrowLanguage = new LangSelector(lang, true, bar);
@@ -732,6 +740,7 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
 
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("homeScroll"));
+    scroll->setFocusPolicy(Qt::ClickFocus); // Tab goes to the tiles, never the page itself
     m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -181,6 +181,7 @@ QVBoxLayout* ScreenScaffold::pageColumn(int columnWidth, QMargins margins) {
     if (!m_pageScroll || m_pageColumnWidth != columnWidth) {
         auto* scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("screenPage"));
+        scroll->setFocusPolicy(Qt::ClickFocus); // Tab goes to the controls, never the page itself
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -153,16 +153,18 @@ QColor AppTheme::over(const QColor& top, const QColor& bottom) {
 
 QColor AppTheme::readableOn(const QColor& color, const QColor& ground) const {
     constexpr double wanted = 4.5;
-    QColor opaque = color;
-    opaque.setAlphaF(1.0f);
-    if (contrastRatio(opaque, ground) >= wanted) {
+    // Measured as drawn: eight bits a channel, so that rounding never takes a colour that just
+    // reaches the ratio below it.
+    const QColor drawnGround = QColor::fromRgb(ground.rgb());
+    const QColor opaque = QColor::fromRgb(color.rgb());
+    if (contrastRatio(opaque, drawnGround) >= wanted) {
         return opaque;
     }
     // Towards black on light grounds, towards white on dark ones.
     const QColor target = luminance(ground) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
     for (int step = 1; step <= 40; ++step) {
-        const QColor candidate = mix(opaque, target, step / 40.0);
-        if (contrastRatio(candidate, ground) >= wanted) {
+        const QColor candidate = QColor::fromRgb(mix(opaque, target, step / 40.0).rgb());
+        if (contrastRatio(candidate, drawnGround) >= wanted) {
             return candidate;
         }
     }

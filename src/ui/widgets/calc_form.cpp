@@ -1,5 +1,7 @@
 #include "ui/widgets/calc_form.h"
 
+#include "ui/kit/painters.h"
+
 #include "core/data/l10n/i18n.h"
 #include "core/text/date_text.h"
 #include "core/text/number_text.h"
@@ -414,6 +416,7 @@ class OptionChip : public QAbstractButton {
 public:
     explicit OptionChip(QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         setFont(fontOf(13, QFont::Medium));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -440,13 +443,11 @@ protected:
         painter.setPen(QPen(border, m_chosen ? 1.5 : 1.0));
         painter.setBrush(fill);
         painter.drawRoundedRect(box, 8, 8);
-        if (hasFocus()) {
-            painter.setPen(QPen(AppTheme::withOpacity(theme.primary, 0.5), 1, Qt::DotLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), 6, 6);
-        }
         painter.setPen(m_chosen ? theme.primary : theme.onSurface);
         painter.drawText(rect(), Qt::AlignCenter, text());
+        if (kit::showsFocusRing(this)) {
+            kit::paintFocusRing(painter, QRectF(rect()), 8, theme);
+        }
     }
 
 private:
@@ -507,6 +508,8 @@ class RowSwitch : public QAbstractButton {
 public:
     explicit RowSwitch(QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
+        // The row is the one Tab stop; Space and Enter on it flip the switch.
+        setFocusPolicy(Qt::NoFocus);
         setFixedSize(36, 22);
     }
     void setOn(bool on) {
@@ -637,10 +640,8 @@ protected:
         painter.setPen(QPen(AppTheme::mix(offBorder, onBorder, m_progress), 1.2));
         painter.setBrush(AppTheme::mix(offFill, onFill, m_progress));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 10, 10);
-        if (hasFocus()) {
-            painter.setPen(QPen(AppTheme::withOpacity(theme.primary, 0.5), 1, Qt::DotLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
+        if (kit::showsFocusRing(this)) {
+            kit::paintFocusRing(painter, QRectF(rect()), 10, theme);
         }
     }
 

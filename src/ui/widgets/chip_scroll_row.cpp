@@ -108,6 +108,7 @@ ChipScrollRow::ChipScrollRow(int itemCount, ItemBuilder itemBuilder, ItemBuilder
     setObjectName(QStringLiteral("chipScrollRow"));
     setFixedHeight(height);
     m_scroll = new QScrollArea(this);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the chips, which scroll into view
     m_scroll->setFrameShape(QFrame::NoFrame);
     // The chips are the Tab stops, not the strip that holds them.
     m_scroll->setFocusPolicy(Qt::NoFocus);

@@ -31,8 +31,19 @@ QLabel* plainLabel(const QString& text, int pixelSize, const QColor& color, QWid
     return label;
 }
 
+// What the footer is drawn on.
+QColor footerGround(const AppTheme& theme) {
+    return theme.isDark ? theme.surface : QColor::fromRgba(0xFFF8FAFC);
+}
+
 QPushButton* linkButton(const QString& iconName, const QString& text, const AppTheme& theme,
                         QWidget* parent) {
+    // The label keeps the faded primary of the link look where that reads, and is darkened
+    // (lightened in the dark theme) until it reads on the button under the pointer too.
+    const QColor hoverFill =
+        AppTheme::over(AppTheme::withOpacity(theme.primary, 0.12), footerGround(theme));
+    const QColor ink = theme.readableOn(
+        AppTheme::over(AppTheme::withOpacity(theme.primary, 0.8), hoverFill), hoverFill);
     auto* button = new QPushButton(parent);
     button->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     button->setIcon(material_icon::icon(iconName, 16, AppTheme::withOpacity(theme.primary, 0.8)));
@@ -41,7 +52,7 @@ QPushButton* linkButton(const QString& iconName, const QString& text, const AppT
         QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px;"
                        " padding: 6px 12px; font-size: 12px; font-weight: 600; }"
                        "QPushButton:hover { background: %3; }")
-            .arg(AppTheme::withOpacity(theme.primary, 0.8).name(QColor::HexArgb),
+            .arg(ink.name(QColor::HexArgb),
                  AppTheme::withOpacity(theme.primary, 0.05).name(QColor::HexArgb),
                  AppTheme::withOpacity(theme.primary, 0.12).name(QColor::HexArgb)));
     return button;
@@ -116,6 +127,6 @@ void SiteFooter::changeEvent(QEvent* event) {
 void SiteFooter::paintEvent(QPaintEvent*) {
     const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
-    painter.fillRect(rect(), theme.isDark ? theme.surface : QColor::fromRgba(0xFFF8FAFC));
+    painter.fillRect(rect(), footerGround(theme));
     painter.fillRect(QRect(0, 0, width(), 1), theme.divider);
 }

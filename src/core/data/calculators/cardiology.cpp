@@ -4,9 +4,9 @@
 // for any other code); field and option labels come from the translation tables.
 
 #include "core/data/calculators/calculator_lists.h"
-#include "core/models/calc_text.h"
 #include "core/models/calc_values.h"
 #include "core/text/number_text.h"
+#include "core/text/texts.h"
 
 #include <cmath>
 #include <optional>
@@ -21,9 +21,8 @@ using calc_values::hasValues;
 using calc_values::n;
 using calc_values::reviewedCount;
 
-QString s(const ComputeContext& context, const char* de, const char* en, const char* tr) {
-    return calc_text::chooseEnglishFallback(context.lang, QString::fromUtf8(de),
-                                            QString::fromUtf8(en), QString::fromUtf8(tr));
+QString s(const ComputeContext& context, const Texts& texts) {
+    return texts.in(context.lang);
 }
 
 // A criterion of the risk scores counts when it is true or the text "true"; unlike b(), the
@@ -43,25 +42,29 @@ int tickedCount(const CalcValues& values, const QStringList& keys) {
 }
 
 QString points(const ComputeContext& c) {
-    return s(c, "Punkte", "points", "puan");
+    return s(c, {.en = "points", .tr = "puan", .de = "Punkte"});
 }
 
 QString evaluateAllCriteria(const ComputeContext& c) {
-    return s(c, "Alle Kriterien prüfen", "Evaluate All Criteria", "Tüm Kriterleri Değerlendir");
+    return s(c, {.en = "Evaluate All Criteria",
+                 .tr = "Tüm Kriterleri Değerlendir",
+                 .de = "Alle Kriterien prüfen"});
 }
 
 QString reviewAllCriteria(const ComputeContext& c) {
-    return s(c, "Alle Kriterien überprüfen", "Review All Criteria", "Tüm Kriterleri Gözden Geçir");
+    return s(c, {.en = "Review All Criteria",
+                 .tr = "Tüm Kriterleri Gözden Geçir",
+                 .de = "Alle Kriterien überprüfen"});
 }
 
 QString lowRisk(const ComputeContext& c) {
-    return s(c, "Niedriges Risiko", "Low Risk", "Düşük Risk");
+    return s(c, {.en = "Low Risk", .tr = "Düşük Risk", .de = "Niedriges Risiko"});
 }
 QString moderateRisk(const ComputeContext& c) {
-    return s(c, "Moderates Risiko", "Moderate Risk", "Orta Risk");
+    return s(c, {.en = "Moderate Risk", .tr = "Orta Risk", .de = "Moderates Risiko"});
 }
 QString highRisk(const ComputeContext& c) {
-    return s(c, "Hohes Risiko", "High Risk", "Yüksek Risk");
+    return s(c, {.en = "High Risk", .tr = "Yüksek Risk", .de = "Hohes Risiko"});
 }
 
 CalculatorResult missing(const ComputeContext& c, const QString& note) {
@@ -109,69 +112,88 @@ CalculatorResult computeCha2ds2va(const CalcValues& values, const ComputeContext
     const CriterionGuard g{
         kChaKeys, 2,
         s(c,
-          "Ein unberührtes Formular darf nicht als CHA₂DS₂-VA 0 oder als „keine Routine-OAK“ "
-          "gewertet werden. Prüfen Sie zuerst Herzinsuffizienz, Hypertonie, Diabetes, frühere(n) "
-          "Schlaganfall/TIA/Thromboembolie, Gefäßerkrankung und die richtige Altersgruppe.",
-          "An untouched form must not be treated as CHA₂DS₂-VA 0 or as “no routine OAC.” Review "
-          "heart failure, hypertension, diabetes, prior stroke/TIA/TE, vascular disease, and the "
-          "correct age band first.",
-          "Boş bırakılmış bir form CHA₂DS₂-VA 0 veya “rutin OAK yok” olarak yorumlanmamalıdır. "
-          "Önce kalp yetersizliği, hipertansiyon, diyabet, geçirilmiş inme/TİA/tromboemboli, "
-          "vasküler hastalık ve doğru yaş grubunu değerlendirin."),
+          {.en = "An untouched form must not be treated as CHA₂DS₂-VA 0 or as “no routine OAC.” "
+                 "Review "
+                 "heart failure, hypertension, diabetes, prior stroke/TIA/TE, vascular disease, "
+                 "and the "
+                 "correct age band first.",
+           .tr =
+               "Boş bırakılmış bir form CHA₂DS₂-VA 0 veya “rutin OAK yok” olarak "
+               "yorumlanmamalıdır. "
+               "Önce kalp yetersizliği, hipertansiyon, diyabet, geçirilmiş inme/TİA/tromboemboli, "
+               "vasküler hastalık ve doğru yaş grubunu değerlendirin.",
+           .de =
+               "Ein unberührtes Formular darf nicht als CHA₂DS₂-VA 0 oder als „keine Routine-OAK“ "
+               "gewertet werden. Prüfen Sie zuerst Herzinsuffizienz, Hypertonie, Diabetes, "
+               "frühere(n) "
+               "Schlaganfall/TIA/Thromboembolie, Gefäßerkrankung und die richtige Altersgruppe."}),
         s(c,
-          "Fehlende positive Schlaganfall-Risikofaktoren können diesen Score fälschlich senken. "
-          "Prüfen Sie jedes Kriterium ausdrücklich, bevor Sie einen Score von 0 oder 1 als „keine "
-          "Routine-OAK“ oder als niedrigeres Risiko werten.",
-          "Missing positive stroke-risk factors can falsely lower this score. Explicitly review "
-          "every criterion before treating a score of 0 or 1 as “no routine OAC” or as a "
-          "lower-risk result.",
-          "Eksik bırakılan pozitif inme risk faktörleri bu skoru yanlışlıkla düşürebilir. 0 veya "
-          "1 puanı “rutin OAK yok” ya da daha düşük risk olarak yorumlamadan önce her kriteri "
-          "tek tek değerlendirin.")};
+          {.en = "Missing positive stroke-risk factors can falsely lower this score. Explicitly "
+                 "review "
+                 "every criterion before treating a score of 0 or 1 as “no routine OAC” or as a "
+                 "lower-risk result.",
+           .tr =
+               "Eksik bırakılan pozitif inme risk faktörleri bu skoru yanlışlıkla düşürebilir. 0 "
+               "veya "
+               "1 puanı “rutin OAK yok” ya da daha düşük risk olarak yorumlamadan önce her kriteri "
+               "tek tek değerlendirin.",
+           .de = "Fehlende positive Schlaganfall-Risikofaktoren können diesen Score fälschlich "
+                 "senken. "
+                 "Prüfen Sie jedes Kriterium ausdrücklich, bevor Sie einen Score von 0 oder 1 als "
+                 "„keine "
+                 "Routine-OAK“ oder als niedrigeres Risiko werten."})};
     if (auto r = guard(values, score, g, c)) {
         return *r;
     }
     const QString value = QString::number(score);
     if (score == 0) {
-        return {value, points(c), s(c, "Keine Routine-OAK", "No Routine OAC", "Rutin OAK Yok"),
-                SevClass::low,
-                s(c,
-                  "ESC 2024: Ein CHA₂DS₂-VA-Score von 0 spricht nicht für eine routinemäßige orale "
-                  "Antikoagulation, sofern keine andere Indikation besteht. Bei Änderung der "
-                  "Risikofaktoren neu beurteilen.",
-                  "ESC 2024: a CHA₂DS₂-VA score of 0 does not support routine oral "
-                  "anticoagulation unless another indication exists. Reassess as risk factors "
-                  "change.",
-                  "ESC 2024: CHA₂DS₂-VA skorunun 0 olması, başka bir endikasyon yoksa rutin oral "
-                  "antikoagülasyonu desteklemez. Risk faktörleri değiştikçe yeniden "
-                  "değerlendirin.")};
+        return {
+            value, points(c),
+            s(c, {.en = "No Routine OAC", .tr = "Rutin OAK Yok", .de = "Keine Routine-OAK"}),
+            SevClass::low,
+            s(c,
+              {.en = "ESC 2024: a CHA₂DS₂-VA score of 0 does not support routine oral "
+                     "anticoagulation unless another indication exists. Reassess as risk factors "
+                     "change.",
+               .tr =
+                   "ESC 2024: CHA₂DS₂-VA skorunun 0 olması, başka bir endikasyon yoksa rutin oral "
+                   "antikoagülasyonu desteklemez. Risk faktörleri değiştikçe yeniden "
+                   "değerlendirin.",
+               .de = "ESC 2024: Ein CHA₂DS₂-VA-Score von 0 spricht nicht für eine routinemäßige "
+                     "orale "
+                     "Antikoagulation, sofern keine andere Indikation besteht. Bei Änderung der "
+                     "Risikofaktoren neu beurteilen."})};
     }
     if (score == 1) {
-        return {value, points(c), s(c, "OAK erwägen", "Consider OAC", "OAK Düşün"), SevClass::mod,
-                s(c,
-                  "ESC 2024: Bei einem Score von 1 sollte eine orale Antikoagulation nach "
-                  "individueller Abwägung von Schlaganfall- und Blutungsrisiko und gemeinsamer "
-                  "Entscheidungsfindung erwogen werden. Beeinflussbare Blutungsrisikofaktoren "
-                  "angehen.",
-                  "ESC 2024: score 1 means oral anticoagulation should be considered after "
-                  "individualized stroke/bleeding review and shared decision-making. Address "
-                  "modifiable bleeding risk factors.",
-                  "ESC 2024: 1 puan, bireysel inme/kanama değerlendirmesi ve ortak karar verme "
-                  "sonrasında oral antikoagülasyonun düşünülmesi gerektiği anlamına gelir. "
-                  "Değiştirilebilir kanama risk faktörlerini ele alın.")};
-    }
-    return {value, points(c), s(c, "OAK empfohlen", "Recommend OAC", "OAK Öner"), SevClass::high,
+        return {
+            value, points(c), s(c, {.en = "Consider OAC", .tr = "OAK Düşün", .de = "OAK erwägen"}),
+            SevClass::mod,
             s(c,
-              "ESC 2024: Ein Score ≥2 bedeutet, dass eine orale Antikoagulation empfohlen wird, "
-              "sofern keine Kontraindikation besteht. Das Blutungsrisiko dient dazu, "
-              "beeinflussbare Gefahren zu verringern, nicht dazu, die Therapie automatisch "
-              "vorzuenthalten.",
-              "ESC 2024: score ≥2 means oral anticoagulation is recommended unless "
-              "contraindicated. Assess bleeding risk to reduce modifiable hazards, not to "
-              "automatically withhold therapy.",
-              "ESC 2024: ≥2 puan, kontrendikasyon yoksa oral antikoagülasyonun önerildiği "
-              "anlamına gelir. Kanama riskini tedaviyi otomatik olarak esirgemek için değil, "
-              "değiştirilebilir tehlikeleri azaltmak için değerlendirin.")};
+              {.en = "ESC 2024: score 1 means oral anticoagulation should be considered after "
+                     "individualized stroke/bleeding review and shared decision-making. Address "
+                     "modifiable bleeding risk factors.",
+               .tr = "ESC 2024: 1 puan, bireysel inme/kanama değerlendirmesi ve ortak karar verme "
+                     "sonrasında oral antikoagülasyonun düşünülmesi gerektiği anlamına gelir. "
+                     "Değiştirilebilir kanama risk faktörlerini ele alın.",
+               .de = "ESC 2024: Bei einem Score von 1 sollte eine orale Antikoagulation nach "
+                     "individueller Abwägung von Schlaganfall- und Blutungsrisiko und gemeinsamer "
+                     "Entscheidungsfindung erwogen werden. Beeinflussbare Blutungsrisikofaktoren "
+                     "angehen."})};
+    }
+    return {
+        value, points(c), s(c, {.en = "Recommend OAC", .tr = "OAK Öner", .de = "OAK empfohlen"}),
+        SevClass::high,
+        s(c,
+          {.en = "ESC 2024: score ≥2 means oral anticoagulation is recommended unless "
+                 "contraindicated. Assess bleeding risk to reduce modifiable hazards, not to "
+                 "automatically withhold therapy.",
+           .tr = "ESC 2024: ≥2 puan, kontrendikasyon yoksa oral antikoagülasyonun önerildiği "
+                 "anlamına gelir. Kanama riskini tedaviyi otomatik olarak esirgemek için değil, "
+                 "değiştirilebilir tehlikeleri azaltmak için değerlendirin.",
+           .de = "ESC 2024: Ein Score ≥2 bedeutet, dass eine orale Antikoagulation empfohlen wird, "
+                 "sofern keine Kontraindikation besteht. Das Blutungsrisiko dient dazu, "
+                 "beeinflussbare Gefahren zu verringern, nicht dazu, die Therapie automatisch "
+                 "vorzuenthalten."})};
 }
 
 // ---- hasbled --------------------------------------------------------------------------------
@@ -184,64 +206,76 @@ CalculatorResult computeHasbled(const CalcValues& values, const ComputeContext& 
     const CriterionGuard g{
         kHasbledKeys, 3,
         s(c,
-          "Ein unberührtes Formular darf nicht als niedriges HAS-BLED-Ergebnis gewertet werden. "
-          "Prüfen Sie Blutdruck, Nieren- und Lebererkrankung, Blutungsanamnese, labile INR, "
-          "Medikamente und Alkoholkonsum Punkt für Punkt.",
-          "An untouched form must not be treated as a low HAS-BLED result. Review blood "
-          "pressure, renal/hepatic disease, bleeding history, labile INR, drugs, and alcohol "
-          "exposure item by item.",
-          "Boş bırakılmış bir form düşük HAS-BLED sonucu olarak yorumlanmamalıdır. Kan basıncı, "
-          "böbrek/karaciğer hastalığı, kanama öyküsü, labil INR, ilaçlar ve alkol kullanımını "
-          "madde madde değerlendirin."),
+          {.en =
+               "An untouched form must not be treated as a low HAS-BLED result. Review blood "
+               "pressure, renal/hepatic disease, bleeding history, labile INR, drugs, and alcohol "
+               "exposure item by item.",
+           .tr =
+               "Boş bırakılmış bir form düşük HAS-BLED sonucu olarak yorumlanmamalıdır. Kan "
+               "basıncı, "
+               "böbrek/karaciğer hastalığı, kanama öyküsü, labil INR, ilaçlar ve alkol kullanımını "
+               "madde madde değerlendirin.",
+           .de = "Ein unberührtes Formular darf nicht als niedriges HAS-BLED-Ergebnis gewertet "
+                 "werden. "
+                 "Prüfen Sie Blutdruck, Nieren- und Lebererkrankung, Blutungsanamnese, labile INR, "
+                 "Medikamente und Alkoholkonsum Punkt für Punkt."}),
         s(c,
-          "Fehlende positive Blutungsrisiko-Kriterien können HAS-BLED fälschlich senken. Prüfen "
-          "Sie jedes Kriterium ausdrücklich, bevor Sie dies als niedriges oder moderates Risiko "
-          "werten.",
-          "Missing positive bleeding-risk items can falsely lower HAS-BLED. Explicitly review "
-          "every criterion before calling this a low- or moderate-risk result.",
-          "Eksik bırakılan pozitif kanama risk maddeleri HAS-BLED skorunu yanlışlıkla "
-          "düşürebilir. Bunu düşük veya orta riskli bir sonuç olarak yorumlamadan önce her "
-          "kriteri tek tek değerlendirin.")};
+          {.en =
+               "Missing positive bleeding-risk items can falsely lower HAS-BLED. Explicitly review "
+               "every criterion before calling this a low- or moderate-risk result.",
+           .tr = "Eksik bırakılan pozitif kanama risk maddeleri HAS-BLED skorunu yanlışlıkla "
+                 "düşürebilir. Bunu düşük veya orta riskli bir sonuç olarak yorumlamadan önce her "
+                 "kriteri tek tek değerlendirin.",
+           .de = "Fehlende positive Blutungsrisiko-Kriterien können HAS-BLED fälschlich senken. "
+                 "Prüfen "
+                 "Sie jedes Kriterium ausdrücklich, bevor Sie dies als niedriges oder moderates "
+                 "Risiko "
+                 "werten."})};
     if (auto r = guard(values, score, g, c)) {
         return *r;
     }
     const QString value = QString::number(score);
     if (score <= 1) {
-        return {value, points(c), lowRisk(c), SevClass::low,
-                s(c,
-                  "HAS-BLED weist hier nicht auf ein hohes Blutungsrisiko hin, garantiert aber "
-                  "keine Sicherheit. Setzen Sie die regelmäßige Neubewertung und die Behandlung "
-                  "reversibler Risikofaktoren fort.",
-                  "HAS-BLED does not suggest high bleeding risk here, but this is not a "
-                  "guarantee of safety. Continue periodic reassessment and management of "
-                  "reversible risk factors.",
-                  "HAS-BLED burada yüksek kanama riski düşündürmüyor, ancak bu bir güvenlik "
-                  "garantisi değildir. Düzenli yeniden değerlendirmeyi ve geri döndürülebilir "
-                  "risk faktörlerinin yönetimini sürdürün.")};
+        return {
+            value, points(c), lowRisk(c), SevClass::low,
+            s(c,
+              {.en = "HAS-BLED does not suggest high bleeding risk here, but this is not a "
+                     "guarantee of safety. Continue periodic reassessment and management of "
+                     "reversible risk factors.",
+               .tr = "HAS-BLED burada yüksek kanama riski düşündürmüyor, ancak bu bir güvenlik "
+                     "garantisi değildir. Düzenli yeniden değerlendirmeyi ve geri döndürülebilir "
+                     "risk faktörlerinin yönetimini sürdürün.",
+               .de = "HAS-BLED weist hier nicht auf ein hohes Blutungsrisiko hin, garantiert aber "
+                     "keine Sicherheit. Setzen Sie die regelmäßige Neubewertung und die Behandlung "
+                     "reversibler Risikofaktoren fort."})};
     }
     if (score == 2) {
-        return {value, points(c), moderateRisk(c), SevClass::mod,
-                s(c,
-                  "Das Blutungsrisiko ist erhöht, doch dieser Score allein bestimmt nicht die "
-                  "Therapie. Überprüfen Sie Arzneimittelwechselwirkungen, Blutdruck und andere "
-                  "reversible Risikofaktoren.",
-                  "Bleeding risk is increased, but this score does not determine therapy by "
-                  "itself. Review drug interactions, blood pressure, and other reversible risk "
-                  "factors.",
-                  "Kanama riski artmıştır, ancak bu skor tek başına tedaviyi belirlemez. İlaç "
-                  "etkileşimlerini, kan basıncını ve diğer geri döndürülebilir risk faktörlerini "
-                  "gözden geçirin.")};
-    }
-    return {value, points(c), highRisk(c), SevClass::high,
+        return {
+            value, points(c), moderateRisk(c), SevClass::mod,
             s(c,
-              "Hohes Blutungsrisiko — Nachsorge intensivieren und beeinflussbare Risikofaktoren "
-              "korrigieren. Ein HAS-BLED-Score allein sollte nicht dazu dienen, eine orale "
-              "Antikoagulation vorzuenthalten oder abzusetzen.",
-              "High bleeding risk — intensify follow-up and correct modifiable risk factors. A "
-              "HAS-BLED score alone should not be used to withhold or stop oral anticoagulation.",
-              "Yüksek kanama riski — izlemi yoğunlaştırın ve değiştirilebilir risk faktörlerini "
-              "düzeltin. HAS-BLED skoru tek başına oral antikoagülasyonu esirgemek veya kesmek "
-              "için kullanılmamalıdır.")};
+              {.en = "Bleeding risk is increased, but this score does not determine therapy by "
+                     "itself. Review drug interactions, blood pressure, and other reversible risk "
+                     "factors.",
+               .tr =
+                   "Kanama riski artmıştır, ancak bu skor tek başına tedaviyi belirlemez. İlaç "
+                   "etkileşimlerini, kan basıncını ve diğer geri döndürülebilir risk faktörlerini "
+                   "gözden geçirin.",
+               .de = "Das Blutungsrisiko ist erhöht, doch dieser Score allein bestimmt nicht die "
+                     "Therapie. Überprüfen Sie Arzneimittelwechselwirkungen, Blutdruck und andere "
+                     "reversible Risikofaktoren."})};
+    }
+    return {
+        value, points(c), highRisk(c), SevClass::high,
+        s(c,
+          {.en =
+               "High bleeding risk — intensify follow-up and correct modifiable risk factors. A "
+               "HAS-BLED score alone should not be used to withhold or stop oral anticoagulation.",
+           .tr = "Yüksek kanama riski — izlemi yoğunlaştırın ve değiştirilebilir risk faktörlerini "
+                 "düzeltin. HAS-BLED skoru tek başına oral antikoagülasyonu esirgemek veya kesmek "
+                 "için kullanılmamalıdır.",
+           .de = "Hohes Blutungsrisiko — Nachsorge intensivieren und beeinflussbare Risikofaktoren "
+                 "korrigieren. Ein HAS-BLED-Score allein sollte nicht dazu dienen, eine orale "
+                 "Antikoagulation vorzuenthalten oder abzusetzen."})};
 }
 
 // ---- heart ----------------------------------------------------------------------------------
@@ -250,20 +284,24 @@ const QStringList kHeartKeys = {"history", "ecg", "age", "risk", "troponin"};
 
 CalculatorResult heartIncomplete(const CalcValues&, const ComputeContext& c) {
     return calc_result::missingInput(
-        s(c, "Pflichtangaben vervollständigen", "Complete Required Inputs",
-          "Gerekli Verileri Tamamlayın"),
+        s(c, {.en = "Complete Required Inputs",
+              .tr = "Gerekli Verileri Tamamlayın",
+              .de = "Pflichtangaben vervollständigen"}),
         s(c,
-          "Interpretieren Sie HEART erst, wenn Anamnese, EKG, Alter, Risikofaktoren und Troponin "
-          "vollständig eingegeben sind. Fehlende Daten können ein falsch niedriges Risiko "
-          "vortäuschen; serielle hs-Troponin-Bestimmungen, wiederholte EKGs und ein strukturierter "
-          "Brustschmerz-Pfad bleiben unverzichtbar.",
-          "Do not interpret HEART until history, ECG, age, risk factors, and troponin are all "
-          "entered. Missing data can create a false low-risk impression; serial hs-troponin, "
-          "repeat ECGs, and a structured chest pain pathway remain essential.",
-          "Öykü, EKG, yaş, risk faktörleri ve troponinin tümü girilmeden HEART skorunu "
-          "yorumlamayın. Eksik veriler yanlış bir düşük risk izlenimi yaratabilir; seri "
-          "hs-troponin, tekrarlanan EKG'ler ve yapılandırılmış bir göğüs ağrısı yolağı "
-          "vazgeçilmezdir."),
+          {.en =
+               "Do not interpret HEART until history, ECG, age, risk factors, and troponin are all "
+               "entered. Missing data can create a false low-risk impression; serial hs-troponin, "
+               "repeat ECGs, and a structured chest pain pathway remain essential.",
+           .tr = "Öykü, EKG, yaş, risk faktörleri ve troponinin tümü girilmeden HEART skorunu "
+                 "yorumlamayın. Eksik veriler yanlış bir düşük risk izlenimi yaratabilir; seri "
+                 "hs-troponin, tekrarlanan EKG'ler ve yapılandırılmış bir göğüs ağrısı yolağı "
+                 "vazgeçilmezdir.",
+           .de = "Interpretieren Sie HEART erst, wenn Anamnese, EKG, Alter, Risikofaktoren und "
+                 "Troponin "
+                 "vollständig eingegeben sind. Fehlende Daten können ein falsch niedriges Risiko "
+                 "vortäuschen; serielle hs-Troponin-Bestimmungen, wiederholte EKGs und ein "
+                 "strukturierter "
+                 "Brustschmerz-Pfad bleiben unverzichtbar."}),
         QString(), SevClass::info);
 }
 
@@ -278,56 +316,63 @@ CalculatorResult computeHeart(const CalcValues& values, const ComputeContext& c)
     for (const QString& key : kHeartKeys) {
         score = number_text::checkedAdd(score, number_text::truncateToInteger(n(values, key)));
     }
-    const QString lead = s(c, "Historische 6-Wochen-MACE-Schätzung aus der Ableitungskohorte: ",
-                           "Historical derivation-cohort 6-week MACE estimate: ",
-                           "Tarihsel türetim kohortunda bildirilen 6 haftalık majör kardiyak "
-                           "olay riski: ");
+    const QString lead =
+        s(c, {.en = "Historical derivation-cohort 6-week MACE estimate: ",
+              .tr = "Tarihsel türetim kohortunda bildirilen 6 haftalık majör kardiyak "
+                    "olay riski: ",
+              .de = "Historische 6-Wochen-MACE-Schätzung aus der Ableitungskohorte: "});
     const QString value = number_text::plainInteger(score);
     if (score <= 3) {
-        return {value, points(c), lowRisk(c), SevClass::low,
-                lead + QStringLiteral("0.9–1.7%") +
-                    s(c,
-                      ". Auch bei niedrigem Risiko ist der Score kein alleiniges "
-                      "Entlassungsinstrument; interpretieren Sie ihn zusammen mit seriellem "
-                      "hs-Troponin, EKGs und einem strukturierten Brustschmerz-Pfad. Bleiben auch "
-                      "diese Befunde im niedrigen Risikobereich, ist möglicherweise keine "
-                      "dringende weitere kardiale Diagnostik nötig.",
-                      ". Even when low risk, the score is not a stand-alone discharge tool; "
-                      "interpret it with serial hs-troponin, ECGs, and a structured chest pain "
-                      "pathway. If those assessments also remain low risk, no urgent additional "
-                      "cardiac testing may be needed.",
-                      ". Düşük riskte bile skor tek başına bir taburcu aracı değildir; seri "
-                      "hs-troponin, EKG'ler ve yapılandırılmış bir göğüs ağrısı yolağı ile "
-                      "birlikte yorumlayın. Bu değerlendirmeler de düşük riskli kalırsa acil ek "
-                      "kardiyak test gerekmeyebilir.")};
+        return {
+            value, points(c), lowRisk(c), SevClass::low,
+            lead + QStringLiteral("0.9–1.7%") +
+                s(c,
+                  {.en = ". Even when low risk, the score is not a stand-alone discharge tool; "
+                         "interpret it with serial hs-troponin, ECGs, and a structured chest pain "
+                         "pathway. If those assessments also remain low risk, no urgent additional "
+                         "cardiac testing may be needed.",
+                   .tr = ". Düşük riskte bile skor tek başına bir taburcu aracı değildir; seri "
+                         "hs-troponin, EKG'ler ve yapılandırılmış bir göğüs ağrısı yolağı ile "
+                         "birlikte yorumlayın. Bu değerlendirmeler de düşük riskli kalırsa acil ek "
+                         "kardiyak test gerekmeyebilir.",
+                   .de =
+                       ". Auch bei niedrigem Risiko ist der Score kein alleiniges "
+                       "Entlassungsinstrument; interpretieren Sie ihn zusammen mit seriellem "
+                       "hs-Troponin, EKGs und einem strukturierten Brustschmerz-Pfad. Bleiben auch "
+                       "diese Befunde im niedrigen Risikobereich, ist möglicherweise keine "
+                       "dringende weitere kardiale Diagnostik nötig."})};
     }
     if (score <= 6) {
-        return {value, points(c), moderateRisk(c), SevClass::mod,
-                lead + QStringLiteral("12–16.6%") +
-                    s(c,
-                      ". Patienten mit mittlerem Risiko benötigen in der Regel Beobachtung, "
-                      "serielles hs-Troponin mit EKG und einen strukturierten klinischen Pfad; "
-                      "handeln Sie nicht allein aufgrund des Scores.",
-                      ". Intermediate-risk patients usually need observation, serial hs-troponin "
-                      "plus ECG, and a structured clinical pathway; do not act on the score "
-                      "alone.",
-                      ". Orta riskli hastalar genellikle gözlem, seri hs-troponin ve EKG ile "
-                      "yapılandırılmış bir klinik yolak gerektirir; yalnızca skora göre karar "
-                      "vermeyin.")};
+        return {
+            value, points(c), moderateRisk(c), SevClass::mod,
+            lead + QStringLiteral("12–16.6%") +
+                s(c,
+                  {.en =
+                       ". Intermediate-risk patients usually need observation, serial hs-troponin "
+                       "plus ECG, and a structured clinical pathway; do not act on the score "
+                       "alone.",
+                   .tr = ". Orta riskli hastalar genellikle gözlem, seri hs-troponin ve EKG ile "
+                         "yapılandırılmış bir klinik yolak gerektirir; yalnızca skora göre karar "
+                         "vermeyin.",
+                   .de = ". Patienten mit mittlerem Risiko benötigen in der Regel Beobachtung, "
+                         "serielles hs-Troponin mit EKG und einen strukturierten klinischen Pfad; "
+                         "handeln Sie nicht allein aufgrund des Scores."})};
     }
     return {
         value, points(c), highRisk(c), SevClass::high,
         lead + QStringLiteral("50–65%") +
             s(c,
-              ". Dieses Hochrisikoprofil erfordert eine weitere ACS-Abklärung; Entscheidungen "
-              "über eine invasive Strategie sollten zudem das klinische Gesamtbild, die "
-              "EKG-Befunde und die Troponinwerte einbeziehen.",
-              ". This high-risk profile warrants further ACS evaluation; decisions about "
-              "invasive strategy should also integrate the overall clinical picture, ECG "
-              "findings, and troponin results.",
-              ". Bu yüksek riskli profil ileri AKS değerlendirmesi gerektirir; invaziv strateji "
-              "kararlarında genel klinik tablo, EKG bulguları ve troponin sonuçları da "
-              "birlikte değerlendirilmelidir.")};
+              {.en = ". This high-risk profile warrants further ACS evaluation; decisions about "
+                     "invasive strategy should also integrate the overall clinical picture, ECG "
+                     "findings, and troponin results.",
+               .tr = ". Bu yüksek riskli profil ileri AKS değerlendirmesi gerektirir; invaziv "
+                     "strateji "
+                     "kararlarında genel klinik tablo, EKG bulguları ve troponin sonuçları da "
+                     "birlikte değerlendirilmelidir.",
+               .de =
+                   ". Dieses Hochrisikoprofil erfordert eine weitere ACS-Abklärung; Entscheidungen "
+                   "über eine invasive Strategie sollten zudem das klinische Gesamtbild, die "
+                   "EKG-Befunde und die Troponinwerte einbeziehen."})};
 }
 
 // ---- timi -----------------------------------------------------------------------------------
@@ -340,80 +385,93 @@ CalculatorResult computeTimi(const CalcValues& values, const ComputeContext& c) 
     const CriterionGuard g{
         kTimiKeys, 5,
         s(c,
-          "Ein unberührtes Formular darf nicht als TIMI 0 oder als niedriges Risiko gewertet "
-          "werden. Verwenden Sie den Score erst, wenn alle 7 TIMI-Kriterien geprüft sind.",
-          "An untouched form must not be treated as TIMI 0 or as a low-risk result. Do not use "
-          "the score until all 7 TIMI items are reviewed.",
-          "Boş bırakılmış bir form TIMI 0 veya düşük riskli bir sonuç olarak yorumlanmamalıdır. "
-          "7 TIMI maddesinin tümü değerlendirilene kadar skoru kullanmayın."),
+          {.en = "An untouched form must not be treated as TIMI 0 or as a low-risk result. Do not "
+                 "use "
+                 "the score until all 7 TIMI items are reviewed.",
+           .tr = "Boş bırakılmış bir form TIMI 0 veya düşük riskli bir sonuç olarak "
+                 "yorumlanmamalıdır. "
+                 "7 TIMI maddesinin tümü değerlendirilene kadar skoru kullanmayın.",
+           .de =
+               "Ein unberührtes Formular darf nicht als TIMI 0 oder als niedriges Risiko gewertet "
+               "werden. Verwenden Sie den Score erst, wenn alle 7 TIMI-Kriterien geprüft sind."}),
         s(c,
-          "Fehlende positive TIMI-Kriterien können den Score fälschlich senken. Prüfen Sie alle 7 "
-          "Kriterien ausdrücklich, bevor Sie von niedrigem oder mittlerem Risiko sprechen.",
-          "Missing positive TIMI items can falsely lower the score. Explicitly review all 7 "
-          "criteria before calling this low or intermediate risk.",
-          "Eksik bırakılan pozitif TIMI maddeleri skoru yanlışlıkla düşürebilir. Bunu düşük veya "
-          "orta risk olarak adlandırmadan önce 7 kriterin tümünü tek tek değerlendirin.")};
+          {.en = "Missing positive TIMI items can falsely lower the score. Explicitly review all 7 "
+                 "criteria before calling this low or intermediate risk.",
+           .tr = "Eksik bırakılan pozitif TIMI maddeleri skoru yanlışlıkla düşürebilir. Bunu düşük "
+                 "veya "
+                 "orta risk olarak adlandırmadan önce 7 kriterin tümünü tek tek değerlendirin.",
+           .de =
+               "Fehlende positive TIMI-Kriterien können den Score fälschlich senken. Prüfen Sie "
+               "alle 7 "
+               "Kriterien ausdrücklich, bevor Sie von niedrigem oder mittlerem Risiko sprechen."})};
     if (auto r = guard(values, score, g, c)) {
         return *r;
     }
     static const char* const rates[] = {"4.7%",  "4.7%",  "8.3%",  "13.2%",
                                         "19.9%", "26.2%", "40.9%", "40.9%"};
-    const QString lead = s(c, "14-Tage-Risiko für Tod/MI/Revaskularisierung: ",
-                           "14-day death/MI/revascularization risk: ",
-                           "14 günlük ölüm/MI/revaskülarizasyon riski: ") +
+    const QString lead = s(c, {.en = "14-day death/MI/revascularization risk: ",
+                               .tr = "14 günlük ölüm/MI/revaskülarizasyon riski: ",
+                               .de = "14-Tage-Risiko für Tod/MI/Revaskularisierung: "}) +
                          QString::fromLatin1(rates[score > 7 ? 7 : score]);
     const QString value = QString::number(score);
     if (score <= 2) {
-        return {value, points(c), lowRisk(c), SevClass::low,
-                lead + s(c,
-                         ". Ein niedriger TIMI-Score ist kein alleiniges Instrument für die "
-                         "Entlassung aus der Notaufnahme oder den Ausschluss eines ACS; "
-                         "interpretieren Sie ihn zusammen mit seriellem hs-Troponin, wiederholten "
-                         "EKGs und einem strukturierten ACS-Pfad.",
-                         ". A low TIMI score is not a stand-alone ED discharge or ACS rule-out "
+        return {
+            value, points(c), lowRisk(c), SevClass::low,
+            lead +
+                s(c,
+                  {.en = ". A low TIMI score is not a stand-alone ED discharge or ACS rule-out "
                          "tool; interpret it alongside serial hs-troponins, repeat ECGs, and a "
                          "structured ACS pathway.",
-                         ". Düşük TIMI skoru tek başına bir acil servisten taburcu veya AKS "
+                   .tr = ". Düşük TIMI skoru tek başına bir acil servisten taburcu veya AKS "
                          "dışlama aracı değildir; seri hs-troponin, tekrarlanan EKG'ler ve "
-                         "yapılandırılmış bir AKS yolağı ile birlikte yorumlayın.")};
+                         "yapılandırılmış bir AKS yolağı ile birlikte yorumlayın.",
+                   .de = ". Ein niedriger TIMI-Score ist kein alleiniges Instrument für die "
+                         "Entlassung aus der Notaufnahme oder den Ausschluss eines ACS; "
+                         "interpretieren Sie ihn zusammen mit seriellem hs-Troponin, wiederholten "
+                         "EKGs und einem strukturierten ACS-Pfad."})};
     }
     if (score <= 4) {
-        return {value, points(c), moderateRisk(c), SevClass::mod,
-                lead + s(c,
-                         ". Ein moderater TIMI-Score spricht für eine engmaschigere Beobachtung "
-                         "mit serieller Biomarker- und EKG-Kontrolle; Entscheidungen über eine "
-                         "invasive Strategie sollten nicht allein anhand des Scores getroffen "
-                         "werden.",
-                         ". A moderate TIMI score supports closer observation with serial "
+        return {
+            value, points(c), moderateRisk(c), SevClass::mod,
+            lead +
+                s(c,
+                  {.en = ". A moderate TIMI score supports closer observation with serial "
                          "biomarker/ECG reassessment; invasive strategy decisions should not be "
                          "made from the score alone.",
-                         ". Orta düzey TIMI skoru, seri biyobelirteç/EKG yeniden değerlendirmesi "
+                   .tr = ". Orta düzey TIMI skoru, seri biyobelirteç/EKG yeniden değerlendirmesi "
                          "ile daha yakın gözlemi destekler; invaziv strateji kararları yalnızca "
-                         "skora dayanarak verilmemelidir.")};
+                         "skora dayanarak verilmemelidir.",
+                   .de = ". Ein moderater TIMI-Score spricht für eine engmaschigere Beobachtung "
+                         "mit serieller Biomarker- und EKG-Kontrolle; Entscheidungen über eine "
+                         "invasive Strategie sollten nicht allein anhand des Scores getroffen "
+                         "werden."})};
     }
-    return {value, points(c), highRisk(c), SevClass::high,
-            lead + s(c,
-                     ". Ein hoher TIMI-Score spricht für eine intensive ACS-Abklärung und frühe "
-                     "Einbindung der Kardiologie; Entscheidungen über Katheteruntersuchung oder "
-                     "andere invasive Strategien sollten dennoch Symptome, EKG, Troponin, "
-                     "Hämodynamik und das klinische Gesamtbild einbeziehen.",
-                     ". A high TIMI score supports intensive ACS evaluation and early cardiology "
+    return {
+        value, points(c), highRisk(c), SevClass::high,
+        lead +
+            s(c,
+              {.en = ". A high TIMI score supports intensive ACS evaluation and early cardiology "
                      "involvement; catheterization or other invasive strategy decisions should "
                      "still integrate symptoms, ECG, troponin, hemodynamics, and the overall "
                      "clinical picture.",
-                     ". Yüksek TIMI skoru yoğun AKS değerlendirmesini ve kardiyolojinin erken "
+               .tr = ". Yüksek TIMI skoru yoğun AKS değerlendirmesini ve kardiyolojinin erken "
                      "dahil edilmesini destekler; kateterizasyon veya diğer invaziv strateji "
                      "kararlarında yine de semptomlar, EKG, troponin, hemodinami ve genel klinik "
-                     "tablo birlikte değerlendirilmelidir.")};
+                     "tablo birlikte değerlendirilmelidir.",
+               .de = ". Ein hoher TIMI-Score spricht für eine intensive ACS-Abklärung und frühe "
+                     "Einbindung der Kardiologie; Entscheidungen über Katheteruntersuchung oder "
+                     "andere invasive Strategien sollten dennoch Symptome, EKG, Troponin, "
+                     "Hämodynamik und das klinische Gesamtbild einbeziehen."})};
 }
 
 // ---- map ------------------------------------------------------------------------------------
 
 CalculatorResult mapIncomplete(const CalcValues&, const ComputeContext& c) {
-    return missing(c, s(c, "Geben Sie den systolischen und diastolischen Blutdruck ein.",
-                        "Enter both systolic and diastolic blood pressure to calculate MAP.",
-                        "Ortalama arteriyel basınç hesaplamak için sistolik ve diyastolik kan "
-                        "basıncını girin."));
+    return missing(
+        c, s(c, {.en = "Enter both systolic and diastolic blood pressure to calculate MAP.",
+                 .tr = "Ortalama arteriyel basınç hesaplamak için sistolik ve diyastolik kan "
+                       "basıncını girin.",
+                 .de = "Geben Sie den systolischen und diastolischen Blutdruck ein."}));
 }
 
 CalculatorResult computeMap(const CalcValues& values, const ComputeContext& c) {
@@ -424,13 +482,13 @@ CalculatorResult computeMap(const CalcValues& values, const ComputeContext& c) {
     QString label;
     SevClass sev;
     if (map < 60) {
-        label = s(c, "Kritisch niedrig", "Critically Low", "Kritik Düşük");
+        label = s(c, {.en = "Critically Low", .tr = "Kritik Düşük", .de = "Kritisch niedrig"});
         sev = SevClass::high;
     } else if (map < 70) {
-        label = s(c, "Niedrig", "Low", "Düşük");
+        label = s(c, {.en = "Low", .tr = "Düşük", .de = "Niedrig"});
         sev = SevClass::mod;
     } else if (map > 100) {
-        label = s(c, "Erhöht", "High", "Yüksek");
+        label = s(c, {.en = "High", .tr = "Yüksek", .de = "Erhöht"});
         sev = SevClass::high;
     } else {
         label = QStringLiteral("Normal");
@@ -438,16 +496,17 @@ CalculatorResult computeMap(const CalcValues& values, const ComputeContext& c) {
     }
     return {number_text::plainInteger(number_text::roundToInteger(map)), QStringLiteral("mmHg"),
             label, sev,
-            s(c, "Ziel-MAP ≥65 mmHg (im septischen Schock)",
-              "Target MAP ≥65 mmHg (in septic shock)", "Hedef OAB ≥65 mmHg (septik şokta)")};
+            s(c, {.en = "Target MAP ≥65 mmHg (in septic shock)",
+                  .tr = "Hedef OAB ≥65 mmHg (septik şokta)",
+                  .de = "Ziel-MAP ≥65 mmHg (im septischen Schock)"})};
 }
 
 // ---- qtc ------------------------------------------------------------------------------------
 
 CalculatorResult qtcIncomplete(const CalcValues&, const ComputeContext& c) {
-    return missing(c, s(c, "Geben Sie QT, Herzfrequenz und Formel ein.",
-                        "Enter QT, heart rate, and formula to calculate QTc.",
-                        "QTc hesaplamak için QT, nabız ve formülü girin."));
+    return missing(c, s(c, {.en = "Enter QT, heart rate, and formula to calculate QTc.",
+                            .tr = "QTc hesaplamak için QT, nabız ve formülü girin.",
+                            .de = "Geben Sie QT, Herzfrequenz und Formel ein."}));
 }
 
 CalculatorResult computeQtc(const CalcValues& values, const ComputeContext& c) {
@@ -477,32 +536,40 @@ CalculatorResult computeQtc(const CalcValues& values, const ComputeContext& c) {
     QString label;
     SevClass sev;
     if (qtc < 450) {
-        label = s(c, "Keine klare Verlängerung", "No Clear Prolongation", "Belirgin Uzama Yok");
+        label = s(c, {.en = "No Clear Prolongation",
+                      .tr = "Belirgin Uzama Yok",
+                      .de = "Keine klare Verlängerung"});
         sev = SevClass::low;
     } else if (qtc >= 500) {
-        label = s(c, "Deutliche Verlängerung (>500 ms)", "Marked Prolongation (>500 ms)",
-                  "Belirgin Uzama (>500 ms)");
+        label = s(c, {.en = "Marked Prolongation (>500 ms)",
+                      .tr = "Belirgin Uzama (>500 ms)",
+                      .de = "Deutliche Verlängerung (>500 ms)"});
         sev = SevClass::high;
     } else {
-        label = s(c, "Über geschlechtsspezifischer Grenze", "Above Sex-Specific Limit",
-                  "Cinsiyete Özgü Üst Sınır Üzerinde");
+        label = s(c, {.en = "Above Sex-Specific Limit",
+                      .tr = "Cinsiyete Özgü Üst Sınır Üzerinde",
+                      .de = "Über geschlechtsspezifischer Grenze"});
         sev = SevClass::mod;
     }
     const QString note =
-        s(c, "Formel: ", "Formula: ", "Formül: ") + formula + QStringLiteral(" | RR: ") +
-        number_text::plainInteger(number_text::roundToInteger(rrMs)) +
+        s(c, {.en = "Formula: ", .tr = "Formül: ", .de = "Formel: "}) + formula +
+        QStringLiteral(" | RR: ") + number_text::plainInteger(number_text::roundToInteger(rrMs)) +
         s(c,
-          " ms. Eine QTc >450 ms bei Männern bzw. >460 ms bei Frauen gilt im Allgemeinen als "
-          "verlängert; >500 ms geht mit einem höheren Risiko für Torsades de pointes einher. "
-          "Interpretieren Sie jeden Einzelwert zusammen mit wiederholten EKGs, Kalium-, "
-          "Magnesium- und Calciumstatus, Bradykardie und möglichen auslösenden Medikamenten.",
-          " ms. QTc >450 ms in men or >460 ms in women is generally prolonged; >500 ms carries "
-          "higher torsades de pointes risk. Interpret any single value alongside repeat ECGs, "
-          "potassium/magnesium/calcium status, bradycardia, and culprit-drug context.",
-          " ms. Erkeklerde QTc >450 ms, kadınlarda >460 ms genellikle uzamış kabul edilir; "
-          ">500 ms daha yüksek torsades de pointes riski taşır. Tek bir değeri tekrarlanan "
-          "EKG'ler, potasyum/magnezyum/kalsiyum durumu, bradikardi ve sorumlu olabilecek "
-          "ilaçlarla birlikte yorumlayın.");
+          {.en =
+               " ms. QTc >450 ms in men or >460 ms in women is generally prolonged; >500 ms "
+               "carries "
+               "higher torsades de pointes risk. Interpret any single value alongside repeat ECGs, "
+               "potassium/magnesium/calcium status, bradycardia, and culprit-drug context.",
+           .tr = " ms. Erkeklerde QTc >450 ms, kadınlarda >460 ms genellikle uzamış kabul edilir; "
+                 ">500 ms daha yüksek torsades de pointes riski taşır. Tek bir değeri tekrarlanan "
+                 "EKG'ler, potasyum/magnezyum/kalsiyum durumu, bradikardi ve sorumlu olabilecek "
+                 "ilaçlarla birlikte yorumlayın.",
+           .de =
+               " ms. Eine QTc >450 ms bei Männern bzw. >460 ms bei Frauen gilt im Allgemeinen als "
+               "verlängert; >500 ms geht mit einem höheren Risiko für Torsades de pointes einher. "
+               "Interpretieren Sie jeden Einzelwert zusammen mit wiederholten EKGs, Kalium-, "
+               "Magnesium- und Calciumstatus, Bradykardie und möglichen auslösenden "
+               "Medikamenten."});
     return {number_text::plainInteger(number_text::roundToInteger(qtc)), QStringLiteral("ms"),
             label, sev, note};
 }
@@ -516,85 +583,106 @@ CalculatorResult computeAddrs(const CalcValues& values, const ComputeContext& c)
     const CriterionGuard g{
         kAddrsKeys, 2,
         s(c,
-          "Ein unberührtes Formular darf nicht als ADD-RS 0 oder als geringer Verdacht gewertet "
-          "werden. Prüfen Sie die Bereiche Hochrisikozustand, Schmerzmerkmale und "
-          "Perfusionsdefizit einzeln.",
-          "An untouched form must not be treated as ADD-RS 0 or as low suspicion. Review the "
-          "high-risk condition, pain-feature, and perfusion-deficit domains one by one.",
-          "Boş bırakılmış bir form ADD-RS 0 veya düşük şüphe olarak yorumlanmamalıdır. Yüksek "
-          "riskli durum, ağrı özelliği ve perfüzyon defisiti alanlarını tek tek "
-          "değerlendirin."),
+          {.en =
+               "An untouched form must not be treated as ADD-RS 0 or as low suspicion. Review the "
+               "high-risk condition, pain-feature, and perfusion-deficit domains one by one.",
+           .tr =
+               "Boş bırakılmış bir form ADD-RS 0 veya düşük şüphe olarak yorumlanmamalıdır. Yüksek "
+               "riskli durum, ağrı özelliği ve perfüzyon defisiti alanlarını tek tek "
+               "değerlendirin.",
+           .de = "Ein unberührtes Formular darf nicht als ADD-RS 0 oder als geringer Verdacht "
+                 "gewertet "
+                 "werden. Prüfen Sie die Bereiche Hochrisikozustand, Schmerzmerkmale und "
+                 "Perfusionsdefizit einzeln."}),
         s(c,
-          "Fehlende Hochrisikomerkmale können ADD-RS fälschlich senken. Prüfen Sie alle 3 "
-          "Bereiche ausdrücklich, bevor Sie einen Score von 0 oder 1 als geringeren Verdacht "
-          "werten.",
-          "Missing high-risk features can falsely lower ADD-RS. Explicitly review all 3 domains "
-          "before treating a score of 0 or 1 as lower suspicion.",
-          "Eksik bırakılan yüksek riskli özellikler ADD-RS skorunu yanlışlıkla düşürebilir. 0 "
-          "veya 1 puanı daha düşük şüphe olarak yorumlamadan önce 3 alanın tümünü tek tek "
-          "değerlendirin.")};
+          {.en = "Missing high-risk features can falsely lower ADD-RS. Explicitly review all 3 "
+                 "domains "
+                 "before treating a score of 0 or 1 as lower suspicion.",
+           .tr =
+               "Eksik bırakılan yüksek riskli özellikler ADD-RS skorunu yanlışlıkla düşürebilir. 0 "
+               "veya 1 puanı daha düşük şüphe olarak yorumlamadan önce 3 alanın tümünü tek tek "
+               "değerlendirin.",
+           .de =
+               "Fehlende Hochrisikomerkmale können ADD-RS fälschlich senken. Prüfen Sie alle 3 "
+               "Bereiche ausdrücklich, bevor Sie einen Score von 0 oder 1 als geringeren Verdacht "
+               "werten."})};
     if (auto r = guard(values, score, g, c)) {
         return *r;
     }
     const QString value = QString::number(score);
     if (score == 0) {
-        return {value, points(c),
-                s(c, "Niedriges Risiko (<8%)", "Low Risk (<8%)", "Düşük Risk (<8%)"), SevClass::low,
-                s(c,
-                  "Niedrige Vortestwahrscheinlichkeit. Bei sorgfältig ausgewählten, hämodynamisch "
-                  "stabilen Patienten mit tatsächlich geringem klinischem Verdacht kann ADD-RS = 0 "
-                  "zusammen mit negativen D-Dimeren den Bedarf an weiterführender Aortenbildgebung "
-                  "verringern. Negative D-Dimere allein schließen ein akutes Aortensyndrom nicht "
-                  "aus; bei fortbestehendem Verdacht oder hohem Risiko CTA/TEE/MRA durchführen.",
-                  "Low pre-test probability. In carefully selected, hemodynamically stable "
-                  "patients with genuinely low clinical suspicion, ADD-RS = 0 together with a "
-                  "negative D-dimer can reduce the need for advanced aortic imaging. A negative "
-                  "D-dimer alone does not exclude acute aortic syndrome; if suspicion persists or "
-                  "the patient appears high risk, proceed to CTA/TEE/MRA.",
-                  "Düşük test öncesi olasılık. Dikkatle seçilmiş, hemodinamik olarak stabil ve "
-                  "klinik şüphesi gerçekten düşük hastalarda ADD-RS = 0 ile birlikte negatif "
-                  "D-dimer ileri aort görüntüleme gereksinimini azaltabilir. Negatif D-dimer tek "
-                  "başına akut aort sendromunu dışlamaz; şüphe sürüyorsa veya hasta yüksek riskli "
-                  "görünüyorsa BTA/TÖE/MRA ile devam edin.")};
+        return {
+            value, points(c),
+            s(c,
+              {.en = "Low Risk (<8%)", .tr = "Düşük Risk (<8%)", .de = "Niedriges Risiko (<8%)"}),
+            SevClass::low,
+            s(c,
+              {.en =
+                   "Low pre-test probability. In carefully selected, hemodynamically stable "
+                   "patients with genuinely low clinical suspicion, ADD-RS = 0 together with a "
+                   "negative D-dimer can reduce the need for advanced aortic imaging. A negative "
+                   "D-dimer alone does not exclude acute aortic syndrome; if suspicion persists or "
+                   "the patient appears high risk, proceed to CTA/TEE/MRA.",
+               .tr =
+                   "Düşük test öncesi olasılık. Dikkatle seçilmiş, hemodinamik olarak stabil ve "
+                   "klinik şüphesi gerçekten düşük hastalarda ADD-RS = 0 ile birlikte negatif "
+                   "D-dimer ileri aort görüntüleme gereksinimini azaltabilir. Negatif D-dimer tek "
+                   "başına akut aort sendromunu dışlamaz; şüphe sürüyorsa veya hasta yüksek riskli "
+                   "görünüyorsa BTA/TÖE/MRA ile devam edin.",
+               .de =
+                   "Niedrige Vortestwahrscheinlichkeit. Bei sorgfältig ausgewählten, hämodynamisch "
+                   "stabilen Patienten mit tatsächlich geringem klinischem Verdacht kann ADD-RS = "
+                   "0 "
+                   "zusammen mit negativen D-Dimeren den Bedarf an weiterführender "
+                   "Aortenbildgebung "
+                   "verringern. Negative D-Dimere allein schließen ein akutes Aortensyndrom nicht "
+                   "aus; bei fortbestehendem Verdacht oder hohem Risiko CTA/TEE/MRA "
+                   "durchführen."})};
     }
     if (score == 1) {
-        return {value, points(c),
-                s(c, "Moderates Risiko (~15%)", "Moderate (~15%)", "Orta Risk (~15%)"),
-                SevClass::mod,
-                s(c,
-                  "Mittlerer klinischer Verdacht. D-Dimere können ergänzend helfen, die Schwelle "
-                  "zur Bildgebung sollte jedoch niedrig bleiben; bei fortbestehendem mäßigem bis "
-                  "hohem Verdacht ist eine Aortenbildgebung angezeigt.",
-                  "Intermediate clinical suspicion. D-dimer may help as an adjunct, but the "
-                  "threshold for imaging should remain low; persistent moderate-to-high concern "
-                  "warrants aortic imaging.",
-                  "Orta düzey klinik şüphe. D-dimer yardımcı olarak kullanılabilir, ancak "
-                  "görüntüleme eşiği düşük tutulmalıdır; orta-yüksek düzeyde süren şüphe aort "
-                  "görüntülemesini gerektirir.")};
-    }
-    return {value, points(c), s(c, "Hohes Risiko (>80%)", "High Risk (>80%)", "Yüksek Risk (>80%)"),
-            SevClass::high,
+        return {
+            value, points(c),
             s(c,
-              "Hoher klinischer Verdacht. Verlassen Sie sich nicht auf negative D-Dimere; "
-              "veranlassen Sie eine dringende Aortenbildgebung und beginnen Sie bei Indikation "
-              "gleichzeitig eine Anti-Impuls-Therapie und die Einbindung von Spezialisten.",
-              "High clinical suspicion. Do not rely on a negative D-dimer; obtain urgent aortic "
-              "imaging and initiate concurrent anti-impulse therapy/specialist involvement as "
-              "indicated.",
-              "Yüksek klinik şüphe. Negatif D-dimere güvenmeyin; acil aort görüntülemesi yapın ve "
-              "endikasyona göre eş zamanlı anti-impuls tedavisi başlatıp uzman desteği alın.")};
+              {.en = "Moderate (~15%)", .tr = "Orta Risk (~15%)", .de = "Moderates Risiko (~15%)"}),
+            SevClass::mod,
+            s(c,
+              {.en = "Intermediate clinical suspicion. D-dimer may help as an adjunct, but the "
+                     "threshold for imaging should remain low; persistent moderate-to-high concern "
+                     "warrants aortic imaging.",
+               .tr = "Orta düzey klinik şüphe. D-dimer yardımcı olarak kullanılabilir, ancak "
+                     "görüntüleme eşiği düşük tutulmalıdır; orta-yüksek düzeyde süren şüphe aort "
+                     "görüntülemesini gerektirir.",
+               .de =
+                   "Mittlerer klinischer Verdacht. D-Dimere können ergänzend helfen, die Schwelle "
+                   "zur Bildgebung sollte jedoch niedrig bleiben; bei fortbestehendem mäßigem bis "
+                   "hohem Verdacht ist eine Aortenbildgebung angezeigt."})};
+    }
+    return {
+        value, points(c),
+        s(c, {.en = "High Risk (>80%)", .tr = "Yüksek Risk (>80%)", .de = "Hohes Risiko (>80%)"}),
+        SevClass::high,
+        s(c,
+          {.en = "High clinical suspicion. Do not rely on a negative D-dimer; obtain urgent aortic "
+                 "imaging and initiate concurrent anti-impulse therapy/specialist involvement as "
+                 "indicated.",
+           .tr =
+               "Yüksek klinik şüphe. Negatif D-dimere güvenmeyin; acil aort görüntülemesi yapın ve "
+               "endikasyona göre eş zamanlı anti-impuls tedavisi başlatıp uzman desteği alın.",
+           .de = "Hoher klinischer Verdacht. Verlassen Sie sich nicht auf negative D-Dimere; "
+                 "veranlassen Sie eine dringende Aortenbildgebung und beginnen Sie bei Indikation "
+                 "gleichzeitig eine Anti-Impuls-Therapie und die Einbindung von Spezialisten."})};
 }
 
 // ---- ascvd ----------------------------------------------------------------------------------
 
 CalculatorResult ascvdIncomplete(const CalcValues&, const ComputeContext& c) {
-    return missing(c, s(c,
-                        "Geben Sie Alter, Geschlecht, Gesamtcholesterin, HDL und systolischen "
-                        "Blutdruck ein, um das ASCVD-Risiko zu berechnen.",
-                        "Enter age, sex, total cholesterol, HDL, and systolic blood pressure to "
-                        "calculate ASCVD.",
-                        "ASCVD riskini hesaplamak için yaş, cinsiyet, total kolesterol, HDL ve "
-                        "sistolik kan basıncını girin."));
+    return missing(
+        c, s(c, {.en = "Enter age, sex, total cholesterol, HDL, and systolic blood pressure to "
+                       "calculate ASCVD.",
+                 .tr = "ASCVD riskini hesaplamak için yaş, cinsiyet, total kolesterol, HDL ve "
+                       "sistolik kan basıncını girin.",
+                 .de = "Geben Sie Alter, Geschlecht, Gesamtcholesterin, HDL und systolischen "
+                       "Blutdruck ein, um das ASCVD-Risiko zu berechnen."}));
 }
 
 // Ten-year risk (0-1) by the 2013 ACC/AHA pooled cohort equations for white women and white
@@ -640,67 +728,81 @@ CalculatorResult computeAscvd(const CalcValues& values, const ComputeContext& c)
     if (p < 5) {
         label = lowRisk(c);
         sev = SevClass::low;
-        band = s(c,
-                 "Nach den klassischen PCE-Grenzwerten gilt <5% als niedriges Risiko; die "
-                 "Optimierung des Lebensstils bleibt der wichtigste Ansatz.",
-                 "By legacy PCE cut points, <5% is low risk; lifestyle optimization remains the "
-                 "main approach.",
-                 "Klasik PCE eşiklerine göre <%5 düşük risktir; yaşam tarzının iyileştirilmesi "
-                 "temel yaklaşım olmaya devam eder.");
+        band = s(
+            c,
+            {.en = "By legacy PCE cut points, <5% is low risk; lifestyle optimization remains the "
+                   "main approach.",
+             .tr = "Klasik PCE eşiklerine göre <%5 düşük risktir; yaşam tarzının iyileştirilmesi "
+                   "temel yaklaşım olmaya devam eder.",
+             .de = "Nach den klassischen PCE-Grenzwerten gilt <5% als niedriges Risiko; die "
+                   "Optimierung des Lebensstils bleibt der wichtigste Ansatz."});
     } else if (p < 7.5) {
-        label = s(c, "Grenzwertiges Risiko", "Borderline Risk", "Sınır Risk");
+        label = s(c, {.en = "Borderline Risk", .tr = "Sınır Risk", .de = "Grenzwertiges Risiko"});
         sev = SevClass::mod;
-        band = s(c,
-                 "Nach den klassischen PCE-Grenzwerten gilt 5-7,5% als grenzwertiges Risiko; "
-                 "besprechen Sie risikoerhöhende Faktoren und bei Bedarf zusätzliche "
-                 "Risikomarker.",
-                 "By legacy PCE cut points, 5-7.5% is borderline risk; discuss risk-enhancing "
-                 "factors and, when needed, additional risk markers.",
-                 "Klasik PCE eşiklerine göre %5-7,5 sınır risktir; riski artıran faktörleri ve "
-                 "gerektiğinde ek risk belirteçlerini konuşun.");
+        band =
+            s(c,
+              {.en = "By legacy PCE cut points, 5-7.5% is borderline risk; discuss risk-enhancing "
+                     "factors and, when needed, additional risk markers.",
+               .tr = "Klasik PCE eşiklerine göre %5-7,5 sınır risktir; riski artıran faktörleri ve "
+                     "gerektiğinde ek risk belirteçlerini konuşun.",
+               .de = "Nach den klassischen PCE-Grenzwerten gilt 5-7,5% als grenzwertiges Risiko; "
+                     "besprechen Sie risikoerhöhende Faktoren und bei Bedarf zusätzliche "
+                     "Risikomarker."});
     } else if (p < 20) {
-        label = s(c, "Intermediäres Risiko", "Intermediate Risk", "Orta Risk");
+        label = s(c, {.en = "Intermediate Risk", .tr = "Orta Risk", .de = "Intermediäres Risiko"});
         sev = SevClass::mod;
-        band = s(c,
-                 "Nach den klassischen PCE-Grenzwerten gilt 7,5-20% als intermediäres Risiko; "
-                 "ein Gespräch zwischen Arzt und Patient über eine Statintherapie ist oft "
-                 "angebracht.",
-                 "By legacy PCE cut points, 7.5-20% is intermediate risk; clinician-patient "
-                 "discussion about statin therapy is often appropriate.",
-                 "Klasik PCE eşiklerine göre %7,5-20 orta risktir; statin tedavisi hakkında "
-                 "hekim-hasta görüşmesi çoğu zaman uygundur.");
+        band = s(
+            c, {.en = "By legacy PCE cut points, 7.5-20% is intermediate risk; clinician-patient "
+                      "discussion about statin therapy is often appropriate.",
+                .tr = "Klasik PCE eşiklerine göre %7,5-20 orta risktir; statin tedavisi hakkında "
+                      "hekim-hasta görüşmesi çoğu zaman uygundur.",
+                .de = "Nach den klassischen PCE-Grenzwerten gilt 7,5-20% als intermediäres Risiko; "
+                      "ein Gespräch zwischen Arzt und Patient über eine Statintherapie ist oft "
+                      "angebracht."});
     } else {
         label = highRisk(c);
         sev = SevClass::high;
-        band = s(c,
-                 "Nach den klassischen PCE-Grenzwerten gilt ≥20% als hohes Risiko; ein Gespräch "
-                 "über eine intensivere Prävention ist angezeigt.",
-                 "By legacy PCE cut points, ≥20% is high risk; more intensive preventive "
-                 "treatment discussion is warranted.",
-                 "Klasik PCE eşiklerine göre ≥%20 yüksek risktir; daha yoğun koruyucu tedavinin "
-                 "konuşulması gerekir.");
+        band = s(
+            c,
+            {.en = "By legacy PCE cut points, ≥20% is high risk; more intensive preventive "
+                   "treatment discussion is warranted.",
+             .tr = "Klasik PCE eşiklerine göre ≥%20 yüksek risktir; daha yoğun koruyucu tedavinin "
+                   "konuşulması gerekir.",
+             .de = "Nach den klassischen PCE-Grenzwerten gilt ≥20% als hohes Risiko; ein Gespräch "
+                   "über eine intensivere Prävention ist angezeigt."});
     }
     const QString closing = s(
         c,
-        "Dieses Ergebnis ist eine vereinfachte Schätzung nach Art der klassischen PCE und gibt "
-        "die offiziellen aktuellen ACC/AHA-Werkzeuge nicht wieder. Angaben zur ethnischen "
-        "Zugehörigkeit und neuere Variablen aus der PREVENT-Ära fehlen. Entscheidungen sollten "
-        "risikoerhöhende Faktoren, Begleiterkrankungen und Patientenpräferenzen einbeziehen. Seit "
-        "März 2026 enthält der offizielle ACC/AHA CVD Risk Estimator Plus sowohl einen PCE- als "
-        "auch einen PREVENT-Modus; verwenden Sie ihn, wenn eine genaue oder leitliniengerechte "
-        "Risikoschätzung wichtig ist.",
-        "This result is a simplified legacy PCE-style estimate and does not reproduce the "
-        "official contemporary ACC/AHA tools. Race input and newer PREVENT-era variables are "
-        "absent. Decisions should incorporate risk-enhancing factors, comorbidities, and patient "
-        "preferences. As of March 2026, the official ACC/AHA CVD Risk Estimator Plus includes "
-        "both PCE and PREVENT modes; use it when precise or guideline-facing risk estimation "
-        "matters.",
-        "Bu sonuç basitleştirilmiş, klasik PCE tarzı bir tahmindir ve resmi güncel ACC/AHA "
-        "araçlarını birebir yansıtmaz. Irk bilgisi ve PREVENT dönemine ait yeni değişkenler yer "
-        "almaz. Kararlarda riski artıran faktörler, eşlik eden hastalıklar ve hasta tercihleri "
-        "dikkate alınmalıdır. Mart 2026 itibarıyla resmi ACC/AHA CVD Risk Estimator Plus hem PCE "
-        "hem PREVENT modlarını içerir; kesin veya kılavuza yönelik risk tahmini önemli olduğunda "
-        "onu kullanın.");
+        {.en =
+             "This result is a simplified legacy PCE-style estimate and does not reproduce the "
+             "official contemporary ACC/AHA tools. Race input and newer PREVENT-era variables are "
+             "absent. Decisions should incorporate risk-enhancing factors, comorbidities, and "
+             "patient "
+             "preferences. As of March 2026, the official ACC/AHA CVD Risk Estimator Plus includes "
+             "both PCE and PREVENT modes; use it when precise or guideline-facing risk estimation "
+             "matters.",
+         .tr = "Bu sonuç basitleştirilmiş, klasik PCE tarzı bir tahmindir ve resmi güncel ACC/AHA "
+               "araçlarını birebir yansıtmaz. Irk bilgisi ve PREVENT dönemine ait yeni değişkenler "
+               "yer "
+               "almaz. Kararlarda riski artıran faktörler, eşlik eden hastalıklar ve hasta "
+               "tercihleri "
+               "dikkate alınmalıdır. Mart 2026 itibarıyla resmi ACC/AHA CVD Risk Estimator Plus "
+               "hem PCE "
+               "hem PREVENT modlarını içerir; kesin veya kılavuza yönelik risk tahmini önemli "
+               "olduğunda "
+               "onu kullanın.",
+         .de = "Dieses Ergebnis ist eine vereinfachte Schätzung nach Art der klassischen PCE und "
+               "gibt "
+               "die offiziellen aktuellen ACC/AHA-Werkzeuge nicht wieder. Angaben zur ethnischen "
+               "Zugehörigkeit und neuere Variablen aus der PREVENT-Ära fehlen. Entscheidungen "
+               "sollten "
+               "risikoerhöhende Faktoren, Begleiterkrankungen und Patientenpräferenzen "
+               "einbeziehen. Seit "
+               "März 2026 enthält der offizielle ACC/AHA CVD Risk Estimator Plus sowohl einen PCE- "
+               "als "
+               "auch einen PREVENT-Modus; verwenden Sie ihn, wenn eine genaue oder "
+               "leitliniengerechte "
+               "Risikoschätzung wichtig ist."});
     return {fixed(p, 1), QStringLiteral("%"), label, sev, band + QLatin1Char(' ') + closing};
 }
 
@@ -713,30 +815,39 @@ const QStringList kDukeMinor = {"minor_predisposed", "minor_fever", "minor_vascu
 CalculatorResult computeDuke(const CalcValues& values, const ComputeContext& c) {
     if (values.isEmpty()) {
         return calc_result::prompt(
-            QString(), s(c, "Kriterien prüfen", "Evaluate Criteria", "Kriterleri Değerlendir"),
+            QString(),
+            s(c, {.en = "Evaluate Criteria",
+                  .tr = "Kriterleri Değerlendir",
+                  .de = "Kriterien prüfen"}),
             s(c,
-              "Ein unberührtes Formular darf nicht als unterhalb der Duke-Schwelle oder als "
-              "„Endokarditis ausgeschlossen“ gewertet werden. Prüfen Sie zuerst alle Haupt- und "
-              "Nebenkriterien.",
-              "An untouched form must not be treated as below Duke threshold or as “endocarditis "
-              "excluded.” Review all major and minor criteria first.",
-              "Boş bırakılmış bir form Duke eşiğinin altında veya “endokardit dışlandı” olarak "
-              "yorumlanmamalıdır. Önce tüm majör ve minör kriterleri değerlendirin."),
+              {.en = "An untouched form must not be treated as below Duke threshold or as "
+                     "“endocarditis "
+                     "excluded.” Review all major and minor criteria first.",
+               .tr = "Boş bırakılmış bir form Duke eşiğinin altında veya “endokardit dışlandı” "
+                     "olarak "
+                     "yorumlanmamalıdır. Önce tüm majör ve minör kriterleri değerlendirin.",
+               .de = "Ein unberührtes Formular darf nicht als unterhalb der Duke-Schwelle oder als "
+                     "„Endokarditis ausgeschlossen“ gewertet werden. Prüfen Sie zuerst alle Haupt- "
+                     "und "
+                     "Nebenkriterien."}),
             SevClass::low);
     }
     if (reviewedCount(values, kDukeMajor + kDukeMinor) < 7) {
         return calc_result::incompleteReview(
             QString(), QString(), reviewAllCriteria(c),
             s(c,
-              "Fehlende Haupt- oder Nebenkriterien können eine infektiöse Endokarditis zu niedrig "
-              "einstufen. Prüfen Sie alle Duke-Elemente ausdrücklich, bevor Sie einen Fall als "
-              "unterhalb der Schwelle, möglich oder sicher einordnen.",
-              "Missing major/minor criteria can under-classify infective endocarditis. "
-              "Explicitly review all Duke elements before calling a case below threshold, "
-              "possible, or definite.",
-              "Eksik majör/minör kriterler infektif endokarditin olduğundan düşük "
-              "sınıflandırılmasına yol açabilir. Bir olguyu eşik altı, olası veya kesin olarak "
-              "adlandırmadan önce tüm Duke öğelerini tek tek değerlendirin."),
+              {.en = "Missing major/minor criteria can under-classify infective endocarditis. "
+                     "Explicitly review all Duke elements before calling a case below threshold, "
+                     "possible, or definite.",
+               .tr = "Eksik majör/minör kriterler infektif endokarditin olduğundan düşük "
+                     "sınıflandırılmasına yol açabilir. Bir olguyu eşik altı, olası veya kesin "
+                     "olarak "
+                     "adlandırmadan önce tüm Duke öğelerini tek tek değerlendirin.",
+               .de = "Fehlende Haupt- oder Nebenkriterien können eine infektiöse Endokarditis zu "
+                     "niedrig "
+                     "einstufen. Prüfen Sie alle Duke-Elemente ausdrücklich, bevor Sie einen Fall "
+                     "als "
+                     "unterhalb der Schwelle, möglich oder sicher einordnen."}),
             SevClass::mod);
     }
     int major = 0;
@@ -750,37 +861,44 @@ CalculatorResult computeDuke(const CalcValues& values, const ComputeContext& c) 
     QString value;
     SevClass sev;
     if (major == 2 || (major == 1 && minor >= 3) || minor == 5) {
-        value = s(c, "SICHER", "DEFINITE", "KESİN");
+        value = s(c, {.en = "DEFINITE", .tr = "KESİN", .de = "SICHER"});
         sev = SevClass::critical;
     } else if ((major == 1 && minor >= 1) || minor >= 3) {
-        value = s(c, "MÖGLICH", "POSSIBLE", "OLASI");
+        value = s(c, {.en = "POSSIBLE", .tr = "OLASI", .de = "MÖGLICH"});
         sev = SevClass::high;
     } else {
-        value = s(c, "UNTER KLINISCHER SCHWELLE", "BELOW CLINICAL THRESHOLD", "KLİNİK EŞİK ALTI");
+        value = s(c, {.en = "BELOW CLINICAL THRESHOLD",
+                      .tr = "KLİNİK EŞİK ALTI",
+                      .de = "UNTER KLINISCHER SCHWELLE"});
         sev = SevClass::low;
     }
     const QString label = QStringLiteral("%1 Major, %2 Minor").arg(major).arg(minor);
     const QString note = s(
         c,
-        "Sicher (2 Maj ODER 1 Maj + 3 Min ODER 5 Min)\nMöglich (1 Maj + 1 Min ODER 3 Min)\n\n"
-        "Hinweis: Dieses Werkzeug fasst nur die klinische Struktur der modifizierten "
-        "Duke-Kriterien von 2000 zusammen. \"Unter klinischer Schwelle\" schließt eine IE für "
-        "sich allein nicht aus und entspricht keiner formalen Verwerfung; alternative Diagnose, "
-        "kurzes Ansprechen auf Antibiotika, Pathologie und die Ergänzungen der Duke-ISCVID-"
-        "Kriterien von 2023 (PET/CT, intraoperative Befunde, PCR/metagenomische Tests) erfordern "
-        "weiterhin eine gesonderte Beurteilung.",
-        "Definite (2 Maj OR 1 Maj + 3 Min OR 5 Min)\nPossible (1 Maj + 1 Min OR 3 Min)\n\n"
-        "Note: this tool summarizes only the 2000 Modified Duke clinical structure. \"Below "
-        "clinical threshold\" does not by itself exclude IE and is not equivalent to formal "
-        "rejection; alternative diagnosis, short antibiotic response, pathology, and 2023 "
-        "Duke-ISCVID additions (PET/CT, intraoperative findings, PCR/metagenomic testing) still "
-        "require separate assessment.",
-        "Kesin (2 Maj VEYA 1 Maj + 3 Min VEYA 5 Min)\nOlası (1 Maj + 1 Min VEYA 3 Min)\n\n"
-        "Not: Bu araç yalnızca 2000 Modifiye Duke kriterlerinin klinik yapısını özetler. \"Klinik "
-        "eşik altı\" tek başına İE'yi dışlamaz ve resmi olarak reddedilmiş tanıya eşdeğer "
-        "değildir; alternatif tanı, kısa antibiyotik yanıtı, patoloji ve 2023 Duke-ISCVID "
-        "eklemeleri (PET/BT, intraoperatif bulgular, PCR/metagenomik testler) yine ayrıca "
-        "değerlendirilmelidir.");
+        {.en = "Definite (2 Maj OR 1 Maj + 3 Min OR 5 Min)\nPossible (1 Maj + 1 Min OR 3 Min)\n\n"
+               "Note: this tool summarizes only the 2000 Modified Duke clinical structure. \"Below "
+               "clinical threshold\" does not by itself exclude IE and is not equivalent to formal "
+               "rejection; alternative diagnosis, short antibiotic response, pathology, and 2023 "
+               "Duke-ISCVID additions (PET/CT, intraoperative findings, PCR/metagenomic testing) "
+               "still "
+               "require separate assessment.",
+         .tr = "Kesin (2 Maj VEYA 1 Maj + 3 Min VEYA 5 Min)\nOlası (1 Maj + 1 Min VEYA 3 Min)\n\n"
+               "Not: Bu araç yalnızca 2000 Modifiye Duke kriterlerinin klinik yapısını özetler. "
+               "\"Klinik "
+               "eşik altı\" tek başına İE'yi dışlamaz ve resmi olarak reddedilmiş tanıya eşdeğer "
+               "değildir; alternatif tanı, kısa antibiyotik yanıtı, patoloji ve 2023 Duke-ISCVID "
+               "eklemeleri (PET/BT, intraoperatif bulgular, PCR/metagenomik testler) yine ayrıca "
+               "değerlendirilmelidir.",
+         .de =
+             "Sicher (2 Maj ODER 1 Maj + 3 Min ODER 5 Min)\nMöglich (1 Maj + 1 Min ODER 3 Min)\n\n"
+             "Hinweis: Dieses Werkzeug fasst nur die klinische Struktur der modifizierten "
+             "Duke-Kriterien von 2000 zusammen. \"Unter klinischer Schwelle\" schließt eine IE für "
+             "sich allein nicht aus und entspricht keiner formalen Verwerfung; alternative "
+             "Diagnose, "
+             "kurzes Ansprechen auf Antibiotika, Pathologie und die Ergänzungen der Duke-ISCVID-"
+             "Kriterien von 2023 (PET/CT, intraoperative Befunde, PCR/metagenomische Tests) "
+             "erfordern "
+             "weiterhin eine gesonderte Beurteilung."});
     return {value, QString(), label, sev, note};
 }
 
@@ -791,10 +909,14 @@ const QStringList kSgarbossaKeys = {"crit1", "crit2", "crit3a", "crit3b"};
 CalculatorResult computeSgarbossa(const CalcValues& values, const ComputeContext& c) {
     if (values.isEmpty()) {
         return calc_result::prompt(
-            QString(), s(c, "Kriterien prüfen", "Evaluate Criteria", "Kriterleri Değerlendirin"),
-            s(c, "EKG-Kriterien für akuten MI bei LSB oder ventrikulär getaktetem Rhythmus.",
-              "ECG criteria for acute MI in LBBB or ventricular paced rhythm.",
-              "LBBB veya ventriküler pace ritimde akut MI tespiti için EKG kriterleri."),
+            QString(),
+            s(c, {.en = "Evaluate Criteria",
+                  .tr = "Kriterleri Değerlendirin",
+                  .de = "Kriterien prüfen"}),
+            s(c,
+              {.en = "ECG criteria for acute MI in LBBB or ventricular paced rhythm.",
+               .tr = "LBBB veya ventriküler pace ritimde akut MI tespiti için EKG kriterleri.",
+               .de = "EKG-Kriterien für akuten MI bei LSB oder ventrikulär getaktetem Rhythmus."}),
             SevClass::low);
     }
     const bool c1 = b(values, "crit1");
@@ -809,47 +931,58 @@ CalculatorResult computeSgarbossa(const CalcValues& values, const ComputeContext
         return calc_result::incompleteReview(
             QString(), QString(), reviewAllCriteria(c),
             s(c,
-              "Fehlende EKG-Kriterien dürfen nicht als negatives Sgarbossa-Ergebnis gewertet "
-              "werden. Prüfen Sie alle Kriterien ausdrücklich, bevor Sie damit einen MI-Ausschluss "
-              "oder einen geringeren Verdacht begründen.",
-              "Missing ECG criteria must not be treated as a negative Sgarbossa result. "
-              "Explicitly review all criteria before using this to support MI exclusion or lower "
-              "suspicion.",
-              "Eksik EKG kriterleri negatif Sgarbossa sonucu olarak yorumlanmamalıdır. Bunu MI "
-              "dışlamasını veya daha düşük şüpheyi desteklemek için kullanmadan önce tüm "
-              "kriterleri tek tek değerlendirin."),
+              {.en = "Missing ECG criteria must not be treated as a negative Sgarbossa result. "
+                     "Explicitly review all criteria before using this to support MI exclusion or "
+                     "lower "
+                     "suspicion.",
+               .tr = "Eksik EKG kriterleri negatif Sgarbossa sonucu olarak yorumlanmamalıdır. Bunu "
+                     "MI "
+                     "dışlamasını veya daha düşük şüpheyi desteklemek için kullanmadan önce tüm "
+                     "kriterleri tek tek değerlendirin.",
+               .de =
+                   "Fehlende EKG-Kriterien dürfen nicht als negatives Sgarbossa-Ergebnis gewertet "
+                   "werden. Prüfen Sie alle Kriterien ausdrücklich, bevor Sie damit einen "
+                   "MI-Ausschluss "
+                   "oder einen geringeren Verdacht begründen."}),
             SevClass::mod);
     }
     const QString p = QString::number(pts);
-    const QString unit = s(c, "Pkt", "pts", "puan");
+    const QString unit = s(c, {.en = "pts", .tr = "puan", .de = "Pkt"});
     const QString classicLine =
-        s(c, "Original Sgarbossa", "Original Sgarbossa", "Orijinal Sgarbossa") +
+        s(c, {.en = "Original Sgarbossa", .tr = "Orijinal Sgarbossa", .de = "Original Sgarbossa"}) +
         QStringLiteral(": ") +
-        (classic ? s(c, "Positiv (", "Positive (", "Pozitif (") + p +
-                       s(c, " Pkt ≥3)", " pts ≥3)", " puan ≥3)")
-                 : s(c, "Negativ (", "Negative (", "Negatif (") + p +
-                       s(c, " Pkt <3)", " pts <3)", " puan <3)"));
+        (classic ? s(c, {.en = "Positive (", .tr = "Pozitif (", .de = "Positiv ("}) + p +
+                       s(c, {.en = " pts ≥3)", .tr = " puan ≥3)", .de = " Pkt ≥3)"})
+                 : s(c, {.en = "Negative (", .tr = "Negatif (", .de = "Negativ ("}) + p +
+                       s(c, {.en = " pts <3)", .tr = " puan <3)", .de = " Pkt <3)"}));
     const QString smithLine =
-        s(c, "Smith-Modifiziert", "Smith-Modified", "Smith-Modified") + QStringLiteral(": ") +
-        (smith ? s(c, "Positiv (≥1 Kriterium erfüllt)", "Positive (≥1 criterion met)",
-                   "Pozitif (≥1 kriter karşılandı)")
-               : s(c, "Negativ (kein Kriterium erfüllt)", "Negative (no criteria met)",
-                   "Negatif (hiçbir kriter yok)"));
+        s(c, {.en = "Smith-Modified", .tr = "Smith-Modified", .de = "Smith-Modifiziert"}) +
+        QStringLiteral(": ") +
+        (smith ? s(c, {.en = "Positive (≥1 criterion met)",
+                       .tr = "Pozitif (≥1 kriter karşılandı)",
+                       .de = "Positiv (≥1 Kriterium erfüllt)"})
+               : s(c, {.en = "Negative (no criteria met)",
+                       .tr = "Negatif (hiçbir kriter yok)",
+                       .de = "Negativ (kein Kriterium erfüllt)"}));
     const QString closing =
-        positive ? s(c, "⚠ Dringende kardiologische Konsultation und Reperfusionserwägung.",
-                     "⚠ Urgent cardiology consultation and reperfusion consideration required.",
-                     "⚠ Acil kardiyoloji konsültasyonu ve reperfüzyon değerlendirmesi gerekli.")
-                 : s(c,
-                     "⚠ Ein negatives Ergebnis schließt einen MI NICHT aus — bei fortbestehendem "
-                     "klinischem Verdacht sind serielles Troponin und EKG erforderlich.",
-                     "⚠ Negative result does NOT exclude MI — serial troponin + ECG required if "
-                     "clinical suspicion remains.",
-                     "⚠ Negatif sonuç MI'ı DIŞLAMAZ — klinik şüphe sürüyorsa seri troponin + EKG "
-                     "gereklidir.");
-    const QString label = positive ? s(c, "Positiv — Akuter MI vermutet",
-                                       "Positive — Acute MI Suspected", "Pozitif — Akut MI Şüphesi")
-                                   : s(c, "Negativ (MI nicht ausgeschlossen)",
-                                       "Negative (MI Not Excluded)", "Negatif (MI Dışlanmadı)");
+        positive
+            ? s(c,
+                {.en = "⚠ Urgent cardiology consultation and reperfusion consideration required.",
+                 .tr = "⚠ Acil kardiyoloji konsültasyonu ve reperfüzyon değerlendirmesi gerekli.",
+                 .de = "⚠ Dringende kardiologische Konsultation und Reperfusionserwägung."})
+            : s(c,
+                {.en = "⚠ Negative result does NOT exclude MI — serial troponin + ECG required if "
+                       "clinical suspicion remains.",
+                 .tr = "⚠ Negatif sonuç MI'ı DIŞLAMAZ — klinik şüphe sürüyorsa seri troponin + EKG "
+                       "gereklidir.",
+                 .de = "⚠ Ein negatives Ergebnis schließt einen MI NICHT aus — bei fortbestehendem "
+                       "klinischem Verdacht sind serielles Troponin und EKG erforderlich."});
+    const QString label = positive ? s(c, {.en = "Positive — Acute MI Suspected",
+                                           .tr = "Pozitif — Akut MI Şüphesi",
+                                           .de = "Positiv — Akuter MI vermutet"})
+                                   : s(c, {.en = "Negative (MI Not Excluded)",
+                                           .tr = "Negatif (MI Dışlanmadı)",
+                                           .de = "Negativ (MI nicht ausgeschlossen)"});
     return {p + QStringLiteral("/10"), unit, label, positive ? SevClass::high : SevClass::low,
             classicLine + QLatin1Char('\n') + smithLine + QStringLiteral("\n\n") + closing};
 }

@@ -4,9 +4,9 @@
 // for any other code); field and option labels come from the translation tables.
 
 #include "core/data/calculators/calculator_lists.h"
-#include "core/models/calc_text.h"
 #include "core/models/calc_values.h"
 #include "core/text/number_text.h"
+#include "core/text/texts.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -18,9 +18,8 @@ using calc_result::fixed;
 using calc_values::hasValues;
 using calc_values::n;
 
-QString s(const ComputeContext& context, const char* de, const char* en, const char* tr) {
-    return calc_text::chooseEnglishFallback(context.lang, QString::fromUtf8(de),
-                                            QString::fromUtf8(en), QString::fromUtf8(tr));
+QString s(const ComputeContext& context, const Texts& texts) {
+    return texts.in(context.lang);
 }
 
 CalculatorResult missing(const ComputeContext& c, const QString& note) {
@@ -35,60 +34,78 @@ CalculatorField numberField(const char* key, double min, double max, double step
 
 CalculatorResult homaIncomplete(const CalcValues&, const ComputeContext& c) {
     return missing(
-        c, s(c,
-             "Geben Sie Nüchternglukose und Nüchterninsulin vollständig ein, bevor Sie den HOMA-IR "
-             "interpretieren. Dieser Surrogatindex diagnostiziert für sich allein keine "
-             "Insulinresistenz, und veröffentlichte Grenzwerte unterscheiden sich je nach "
-             "Population und Assay.",
-             "Complete both fasting glucose and fasting insulin before interpreting HOMA-IR. This "
-             "surrogate index does not diagnose insulin resistance on its own, and published "
-             "cutoffs vary across populations and assays.",
-             "HOMA-IR'ı yorumlamadan önce açlık glukozu ve açlık insülininin ikisini de girin. Bu "
-             "vekil indeks tek başına insülin direnci tanısı koydurmaz ve yayımlanmış eşik "
-             "değerler topluluklara ve ölçüm yöntemlerine göre değişir."));
+        c,
+        s(c,
+          {.en = "Complete both fasting glucose and fasting insulin before interpreting HOMA-IR. "
+                 "This "
+                 "surrogate index does not diagnose insulin resistance on its own, and published "
+                 "cutoffs vary across populations and assays.",
+           .tr = "HOMA-IR'ı yorumlamadan önce açlık glukozu ve açlık insülininin ikisini de girin. "
+                 "Bu "
+                 "vekil indeks tek başına insülin direnci tanısı koydurmaz ve yayımlanmış eşik "
+                 "değerler topluluklara ve ölçüm yöntemlerine göre değişir.",
+           .de = "Geben Sie Nüchternglukose und Nüchterninsulin vollständig ein, bevor Sie den "
+                 "HOMA-IR "
+                 "interpretieren. Dieser Surrogatindex diagnostiziert für sich allein keine "
+                 "Insulinresistenz, und veröffentlichte Grenzwerte unterscheiden sich je nach "
+                 "Population und Assay."}));
 }
 
 // "HOMA-IR <value>" followed by the sentence of the value's band.
 QString homaInterp(const ComputeContext& c, double homa) {
     const QString head = QStringLiteral("HOMA-IR ") + fixed(homa, 2);
     if (homa < 1) {
-        return head +
-               s(c,
-                 ". Dies ist ein niedrigerer Nüchtern-Surrogatwert, schließt eine Insulinresistenz "
-                 "für sich allein aber nicht aus. Veröffentlichte Grenzwerte unterscheiden sich "
-                 "nach Population, Alter und Insulin-Assay.",
-                 ". This is a lower fasting surrogate estimate, but it does not exclude insulin "
-                 "resistance by itself. Published cutoffs vary by population, age, and insulin "
-                 "assay.",
-                 ". Bu daha düşük bir açlık vekil tahminidir, ancak tek başına insülin direncini "
-                 "dışlamaz. Yayımlanmış eşik değerler topluluğa, yaşa ve insülin ölçüm yöntemine "
-                 "göre değişir.");
+        return head + s(c, {.en = ". This is a lower fasting surrogate estimate, but it does not "
+                                  "exclude insulin "
+                                  "resistance by itself. Published cutoffs vary by population, "
+                                  "age, and insulin "
+                                  "assay.",
+                            .tr = ". Bu daha düşük bir açlık vekil tahminidir, ancak tek başına "
+                                  "insülin direncini "
+                                  "dışlamaz. Yayımlanmış eşik değerler topluluğa, yaşa ve insülin "
+                                  "ölçüm yöntemine "
+                                  "göre değişir.",
+                            .de = ". Dies ist ein niedrigerer Nüchtern-Surrogatwert, schließt eine "
+                                  "Insulinresistenz "
+                                  "für sich allein aber nicht aus. Veröffentlichte Grenzwerte "
+                                  "unterscheiden sich "
+                                  "nach Population, Alter und Insulin-Assay."});
     }
     if (homa < 2) {
         return head +
                s(c,
-                 ". Dies kann in manchen Kohorten in einem häufig beobachteten Bereich liegen, es "
-                 "gibt jedoch keinen allgemeingültigen Grenzwert zwischen normal und auffällig. "
-                 "Zusammen mit klinischem Kontext, Körperbau und Labormethode interpretieren.",
-                 ". This may fall within a commonly encountered range in some cohorts, but there "
-                 "is no universal normal/abnormal cutoff. Interpret it alongside clinical "
-                 "context, body habitus, and the laboratory method.",
-                 ". Bu değer bazı kohortlarda sık karşılaşılan bir aralıkta olabilir, ancak "
-                 "evrensel bir normal/anormal eşik yoktur. Klinik bağlam, vücut yapısı ve "
-                 "laboratuvar yöntemiyle birlikte yorumlayın.");
+                 {.en = ". This may fall within a commonly encountered range in some cohorts, but "
+                        "there "
+                        "is no universal normal/abnormal cutoff. Interpret it alongside clinical "
+                        "context, body habitus, and the laboratory method.",
+                  .tr = ". Bu değer bazı kohortlarda sık karşılaşılan bir aralıkta olabilir, ancak "
+                        "evrensel bir normal/anormal eşik yoktur. Klinik bağlam, vücut yapısı ve "
+                        "laboratuvar yöntemiyle birlikte yorumlayın.",
+                  .de = ". Dies kann in manchen Kohorten in einem häufig beobachteten Bereich "
+                        "liegen, es "
+                        "gibt jedoch keinen allgemeingültigen Grenzwert zwischen normal und "
+                        "auffällig. "
+                        "Zusammen mit klinischem Kontext, Körperbau und Labormethode "
+                        "interpretieren."});
     }
     return head +
            s(c,
-             ". Dies liegt über vielen häufig zitierten Forschungsgrenzwerten, doch der HOMA-IR "
-             "allein diagnostiziert keine Insulinresistenz. Assay-spezifische Referenzintervalle "
-             "können erforderlich sein, und Therapieentscheidungen sollten nicht allein auf "
-             "diesem Wert beruhen.",
-             ". This is above many commonly cited research cutoffs, but HOMA-IR alone does not "
-             "diagnose insulin resistance. Assay-specific reference intervals may be required, "
-             "and treatment decisions should not be based on this number alone.",
-             ". Bu değer sık atıf yapılan birçok araştırma eşiğinin üzerindedir, ancak HOMA-IR "
-             "tek başına insülin direnci tanısı koydurmaz. Ölçüm yöntemine özgü referans "
-             "aralıkları gerekebilir ve tedavi kararları yalnızca bu sayıya dayandırılmamalıdır.");
+             {.en = ". This is above many commonly cited research cutoffs, but HOMA-IR alone does "
+                    "not "
+                    "diagnose insulin resistance. Assay-specific reference intervals may be "
+                    "required, "
+                    "and treatment decisions should not be based on this number alone.",
+              .tr = ". Bu değer sık atıf yapılan birçok araştırma eşiğinin üzerindedir, ancak "
+                    "HOMA-IR "
+                    "tek başına insülin direnci tanısı koydurmaz. Ölçüm yöntemine özgü referans "
+                    "aralıkları gerekebilir ve tedavi kararları yalnızca bu sayıya "
+                    "dayandırılmamalıdır.",
+              .de = ". Dies liegt über vielen häufig zitierten Forschungsgrenzwerten, doch der "
+                    "HOMA-IR "
+                    "allein diagnostiziert keine Insulinresistenz. Assay-spezifische "
+                    "Referenzintervalle "
+                    "können erforderlich sein, und Therapieentscheidungen sollten nicht allein auf "
+                    "diesem Wert beruhen."});
 }
 
 CalculatorResult computeHomaIr(const CalcValues& values, const ComputeContext& c) {
@@ -100,13 +117,17 @@ CalculatorResult computeHomaIr(const CalcValues& values, const ComputeContext& c
     QString label;
     SevClass sev;
     if (homa < 1) {
-        label = s(c, "Niedrigerer HOMA-IR", "Lower HOMA-IR", "Daha Düşük HOMA-IR");
+        label =
+            s(c, {.en = "Lower HOMA-IR", .tr = "Daha Düşük HOMA-IR", .de = "Niedrigerer HOMA-IR"});
         sev = SevClass::low;
     } else if (homa >= 2) {
-        label = s(c, "Höherer HOMA-IR", "Higher HOMA-IR", "Daha Yüksek HOMA-IR");
+        label =
+            s(c, {.en = "Higher HOMA-IR", .tr = "Daha Yüksek HOMA-IR", .de = "Höherer HOMA-IR"});
         sev = SevClass::mod;
     } else {
-        label = s(c, "Mittlerer HOMA-IR", "Intermediate HOMA-IR", "Orta Aralık HOMA-IR");
+        label = s(
+            c,
+            {.en = "Intermediate HOMA-IR", .tr = "Orta Aralık HOMA-IR", .de = "Mittlerer HOMA-IR"});
         sev = SevClass::info;
     }
     return {fixed(homa, 2), QString(), label, sev, homaInterp(c, homa)};
@@ -116,17 +137,22 @@ CalculatorResult computeHomaIr(const CalcValues& values, const ComputeContext& c
 
 CalculatorResult hba1cIncomplete(const CalcValues&, const ComputeContext& c) {
     return missing(
-        c, s(c,
-             "Geben Sie Modus und Wert vollständig ein, bevor Sie HbA1c/eAG interpretieren. Diese "
-             "Umrechnung ersetzt keinen einzelnen Glukosewert und kann irreführend sein, wenn "
-             "Anämie, Hämoglobinopathien, chronische Nierenkrankheit, Transfusion oder "
-             "Schwangerschaft das HbA1c beeinflussen.",
-             "Complete the mode and value before interpreting HbA1c/eAG. This conversion is not a "
-             "substitute for a single glucose reading, and it can be misleading when anemia, "
-             "hemoglobinopathies, chronic kidney disease, transfusion, or pregnancy affect HbA1c.",
-             "HbA1c/eAG'yi yorumlamadan önce yöntemi ve değeri girin. Bu dönüşüm tek bir glukoz "
-             "ölçümünün yerini tutmaz ve anemi, hemoglobinopatiler, kronik böbrek hastalığı, "
-             "transfüzyon veya gebelik HbA1c'yi etkilediğinde yanıltıcı olabilir."));
+        c,
+        s(c,
+          {.en = "Complete the mode and value before interpreting HbA1c/eAG. This conversion is "
+                 "not a "
+                 "substitute for a single glucose reading, and it can be misleading when anemia, "
+                 "hemoglobinopathies, chronic kidney disease, transfusion, or pregnancy affect "
+                 "HbA1c.",
+           .tr =
+               "HbA1c/eAG'yi yorumlamadan önce yöntemi ve değeri girin. Bu dönüşüm tek bir glukoz "
+               "ölçümünün yerini tutmaz ve anemi, hemoglobinopatiler, kronik böbrek hastalığı, "
+               "transfüzyon veya gebelik HbA1c'yi etkilediğinde yanıltıcı olabilir.",
+           .de = "Geben Sie Modus und Wert vollständig ein, bevor Sie HbA1c/eAG interpretieren. "
+                 "Diese "
+                 "Umrechnung ersetzt keinen einzelnen Glukosewert und kann irreführend sein, wenn "
+                 "Anämie, Hämoglobinopathien, chronische Nierenkrankheit, Transfusion oder "
+                 "Schwangerschaft das HbA1c beeinflussen."}));
 }
 
 // The estimated average glucose as a whole number of mg/dL. 28.7 × HbA1c − 46.7 is worked out in
@@ -153,39 +179,46 @@ CalculatorResult computeHba1c(const CalcValues& values, const ComputeContext& c)
         const QString a1c = fixed(value, 1);
         const QString caution = s(
             c,
-            "Diese ADAG-Beziehung spiegelt die ungefähre mittlere Glykämie der vorangegangenen 3 "
-            "Monate wider; bei Anämie, Hämoglobinopathien, chronischer Nierenkrankheit, "
-            "Transfusion, Schwangerschaft oder verändertem Erythrozytenumsatz kann sie "
-            "unzuverlässig sein.",
-            "This ADAG relationship reflects approximate mean glycemia over the prior 3 months; it "
-            "may be unreliable with anemia, hemoglobinopathies, chronic kidney disease, "
-            "transfusion, pregnancy, or altered red-cell turnover.",
-            "Bu ADAG ilişkisi önceki 3 aydaki yaklaşık ortalama glisemiyi yansıtır; anemi, "
-            "hemoglobinopatiler, kronik böbrek hastalığı, transfüzyon, gebelik veya değişmiş "
-            "eritrosit döngüsünde güvenilir olmayabilir.");
+            {.en = "This ADAG relationship reflects approximate mean glycemia over the prior 3 "
+                   "months; it "
+                   "may be unreliable with anemia, hemoglobinopathies, chronic kidney disease, "
+                   "transfusion, pregnancy, or altered red-cell turnover.",
+             .tr =
+                 "Bu ADAG ilişkisi önceki 3 aydaki yaklaşık ortalama glisemiyi yansıtır; anemi, "
+                 "hemoglobinopatiler, kronik böbrek hastalığı, transfüzyon, gebelik veya değişmiş "
+                 "eritrosit döngüsünde güvenilir olmayabilir.",
+             .de = "Diese ADAG-Beziehung spiegelt die ungefähre mittlere Glykämie der "
+                   "vorangegangenen 3 "
+                   "Monate wider; bei Anämie, Hämoglobinopathien, chronischer Nierenkrankheit, "
+                   "Transfusion, Schwangerschaft oder verändertem Erythrozytenumsatz kann sie "
+                   "unzuverlässig sein."});
         const QString head =
             c.lang == QLatin1String("tr")
                 ? QStringLiteral("HbA1c %1% için tahmini ortalama glukoz: %2 mg/dL. ")
             : c.lang == QLatin1String("de")
                 ? QStringLiteral("Geschätzte mittlere Glukose für HbA1c %1%: %2 mg/dL. ")
                 : QStringLiteral("Estimated average glucose for HbA1c %1%: %2 mg/dL. ");
-        return {eag, QStringLiteral("mg/dL"),
-                s(c, "ADAG-eAG-Schätzung", "ADAG eAG Estimate", "ADAG eAG Tahmini"), SevClass::info,
-                head.arg(a1c, eag) + caution};
+        return {
+            eag, QStringLiteral("mg/dL"),
+            s(c, {.en = "ADAG eAG Estimate", .tr = "ADAG eAG Tahmini", .de = "ADAG-eAG-Schätzung"}),
+            SevClass::info, head.arg(a1c, eag) + caution};
     }
     const QString a1c = fixed((value + 46.7) / 28.7, 1);
     const QString glucose = fixed(value, 0);
-    const QString caution =
-        s(c,
-          "Verwenden Sie dies nicht als HbA1c-Äquivalent eines einzelnen kapillären oder "
-          "Serum-Glukosewerts; es nähert das HbA1c nur aus der mittleren Glukose mehrerer "
-          "Messungen, der Blutzuckerselbstmessung (SMBG) oder CGM an.",
-          "Do not use this as the HbA1c equivalent of a single capillary or serum glucose value; "
-          "it only approximates HbA1c from mean glucose derived from multiple readings, SMBG, or "
-          "CGM.",
-          "Bunu tek bir kapiller veya serum glukoz değerinin HbA1c karşılığı olarak kullanmayın; "
-          "yalnızca çoklu ölçümler, SMBG veya CGM'den elde edilen ortalama glukozdan HbA1c'yi "
-          "yaklaşık olarak tahmin eder.");
+    const QString caution = s(
+        c,
+        {.en = "Do not use this as the HbA1c equivalent of a single capillary or serum glucose "
+               "value; "
+               "it only approximates HbA1c from mean glucose derived from multiple readings, SMBG, "
+               "or "
+               "CGM.",
+         .tr = "Bunu tek bir kapiller veya serum glukoz değerinin HbA1c karşılığı olarak "
+               "kullanmayın; "
+               "yalnızca çoklu ölçümler, SMBG veya CGM'den elde edilen ortalama glukozdan HbA1c'yi "
+               "yaklaşık olarak tahmin eder.",
+         .de = "Verwenden Sie dies nicht als HbA1c-Äquivalent eines einzelnen kapillären oder "
+               "Serum-Glukosewerts; es nähert das HbA1c nur aus der mittleren Glukose mehrerer "
+               "Messungen, der Blutzuckerselbstmessung (SMBG) oder CGM an."});
     const QString head =
         c.lang == QLatin1String("tr")
             ? QStringLiteral("Ortalama glukoz %1 mg/dL ise tahmini HbA1c %2% olur. ")
@@ -194,8 +227,9 @@ CalculatorResult computeHba1c(const CalcValues& values, const ComputeContext& c)
                              "HbA1c %2%. ")
             : QStringLiteral("If mean glucose is %1 mg/dL, the estimated HbA1c is %2%. ");
     return {a1c, QStringLiteral("%"),
-            s(c, "Geschätztes HbA1c aus mittlerer Glukose", "Estimated HbA1c from Mean Glucose",
-              "Ortalama Glukozdan Tahmini HbA1c"),
+            s(c, {.en = "Estimated HbA1c from Mean Glucose",
+                  .tr = "Ortalama Glukozdan Tahmini HbA1c",
+                  .de = "Geschätztes HbA1c aus mittlerer Glukose"}),
             SevClass::info, head.arg(glucose, a1c) + caution};
 }
 
@@ -204,16 +238,17 @@ CalculatorResult computeHba1c(const CalcValues& values, const ComputeContext& c)
 CalculatorResult insulinBsaIncomplete(const CalcValues&, const ComputeContext& c) {
     return missing(
         c,
-        s(c,
-          "Gewicht, Größe und Glukose müssen vollständig eingegeben sein, bevor eine KOF-basierte "
-          "Insulinschätzung angezeigt wird. Dieses Werkzeug ist kein allgemein "
-          "leitlinienvalidiertes Insulin-Startschema.",
-          "Weight, height, and glucose must be completed before any BSA-based insulin estimate "
-          "is shown. This tool is not a universally guideline-validated starting insulin "
-          "regimen.",
-          "VYA'ya dayalı bir insülin tahmini gösterilmeden önce kilo, boy ve glukoz "
-          "girilmelidir. Bu araç, kılavuzlarca evrensel olarak doğrulanmış bir başlangıç "
-          "insülin rejimi değildir."));
+        s(c, {.en = "Weight, height, and glucose must be completed before any BSA-based insulin "
+                    "estimate "
+                    "is shown. This tool is not a universally guideline-validated starting insulin "
+                    "regimen.",
+              .tr = "VYA'ya dayalı bir insülin tahmini gösterilmeden önce kilo, boy ve glukoz "
+                    "girilmelidir. Bu araç, kılavuzlarca evrensel olarak doğrulanmış bir başlangıç "
+                    "insülin rejimi değildir.",
+              .de = "Gewicht, Größe und Glukose müssen vollständig eingegeben sein, bevor eine "
+                    "KOF-basierte "
+                    "Insulinschätzung angezeigt wird. Dieses Werkzeug ist kein allgemein "
+                    "leitlinienvalidiertes Insulin-Startschema."}));
 }
 
 CalculatorResult computeInsulinBsa(const CalcValues& values, const ComputeContext& c) {
@@ -253,9 +288,10 @@ CalculatorResult computeInsulinBsa(const CalcValues& values, const ComputeContex
                               "for DKA/HHS, ICU care, type 1 diabetes, pregnancy, pediatrics, "
                               "insulin pumps, or rapidly changing insulin requirements.");
     }
-    return {totalText, s(c, "E/Std", "U/hr", "Ü/saat"),
-            s(c, "Protokollabgeleitete Schätzung", "Protocol-Derived Estimate",
-              "Protokol-Türevli Tahmin"),
+    return {totalText, s(c, {.en = "U/hr", .tr = "Ü/saat", .de = "E/Std"}),
+            s(c, {.en = "Protocol-Derived Estimate",
+                  .tr = "Protokol-Türevli Tahmin",
+                  .de = "Protokollabgeleitete Schätzung"}),
             SevClass::mod, note.arg(bsaText, basalText, correctionText, totalText)};
 }
 

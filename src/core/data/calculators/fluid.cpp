@@ -6,9 +6,9 @@
 
 #include "core/data/calculators/calculator_lists.h"
 #include "core/data/l10n/i18n.h"
-#include "core/models/calc_text.h"
 #include "core/models/calc_values.h"
 #include "core/text/number_text.h"
+#include "core/text/texts.h"
 
 #include <stdexcept>
 
@@ -19,9 +19,8 @@ using calc_result::fixed;
 using calc_values::hasValues;
 using calc_values::n;
 
-QString s(const ComputeContext& context, const char* de, const char* en, const char* tr) {
-    return calc_text::chooseTurkishFallback(context.lang, QString::fromUtf8(de),
-                                            QString::fromUtf8(en), QString::fromUtf8(tr));
+QString s(const ComputeContext& context, const Texts& texts) {
+    return texts.in(context.lang, Texts::Fallback::turkish);
 }
 
 // The text of "calcs.<id>.results.<key>".
@@ -52,10 +51,12 @@ const QString kNewline2 = QStringLiteral("\n\n");
 
 CalculatorResult hollidayIncomplete(const CalcValues&, const ComputeContext& c) {
     return calc_result::missingInput(
-        s(c, "Pflichtangaben ergänzen", "Complete Required Inputs", "Gerekli Verileri Tamamlayın"),
-        s(c, "Geben Sie das Patientengewicht ein.",
-          "Enter patient weight to calculate maintenance fluid.",
-          "Sıvı hesaplamak için hasta kilosunu girin."));
+        s(c, {.en = "Complete Required Inputs",
+              .tr = "Gerekli Verileri Tamamlayın",
+              .de = "Pflichtangaben ergänzen"}),
+        s(c, {.en = "Enter patient weight to calculate maintenance fluid.",
+              .tr = "Sıvı hesaplamak için hasta kilosunu girin.",
+              .de = "Geben Sie das Patientengewicht ein."}));
 }
 
 CalculatorResult computeFluidHolliday(const CalcValues& values, const ComputeContext& c) {
@@ -101,10 +102,12 @@ CalculatorResult computeParkland(const CalcValues& values, const ComputeContext&
 
 CalculatorResult anionGapIncomplete(const CalcValues&, const ComputeContext& c) {
     return calc_result::missingInput(
-        s(c, "Pflichtangaben ergänzen", "Complete Required Inputs", "Gerekli Verileri Tamamlayın"),
-        s(c, "Geben Sie Natrium, Chlorid und Bikarbonat ein.",
-          "Enter sodium, chloride, and bicarbonate to calculate the anion gap.",
-          "Anyon açığı hesaplamak için sodyum, klorür ve bikarbonat değerlerini girin."));
+        s(c, {.en = "Complete Required Inputs",
+              .tr = "Gerekli Verileri Tamamlayın",
+              .de = "Pflichtangaben ergänzen"}),
+        s(c, {.en = "Enter sodium, chloride, and bicarbonate to calculate the anion gap.",
+              .tr = "Anyon açığı hesaplamak için sodyum, klorür ve bikarbonat değerlerini girin.",
+              .de = "Geben Sie Natrium, Chlorid und Bikarbonat ein."}));
 }
 
 CalculatorResult computeAnionGap(const CalcValues& values, const ComputeContext& c) {

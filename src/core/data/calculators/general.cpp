@@ -4,9 +4,9 @@
 // for any other code); field and option labels come from the translation tables.
 
 #include "core/data/calculators/calculator_lists.h"
-#include "core/models/calc_text.h"
 #include "core/models/calc_values.h"
 #include "core/text/number_text.h"
+#include "core/text/texts.h"
 
 #include <cmath>
 
@@ -17,9 +17,8 @@ using calc_result::fixed;
 using calc_values::hasValues;
 using calc_values::n;
 
-QString s(const ComputeContext& context, const char* de, const char* en, const char* tr) {
-    return calc_text::chooseEnglishFallback(context.lang, QString::fromUtf8(de),
-                                            QString::fromUtf8(en), QString::fromUtf8(tr));
+QString s(const ComputeContext& context, const Texts& texts) {
+    return texts.in(context.lang);
 }
 
 // Select values compare as texts.
@@ -65,16 +64,21 @@ CalculatorResult bmiIncomplete(const CalcValues&, const ComputeContext& c) {
     return missing(
         c,
         s(c,
-          "Geben Sie Gewicht und Größe ein, bevor Sie den BMI interpretieren. Der BMI ist ein "
-          "Screening-Maß der Körpergröße und kein direktes Maß für Adipositas; er sollte nicht "
-          "allein zur Beurteilung der Körperfettverteilung, des Schweregrads einer Mangelernährung "
-          "oder der weiteren Versorgung herangezogen werden.",
-          "Enter weight and height before interpreting BMI. BMI is a screening size metric rather "
-          "than a direct adiposity measure; it should not be used alone to judge body-fat "
-          "distribution, malnutrition severity, or disposition.",
-          "VKİ'yi yorumlamadan önce kilo ve boyu girin. VKİ doğrudan bir yağlanma ölçüsü değil, "
-          "tarama amaçlı bir vücut ölçüsüdür; yağ dağılımını, malnütrisyonun şiddetini veya "
-          "hastanın yönlendirilmesini değerlendirmek için tek başına kullanılmamalıdır."));
+          {.en = "Enter weight and height before interpreting BMI. BMI is a screening size metric "
+                 "rather "
+                 "than a direct adiposity measure; it should not be used alone to judge body-fat "
+                 "distribution, malnutrition severity, or disposition.",
+           .tr = "VKİ'yi yorumlamadan önce kilo ve boyu girin. VKİ doğrudan bir yağlanma ölçüsü "
+                 "değil, "
+                 "tarama amaçlı bir vücut ölçüsüdür; yağ dağılımını, malnütrisyonun şiddetini veya "
+                 "hastanın yönlendirilmesini değerlendirmek için tek başına kullanılmamalıdır.",
+           .de =
+               "Geben Sie Gewicht und Größe ein, bevor Sie den BMI interpretieren. Der BMI ist ein "
+               "Screening-Maß der Körpergröße und kein direktes Maß für Adipositas; er sollte "
+               "nicht "
+               "allein zur Beurteilung der Körperfettverteilung, des Schweregrads einer "
+               "Mangelernährung "
+               "oder der weiteren Versorgung herangezogen werden."}));
 }
 
 CalculatorResult computeBmi(const CalcValues& values, const ComputeContext& c) {
@@ -89,16 +93,16 @@ CalculatorResult computeBmi(const CalcValues& values, const ComputeContext& c) {
     QString label;
     SevClass sev;
     if (bmi < 18.5) {
-        label = s(c, "Untergewicht", "Underweight", "Zayıf");
+        label = s(c, {.en = "Underweight", .tr = "Zayıf", .de = "Untergewicht"});
         sev = SevClass::info;
     } else if (bmi < 25) {
         label = QStringLiteral("Normal");
         sev = SevClass::low;
     } else if (bmi >= 30) {
-        label = s(c, "Adipös", "Obese", "Obez");
+        label = s(c, {.en = "Obese", .tr = "Obez", .de = "Adipös"});
         sev = SevClass::high;
     } else {
-        label = s(c, "Übergewicht", "Overweight", "Fazla Kilolu");
+        label = s(c, {.en = "Overweight", .tr = "Fazla Kilolu", .de = "Übergewicht"});
         sev = SevClass::mod;
     }
     const QString h = fixed(height, 0);
@@ -122,14 +126,14 @@ CalculatorResult computeBmi(const CalcValues& values, const ComputeContext& c) {
 // ---- bsa ------------------------------------------------------------------------------------
 
 CalculatorResult bsaIncomplete(const CalcValues&, const ComputeContext& c) {
-    return missing(c, s(c,
-                        "Geben Sie Gewicht, Größe und Formel ein, bevor Sie die KOF "
-                        "interpretieren. Leiten Sie aus fehlenden Angaben keine Dosierungs- oder "
-                        "Herzindex-Entscheidungen ab.",
-                        "Enter weight, height, and formula before interpreting BSA. Do not derive "
-                        "dosing or cardiac-index decisions from missing data.",
-                        "VYA'yı yorumlamadan önce kilo, boy ve formülü girin. Eksik verilerden "
-                        "doz veya kardiyak indeks kararı çıkarmayın."));
+    return missing(
+        c, s(c, {.en = "Enter weight, height, and formula before interpreting BSA. Do not derive "
+                       "dosing or cardiac-index decisions from missing data.",
+                 .tr = "VYA'yı yorumlamadan önce kilo, boy ve formülü girin. Eksik verilerden "
+                       "doz veya kardiyak indeks kararı çıkarmayın.",
+                 .de = "Geben Sie Gewicht, Größe und Formel ein, bevor Sie die KOF "
+                       "interpretieren. Leiten Sie aus fehlenden Angaben keine Dosierungs- oder "
+                       "Herzindex-Entscheidungen ab."}));
 }
 
 CalculatorResult computeBsa(const CalcValues& values, const ComputeContext& c) {
@@ -143,33 +147,35 @@ CalculatorResult computeBsa(const CalcValues& values, const ComputeContext& c) {
                                  : 0.007184 * std::pow(height, 0.725) * std::pow(weight, 0.425);
     const QString name = mosteller ? QStringLiteral("Mosteller") : QStringLiteral("DuBois");
     const QString note =
-        name + s(c,
-                 "-Formel verwendet. Die KOF kann manche Dosisberechnungen und die Berechnung des "
-                 "Herzindex unterstützen, ersetzt aber keine protokollspezifischen Referenzen für "
-                 "Chemotherapie oder andere Hochrisiko-Dosierungen.",
-                 " formula used. BSA can support some drug dosing and cardiac-index calculations, "
+        name +
+        s(c,
+          {.en = " formula used. BSA can support some drug dosing and cardiac-index calculations, "
                  "but should not replace regimen-specific chemotherapy or other high-risk dosing "
                  "references.",
-                 " formülü kullanıldı. VYA bazı ilaç dozu ve kardiyak indeks hesaplamalarına "
+           .tr = " formülü kullanıldı. VYA bazı ilaç dozu ve kardiyak indeks hesaplamalarına "
                  "yardımcı olabilir, ancak rejime özgü kemoterapi veya diğer yüksek riskli doz "
-                 "kaynaklarının yerini tutmamalıdır.");
-    return {
-        fixed(bsa, 2), QStringLiteral("m²"),
-        s(c, "Normalbereich: 1,5–2,0 m²", "Normal range: 1.5–2.0 m²", "Normal aralık: 1.5–2.0 m²"),
-        SevClass::info, note};
+                 "kaynaklarının yerini tutmamalıdır.",
+           .de = "-Formel verwendet. Die KOF kann manche Dosisberechnungen und die Berechnung des "
+                 "Herzindex unterstützen, ersetzt aber keine protokollspezifischen Referenzen für "
+                 "Chemotherapie oder andere Hochrisiko-Dosierungen."});
+    return {fixed(bsa, 2), QStringLiteral("m²"),
+            s(c, {.en = "Normal range: 1.5–2.0 m²",
+                  .tr = "Normal aralık: 1.5–2.0 m²",
+                  .de = "Normalbereich: 1,5–2,0 m²"}),
+            SevClass::info, note};
 }
 
 // ---- ibw ------------------------------------------------------------------------------------
 
 CalculatorResult ibwIncomplete(const CalcValues&, const ComputeContext& c) {
-    return missing(c, s(c,
-                        "Geben Sie Größe und Geschlecht ein, bevor Sie das IBW interpretieren. "
-                        "Leiten Sie aus fehlenden Angaben weder Dosierungen noch "
-                        "Beatmungseinstellungen ab.",
-                        "Enter height and sex before interpreting IBW. Do not derive dosing or "
-                        "ventilator settings from missing data.",
-                        "İVA'yı yorumlamadan önce boy ve cinsiyeti girin. Eksik verilerden doz "
-                        "veya ventilatör ayarı çıkarmayın."));
+    return missing(
+        c, s(c, {.en = "Enter height and sex before interpreting IBW. Do not derive dosing or "
+                       "ventilator settings from missing data.",
+                 .tr = "İVA'yı yorumlamadan önce boy ve cinsiyeti girin. Eksik verilerden doz "
+                       "veya ventilatör ayarı çıkarmayın.",
+                 .de = "Geben Sie Größe und Geschlecht ein, bevor Sie das IBW interpretieren. "
+                       "Leiten Sie aus fehlenden Angaben weder Dosierungen noch "
+                       "Beatmungseinstellungen ab."}));
 }
 
 CalculatorResult computeIbw(const CalcValues& values, const ComputeContext& c) {
@@ -177,32 +183,36 @@ CalculatorResult computeIbw(const CalcValues& values, const ComputeContext& c) {
         return ibwIncomplete(values, c);
     }
     const double ibw = devineIdealWeight(n(values, "height"), isMale(values));
-    return {fixed(ibw, 1), QStringLiteral("kg"),
-            s(c, "Devine-Formel", "Devine formula", "Devine formülü"), SevClass::info,
-            s(c,
-              "Auf Devine beruhende geschätzte Bezugsgröße für die Dosierung. Es ist weder ein "
-              "Ernährungsziel noch das „gesunde Gewicht“ eines Patienten; bei Amputation, "
-              "Schwangerschaft, ausgeprägten Ödemen und ungewöhnlichem Körperbau nimmt die "
-              "Zuverlässigkeit ab.",
-              "Devine-based estimated dosing scalar. It is not a nutrition target or a patient’s "
-              "“healthy weight”; reliability falls in amputation, pregnancy, major edema, and "
-              "unusual body habitus.",
-              "Devine formülüne dayalı tahmini doz hesaplama ağırlığıdır. Bir beslenme hedefi ya "
-              "da hastanın “sağlıklı kilosu” değildir; amputasyon, gebelik, belirgin ödem ve "
-              "olağandışı vücut yapısında güvenilirliği azalır.")};
+    return {
+        fixed(ibw, 1), QStringLiteral("kg"),
+        s(c, {.en = "Devine formula", .tr = "Devine formülü", .de = "Devine-Formel"}),
+        SevClass::info,
+        s(c,
+          {.en =
+               "Devine-based estimated dosing scalar. It is not a nutrition target or a patient’s "
+               "“healthy weight”; reliability falls in amputation, pregnancy, major edema, and "
+               "unusual body habitus.",
+           .tr =
+               "Devine formülüne dayalı tahmini doz hesaplama ağırlığıdır. Bir beslenme hedefi ya "
+               "da hastanın “sağlıklı kilosu” değildir; amputasyon, gebelik, belirgin ödem ve "
+               "olağandışı vücut yapısında güvenilirliği azalır.",
+           .de = "Auf Devine beruhende geschätzte Bezugsgröße für die Dosierung. Es ist weder ein "
+                 "Ernährungsziel noch das „gesunde Gewicht“ eines Patienten; bei Amputation, "
+                 "Schwangerschaft, ausgeprägten Ödemen und ungewöhnlichem Körperbau nimmt die "
+                 "Zuverlässigkeit ab."})};
 }
 
 // ---- abw ------------------------------------------------------------------------------------
 
 CalculatorResult abwIncomplete(const CalcValues&, const ComputeContext& c) {
-    return missing(c, s(c,
-                        "Geben Sie tatsächliches Gewicht, Größe und Geschlecht ein, bevor Sie das "
-                        "ABW interpretieren. Leiten Sie aus fehlenden Angaben kein "
-                        "Dosierungsgewicht ab.",
-                        "Enter actual weight, height, and sex before interpreting ABW. Do not "
-                        "derive a dosing weight from missing data.",
-                        "DVA'yı yorumlamadan önce gerçek kilo, boy ve cinsiyeti girin. Eksik "
-                        "verilerden doz hesaplama ağırlığı çıkarmayın."));
+    return missing(
+        c, s(c, {.en = "Enter actual weight, height, and sex before interpreting ABW. Do not "
+                       "derive a dosing weight from missing data.",
+                 .tr = "DVA'yı yorumlamadan önce gerçek kilo, boy ve cinsiyeti girin. Eksik "
+                       "verilerden doz hesaplama ağırlığı çıkarmayın.",
+                 .de = "Geben Sie tatsächliches Gewicht, Größe und Geschlecht ein, bevor Sie das "
+                       "ABW interpretieren. Leiten Sie aus fehlenden Angaben kein "
+                       "Dosierungsgewicht ab."}));
 }
 
 CalculatorResult computeAbw(const CalcValues& values, const ComputeContext& c) {
@@ -216,24 +226,29 @@ CalculatorResult computeAbw(const CalcValues& values, const ComputeContext& c) {
     const QString note =
         weight / ibw > 1.2
             ? s(c,
-                "Korrigiertes Körpergewicht mit dem üblichen Korrekturfaktor von 40 %. Es wird "
-                "für manche Arzneimittel häufig verwendet, wenn das tatsächliche Gewicht >120 % "
-                "des IBW beträgt; die arzneimittelspezifische Referenz sollte dennoch geprüft "
-                "werden.",
-                "Adjusted body weight using the conventional 40% correction factor. It is "
-                "commonly used for some drugs when actual weight is >120% of IBW, but the "
-                "drug-specific reference should still be checked.",
-                "Geleneksel %40 düzeltme faktörüyle hesaplanan düzeltilmiş vücut ağırlığı. "
-                "Gerçek kilo İVA'nın %120'sinden fazla olduğunda bazı ilaçlar için sıkça "
-                "kullanılır, ancak ilaca özgü kaynak yine de kontrol edilmelidir.")
+                {.en = "Adjusted body weight using the conventional 40% correction factor. It is "
+                       "commonly used for some drugs when actual weight is >120% of IBW, but the "
+                       "drug-specific reference should still be checked.",
+                 .tr = "Geleneksel %40 düzeltme faktörüyle hesaplanan düzeltilmiş vücut ağırlığı. "
+                       "Gerçek kilo İVA'nın %120'sinden fazla olduğunda bazı ilaçlar için sıkça "
+                       "kullanılır, ancak ilaca özgü kaynak yine de kontrol edilmelidir.",
+                 .de =
+                     "Korrigiertes Körpergewicht mit dem üblichen Korrekturfaktor von 40 %. Es "
+                     "wird "
+                     "für manche Arzneimittel häufig verwendet, wenn das tatsächliche Gewicht >120 "
+                     "% "
+                     "des IBW beträgt; die arzneimittelspezifische Referenz sollte dennoch geprüft "
+                     "werden."})
             : s(c,
-                "Das tatsächliche Gewicht liegt nicht über 120 % des IBW; das korrigierte "
-                "Körpergewicht ist daher bei diesem Patienten für die meisten Arzneimittel "
-                "möglicherweise nicht die bevorzugte Bezugsgröße für die Dosierung.",
-                "Actual weight is not >120% of IBW, so adjusted body weight may not be the "
-                "preferred dosing scalar for most drugs in this patient.",
-                "Gerçek kilo İVA'nın %120'sinden fazla değil; bu nedenle bu hastada düzeltilmiş "
-                "vücut ağırlığı çoğu ilaç için tercih edilen doz hesaplama ağırlığı olmayabilir.");
+                {.en = "Actual weight is not >120% of IBW, so adjusted body weight may not be the "
+                       "preferred dosing scalar for most drugs in this patient.",
+                 .tr = "Gerçek kilo İVA'nın %120'sinden fazla değil; bu nedenle bu hastada "
+                       "düzeltilmiş "
+                       "vücut ağırlığı çoğu ilaç için tercih edilen doz hesaplama ağırlığı "
+                       "olmayabilir.",
+                 .de = "Das tatsächliche Gewicht liegt nicht über 120 % des IBW; das korrigierte "
+                       "Körpergewicht ist daher bei diesem Patienten für die meisten Arzneimittel "
+                       "möglicherweise nicht die bevorzugte Bezugsgröße für die Dosierung."});
     const QString label = (c.lang == QLatin1String("tr") ? QStringLiteral("İVA: %1 kg")
                                                          : QStringLiteral("IBW: %1 kg"))
                               .arg(ibwText);
@@ -243,14 +258,14 @@ CalculatorResult computeAbw(const CalcValues& values, const ComputeContext& c) {
 // ---- lbw ------------------------------------------------------------------------------------
 
 CalculatorResult lbwIncomplete(const CalcValues&, const ComputeContext& c) {
-    return missing(c, s(c,
-                        "Geben Sie Gewicht, Größe und Geschlecht ein, bevor Sie das LBW "
-                        "interpretieren. Leiten Sie aus fehlenden Angaben keine "
-                        "Dosierungsentscheidungen ab.",
-                        "Enter weight, height, and sex before interpreting LBW. Do not derive "
-                        "dosing decisions from missing data.",
-                        "YVA'yı yorumlamadan önce kilo, boy ve cinsiyeti girin. Eksik verilerden "
-                        "doz kararı çıkarmayın."));
+    return missing(
+        c, s(c, {.en = "Enter weight, height, and sex before interpreting LBW. Do not derive "
+                       "dosing decisions from missing data.",
+                 .tr = "YVA'yı yorumlamadan önce kilo, boy ve cinsiyeti girin. Eksik verilerden "
+                       "doz kararı çıkarmayın.",
+                 .de = "Geben Sie Gewicht, Größe und Geschlecht ein, bevor Sie das LBW "
+                       "interpretieren. Leiten Sie aus fehlenden Angaben keine "
+                       "Dosierungsentscheidungen ab."}));
 }
 
 CalculatorResult computeLbw(const CalcValues& values, const ComputeContext& c) {
@@ -262,18 +277,23 @@ CalculatorResult computeLbw(const CalcValues& values, const ComputeContext& c) {
     const double bmi = finite(weight / (metres * metres));
     const double lbw = isMale(values) ? 9270.0 * weight / (6680.0 + 216.0 * bmi)
                                       : 9270.0 * weight / (8780.0 + 244.0 * bmi);
-    return {fixed(lbw, 1), QStringLiteral("kg"),
-            s(c, "Janmahasatian-Formel", "Janmahasatian formula", "Janmahasatian formülü"),
-            SevClass::info,
-            s(c,
-              "Auf Janmahasatian beruhende pharmakokinetische Bezugsgröße. Sie ist kein "
-              "Ernährungsziel und bedeutet nicht, dass das LBW für jedes Arzneimittel die beste "
-              "Bezugsgröße für die Dosierung ist.",
-              "Janmahasatian-based pharmacokinetic scalar. It is not a nutrition target and does "
-              "not mean LBW is the best dosing scalar for every drug.",
-              "Janmahasatian formülüne dayalı farmakokinetik hesaplama ağırlığıdır. Bir beslenme "
-              "hedefi değildir ve YVA'nın her ilaç için en iyi doz hesaplama ağırlığı olduğu "
-              "anlamına gelmez.")};
+    return {
+        fixed(lbw, 1), QStringLiteral("kg"),
+        s(c, {.en = "Janmahasatian formula",
+              .tr = "Janmahasatian formülü",
+              .de = "Janmahasatian-Formel"}),
+        SevClass::info,
+        s(c,
+          {.en =
+               "Janmahasatian-based pharmacokinetic scalar. It is not a nutrition target and does "
+               "not mean LBW is the best dosing scalar for every drug.",
+           .tr =
+               "Janmahasatian formülüne dayalı farmakokinetik hesaplama ağırlığıdır. Bir beslenme "
+               "hedefi değildir ve YVA'nın her ilaç için en iyi doz hesaplama ağırlığı olduğu "
+               "anlamına gelmez.",
+           .de = "Auf Janmahasatian beruhende pharmakokinetische Bezugsgröße. Sie ist kein "
+                 "Ernährungsziel und bedeutet nicht, dass das LBW für jedes Arzneimittel die beste "
+                 "Bezugsgröße für die Dosierung ist."})};
 }
 
 // ---- bfp ------------------------------------------------------------------------------------
@@ -282,33 +302,44 @@ CalculatorResult bfpIncomplete(const CalcValues& values, const ComputeContext& c
     const QString note =
         isFemale(values)
             ? s(c,
-                "Geben Sie bei Frauen Hals-, Taillen- und Hüftumfang, Größe und Geschlecht ein, "
-                "bevor Sie den Körperfettanteil interpretieren. Es handelt sich um eine grobe, "
-                "umfangsbasierte Schätzung und nicht um eine diagnostische Messung der "
-                "Körperzusammensetzung.",
-                "For women, enter neck, waist, hip, height, and sex before interpreting body fat "
-                "percentage. This is a rough circumference-based estimate, not a diagnostic "
-                "body-composition test.",
-                "Kadınlarda vücut yağ oranını yorumlamadan önce boyun, bel ve kalça çevresini, "
-                "boyu ve cinsiyeti girin. Bu, çevre ölçümlerine dayalı kaba bir tahmindir; "
-                "tanısal bir vücut kompozisyonu testi değildir.")
+                {.en = "For women, enter neck, waist, hip, height, and sex before interpreting "
+                       "body fat "
+                       "percentage. This is a rough circumference-based estimate, not a diagnostic "
+                       "body-composition test.",
+                 .tr = "Kadınlarda vücut yağ oranını yorumlamadan önce boyun, bel ve kalça "
+                       "çevresini, "
+                       "boyu ve cinsiyeti girin. Bu, çevre ölçümlerine dayalı kaba bir tahmindir; "
+                       "tanısal bir vücut kompozisyonu testi değildir.",
+                 .de = "Geben Sie bei Frauen Hals-, Taillen- und Hüftumfang, Größe und Geschlecht "
+                       "ein, "
+                       "bevor Sie den Körperfettanteil interpretieren. Es handelt sich um eine "
+                       "grobe, "
+                       "umfangsbasierte Schätzung und nicht um eine diagnostische Messung der "
+                       "Körperzusammensetzung."})
             : s(c,
-                "Geben Sie Hals- und Taillenumfang, Größe und Geschlecht ein, bevor Sie den "
-                "Körperfettanteil interpretieren. Es handelt sich um eine grobe, umfangsbasierte "
-                "Schätzung und nicht um eine diagnostische Messung der Körperzusammensetzung.",
-                "Enter neck, waist, height, and sex before interpreting body fat percentage. "
-                "This is a rough circumference-based estimate, not a diagnostic body-composition "
-                "test.",
-                "Vücut yağ oranını yorumlamadan önce boyun ve bel çevresini, boyu ve cinsiyeti "
-                "girin. Bu, çevre ölçümlerine dayalı kaba bir tahmindir; tanısal bir vücut "
-                "kompozisyonu testi değildir.");
+                {.en =
+                     "Enter neck, waist, height, and sex before interpreting body fat percentage. "
+                     "This is a rough circumference-based estimate, not a diagnostic "
+                     "body-composition "
+                     "test.",
+                 .tr = "Vücut yağ oranını yorumlamadan önce boyun ve bel çevresini, boyu ve "
+                       "cinsiyeti "
+                       "girin. Bu, çevre ölçümlerine dayalı kaba bir tahmindir; tanısal bir vücut "
+                       "kompozisyonu testi değildir.",
+                 .de = "Geben Sie Hals- und Taillenumfang, Größe und Geschlecht ein, bevor Sie den "
+                       "Körperfettanteil interpretieren. Es handelt sich um eine grobe, "
+                       "umfangsbasierte "
+                       "Schätzung und nicht um eine diagnostische Messung der "
+                       "Körperzusammensetzung."});
     return missing(c, note, QStringLiteral("%"));
 }
 
 CalculatorResult recheckMeasurements(const ComputeContext& c, const QString& note) {
-    return {calc_result::missingValue, QStringLiteral("%"),
-            s(c, "Messungen prüfen", "Recheck Measurements", "Ölçümleri Kontrol Edin"),
-            SevClass::mod, note};
+    return {
+        calc_result::missingValue, QStringLiteral("%"),
+        s(c,
+          {.en = "Recheck Measurements", .tr = "Ölçümleri Kontrol Edin", .de = "Messungen prüfen"}),
+        SevClass::mod, note};
 }
 
 CalculatorResult computeBfp(const CalcValues& values, const ComputeContext& c) {
@@ -327,26 +358,33 @@ CalculatorResult computeBfp(const CalcValues& values, const ComputeContext& c) {
     const double hip = n(values, "hip");
     if (male && !(waist > neck)) {
         return recheckMeasurements(
-            c, s(c,
-                 "Für die US-Navy-Formel bei Männern muss der Taillenumfang größer als der "
-                 "Halsumfang sein. Überprüfen Sie die anatomischen Messpunkte und wiederholen Sie "
-                 "die Messungen.",
-                 "For the male US Navy formula, waist circumference must exceed neck "
-                 "circumference. Confirm the anatomic landmarks and repeat the measurements.",
-                 "Erkekler için US Navy formülünde bel çevresi boyun çevresinden büyük olmalıdır. "
-                 "Anatomik ölçüm noktalarını doğrulayın ve ölçümleri tekrarlayın."));
+            c,
+            s(c,
+              {.en = "For the male US Navy formula, waist circumference must exceed neck "
+                     "circumference. Confirm the anatomic landmarks and repeat the measurements.",
+               .tr = "Erkekler için US Navy formülünde bel çevresi boyun çevresinden büyük "
+                     "olmalıdır. "
+                     "Anatomik ölçüm noktalarını doğrulayın ve ölçümleri tekrarlayın.",
+               .de = "Für die US-Navy-Formel bei Männern muss der Taillenumfang größer als der "
+                     "Halsumfang sein. Überprüfen Sie die anatomischen Messpunkte und wiederholen "
+                     "Sie "
+                     "die Messungen."}));
     }
     if (female && !(waist + hip > neck)) {
         return recheckMeasurements(
-            c, s(c,
-                 "Für die US-Navy-Formel bei Frauen muss die Summe aus Taillen- und Hüftumfang "
-                 "größer als der Halsumfang sein. Überprüfen Sie die anatomischen Messpunkte und "
-                 "wiederholen Sie die Messungen.",
-                 "For the female US Navy formula, waist plus hip circumference must exceed neck "
-                 "circumference. Confirm the anatomic landmarks and repeat the measurements.",
-                 "Kadınlar için US Navy formülünde bel ve kalça çevresi toplamı boyun çevresinden "
-                 "büyük olmalıdır. Anatomik ölçüm noktalarını doğrulayın ve ölçümleri "
-                 "tekrarlayın."));
+            c,
+            s(c,
+              {.en =
+                   "For the female US Navy formula, waist plus hip circumference must exceed neck "
+                   "circumference. Confirm the anatomic landmarks and repeat the measurements.",
+               .tr = "Kadınlar için US Navy formülünde bel ve kalça çevresi toplamı boyun "
+                     "çevresinden "
+                     "büyük olmalıdır. Anatomik ölçüm noktalarını doğrulayın ve ölçümleri "
+                     "tekrarlayın.",
+               .de =
+                   "Für die US-Navy-Formel bei Frauen muss die Summe aus Taillen- und Hüftumfang "
+                   "größer als der Halsumfang sein. Überprüfen Sie die anatomischen Messpunkte und "
+                   "wiederholen Sie die Messungen."}));
     }
     const double logHeight = finite(std::log10(height));
     // A share of the body's mass: below 0 % or above 100 % the measurements cannot be right.
@@ -364,51 +402,57 @@ CalculatorResult computeBfp(const CalcValues& values, const ComputeContext& c) {
     const double fit = male ? 18 : 25;
     const double higher = male ? 25 : 32;
     if (bfp < essential) {
-        label = s(c, "Essenzielles Fett", "Essential fat", "Esansiyel yağ");
+        label = s(c, {.en = "Essential fat", .tr = "Esansiyel yağ", .de = "Essenzielles Fett"});
         sev = SevClass::info;
     } else if (bfp < athlete) {
-        label =
-            male ? s(c, "Sportler", "Athlete", "Sporcu") : s(c, "Sportlerin", "Athlete", "Sporcu");
+        label = male ? s(c, {.en = "Athlete", .tr = "Sporcu", .de = "Sportler"})
+                     : s(c, {.en = "Athlete", .tr = "Sporcu", .de = "Sportlerin"});
         sev = SevClass::low;
     } else if (bfp < fit) {
-        label = s(c, "Fit-Bereich", "Fit Range", "Fit Aralık");
+        label = s(c, {.en = "Fit Range", .tr = "Fit Aralık", .de = "Fit-Bereich"});
         sev = SevClass::low;
     } else if (bfp >= higher) {
-        label = s(c, "Höherer KFA", "Higher BFP", "Daha Yüksek VYO");
+        label = s(c, {.en = "Higher BFP", .tr = "Daha Yüksek VYO", .de = "Höherer KFA"});
         sev = SevClass::high;
     } else {
-        label = s(c, "Durchschnitt", "Average", "Ortalama");
+        label = s(c, {.en = "Average", .tr = "Ortalama", .de = "Durchschnitt"});
         sev = SevClass::mod;
     }
-    return {fixed(bfp, 1), QStringLiteral("%"), label, sev,
-            s(c,
-              "Grobe umfangsbasierte Schätzung nach der US-Navy-Methode; sie ersetzt weder eine "
-              "DXA noch eine klinische Beurteilung der Körperzusammensetzung. Messtechnik, "
-              "Schwangerschaft, ausgeprägte Ödeme und ungewöhnlicher Körperbau können das "
-              "Ergebnis erheblich verändern.",
-              "Rough US Navy circumference-based estimate; it does not replace DXA or a clinical "
-              "body-composition assessment. Measurement technique, pregnancy, major edema, and "
-              "unusual body habitus can materially change the result.",
-              "Çevre ölçümlerine dayalı kaba bir US Navy tahminidir; DXA'nın veya klinik vücut "
-              "kompozisyonu değerlendirmesinin yerini tutmaz. Ölçüm tekniği, gebelik, belirgin "
-              "ödem ve olağandışı vücut yapısı sonucu önemli ölçüde değiştirebilir.")};
+    return {
+        fixed(bfp, 1), QStringLiteral("%"), label, sev,
+        s(c,
+          {.en =
+               "Rough US Navy circumference-based estimate; it does not replace DXA or a clinical "
+               "body-composition assessment. Measurement technique, pregnancy, major edema, and "
+               "unusual body habitus can materially change the result.",
+           .tr = "Çevre ölçümlerine dayalı kaba bir US Navy tahminidir; DXA'nın veya klinik vücut "
+                 "kompozisyonu değerlendirmesinin yerini tutmaz. Ölçüm tekniği, gebelik, belirgin "
+                 "ödem ve olağandışı vücut yapısı sonucu önemli ölçüde değiştirebilir.",
+           .de = "Grobe umfangsbasierte Schätzung nach der US-Navy-Methode; sie ersetzt weder eine "
+                 "DXA noch eine klinische Beurteilung der Körperzusammensetzung. Messtechnik, "
+                 "Schwangerschaft, ausgeprägte Ödeme und ungewöhnlicher Körperbau können das "
+                 "Ergebnis erheblich verändern."})};
 }
 
 // ---- harris_benedict ------------------------------------------------------------------------
 
 CalculatorResult harrisBenedictIncomplete(const CalcValues&, const ComputeContext& c) {
     return missing(
-        c, s(c,
-             "Ergänzen Sie Alter, Geschlecht, Gewicht, Größe, Aktivitätsniveau und Formelauswahl, "
-             "bevor Sie den geschätzten Energiebedarf interpretieren. Leiten Sie aus fehlenden "
-             "Angaben weder ein Kalorienziel noch eine Ernährungsverordnung oder einen Plan zum "
-             "Gewichtsmanagement ab.",
-             "Complete age, sex, weight, height, activity level, and formula selection before "
-             "interpreting estimated energy needs. Do not derive a calorie target, feeding "
-             "prescription, or weight-management plan from missing data.",
-             "Tahmini enerji gereksinimini yorumlamadan önce yaş, cinsiyet, kilo, boy, aktivite "
-             "düzeyi ve formül seçimini tamamlayın. Eksik verilerden kalori hedefi, beslenme "
-             "reçetesi veya kilo yönetimi planı çıkarmayın."));
+        c,
+        s(c,
+          {.en = "Complete age, sex, weight, height, activity level, and formula selection before "
+                 "interpreting estimated energy needs. Do not derive a calorie target, feeding "
+                 "prescription, or weight-management plan from missing data.",
+           .tr =
+               "Tahmini enerji gereksinimini yorumlamadan önce yaş, cinsiyet, kilo, boy, aktivite "
+               "düzeyi ve formül seçimini tamamlayın. Eksik verilerden kalori hedefi, beslenme "
+               "reçetesi veya kilo yönetimi planı çıkarmayın.",
+           .de =
+               "Ergänzen Sie Alter, Geschlecht, Gewicht, Größe, Aktivitätsniveau und "
+               "Formelauswahl, "
+               "bevor Sie den geschätzten Energiebedarf interpretieren. Leiten Sie aus fehlenden "
+               "Angaben weder ein Kalorienziel noch eine Ernährungsverordnung oder einen Plan zum "
+               "Gewichtsmanagement ab."}));
 }
 
 double activityFactor(const QString& activity) {
@@ -446,24 +490,25 @@ CalculatorResult computeHarrisBenedict(const CalcValues& values, const ComputeCo
     // An energy need below zero (a typed age far beyond life) is not a result.
     bmr = calc_result::nonNegative(bmr);
     const double tdee = bmr * activityFactor(choice(values, QStringLiteral("activity")));
-    const QString unit = s(c, "kcal/Tag", "kcal/day", "kcal/gün");
+    const QString unit = s(c, {.en = "kcal/day", .tr = "kcal/gün", .de = "kcal/Tag"});
     const QString name =
         harrisBenedict ? QStringLiteral("Harris-Benedict") : QStringLiteral("Mifflin-St Jeor");
     const QString note =
-        name + s(c,
-                 "-Formel mit Aktivitätsfaktor. Dies ist eine grobe Schätzung des "
-                 "Energiebedarfs; kritische Erkrankung, Schwangerschaft, Amputation, ausgeprägte "
-                 "Ödeme/Aszites oder rasche Gewichtsänderungen können sie ungenau machen. Wenn es "
-                 "auf Genauigkeit ankommt, sind indirekte Kalorimetrie und wiederholte klinische "
-                 "Neubeurteilung vorzuziehen.",
-                 " formula with an activity multiplier. This is a rough energy estimate; critical "
+        name +
+        s(c,
+          {.en = " formula with an activity multiplier. This is a rough energy estimate; critical "
                  "illness, pregnancy, amputation, large edema/ascites, or rapid weight change can "
                  "make it inaccurate. Prefer indirect calorimetry and serial clinical "
                  "reassessment when precision matters.",
-                 " formülü ve aktivite çarpanı kullanıldı. Bu kaba bir enerji tahminidir; kritik "
+           .tr = " formülü ve aktivite çarpanı kullanıldı. Bu kaba bir enerji tahminidir; kritik "
                  "hastalık, gebelik, amputasyon, belirgin ödem/asit veya hızlı kilo değişimi "
                  "tahmini yanıltıcı kılabilir. Kesinlik önemli olduğunda indirekt kalorimetri ve "
-                 "düzenli klinik yeniden değerlendirme tercih edilmelidir.");
+                 "düzenli klinik yeniden değerlendirme tercih edilmelidir.",
+           .de = "-Formel mit Aktivitätsfaktor. Dies ist eine grobe Schätzung des "
+                 "Energiebedarfs; kritische Erkrankung, Schwangerschaft, Amputation, ausgeprägte "
+                 "Ödeme/Aszites oder rasche Gewichtsänderungen können sie ungenau machen. Wenn es "
+                 "auf Genauigkeit ankommt, sind indirekte Kalorimetrie und wiederholte klinische "
+                 "Neubeurteilung vorzuziehen."});
     return {fixed(tdee, 0), unit, QStringLiteral("BMR: %1 %2").arg(fixed(bmr, 0), unit),
             SevClass::info, note};
 }
@@ -471,17 +516,17 @@ CalculatorResult computeHarrisBenedict(const CalcValues& values, const ComputeCo
 // ---- nrs_2002 -------------------------------------------------------------------------------
 
 CalculatorResult nrsIncomplete(const CalcValues&, const ComputeContext& c) {
-    return missing(c, s(c,
-                        "Füllen Sie die Felder zum Ernährungszustand und zur Krankheitsschwere "
-                        "aus, bevor Sie den NRS-2002 interpretieren. Leiten Sie aus einem "
-                        "unvollständigen Screening weder ein Ernährungsrisiko noch einen "
-                        "Ernährungsplan ab.",
-                        "Complete the nutrition-status and disease-severity fields before "
-                        "interpreting NRS-2002. Do not derive nutrition risk or a feeding plan "
-                        "from an incomplete screen.",
-                        "NRS-2002'yi yorumlamadan önce beslenme durumu ve hastalık şiddeti "
-                        "alanlarını doldurun. Eksik bir taramadan beslenme riski veya beslenme "
-                        "planı çıkarmayın."));
+    return missing(
+        c, s(c, {.en = "Complete the nutrition-status and disease-severity fields before "
+                       "interpreting NRS-2002. Do not derive nutrition risk or a feeding plan "
+                       "from an incomplete screen.",
+                 .tr = "NRS-2002'yi yorumlamadan önce beslenme durumu ve hastalık şiddeti "
+                       "alanlarını doldurun. Eksik bir taramadan beslenme riski veya beslenme "
+                       "planı çıkarmayın.",
+                 .de = "Füllen Sie die Felder zum Ernährungszustand und zur Krankheitsschwere "
+                       "aus, bevor Sie den NRS-2002 interpretieren. Leiten Sie aus einem "
+                       "unvollständigen Screening weder ein Ernährungsrisiko noch einen "
+                       "Ernährungsplan ab."}));
 }
 
 CalculatorResult computeNrs2002(const CalcValues& values, const ComputeContext& c) {
@@ -494,42 +539,49 @@ CalculatorResult computeNrs2002(const CalcValues& values, const ComputeContext& 
         number_text::checkedAdd(number_text::truncateToInteger(n(values, "nutrition_score")),
                                 number_text::truncateToInteger(n(values, "disease_score"))),
         elderly ? 1 : 0);
-    const QString unit = s(c, "Punkte", "points", "puan");
+    const QString unit = s(c, {.en = "points", .tr = "puan", .de = "Punkte"});
     if (score < 3) {
-        return {number_text::plainInteger(score), unit,
-                s(c, "Screening negativ - erneut prüfen", "Screen Negative - Recheck",
-                  "Tarama Negatif - Tekrarla"),
-                SevClass::low,
-                s(c,
-                  "Ein NRS-2002 <3 ist derzeit nicht screening-positiv, schließt eine spätere "
-                  "Verschlechterung des Ernährungszustands aber nicht aus. Während des "
-                  "Krankenhausaufenthalts mindestens wöchentlich wiederholen, früher bei "
-                  "abnehmender Nahrungsaufnahme oder klinischer Verschlechterung.",
-                  "NRS-2002 <3 is not currently screen-positive, but it does not exclude later "
-                  "nutritional decline. Repeat at least weekly during hospitalization and sooner "
-                  "if intake or clinical status worsens.",
-                  "NRS-2002 <3 şu anda pozitif tarama sonucu değildir, ancak ileride beslenme "
-                  "durumunun bozulmasını dışlamaz. Hastanede yatış süresince en az haftada bir, "
-                  "besin alımı veya klinik durum kötüleşirse daha erken tekrarlayın.")};
-    }
-    return {number_text::plainInteger(score), unit,
-            s(c, "Screening positiv - Ernährungsrisiko", "Screen Positive - Nutrition Risk",
-              "Tarama Pozitif - Beslenme Riski"),
-            SevClass::mod,
+        return {
+            number_text::plainInteger(score), unit,
+            s(c, {.en = "Screen Negative - Recheck",
+                  .tr = "Tarama Negatif - Tekrarla",
+                  .de = "Screening negativ - erneut prüfen"}),
+            SevClass::low,
             s(c,
-              "Ein NRS-2002 >=3 spricht für ein positives Screening auf Ernährungsrisiko. Dies ist "
-              "keine automatische Formel und keine Ernährungsverordnung nach Schema; veranlassen "
-              "Sie eine formale Ernährungsbeurteilung, einen individuellen Behandlungsplan und, "
-              "wenn angemessen, die Einbindung der Ernährungsberatung bzw. der klinischen "
-              "Ernährungsmedizin.",
-              "NRS-2002 >=3 supports a positive nutrition-risk screen. This is not an automatic "
-              "formula or one-size-fits-all feeding order; arrange formal nutrition assessment, "
-              "an individualized care plan, and dietitian/clinical nutrition input when "
-              "appropriate.",
-              "NRS-2002 >=3 pozitif beslenme riski taramasını destekler. Bu otomatik bir formül "
-              "veya herkese uyan tek tip bir beslenme talimatı değildir; resmi beslenme "
-              "değerlendirmesi, bireyselleştirilmiş bakım planı ve uygun olduğunda "
-              "diyetisyen/klinik beslenme ekibi desteği sağlayın.")};
+              {.en =
+                   "NRS-2002 <3 is not currently screen-positive, but it does not exclude later "
+                   "nutritional decline. Repeat at least weekly during hospitalization and sooner "
+                   "if intake or clinical status worsens.",
+               .tr = "NRS-2002 <3 şu anda pozitif tarama sonucu değildir, ancak ileride beslenme "
+                     "durumunun bozulmasını dışlamaz. Hastanede yatış süresince en az haftada bir, "
+                     "besin alımı veya klinik durum kötüleşirse daha erken tekrarlayın.",
+               .de = "Ein NRS-2002 <3 ist derzeit nicht screening-positiv, schließt eine spätere "
+                     "Verschlechterung des Ernährungszustands aber nicht aus. Während des "
+                     "Krankenhausaufenthalts mindestens wöchentlich wiederholen, früher bei "
+                     "abnehmender Nahrungsaufnahme oder klinischer Verschlechterung."})};
+    }
+    return {
+        number_text::plainInteger(score), unit,
+        s(c, {.en = "Screen Positive - Nutrition Risk",
+              .tr = "Tarama Pozitif - Beslenme Riski",
+              .de = "Screening positiv - Ernährungsrisiko"}),
+        SevClass::mod,
+        s(c,
+          {.en = "NRS-2002 >=3 supports a positive nutrition-risk screen. This is not an automatic "
+                 "formula or one-size-fits-all feeding order; arrange formal nutrition assessment, "
+                 "an individualized care plan, and dietitian/clinical nutrition input when "
+                 "appropriate.",
+           .tr = "NRS-2002 >=3 pozitif beslenme riski taramasını destekler. Bu otomatik bir formül "
+                 "veya herkese uyan tek tip bir beslenme talimatı değildir; resmi beslenme "
+                 "değerlendirmesi, bireyselleştirilmiş bakım planı ve uygun olduğunda "
+                 "diyetisyen/klinik beslenme ekibi desteği sağlayın.",
+           .de =
+               "Ein NRS-2002 >=3 spricht für ein positives Screening auf Ernährungsrisiko. Dies "
+               "ist "
+               "keine automatische Formel und keine Ernährungsverordnung nach Schema; veranlassen "
+               "Sie eine formale Ernährungsbeurteilung, einen individuellen Behandlungsplan und, "
+               "wenn angemessen, die Einbindung der Ernährungsberatung bzw. der klinischen "
+               "Ernährungsmedizin."})};
 }
 
 // ---- definitions ----------------------------------------------------------------------------

@@ -4,9 +4,9 @@
 // for any other code); field and option labels come from the translation tables.
 
 #include "core/data/calculators/calculator_lists.h"
-#include "core/models/calc_text.h"
 #include "core/models/calc_values.h"
 #include "core/text/number_text.h"
+#include "core/text/texts.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,19 +19,19 @@ using calc_values::b;
 using calc_values::hasValues;
 using calc_values::n;
 
-QString s(const ComputeContext& context, const char* de, const char* en, const char* tr) {
-    return calc_text::chooseEnglishFallback(context.lang, QString::fromUtf8(de),
-                                            QString::fromUtf8(en), QString::fromUtf8(tr));
+QString s(const ComputeContext& context, const Texts& texts) {
+    return texts.in(context.lang);
 }
 
 QString pointsUnit(const ComputeContext& c) {
-    return s(c, "Punkte", "points", "puan");
+    return s(c, {.en = "points", .tr = "puan", .de = "Punkte"});
 }
 
 // The label of the guards of sofa, curreri and nutric.
 QString completeRequiredFieldsLabel(const ComputeContext& c) {
-    return s(c, "Erforderliche Angaben vervollständigen", "Complete Required Inputs",
-             "Gerekli Alanları Tamamlayın");
+    return s(c, {.en = "Complete Required Inputs",
+                 .tr = "Gerekli Alanları Tamamlayın",
+                 .de = "Erforderliche Angaben vervollständigen"});
 }
 
 // An option value cut to a whole number.
@@ -54,13 +54,13 @@ CalculatorField checkboxField(const char* key, std::optional<double> points) {
 
 // Low / Moderate / High, shared by apache2 and saps2.
 QString lowWord(const ComputeContext& c) {
-    return s(c, "Niedrig", "Low", "Düşük");
+    return s(c, {.en = "Low", .tr = "Düşük", .de = "Niedrig"});
 }
 QString moderateWord(const ComputeContext& c) {
-    return s(c, "Mäßig", "Moderate", "Orta");
+    return s(c, {.en = "Moderate", .tr = "Orta", .de = "Mäßig"});
 }
 QString highWord(const ComputeContext& c) {
-    return s(c, "Hoch", "High", "Yüksek");
+    return s(c, {.en = "High", .tr = "Yüksek", .de = "Hoch"});
 }
 
 // ---- qsofa ----------------------------------------------------------------------------------
@@ -69,10 +69,12 @@ CalculatorResult computeQsofa(const CalcValues& values, const ComputeContext& c)
     if (values.isEmpty()) {
         return calc_result::prompt(
             pointsUnit(c),
-            s(c, "Alle Kriterien prüfen", "Evaluate All Criteria", "Tüm Kriterleri Değerlendir"),
-            s(c, "Geben Sie die klinischen Befunde ein, um den qSOFA-Score zu berechnen.",
-              "Enter clinical findings to calculate qSOFA score.",
-              "qSOFA skorunu hesaplamak için klinik bulguları girin."),
+            s(c, {.en = "Evaluate All Criteria",
+                  .tr = "Tüm Kriterleri Değerlendir",
+                  .de = "Alle Kriterien prüfen"}),
+            s(c, {.en = "Enter clinical findings to calculate qSOFA score.",
+                  .tr = "qSOFA skorunu hesaplamak için klinik bulguları girin.",
+                  .de = "Geben Sie die klinischen Befunde ein, um den qSOFA-Score zu berechnen."}),
             SevClass::low);
     }
     int count = 0;
@@ -83,28 +85,30 @@ CalculatorResult computeQsofa(const CalcValues& values, const ComputeContext& c)
     }
     const QString value = number_text::plainInteger(count);
     if (count < 2) {
-        return {value, pointsUnit(c), s(c, "Niedriger qSOFA", "Low qSOFA", "Düşük qSOFA"),
-                SevClass::low,
-                s(c,
-                  "Ein niedriger qSOFA schließt eine Sepsis nicht aus. Bei Verdacht auf eine "
-                  "Infektion klinische Beurteilung, Laktatbestimmung und geeignetes "
-                  "Sepsis-Screening fortsetzen.",
-                  "A low qSOFA does not exclude sepsis. If infection is suspected, continue "
-                  "clinical assessment, lactate testing, and appropriate sepsis screening.",
-                  "Düşük qSOFA sepsisi dışlamaz. Enfeksiyon şüphesi varsa klinik "
-                  "değerlendirmeye, laktat ölçümüne ve uygun sepsis taramasına devam edin.")};
+        return {
+            value, pointsUnit(c),
+            s(c, {.en = "Low qSOFA", .tr = "Düşük qSOFA", .de = "Niedriger qSOFA"}), SevClass::low,
+            s(c, {.en = "A low qSOFA does not exclude sepsis. If infection is suspected, continue "
+                        "clinical assessment, lactate testing, and appropriate sepsis screening.",
+                  .tr = "Düşük qSOFA sepsisi dışlamaz. Enfeksiyon şüphesi varsa klinik "
+                        "değerlendirmeye, laktat ölçümüne ve uygun sepsis taramasına devam edin.",
+                  .de = "Ein niedriger qSOFA schließt eine Sepsis nicht aus. Bei Verdacht auf eine "
+                        "Infektion klinische Beurteilung, Laktatbestimmung und geeignetes "
+                        "Sepsis-Screening fortsetzen."})};
     }
-    return {value, pointsUnit(c), s(c, "qSOFA-positiv", "qSOFA Positive", "qSOFA Pozitif"),
-            SevClass::high,
-            s(c,
-              "Höheres Risiko für Organdysfunktion und ungünstigen Verlauf. Umgehend eine "
-              "Sepsis-Abklärung durchführen; der qSOFA darf nicht allein zur Diagnose oder zum "
-              "Ausschluss einer Sepsis verwendet werden.",
-              "Higher risk of organ dysfunction and poor outcome. Perform urgent sepsis "
-              "assessment; qSOFA must not be used alone to diagnose or exclude sepsis.",
-              "Organ disfonksiyonu ve kötü sonlanım riski daha yüksektir. Acil sepsis "
-              "değerlendirmesi yapın; qSOFA sepsis tanısı koymak veya dışlamak için tek başına "
-              "kullanılmamalıdır.")};
+    return {
+        value, pointsUnit(c),
+        s(c, {.en = "qSOFA Positive", .tr = "qSOFA Pozitif", .de = "qSOFA-positiv"}),
+        SevClass::high,
+        s(c,
+          {.en = "Higher risk of organ dysfunction and poor outcome. Perform urgent sepsis "
+                 "assessment; qSOFA must not be used alone to diagnose or exclude sepsis.",
+           .tr = "Organ disfonksiyonu ve kötü sonlanım riski daha yüksektir. Acil sepsis "
+                 "değerlendirmesi yapın; qSOFA sepsis tanısı koymak veya dışlamak için tek başına "
+                 "kullanılmamalıdır.",
+           .de = "Höheres Risiko für Organdysfunktion und ungünstigen Verlauf. Umgehend eine "
+                 "Sepsis-Abklärung durchführen; der qSOFA darf nicht allein zur Diagnose oder zum "
+                 "Ausschluss einer Sepsis verwendet werden."})};
 }
 
 // ---- sofa -----------------------------------------------------------------------------------
@@ -113,12 +117,16 @@ CalculatorResult sofaIncomplete(const CalcValues&, const ComputeContext& c) {
     return calc_result::missingInput(
         completeRequiredFieldsLabel(c),
         s(c,
-          "Den SOFA-Score erst berechnen, wenn alle Organsystem-Komponenten eingegeben sind. "
-          "Unvollständige Angaben können die tatsächliche Organdysfunktionslast unterschätzen.",
-          "Do not calculate SOFA until all organ-system components are entered. Partial input "
-          "can underestimate the true organ dysfunction burden.",
-          "Tüm organ sistemi bileşenleri girilmeden SOFA hesaplamayın. Eksik veri gerçek organ "
-          "disfonksiyonu yükünü olduğundan düşük gösterebilir."));
+          {.en =
+               "Do not calculate SOFA until all organ-system components are entered. Partial input "
+               "can underestimate the true organ dysfunction burden.",
+           .tr = "Tüm organ sistemi bileşenleri girilmeden SOFA hesaplamayın. Eksik veri gerçek "
+                 "organ "
+                 "disfonksiyonu yükünü olduğundan düşük gösterebilir.",
+           .de =
+               "Den SOFA-Score erst berechnen, wenn alle Organsystem-Komponenten eingegeben sind. "
+               "Unvollständige Angaben können die tatsächliche Organdysfunktionslast "
+               "unterschätzen."}));
 }
 
 CalculatorResult computeSofa(const CalcValues& values, const ComputeContext& c) {
@@ -133,66 +141,78 @@ CalculatorResult computeSofa(const CalcValues& values, const ComputeContext& c) 
     QString note;
     SevClass sev;
     if (score <= 1) {
-        label = s(c, "Geringe gemessene Organdysfunktion", "Low Measured Organ Dysfunction",
-                  "Düşük Ölçülen Organ Disfonksiyonu");
+        label = s(c, {.en = "Low Measured Organ Dysfunction",
+                      .tr = "Düşük Ölçülen Organ Disfonksiyonu",
+                      .de = "Geringe gemessene Organdysfunktion"});
         sev = SevClass::low;
-        note = s(c,
+        note = s(
+            c,
+            {.en = "This snapshot suggests a lower measured organ dysfunction burden. SOFA is most "
+                   "useful as a serial trend tool; a low score does not exclude evolving sepsis or "
+                   "the need for close monitoring.",
+             .tr = "Bu anlık değerlendirme daha düşük ölçülen organ disfonksiyonu yüküne işaret "
+                   "eder. SOFA en çok seri izlem aracı olarak yararlıdır; düşük skor gelişmekte "
+                   "olan sepsisi veya yakın izlem gereksinimini dışlamaz.",
+             .de =
                  "Diese Momentaufnahme spricht für eine geringere gemessene Organdysfunktionslast. "
                  "Der SOFA-Score ist vor allem als Verlaufsinstrument nützlich; ein niedriger Wert "
                  "schließt eine sich entwickelnde Sepsis oder die Notwendigkeit engmaschiger "
-                 "Überwachung nicht aus.",
-                 "This snapshot suggests a lower measured organ dysfunction burden. SOFA is most "
-                 "useful as a serial trend tool; a low score does not exclude evolving sepsis or "
-                 "the need for close monitoring.",
-                 "Bu anlık değerlendirme daha düşük ölçülen organ disfonksiyonu yüküne işaret "
-                 "eder. SOFA en çok seri izlem aracı olarak yararlıdır; düşük skor gelişmekte "
-                 "olan sepsisi veya yakın izlem gereksinimini dışlamaz.");
+                 "Überwachung nicht aus."});
     } else if (score <= 5) {
-        label = s(c, "Organdysfunktion vorhanden", "Organ Dysfunction Present",
-                  "Organ Disfonksiyonu Mevcut");
+        label = s(c, {.en = "Organ Dysfunction Present",
+                      .tr = "Organ Disfonksiyonu Mevcut",
+                      .de = "Organdysfunktion vorhanden"});
         sev = SevClass::mod;
-        note = s(c,
-                 "Bei Verdacht auf eine Infektion stützt ein akuter SOFA-Anstieg um 2 oder mehr "
-                 "gegenüber dem Ausgangswert eine sepsisbedingte Organdysfunktion. Der absolute "
-                 "Wert allein begründet keine Sepsisdiagnose; er ist vor dem Hintergrund des "
-                 "Ausgangszustands und des klinischen Kontexts zu interpretieren.",
+        note = s(
+            c,
+            {.en =
                  "In suspected infection, an acute SOFA increase of 2 or more from baseline "
                  "supports sepsis-related organ dysfunction. The absolute score alone does not "
                  "diagnose sepsis; interpret it against baseline status and the clinical context.",
-                 "Enfeksiyon şüphesinde SOFA'nın bazal değere göre akut olarak 2 veya daha fazla "
-                 "artması sepsise bağlı organ disfonksiyonunu destekler. Mutlak skor tek başına "
-                 "sepsis tanısı koydurmaz; bazal durum ve klinik bağlam ile birlikte "
-                 "yorumlayın.");
+             .tr = "Enfeksiyon şüphesinde SOFA'nın bazal değere göre akut olarak 2 veya daha fazla "
+                   "artması sepsise bağlı organ disfonksiyonunu destekler. Mutlak skor tek başına "
+                   "sepsis tanısı koydurmaz; bazal durum ve klinik bağlam ile birlikte "
+                   "yorumlayın.",
+             .de = "Bei Verdacht auf eine Infektion stützt ein akuter SOFA-Anstieg um 2 oder mehr "
+                   "gegenüber dem Ausgangswert eine sepsisbedingte Organdysfunktion. Der absolute "
+                   "Wert allein begründet keine Sepsisdiagnose; er ist vor dem Hintergrund des "
+                   "Ausgangszustands und des klinischen Kontexts zu interpretieren."});
     } else if (score <= 9) {
-        label = s(c, "Erhebliche Organdysfunktionslast", "Substantial Organ Dysfunction Burden",
-                  "Belirgin Organ Disfonksiyonu Yükü");
+        label = s(c, {.en = "Substantial Organ Dysfunction Burden",
+                      .tr = "Belirgin Organ Disfonksiyonu Yükü",
+                      .de = "Erhebliche Organdysfunktionslast"});
         sev = SevClass::mod;
-        note = s(c,
+        note = s(
+            c,
+            {.en = "This indicates a substantial multi-organ dysfunction burden. Reassess trend, "
+                   "hemodynamics, lactate, source control, and support needs; do not use it as a "
+                   "calibrated mortality prediction.",
+             .tr = "Bu, belirgin bir çoklu organ disfonksiyonu yükünü gösterir. Seyri, "
+                   "hemodinamiyi, laktatı, kaynak kontrolünü ve destek gereksinimini yeniden "
+                   "değerlendirin; kalibre edilmiş bir mortalite tahmini olarak kullanmayın.",
+             .de =
                  "Dies zeigt eine erhebliche Multiorgandysfunktionslast an. Verlauf, Hämodynamik, "
                  "Laktat, Fokuskontrolle und Unterstützungsbedarf neu beurteilen; nicht als "
-                 "kalibrierte Mortalitätsprognose verwenden.",
-                 "This indicates a substantial multi-organ dysfunction burden. Reassess trend, "
-                 "hemodynamics, lactate, source control, and support needs; do not use it as a "
-                 "calibrated mortality prediction.",
-                 "Bu, belirgin bir çoklu organ disfonksiyonu yükünü gösterir. Seyri, "
-                 "hemodinamiyi, laktatı, kaynak kontrolünü ve destek gereksinimini yeniden "
-                 "değerlendirin; kalibre edilmiş bir mortalite tahmini olarak kullanmayın.");
+                 "kalibrierte Mortalitätsprognose verwenden."});
     } else {
-        label = s(c, "Sehr hohe Organdysfunktionslast", "Very High Organ Dysfunction Burden",
-                  "Çok Yüksek Organ Disfonksiyonu Yükü");
+        label = s(c, {.en = "Very High Organ Dysfunction Burden",
+                      .tr = "Çok Yüksek Organ Disfonksiyonu Yükü",
+                      .de = "Sehr hohe Organdysfunktionslast"});
         sev = SevClass::high;
-        note = s(c,
-                 "Dies spiegelt eine sehr hohe Organdysfunktionslast wider. Die Beurteilung der "
-                 "Organunterstützung und die engmaschige Neubewertung dringend eskalieren, den "
-                 "SOFA-Score aber nicht allein für Prognose, Therapiebegrenzung oder "
-                 "Entscheidungen über die Versorgungsstufe verwenden.",
-                 "This reflects a very high organ dysfunction burden. Escalate organ-support "
-                 "assessment and serial reassessment urgently, but do not use SOFA alone for "
-                 "prognosis, treatment limitation, or level-of-care decisions.",
+        note = s(
+            c,
+            {.en = "This reflects a very high organ dysfunction burden. Escalate organ-support "
+                   "assessment and serial reassessment urgently, but do not use SOFA alone for "
+                   "prognosis, treatment limitation, or level-of-care decisions.",
+             .tr =
                  "Bu, çok yüksek bir organ disfonksiyonu yükünü yansıtır. Organ desteği "
                  "değerlendirmesini ve seri yeniden değerlendirmeyi acilen artırın, ancak SOFA'yı "
                  "prognoz, tedavi kısıtlaması veya bakım düzeyi kararları için tek başına "
-                 "kullanmayın.");
+                 "kullanmayın.",
+             .de = "Dies spiegelt eine sehr hohe Organdysfunktionslast wider. Die Beurteilung der "
+                   "Organunterstützung und die engmaschige Neubewertung dringend eskalieren, den "
+                   "SOFA-Score aber nicht allein für Prognose, Therapiebegrenzung oder "
+                   "Entscheidungen über die Versorgungsstufe verwenden."});
     }
     return {number_text::plainInteger(score), pointsUnit(c), label, sev, note};
 }
@@ -203,18 +223,24 @@ CalculatorResult apache2Incomplete(const CalcValues&, const ComputeContext& c) {
     return calc_result::missingInput(
         calc_result::completeRequiredInputsLabel(c.lang),
         s(c,
-          "APACHE II sollte nicht zur individuellen Mortalitäts- oder Versorgungsstufenschätzung "
-          "verwendet werden, bevor alle Pflichtangaben vollständig sind. Es handelt sich um ein "
-          "historisches Prognoseinstrument; nicht allein für die Ablehnung einer "
-          "Intensivaufnahme, Entscheidungen zur Therapiebegrenzung oder zu Therapiezielen "
-          "verwenden.",
-          "APACHE II should not be used for individual mortality or level-of-care estimation "
-          "until all required inputs are completed. This is a legacy prognostic tool; do not use "
-          "it alone for ICU denial, treatment-limitation decisions, or goals-of-care decisions.",
-          "Tüm gerekli veriler tamamlanmadan APACHE II bireysel mortalite veya bakım düzeyi "
-          "tahmini için kullanılmamalıdır. Bu eski bir prognostik araçtır; yoğun bakım kabulünün "
-          "reddi, tedavi kısıtlaması veya bakım hedefleri kararları için tek başına "
-          "kullanmayın."));
+          {.en =
+               "APACHE II should not be used for individual mortality or level-of-care estimation "
+               "until all required inputs are completed. This is a legacy prognostic tool; do not "
+               "use "
+               "it alone for ICU denial, treatment-limitation decisions, or goals-of-care "
+               "decisions.",
+           .tr = "Tüm gerekli veriler tamamlanmadan APACHE II bireysel mortalite veya bakım düzeyi "
+                 "tahmini için kullanılmamalıdır. Bu eski bir prognostik araçtır; yoğun bakım "
+                 "kabulünün "
+                 "reddi, tedavi kısıtlaması veya bakım hedefleri kararları için tek başına "
+                 "kullanmayın.",
+           .de = "APACHE II sollte nicht zur individuellen Mortalitäts- oder "
+                 "Versorgungsstufenschätzung "
+                 "verwendet werden, bevor alle Pflichtangaben vollständig sind. Es handelt sich um "
+                 "ein "
+                 "historisches Prognoseinstrument; nicht allein für die Ablehnung einer "
+                 "Intensivaufnahme, Entscheidungen zur Therapiebegrenzung oder zu Therapiezielen "
+                 "verwenden."}));
 }
 
 CalculatorResult computeApache2(const CalcValues& values, const ComputeContext& c) {
@@ -241,20 +267,25 @@ CalculatorResult computeApache2(const CalcValues& values, const ComputeContext& 
         label = moderateWord(c);
         sev = SevClass::mod;
     }
-    const QString note =
-        s(c, "Historisches Krankenhaus-Mortalitätsband: ", "Historical hospital mortality band: ",
-          "Tarihsel hastane mortalite bandı: ") +
-        QString::fromLatin1(band) +
-        s(c,
-          ". Ungefähre historische Kalibrierung aus älteren Intensivkohorten; nicht als aktuelle "
-          "individuelle Mortalitätsprognose oder als alleinige Grundlage für Entscheidungen über "
-          "Therapiebegrenzung oder Versorgungsstufe verwenden.",
-          ". Approximate legacy calibration from older ICU cohorts; do not use this as a current "
-          "individualized mortality prediction or as a stand-alone basis for treatment-limitation "
-          "or level-of-care decisions.",
-          ". Eski yoğun bakım kohortlarından elde edilmiş yaklaşık bir kalibrasyondur; bunu güncel "
-          "bireysel mortalite tahmini ya da tedavi kısıtlaması veya bakım düzeyi kararları için "
-          "tek başına dayanak olarak kullanmayın.");
+    const QString note = s(c, {.en = "Historical hospital mortality band: ",
+                               .tr = "Tarihsel hastane mortalite bandı: ",
+                               .de = "Historisches Krankenhaus-Mortalitätsband: "}) +
+                         QString::fromLatin1(band) +
+                         s(c, {.en = ". Approximate legacy calibration from older ICU cohorts; do "
+                                     "not use this as a current "
+                                     "individualized mortality prediction or as a stand-alone "
+                                     "basis for treatment-limitation "
+                                     "or level-of-care decisions.",
+                               .tr = ". Eski yoğun bakım kohortlarından elde edilmiş yaklaşık bir "
+                                     "kalibrasyondur; bunu güncel "
+                                     "bireysel mortalite tahmini ya da tedavi kısıtlaması veya "
+                                     "bakım düzeyi kararları için "
+                                     "tek başına dayanak olarak kullanmayın.",
+                               .de = ". Ungefähre historische Kalibrierung aus älteren "
+                                     "Intensivkohorten; nicht als aktuelle "
+                                     "individuelle Mortalitätsprognose oder als alleinige "
+                                     "Grundlage für Entscheidungen über "
+                                     "Therapiebegrenzung oder Versorgungsstufe verwenden."});
     return {fixed(total, 0), pointsUnit(c), label, sev, note};
 }
 
@@ -275,17 +306,22 @@ CalculatorResult saps2Incomplete(const CalcValues&, const ComputeContext& c) {
     return calc_result::missingInput(
         calc_result::completeRequiredInputsLabel(c.lang),
         s(c,
-          "Alter, Hämodynamik, Oxygenierung, Nierenfunktion, Laborwerte, GCS, chronische "
-          "Erkrankung und Aufnahmeart vervollständigen, bevor SAPS II eine Mortalitätsschätzung "
-          "ausgibt. Es handelt sich um ein historisches Prognoseinstrument und kein alleiniges "
-          "Instrument für Therapiebegrenzung oder die Ablehnung einer Intensivaufnahme.",
-          "Complete age, hemodynamic, oxygenation, renal, laboratory, GCS, chronic disease, and "
-          "admission inputs before SAPS II gives a mortality output. This is a legacy prognostic "
-          "tool and not a stand-alone tool for treatment limitation or ICU denial.",
-          "SAPS II mortalite tahmini vermeden önce yaş, hemodinami, oksijenasyon, böbrek, "
-          "laboratuvar, GKS, kronik hastalık ve yatış tipi verilerini tamamlayın. Bu eski bir "
-          "prognostik araçtır; tedavi kısıtlaması veya yoğun bakım kabulünün reddi için tek "
-          "başına kullanılacak bir araç değildir."));
+          {.en = "Complete age, hemodynamic, oxygenation, renal, laboratory, GCS, chronic disease, "
+                 "and "
+                 "admission inputs before SAPS II gives a mortality output. This is a legacy "
+                 "prognostic "
+                 "tool and not a stand-alone tool for treatment limitation or ICU denial.",
+           .tr =
+               "SAPS II mortalite tahmini vermeden önce yaş, hemodinami, oksijenasyon, böbrek, "
+               "laboratuvar, GKS, kronik hastalık ve yatış tipi verilerini tamamlayın. Bu eski bir "
+               "prognostik araçtır; tedavi kısıtlaması veya yoğun bakım kabulünün reddi için tek "
+               "başına kullanılacak bir araç değildir.",
+           .de = "Alter, Hämodynamik, Oxygenierung, Nierenfunktion, Laborwerte, GCS, chronische "
+                 "Erkrankung und Aufnahmeart vervollständigen, bevor SAPS II eine "
+                 "Mortalitätsschätzung "
+                 "ausgibt. Es handelt sich um ein historisches Prognoseinstrument und kein "
+                 "alleiniges "
+                 "Instrument für Therapiebegrenzung oder die Ablehnung einer Intensivaufnahme."}));
 }
 
 // Glasgow coma scale points of the SAPS II table.
@@ -385,16 +421,19 @@ CalculatorResult curreriIncomplete(const CalcValues&, const ComputeContext& c) {
     return calc_result::missingInput(
         completeRequiredFieldsLabel(c),
         s(c,
-          "Curreri ist eine historische prädiktive Gleichung für die Ernährung bei "
-          "Verbrennungen. Erst verwenden, wenn Gewicht und %KÖVF eingegeben sind; wenn "
-          "verfügbar, die indirekte Kalorimetrie bevorzugen, andernfalls nur als grobe "
-          "Ausgangsschätzung nutzen, die eine wiederholte Neubewertung erfordert.",
-          "Curreri is a legacy predictive burn-nutrition equation. Do not use it until both "
-          "weight and %TBSA are entered; prefer indirect calorimetry when available, otherwise "
-          "use this only as a rough starting estimate that requires serial reassessment.",
-          "Curreri, yanık beslenmesi için eski bir öngörü denklemidir. Kilo ve %TBSA girilmeden "
-          "kullanmayın; mümkünse indirekt kalorimetriyi tercih edin, aksi halde yalnızca seri "
-          "yeniden değerlendirme gerektiren kaba bir başlangıç tahmini olarak kullanın."));
+          {.en = "Curreri is a legacy predictive burn-nutrition equation. Do not use it until both "
+                 "weight and %TBSA are entered; prefer indirect calorimetry when available, "
+                 "otherwise "
+                 "use this only as a rough starting estimate that requires serial reassessment.",
+           .tr =
+               "Curreri, yanık beslenmesi için eski bir öngörü denklemidir. Kilo ve %TBSA "
+               "girilmeden "
+               "kullanmayın; mümkünse indirekt kalorimetriyi tercih edin, aksi halde yalnızca seri "
+               "yeniden değerlendirme gerektiren kaba bir başlangıç tahmini olarak kullanın.",
+           .de = "Curreri ist eine historische prädiktive Gleichung für die Ernährung bei "
+                 "Verbrennungen. Erst verwenden, wenn Gewicht und %KÖVF eingegeben sind; wenn "
+                 "verfügbar, die indirekte Kalorimetrie bevorzugen, andernfalls nur als grobe "
+                 "Ausgangsschätzung nutzen, die eine wiederholte Neubewertung erfordert."}));
 }
 
 CalculatorResult computeCurreri(const CalcValues& values, const ComputeContext& c) {
@@ -408,36 +447,45 @@ CalculatorResult computeCurreri(const CalcValues& values, const ComputeContext& 
     QString label;
     SevClass sev;
     if (tbsa < 20) {
-        label = s(c, "Kleinere Verbrennung — historische Schätzung",
-                  "Smaller Burn — Legacy Estimate", "Daha Küçük Yanık — Eski Tahmin");
+        label = s(c, {.en = "Smaller Burn — Legacy Estimate",
+                      .tr = "Daha Küçük Yanık — Eski Tahmin",
+                      .de = "Kleinere Verbrennung — historische Schätzung"});
         sev = SevClass::low;
     } else if (tbsa >= 40) {
-        label = s(c, "Ausgedehnte Verbrennung — historische Schätzung",
-                  "Extensive Burn — Legacy Estimate", "Yaygın Yanık — Eski Tahmin");
+        label = s(c, {.en = "Extensive Burn — Legacy Estimate",
+                      .tr = "Yaygın Yanık — Eski Tahmin",
+                      .de = "Ausgedehnte Verbrennung — historische Schätzung"});
         sev = SevClass::high;
     } else {
-        label = s(c, "Größere Verbrennung — historische Schätzung", "Major Burn — Legacy Estimate",
-                  "Majör Yanık — Eski Tahmin");
+        label = s(c, {.en = "Major Burn — Legacy Estimate",
+                      .tr = "Majör Yanık — Eski Tahmin",
+                      .de = "Größere Verbrennung — historische Schätzung"});
         sev = SevClass::mod;
     }
     const QString w = fixed(weight, 0);
     const QString t = fixed(tbsa, 0);
     const QString note =
-        s(c, "Gewicht: ", "Weight: ", "Ağırlık: ") + w +
-        s(c, " kg | %KÖVF: ", " kg | %TBSA: ", " kg | %TBSA: ") + t +
+        s(c, {.en = "Weight: ", .tr = "Ağırlık: ", .de = "Gewicht: "}) + w +
+        s(c, {.en = " kg | %TBSA: ", .tr = " kg | %TBSA: ", .de = " kg | %KÖVF: "}) + t +
         s(c,
-          ". Dies ist nur eine historische Ausgangsschätzung des Kalorienbedarfs und keine "
-          "eigenständige Ernährungsverordnung. Wenn verfügbar, die indirekte Kalorimetrie "
-          "bevorzugen; andernfalls innerhalb eines Ernährungsprotokolls für Verbrennungen mit "
-          "wiederholter Neubewertung verwenden, um Über- oder Unterernährung zu vermeiden.",
-          ". This is only a legacy starting caloric estimate; do not treat it as a stand-alone "
-          "nutrition order. Prefer indirect calorimetry when available; otherwise use it inside a "
-          "burn nutrition protocol with serial reassessment to avoid over- or underfeeding.",
-          ". Bu yalnızca eski bir başlangıç kalori tahminidir; tek başına bir beslenme order'ı "
-          "olarak kabul etmeyin. Mümkünse indirekt kalorimetriyi tercih edin; aksi halde aşırı "
-          "veya yetersiz beslemeyi önlemek için seri yeniden değerlendirme içeren bir yanık "
-          "beslenme protokolü içinde kullanın.");
-    return {fixed(calories, 0), s(c, "kcal/Tag", "kcal/day", "kcal/gün"), label, sev, note};
+          {.en = ". This is only a legacy starting caloric estimate; do not treat it as a "
+                 "stand-alone "
+                 "nutrition order. Prefer indirect calorimetry when available; otherwise use it "
+                 "inside a "
+                 "burn nutrition protocol with serial reassessment to avoid over- or underfeeding.",
+           .tr = ". Bu yalnızca eski bir başlangıç kalori tahminidir; tek başına bir beslenme "
+                 "order'ı "
+                 "olarak kabul etmeyin. Mümkünse indirekt kalorimetriyi tercih edin; aksi halde "
+                 "aşırı "
+                 "veya yetersiz beslemeyi önlemek için seri yeniden değerlendirme içeren bir yanık "
+                 "beslenme protokolü içinde kullanın.",
+           .de =
+               ". Dies ist nur eine historische Ausgangsschätzung des Kalorienbedarfs und keine "
+               "eigenständige Ernährungsverordnung. Wenn verfügbar, die indirekte Kalorimetrie "
+               "bevorzugen; andernfalls innerhalb eines Ernährungsprotokolls für Verbrennungen mit "
+               "wiederholter Neubewertung verwenden, um Über- oder Unterernährung zu vermeiden."});
+    return {fixed(calories, 0), s(c, {.en = "kcal/day", .tr = "kcal/gün", .de = "kcal/Tag"}), label,
+            sev, note};
 }
 
 // ---- nutric ---------------------------------------------------------------------------------
@@ -460,16 +508,21 @@ CalculatorResult nutricIncomplete(const CalcValues&, const ComputeContext& c) {
     return calc_result::missingInput(
         completeRequiredFieldsLabel(c),
         s(c,
-          "Den modifizierten NUTRIC-Score erst berechnen, wenn Alter, APACHE II, SOFA, "
-          "Komorbiditäten und Krankenhaustage vor der Intensivaufnahme vollständig sind. Der "
-          "Score legt die Ernährung nicht direkt fest; er stuft nur das Ernährungsrisiko auf der "
-          "Intensivstation ein.",
-          "Do not calculate the modified NUTRIC score until age, APACHE II, SOFA, comorbidity, "
-          "and pre-ICU hospital-day inputs are complete. This score does not directly prescribe "
-          "feeding; it only stratifies ICU nutrition risk.",
-          "Yaş, APACHE II, SOFA, komorbidite ve yoğun bakım öncesi hastanede kalış günü verileri "
-          "tamamlanmadan modifiye NUTRIC skorunu hesaplamayın. Bu skor beslenmeyi doğrudan "
-          "belirlemez; yalnızca yoğun bakımdaki beslenme riskini sınıflandırır."));
+          {.en = "Do not calculate the modified NUTRIC score until age, APACHE II, SOFA, "
+                 "comorbidity, "
+                 "and pre-ICU hospital-day inputs are complete. This score does not directly "
+                 "prescribe "
+                 "feeding; it only stratifies ICU nutrition risk.",
+           .tr = "Yaş, APACHE II, SOFA, komorbidite ve yoğun bakım öncesi hastanede kalış günü "
+                 "verileri "
+                 "tamamlanmadan modifiye NUTRIC skorunu hesaplamayın. Bu skor beslenmeyi doğrudan "
+                 "belirlemez; yalnızca yoğun bakımdaki beslenme riskini sınıflandırır.",
+           .de =
+               "Den modifizierten NUTRIC-Score erst berechnen, wenn Alter, APACHE II, SOFA, "
+               "Komorbiditäten und Krankenhaustage vor der Intensivaufnahme vollständig sind. Der "
+               "Score legt die Ernährung nicht direkt fest; er stuft nur das Ernährungsrisiko auf "
+               "der "
+               "Intensivstation ein."}));
 }
 
 CalculatorResult computeNutric(const CalcValues& values, const ComputeContext& c) {
@@ -484,40 +537,46 @@ CalculatorResult computeNutric(const CalcValues& values, const ComputeContext& c
                       nutricPoints(values, "icu_days", {{"day0", 0}, {"ge1", 1}});
     const QString value = number_text::plainInteger(score);
     if (score < 5) {
-        return {value, pointsUnit(c),
-                s(c, "Niedrigeres Ernährungsrisiko", "Lower Nutrition Risk",
-                  "Daha Düşük Beslenme Riski"),
-                SevClass::low,
-                s(c,
-                  "Das gemessene Ernährungsrisiko erscheint geringer. Dies ist kein Grund, eine "
-                  "angemessene enterale/parenterale Ernährung zu verzögern oder vorzuenthalten; "
-                  "die übliche Ernährungsbeurteilung auf der Intensivstation und die tägliche "
-                  "Neubewertung fortsetzen.",
-                  "Measured nutrition risk appears lower. This is not a reason to delay or "
-                  "withhold appropriate enteral/parenteral nutrition; continue standard ICU "
-                  "nutrition assessment and daily reassessment.",
-                  "Ölçülen beslenme riski daha düşük görünüyor. Bu, uygun enteral/parenteral "
-                  "beslenmeyi geciktirmek veya esirgemek için bir neden değildir; standart yoğun "
-                  "bakım beslenme değerlendirmesine ve günlük yeniden değerlendirmeye devam "
-                  "edin.")};
-    }
-    return {value, pointsUnit(c),
-            s(c, "Höheres Ernährungsrisiko", "Higher Nutrition Risk", "Daha Yüksek Beslenme Riski"),
-            SevClass::high,
+        return {
+            value, pointsUnit(c),
+            s(c, {.en = "Lower Nutrition Risk",
+                  .tr = "Daha Düşük Beslenme Riski",
+                  .de = "Niedrigeres Ernährungsrisiko"}),
+            SevClass::low,
             s(c,
-              "Höheres Ernährungsrisiko. Eine frühe Einbindung der Ernährungsfachkraft und eine "
-              "strukturierte Protein- und Energiezufuhr im Rahmen des Ernährungsprotokolls der "
-              "Intensivstation erwägen; der Score allein definiert kein „aggressives "
-              "Ernährungsziel“. Zusammen mit hämodynamischer Stabilität, gastrointestinaler "
-              "Toleranz und Refeeding-Risiko interpretieren.",
-              "Higher nutrition risk. Consider early dietitian involvement and structured "
-              "protein/energy delivery within the ICU nutrition protocol; the score does not by "
-              "itself define an \"aggressive feeding\" target. Interpret it with hemodynamic "
-              "stability, GI tolerance, and refeeding risk.",
-              "Daha yüksek beslenme riski. Yoğun bakım beslenme protokolü kapsamında erken "
-              "diyetisyen katılımını ve yapılandırılmış protein/enerji desteğini düşünün; skor "
-              "tek başına “agresif beslenme” hedefi tanımlamaz. Hemodinamik stabilite, GİS "
-              "toleransı ve refeeding riski ile birlikte yorumlayın.")};
+              {.en = "Measured nutrition risk appears lower. This is not a reason to delay or "
+                     "withhold appropriate enteral/parenteral nutrition; continue standard ICU "
+                     "nutrition assessment and daily reassessment.",
+               .tr =
+                   "Ölçülen beslenme riski daha düşük görünüyor. Bu, uygun enteral/parenteral "
+                   "beslenmeyi geciktirmek veya esirgemek için bir neden değildir; standart yoğun "
+                   "bakım beslenme değerlendirmesine ve günlük yeniden değerlendirmeye devam "
+                   "edin.",
+               .de = "Das gemessene Ernährungsrisiko erscheint geringer. Dies ist kein Grund, eine "
+                     "angemessene enterale/parenterale Ernährung zu verzögern oder vorzuenthalten; "
+                     "die übliche Ernährungsbeurteilung auf der Intensivstation und die tägliche "
+                     "Neubewertung fortsetzen."})};
+    }
+    return {
+        value, pointsUnit(c),
+        s(c, {.en = "Higher Nutrition Risk",
+              .tr = "Daha Yüksek Beslenme Riski",
+              .de = "Höheres Ernährungsrisiko"}),
+        SevClass::high,
+        s(c,
+          {.en = "Higher nutrition risk. Consider early dietitian involvement and structured "
+                 "protein/energy delivery within the ICU nutrition protocol; the score does not by "
+                 "itself define an \"aggressive feeding\" target. Interpret it with hemodynamic "
+                 "stability, GI tolerance, and refeeding risk.",
+           .tr = "Daha yüksek beslenme riski. Yoğun bakım beslenme protokolü kapsamında erken "
+                 "diyetisyen katılımını ve yapılandırılmış protein/enerji desteğini düşünün; skor "
+                 "tek başına “agresif beslenme” hedefi tanımlamaz. Hemodinamik stabilite, GİS "
+                 "toleransı ve refeeding riski ile birlikte yorumlayın.",
+           .de = "Höheres Ernährungsrisiko. Eine frühe Einbindung der Ernährungsfachkraft und eine "
+                 "strukturierte Protein- und Energiezufuhr im Rahmen des Ernährungsprotokolls der "
+                 "Intensivstation erwägen; der Score allein definiert kein „aggressives "
+                 "Ernährungsziel“. Zusammen mit hämodynamischer Stabilität, gastrointestinaler "
+                 "Toleranz und Refeeding-Risiko interpretieren."})};
 }
 
 // ---- definitions ----------------------------------------------------------------------------

@@ -6,8 +6,8 @@
 // labels come from the translation tables.
 
 #include "core/data/calculators/calculator_lists.h"
-#include "core/models/calc_text.h"
 #include "core/models/calc_values.h"
+#include "core/text/texts.h"
 
 #include <cmath>
 #include <optional>
@@ -19,10 +19,8 @@ using calc_result::fixed;
 using calc_values::hasValues;
 using calc_values::n;
 
-QString s(const ComputeContext& context, const char* en, const char* tr, const char* de = nullptr) {
-    return calc_text::chooseGermanOptional(
-        context.lang, QString::fromUtf8(en), QString::fromUtf8(tr),
-        de == nullptr ? std::nullopt : std::optional<QString>(QString::fromUtf8(de)));
+QString s(const ComputeContext& context, const Texts& texts) {
+    return texts.in(context.lang);
 }
 
 QString choice(const CalcValues& values, const QString& key) {
@@ -47,15 +45,15 @@ CalculatorField sexField() {
 }
 
 QString egfrUnit(const ComputeContext& c) {
-    return s(c, "mL/min/1.73m²", "mL/dk/1.73m²", "ml/min/1,73m²");
+    return s(c, {.en = "mL/min/1.73m²", .tr = "mL/dk/1.73m²", .de = "ml/min/1,73m²"});
 }
 
 // ---- egfr_ckdepi, egfr_mdrd -------------------------------------------------------------------
 
 CalculatorResult egfrIncomplete(const CalcValues&, const ComputeContext& c) {
-    return missing(c, s(c, "Enter age and creatinine to calculate eGFR.",
-                        "eGFR hesaplamak için yaş ve kreatinin değerlerini girin.",
-                        "Geben Sie Alter und Kreatinin ein."));
+    return missing(c, s(c, {.en = "Enter age and creatinine to calculate eGFR.",
+                            .tr = "eGFR hesaplamak için yaş ve kreatinin değerlerini girin.",
+                            .de = "Geben Sie Alter und Kreatinin ein."}));
 }
 
 // Sex may be missing: the male equation applies.
@@ -83,28 +81,28 @@ CalculatorResult computeEgfrCkdEpi(const CalcValues& values, const ComputeContex
     QString label;
     SevClass sev;
     if (egfr >= 90) {
-        label = s(c, "G1 — Normal/High", "G1 — Normal/Yüksek");
+        label = s(c, {.en = "G1 — Normal/High", .tr = "G1 — Normal/Yüksek"});
         sev = SevClass::low;
     } else if (egfr >= 60) {
-        label = s(c, "G2 — Mildly Decreased", "G2 — Hafif Azalmış");
+        label = s(c, {.en = "G2 — Mildly Decreased", .tr = "G2 — Hafif Azalmış"});
         sev = SevClass::low;
     } else if (egfr >= 45) {
-        label = s(c, "G3a — Mild-Mod Decrease", "G3a — Hafif-Orta Azalmış");
+        label = s(c, {.en = "G3a — Mild-Mod Decrease", .tr = "G3a — Hafif-Orta Azalmış"});
         sev = SevClass::mod;
     } else if (egfr >= 30) {
-        label = s(c, "G3b — Mod-Severe", "G3b — Orta-Ağır Azalmış");
+        label = s(c, {.en = "G3b — Mod-Severe", .tr = "G3b — Orta-Ağır Azalmış"});
         sev = SevClass::mod;
     } else if (egfr >= 15) {
-        label = s(c, "G4 — Severely Decreased", "G4 — Ağır Azalmış");
+        label = s(c, {.en = "G4 — Severely Decreased", .tr = "G4 — Ağır Azalmış"});
         sev = SevClass::high;
     } else {
-        label = s(c, "G5 — Kidney Failure", "G5 — Böbrek Yetmezliği");
+        label = s(c, {.en = "G5 — Kidney Failure", .tr = "G5 — Böbrek Yetmezliği"});
         sev = SevClass::high;
     }
     return {fixed(egfr, 0), egfrUnit(c), label, sev,
-            s(c, "CKD-EPI 2021 (race-free; preferred current equation)",
-              "CKD-EPI 2021 (ırk içermez; güncel tercih edilen denklem)",
-              "CKD-EPI 2021 (ohne Rasse; aktuell bevorzugte Gleichung)")};
+            s(c, {.en = "CKD-EPI 2021 (race-free; preferred current equation)",
+                  .tr = "CKD-EPI 2021 (ırk içermez; güncel tercih edilen denklem)",
+                  .de = "CKD-EPI 2021 (ohne Rasse; aktuell bevorzugte Gleichung)"})};
 }
 
 CalculatorResult computeEgfrMdrd(const CalcValues& values, const ComputeContext& c) {
@@ -122,35 +120,40 @@ CalculatorResult computeEgfrMdrd(const CalcValues& values, const ComputeContext&
     QString label;
     SevClass sev;
     if (egfr >= 60) {
-        label = s(c, "Normal / Mild", "Normal / Hafif");
+        label = s(c, {.en = "Normal / Mild", .tr = "Normal / Hafif"});
         sev = SevClass::low;
     } else if (egfr >= 30) {
-        label = s(c, "Mod. Decreased", "Orta Azalmış");
+        label = s(c, {.en = "Mod. Decreased", .tr = "Orta Azalmış"});
         sev = SevClass::mod;
     } else {
-        label = s(c, "Severely Decreased", "Ağır Azalmış");
+        label = s(c, {.en = "Severely Decreased", .tr = "Ağır Azalmış"});
         sev = SevClass::high;
     }
-    return {fixed(egfr, 0), egfrUnit(c), label, sev,
-            s(c, "4-variable MDRD (legacy/comparison use; prefer CKD-EPI 2021 in current practice)",
-              "4-değişkenli MDRD (eski/karşılaştırmalı kullanım; güncel pratikte CKD-EPI 2021 "
-              "tercih edilir)",
-              "4-Variablen-MDRD (historischer Vergleich; in der aktuellen Praxis CKD-EPI 2021 "
-              "bevorzugen)")};
+    return {
+        fixed(egfr, 0), egfrUnit(c), label, sev,
+        s(c,
+          {.en = "4-variable MDRD (legacy/comparison use; prefer CKD-EPI 2021 in current practice)",
+           .tr = "4-değişkenli MDRD (eski/karşılaştırmalı kullanım; güncel pratikte CKD-EPI 2021 "
+                 "tercih edilir)",
+           .de = "4-Variablen-MDRD (historischer Vergleich; in der aktuellen Praxis CKD-EPI 2021 "
+                 "bevorzugen)"})};
 }
 
 // ---- crcl -------------------------------------------------------------------------------------
 
 CalculatorResult crclIncomplete(const CalcValues&, const ComputeContext& c) {
     return missing(
-        c, s(c,
-             "Enter age, sex, weight, and serum creatinine before interpreting Cockcroft-Gault. "
-             "Do not derive kidney function or dosing decisions from missing data.",
-             "Cockcroft-Gault sonucunu yorumlamadan önce yaş, cinsiyet, kilo ve serum kreatinini "
-             "girin. Eksik verilerden böbrek fonksiyonu veya doz kararı çıkarmayın.",
-             "Geben Sie Alter, Geschlecht, Gewicht und Serumkreatinin ein, bevor Sie "
-             "Cockcroft-Gault interpretieren. Leiten Sie aus fehlenden Angaben weder die "
-             "Nierenfunktion noch Dosierungsentscheidungen ab."));
+        c,
+        s(c,
+          {.en =
+               "Enter age, sex, weight, and serum creatinine before interpreting Cockcroft-Gault. "
+               "Do not derive kidney function or dosing decisions from missing data.",
+           .tr =
+               "Cockcroft-Gault sonucunu yorumlamadan önce yaş, cinsiyet, kilo ve serum kreatinini "
+               "girin. Eksik verilerden böbrek fonksiyonu veya doz kararı çıkarmayın.",
+           .de = "Geben Sie Alter, Geschlecht, Gewicht und Serumkreatinin ein, bevor Sie "
+                 "Cockcroft-Gault interpretieren. Leiten Sie aus fehlenden Angaben weder die "
+                 "Nierenfunktion noch Dosierungsentscheidungen ab."}));
 }
 
 CalculatorResult computeCrcl(const CalcValues& values, const ComputeContext& c) {
@@ -166,36 +169,42 @@ CalculatorResult computeCrcl(const CalcValues& values, const ComputeContext& c) 
     }
     crcl = calc_result::nonNegative(crcl);
     const bool normal = crcl >= 60;
-    return {fixed(crcl, 0), s(c, "mL/min", "mL/dk", "ml/min"),
-            normal ? QStringLiteral("Normal") : s(c, "Decreased", "Azalmış"),
-            normal ? SevClass::low : SevClass::mod,
-            s(c,
-              "Cockcroft-Gault calculated using the entered body weight. In obesity, marked "
-              "underweight, amputation, major edema/ascites, or rapidly changing renal function, "
-              "the estimate is less reliable and the weight used for drug dosing should be "
-              "reviewed separately.",
-              "Cockcroft-Gault girilen vücut ağırlığıyla hesaplandı. Obezite, belirgin düşük "
-              "kilo, amputasyon, belirgin ödem/asit veya hızla değişen böbrek fonksiyonunda "
-              "tahmin daha az güvenilirdir ve ilaç dozlamasında kullanılan ağırlık ayrıca gözden "
-              "geçirilmelidir.",
-              "Cockcroft-Gault mit dem eingegebenen Körpergewicht berechnet. Bei Adipositas, "
-              "ausgeprägtem Untergewicht, Amputation, ausgeprägten Ödemen/Aszites oder sich rasch "
-              "ändernder Nierenfunktion ist die Schätzung weniger zuverlässig, und das für die "
-              "Arzneimitteldosierung verwendete Gewicht sollte gesondert geprüft werden.")};
+    return {
+        fixed(crcl, 0), s(c, {.en = "mL/min", .tr = "mL/dk", .de = "ml/min"}),
+        normal ? QStringLiteral("Normal") : s(c, {.en = "Decreased", .tr = "Azalmış"}),
+        normal ? SevClass::low : SevClass::mod,
+        s(c,
+          {.en =
+               "Cockcroft-Gault calculated using the entered body weight. In obesity, marked "
+               "underweight, amputation, major edema/ascites, or rapidly changing renal function, "
+               "the estimate is less reliable and the weight used for drug dosing should be "
+               "reviewed separately.",
+           .tr =
+               "Cockcroft-Gault girilen vücut ağırlığıyla hesaplandı. Obezite, belirgin düşük "
+               "kilo, amputasyon, belirgin ödem/asit veya hızla değişen böbrek fonksiyonunda "
+               "tahmin daha az güvenilirdir ve ilaç dozlamasında kullanılan ağırlık ayrıca gözden "
+               "geçirilmelidir.",
+           .de =
+               "Cockcroft-Gault mit dem eingegebenen Körpergewicht berechnet. Bei Adipositas, "
+               "ausgeprägtem Untergewicht, Amputation, ausgeprägten Ödemen/Aszites oder sich rasch "
+               "ändernder Nierenfunktion ist die Schätzung weniger zuverlässig, und das für die "
+               "Arzneimitteldosierung verwendete Gewicht sollte gesondert geprüft werden."})};
 }
 
 // ---- corr_ca ----------------------------------------------------------------------------------
 
 CalculatorResult corrCaIncomplete(const CalcValues&, const ComputeContext& c) {
     return missing(
-        c, s(c,
-             "Enter measured calcium and albumin before interpreting corrected calcium. Do not "
-             "infer true calcium status from missing data.",
-             "Düzeltilmiş kalsiyumu yorumlamadan önce ölçülen kalsiyum ve albümini girin. Eksik "
-             "verilerden gerçek kalsiyum durumu hakkında çıkarım yapmayın.",
-             "Geben Sie gemessenes Kalzium und Albumin ein, bevor Sie das korrigierte Kalzium "
-             "interpretieren. Schließen Sie aus fehlenden Angaben nicht auf den tatsächlichen "
-             "Kalziumstatus."));
+        c,
+        s(c,
+          {.en = "Enter measured calcium and albumin before interpreting corrected calcium. Do not "
+                 "infer true calcium status from missing data.",
+           .tr =
+               "Düzeltilmiş kalsiyumu yorumlamadan önce ölçülen kalsiyum ve albümini girin. Eksik "
+               "verilerden gerçek kalsiyum durumu hakkında çıkarım yapmayın.",
+           .de = "Geben Sie gemessenes Kalzium und Albumin ein, bevor Sie das korrigierte Kalzium "
+                 "interpretieren. Schließen Sie aus fehlenden Angaben nicht auf den tatsächlichen "
+                 "Kalziumstatus."}));
 }
 
 CalculatorResult computeCorrCa(const CalcValues& values, const ComputeContext& c) {
@@ -207,37 +216,41 @@ CalculatorResult computeCorrCa(const CalcValues& values, const ComputeContext& c
     QString label;
     SevClass sev;
     if (corrected < 8.5) {
-        label = s(c, "Hypocalcemia", "Hipokalsemi");
+        label = s(c, {.en = "Hypocalcemia", .tr = "Hipokalsemi"});
         sev = SevClass::mod;
     } else if (corrected > 10.5) {
-        label = s(c, "Hypercalcemia", "Hiperkalsemi");
+        label = s(c, {.en = "Hypercalcemia", .tr = "Hiperkalsemi"});
         sev = SevClass::high;
     } else {
         label = QStringLiteral("Normal");
         sev = SevClass::low;
     }
-    return {fixed(corrected, 1), QStringLiteral("mg/dL"), label, sev,
-            s(c,
-              "Albumin-corrected total calcium estimate only. If treatment decisions hinge on "
-              "calcium status, ionized calcium is preferred.",
-              "Yalnızca albümine göre düzeltilmiş total kalsiyum tahminidir. Tedavi kararları "
-              "kalsiyum durumuna bağlıysa iyonize kalsiyum tercih edilir.",
-              "Nur eine albuminkorrigierte Schätzung des Gesamtkalziums. Hängen "
-              "Therapieentscheidungen vom Kalziumstatus ab, ist ionisiertes Kalzium vorzuziehen.")};
+    return {
+        fixed(corrected, 1), QStringLiteral("mg/dL"), label, sev,
+        s(c,
+          {.en = "Albumin-corrected total calcium estimate only. If treatment decisions hinge on "
+                 "calcium status, ionized calcium is preferred.",
+           .tr = "Yalnızca albümine göre düzeltilmiş total kalsiyum tahminidir. Tedavi kararları "
+                 "kalsiyum durumuna bağlıysa iyonize kalsiyum tercih edilir.",
+           .de = "Nur eine albuminkorrigierte Schätzung des Gesamtkalziums. Hängen "
+                 "Therapieentscheidungen vom Kalziumstatus ab, ist ionisiertes Kalzium "
+                 "vorzuziehen."})};
 }
 
 // ---- corr_na ----------------------------------------------------------------------------------
 
 CalculatorResult corrNaIncomplete(const CalcValues&, const ComputeContext& c) {
     return missing(
-        c, s(c,
-             "Enter measured sodium and glucose before interpreting corrected sodium. Do not infer "
-             "true tonicity or sodium status from missing data.",
-             "Düzeltilmiş sodyumu yorumlamadan önce ölçülen sodyum ve glukozu girin. Eksik "
-             "verilerden gerçek tonisite veya sodyum durumu hakkında çıkarım yapmayın.",
-             "Geben Sie gemessenes Natrium und Glukose ein, bevor Sie das korrigierte Natrium "
-             "interpretieren. Schließen Sie aus fehlenden Angaben nicht auf die tatsächliche "
-             "Tonizität oder den Natriumstatus."));
+        c,
+        s(c,
+          {.en = "Enter measured sodium and glucose before interpreting corrected sodium. Do not "
+                 "infer "
+                 "true tonicity or sodium status from missing data.",
+           .tr = "Düzeltilmiş sodyumu yorumlamadan önce ölçülen sodyum ve glukozu girin. Eksik "
+                 "verilerden gerçek tonisite veya sodyum durumu hakkında çıkarım yapmayın.",
+           .de = "Geben Sie gemessenes Natrium und Glukose ein, bevor Sie das korrigierte Natrium "
+                 "interpretieren. Schließen Sie aus fehlenden Angaben nicht auf die tatsächliche "
+                 "Tonizität oder den Natriumstatus."}));
 }
 
 CalculatorResult computeCorrNa(const CalcValues& values, const ComputeContext& c) {
@@ -252,10 +265,10 @@ CalculatorResult computeCorrNa(const CalcValues& values, const ComputeContext& c
     QString label;
     SevClass sev;
     if (corrected < 135) {
-        label = s(c, "Hyponatremia", "Hiponatremi");
+        label = s(c, {.en = "Hyponatremia", .tr = "Hiponatremi"});
         sev = SevClass::mod;
     } else if (corrected > 145) {
-        label = s(c, "Hypernatremia", "Hipernatremi");
+        label = s(c, {.en = "Hypernatremia", .tr = "Hipernatremi"});
         sev = SevClass::mod;
     } else {
         label = QStringLiteral("Normal");
@@ -264,22 +277,27 @@ CalculatorResult computeCorrNa(const CalcValues& values, const ComputeContext& c
     const QString note =
         corrects
             ? s(c,
-                "Hillier formula applied (2.4 mEq/L per 100 mg/dL glucose above 100). In "
-                "hyperglycemic crises, interpret this together with tonicity and water deficit "
-                "rather than as a stand-alone sodium target.",
-                "Hillier formülü uygulandı (100'ün üzerindeki her 100 mg/dL glukoz için 2.4 "
-                "mEq/L). Hiperglisemik krizlerde bunu tek başına bir sodyum hedefi olarak değil, "
-                "tonisite ve su açığıyla birlikte yorumlayın.",
-                "Hillier-Formel angewandt (2,4 mEq/L je 100 mg/dL Glukose über 100). Bei "
-                "hyperglykämischen Krisen zusammen mit Tonizität und Wasserdefizit interpretieren, "
-                "nicht als alleiniges Natriumziel.")
+                {.en = "Hillier formula applied (2.4 mEq/L per 100 mg/dL glucose above 100). In "
+                       "hyperglycemic crises, interpret this together with tonicity and water "
+                       "deficit "
+                       "rather than as a stand-alone sodium target.",
+                 .tr = "Hillier formülü uygulandı (100'ün üzerindeki her 100 mg/dL glukoz için 2.4 "
+                       "mEq/L). Hiperglisemik krizlerde bunu tek başına bir sodyum hedefi olarak "
+                       "değil, "
+                       "tonisite ve su açığıyla birlikte yorumlayın.",
+                 .de = "Hillier-Formel angewandt (2,4 mEq/L je 100 mg/dL Glukose über 100). Bei "
+                       "hyperglykämischen Krisen zusammen mit Tonizität und Wasserdefizit "
+                       "interpretieren, "
+                       "nicht als alleiniges Natriumziel."})
             : s(c,
-                "Glucose is 100 mg/dL or lower, so no hyperglycemia correction was applied; the "
-                "measured sodium is shown.",
-                "Glukoz 100 mg/dL veya altında olduğundan hiperglisemi düzeltmesi uygulanmadı; "
-                "ölçülen sodyum gösterilmektedir.",
-                "Die Glukose liegt bei 100 mg/dL oder darunter, daher wurde keine "
-                "Hyperglykämie-Korrektur angewandt; angezeigt wird das gemessene Natrium.");
+                {.en = "Glucose is 100 mg/dL or lower, so no hyperglycemia correction was applied; "
+                       "the "
+                       "measured sodium is shown.",
+                 .tr = "Glukoz 100 mg/dL veya altında olduğundan hiperglisemi düzeltmesi "
+                       "uygulanmadı; "
+                       "ölçülen sodyum gösterilmektedir.",
+                 .de = "Die Glukose liegt bei 100 mg/dL oder darunter, daher wurde keine "
+                       "Hyperglykämie-Korrektur angewandt; angezeigt wird das gemessene Natrium."});
     return {fixed(corrected, 1), QStringLiteral("mEq/L"), label, sev, note};
 }
 
@@ -287,13 +305,17 @@ CalculatorResult computeCorrNa(const CalcValues& values, const ComputeContext& c
 
 CalculatorResult fwdIncomplete(const CalcValues&, const ComputeContext& c) {
     return missing(
-        c, s(c,
-             "Enter sex, age, weight, and serum sodium before estimating free water deficit. Do "
-             "not derive a replacement plan from missing data.",
-             "Serbest su açığını hesaplamadan önce cinsiyet, yaş, kilo ve serum sodyumunu girin. "
-             "Eksik verilerden replasman planı çıkarmayın.",
-             "Geben Sie Geschlecht, Alter, Gewicht und Serumnatrium ein, bevor Sie das freie "
-             "Wasserdefizit abschätzen. Leiten Sie aus fehlenden Angaben keinen Ersatzplan ab."));
+        c,
+        s(c,
+          {.en =
+               "Enter sex, age, weight, and serum sodium before estimating free water deficit. Do "
+               "not derive a replacement plan from missing data.",
+           .tr =
+               "Serbest su açığını hesaplamadan önce cinsiyet, yaş, kilo ve serum sodyumunu girin. "
+               "Eksik verilerden replasman planı çıkarmayın.",
+           .de = "Geben Sie Geschlecht, Alter, Gewicht und Serumnatrium ein, bevor Sie das freie "
+                 "Wasserdefizit abschätzen. Leiten Sie aus fehlenden Angaben keinen Ersatzplan "
+                 "ab."}));
 }
 
 CalculatorResult computeFwd(const CalcValues& values, const ComputeContext& c) {
@@ -309,43 +331,53 @@ CalculatorResult computeFwd(const CalcValues& values, const ComputeContext& c) {
 
     if (sodium > 145) {
         const double deficit = finite(tbw * (sodium / 140.0 - 1.0));
-        return {fixed(deficit, 1), QStringLiteral("L"),
-                s(c, "Estimated deficit based on TBW: ", "Tahmini açığın dayandığı TVS: ",
-                  "Geschätztes Defizit auf Basis des TBW: ") +
-                    fixed(tbw, 1) + QStringLiteral(" L"),
-                SevClass::info,
-                s(c,
-                  "This is only a starting estimate; ongoing and insensible losses must be "
-                  "replaced separately. In chronic or unknown-duration hypernatremia, correction "
-                  "is usually gradual with frequent sodium reassessment. In hypovolemic patients, "
-                  "restore circulation first with isotonic fluid.",
-                  "Bu yalnızca başlangıç tahminidir; süregiden ve hissedilmeyen kayıplar ayrıca "
-                  "yerine konmalıdır. Kronik veya süresi bilinmeyen hipernatremide düzeltme "
-                  "genellikle sık sodyum kontrolüyle kademeli yapılır. Hipovolemik hastalarda önce "
-                  "izotonik sıvıyla dolaşımı düzeltin.",
-                  "Dies ist nur eine Ausgangsschätzung; laufende und unmerkliche Verluste müssen "
-                  "gesondert ersetzt werden. Bei chronischer Hypernatriämie oder unbekannter Dauer "
-                  "erfolgt die Korrektur meist schrittweise mit häufiger Kontrolle des Natriums. "
-                  "Bei hypovolämen Patienten zuerst mit isotoner Flüssigkeit den Kreislauf "
-                  "wiederherstellen.")};
-    }
-    return {QStringLiteral("0.0"), QStringLiteral("L"),
-            s(c, "No clear hypernatremic water deficit", "Belirgin hipernatremik su açığı yok",
-              "Kein eindeutiges hypernatriämes Wasserdefizit"),
-            SevClass::low,
+        return {
+            fixed(deficit, 1), QStringLiteral("L"),
+            s(c, {.en = "Estimated deficit based on TBW: ",
+                  .tr = "Tahmini açığın dayandığı TVS: ",
+                  .de = "Geschätztes Defizit auf Basis des TBW: "}) +
+                fixed(tbw, 1) + QStringLiteral(" L"),
+            SevClass::info,
             s(c,
-              "This formula is intended as a starting estimate for hypernatremia. If the patient "
-              "is hypovolemic or hemodynamically unstable, restore intravascular volume first, "
-              "usually with isotonic fluid; do not use this number as a stand-alone free-water "
-              "order.",
-              "Bu formül hipernatremi için başlangıç tahmini olarak tasarlanmıştır. Hasta "
-              "hipovolemik veya hemodinamik olarak stabil değilse önce, genellikle izotonik "
-              "sıvıyla, intravasküler hacmi yerine koyun; bu sayıyı tek başına bir serbest su "
-              "istemi olarak kullanmayın.",
-              "Diese Formel ist als Ausgangsschätzung bei Hypernatriämie gedacht. Ist der Patient "
-              "hypovoläm oder hämodynamisch instabil, zuerst das intravasale Volumen "
-              "wiederherstellen, meist mit isotoner Flüssigkeit; diese Zahl nicht als alleinige "
-              "Anordnung für freies Wasser verwenden.")};
+              {.en =
+                   "This is only a starting estimate; ongoing and insensible losses must be "
+                   "replaced separately. In chronic or unknown-duration hypernatremia, correction "
+                   "is usually gradual with frequent sodium reassessment. In hypovolemic patients, "
+                   "restore circulation first with isotonic fluid.",
+               .tr = "Bu yalnızca başlangıç tahminidir; süregiden ve hissedilmeyen kayıplar ayrıca "
+                     "yerine konmalıdır. Kronik veya süresi bilinmeyen hipernatremide düzeltme "
+                     "genellikle sık sodyum kontrolüyle kademeli yapılır. Hipovolemik hastalarda "
+                     "önce "
+                     "izotonik sıvıyla dolaşımı düzeltin.",
+               .de =
+                   "Dies ist nur eine Ausgangsschätzung; laufende und unmerkliche Verluste müssen "
+                   "gesondert ersetzt werden. Bei chronischer Hypernatriämie oder unbekannter "
+                   "Dauer "
+                   "erfolgt die Korrektur meist schrittweise mit häufiger Kontrolle des Natriums. "
+                   "Bei hypovolämen Patienten zuerst mit isotoner Flüssigkeit den Kreislauf "
+                   "wiederherstellen."})};
+    }
+    return {
+        QStringLiteral("0.0"), QStringLiteral("L"),
+        s(c, {.en = "No clear hypernatremic water deficit",
+              .tr = "Belirgin hipernatremik su açığı yok",
+              .de = "Kein eindeutiges hypernatriämes Wasserdefizit"}),
+        SevClass::low,
+        s(c,
+          {.en =
+               "This formula is intended as a starting estimate for hypernatremia. If the patient "
+               "is hypovolemic or hemodynamically unstable, restore intravascular volume first, "
+               "usually with isotonic fluid; do not use this number as a stand-alone free-water "
+               "order.",
+           .tr = "Bu formül hipernatremi için başlangıç tahmini olarak tasarlanmıştır. Hasta "
+                 "hipovolemik veya hemodinamik olarak stabil değilse önce, genellikle izotonik "
+                 "sıvıyla, intravasküler hacmi yerine koyun; bu sayıyı tek başına bir serbest su "
+                 "istemi olarak kullanmayın.",
+           .de =
+               "Diese Formel ist als Ausgangsschätzung bei Hypernatriämie gedacht. Ist der Patient "
+               "hypovoläm oder hämodynamisch instabil, zuerst das intravasale Volumen "
+               "wiederherstellen, meist mit isotoner Flüssigkeit; diese Zahl nicht als alleinige "
+               "Anordnung für freies Wasser verwenden."})};
 }
 
 // ---- definitions ------------------------------------------------------------------------------

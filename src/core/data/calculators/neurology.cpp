@@ -5,9 +5,9 @@
 // Field and option labels come from the translation tables.
 
 #include "core/data/calculators/calculator_lists.h"
-#include "core/models/calc_text.h"
 #include "core/models/calc_values.h"
 #include "core/text/number_text.h"
+#include "core/text/texts.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,10 +20,8 @@ using calc_values::hasValue;
 using calc_values::n;
 using calc_values::reviewedCount;
 
-QString s(const ComputeContext& c, const char* en, const char* tr, const char* de = nullptr) {
-    return calc_text::chooseGermanOptional(c.lang, QString::fromUtf8(en), QString::fromUtf8(tr),
-                                           de ? std::optional<QString>(QString::fromUtf8(de))
-                                              : std::nullopt);
+QString s(const ComputeContext& c, const Texts& texts) {
+    return texts.in(c.lang);
 }
 
 // A select value cut to a whole number (none and unreadable values give 0).
@@ -43,26 +41,34 @@ QList<CalcValue> wholeOptions(int from, int to) {
 
 CalculatorResult gcsMissing(const ComputeContext& c, bool pediatric) {
     return calc_result::missingInput(
-        s(c, "Complete Required Inputs", "Gerekli Alanları Tamamlayın",
-          "Erforderliche Angaben vervollständigen"),
+        s(c, {.en = "Complete Required Inputs",
+              .tr = "Gerekli Alanları Tamamlayın",
+              .de = "Erforderliche Angaben vervollständigen"}),
         pediatric
             ? s(c,
-                "Do not interpret pediatric GCS until eye, verbal, and motor responses are all "
-                "completed. Missing input can make the measured consciousness level look worse "
-                "than it is.",
-                "Göz, sözel ve motor yanıtların tümü girilmeden pediatrik GKS'yi yorumlamayın. "
-                "Eksik veri, ölçülen bilinç düzeyini olduğundan daha kötü gösterebilir.",
-                "Das pädiatrische GCS erst interpretieren, wenn Augenöffnen, verbale und "
-                "motorische Reaktion vollständig erfasst sind. Fehlende Angaben können die "
-                "gemessene Bewusstseinslage schlechter erscheinen lassen, als sie ist.")
-            : s(c,
-                "Do not interpret GCS until eye, verbal, and motor responses are all completed. "
-                "Missing input can make the measured consciousness level look worse than it is.",
-                "Göz, sözel ve motor yanıtların tümü girilmeden GKS'yi yorumlamayın. Eksik veri, "
-                "ölçülen bilinç düzeyini olduğundan daha kötü gösterebilir.",
-                "Das GCS erst interpretieren, wenn Augenöffnen, verbale und motorische Reaktion "
-                "vollständig erfasst sind. Fehlende Angaben können die gemessene Bewusstseinslage "
-                "schlechter erscheinen lassen, als sie ist."));
+                {.en = "Do not interpret pediatric GCS until eye, verbal, and motor responses are "
+                       "all "
+                       "completed. Missing input can make the measured consciousness level look "
+                       "worse "
+                       "than it is.",
+                 .tr = "Göz, sözel ve motor yanıtların tümü girilmeden pediatrik GKS'yi "
+                       "yorumlamayın. "
+                       "Eksik veri, ölçülen bilinç düzeyini olduğundan daha kötü gösterebilir.",
+                 .de = "Das pädiatrische GCS erst interpretieren, wenn Augenöffnen, verbale und "
+                       "motorische Reaktion vollständig erfasst sind. Fehlende Angaben können die "
+                       "gemessene Bewusstseinslage schlechter erscheinen lassen, als sie ist."})
+            : s(c, {.en = "Do not interpret GCS until eye, verbal, and motor responses are all "
+                          "completed. "
+                          "Missing input can make the measured consciousness level look worse than "
+                          "it is.",
+                    .tr = "Göz, sözel ve motor yanıtların tümü girilmeden GKS'yi yorumlamayın. "
+                          "Eksik veri, "
+                          "ölçülen bilinç düzeyini olduğundan daha kötü gösterebilir.",
+                    .de = "Das GCS erst interpretieren, wenn Augenöffnen, verbale und motorische "
+                          "Reaktion "
+                          "vollständig erfasst sind. Fehlende Angaben können die gemessene "
+                          "Bewusstseinslage "
+                          "schlechter erscheinen lassen, als sie ist."}));
 }
 
 CalculatorResult gcsIncomplete(const CalcValues&, const ComputeContext& c) {
@@ -91,94 +97,120 @@ CalculatorResult computeGcsTotal(const CalcValues& values, const ComputeContext&
     SevClass sev;
     QString closing;
     if (total <= 8) {
-        label = pediatric ? s(c, "Severe", "Ağır") : s(c, "Severe (Coma)", "Ağır (Koma)");
+        label = pediatric ? s(c, {.en = "Severe", .tr = "Ağır"})
+                          : s(c, {.en = "Severe (Coma)", .tr = "Ağır (Koma)"});
         sev = SevClass::high;
         closing =
             pediatric
                 ? s(c,
-                    ". A low pediatric GCS is a serious high-risk signal, but airway, imaging, and "
-                    "ICU decisions should be based on pupils, airway reflexes, "
-                    "ventilation/oxygenation, hemodynamics, sedatives/paralytics, "
-                    "seizures/postictal state, and clinical trajectory rather than the number "
-                    "alone.",
-                    ". Düşük pediatrik GKS ciddi ve yüksek riskli bir işarettir, ancak hava yolu, "
-                    "görüntüleme ve YBÜ kararları tek başına sayıya göre değil; pupiller, hava "
-                    "yolu refleksleri, ventilasyon/oksijenlenme, hemodinami, "
-                    "sedatif/paralitik ilaçlar, nöbet/postiktal durum ve klinik seyre göre "
-                    "verilmelidir.",
-                    ". Ein niedriges pädiatrisches GCS ist ein ernstes Hochrisikosignal, "
-                    "Entscheidungen über Atemweg, Bildgebung und Intensivstation sollten aber auf "
-                    "Pupillen, Schutzreflexen, Ventilation/Oxygenierung, Hämodynamik, "
-                    "Sedativa/Muskelrelaxanzien, Krampfanfällen/postiktalem Zustand und dem "
-                    "klinischen Verlauf beruhen statt auf der Zahl allein.")
+                    {.en =
+                         ". A low pediatric GCS is a serious high-risk signal, but airway, "
+                         "imaging, and "
+                         "ICU decisions should be based on pupils, airway reflexes, "
+                         "ventilation/oxygenation, hemodynamics, sedatives/paralytics, "
+                         "seizures/postictal state, and clinical trajectory rather than the number "
+                         "alone.",
+                     .tr = ". Düşük pediatrik GKS ciddi ve yüksek riskli bir işarettir, ancak hava "
+                           "yolu, "
+                           "görüntüleme ve YBÜ kararları tek başına sayıya göre değil; pupiller, "
+                           "hava "
+                           "yolu refleksleri, ventilasyon/oksijenlenme, hemodinami, "
+                           "sedatif/paralitik ilaçlar, nöbet/postiktal durum ve klinik seyre göre "
+                           "verilmelidir.",
+                     .de = ". Ein niedriges pädiatrisches GCS ist ein ernstes Hochrisikosignal, "
+                           "Entscheidungen über Atemweg, Bildgebung und Intensivstation sollten "
+                           "aber auf "
+                           "Pupillen, Schutzreflexen, Ventilation/Oxygenierung, Hämodynamik, "
+                           "Sedativa/Muskelrelaxanzien, Krampfanfällen/postiktalem Zustand und dem "
+                           "klinischen Verlauf beruhen statt auf der Zahl allein."})
                 : s(c,
-                    ". A low GCS increases concern for airway compromise, but it is not an "
-                    "automatic “intubate by number alone” rule. Integrate airway reflexes, "
-                    "oxygenation, ventilation, injury pattern, and clinical trajectory.",
-                    ". Düşük GKS hava yolu tehlikesi açısından endişeyi artırır, ancak otomatik "
-                    "bir “yalnızca sayıya göre entübe et” kuralı değildir. Hava yolu refleksleri, "
-                    "oksijenlenme, ventilasyon, yaralanma paterni ve klinik seyri birlikte "
-                    "değerlendirin.",
-                    ". Ein niedriges GCS erhöht die Sorge um eine Atemwegsgefährdung, ist aber "
-                    "keine automatische Regel „Intubation allein nach Zahl“. Schutzreflexe, "
-                    "Oxygenierung, Ventilation, Verletzungsmuster und klinischen Verlauf "
-                    "einbeziehen.");
+                    {.en = ". A low GCS increases concern for airway compromise, but it is not an "
+                           "automatic “intubate by number alone” rule. Integrate airway reflexes, "
+                           "oxygenation, ventilation, injury pattern, and clinical trajectory.",
+                     .tr = ". Düşük GKS hava yolu tehlikesi açısından endişeyi artırır, ancak "
+                           "otomatik "
+                           "bir “yalnızca sayıya göre entübe et” kuralı değildir. Hava yolu "
+                           "refleksleri, "
+                           "oksijenlenme, ventilasyon, yaralanma paterni ve klinik seyri birlikte "
+                           "değerlendirin.",
+                     .de = ". Ein niedriges GCS erhöht die Sorge um eine Atemwegsgefährdung, ist "
+                           "aber "
+                           "keine automatische Regel „Intubation allein nach Zahl“. Schutzreflexe, "
+                           "Oxygenierung, Ventilation, Verletzungsmuster und klinischen Verlauf "
+                           "einbeziehen."});
     } else if (total > 12) {
-        label = s(c, "Mild", "Hafif");
+        label = s(c, {.en = "Mild", .tr = "Hafif"});
         sev = SevClass::low;
         closing =
             pediatric
                 ? s(c,
-                    ". A milder measured score does not exclude deterioration, intracranial "
-                    "injury, or clinical significance; continue age-appropriate serial "
-                    "reassessment in full clinical context.",
-                    ". Daha hafif ölçülen bir skor kötüleşmeyi, intrakraniyal yaralanmayı veya "
-                    "klinik önemi dışlamaz; tüm klinik bağlam içinde yaşa uygun seri yeniden "
-                    "değerlendirmeyi sürdürün.",
-                    ". Ein milderer gemessener Wert schließt Verschlechterung, intrakranielle "
-                    "Verletzung oder klinische Bedeutung nicht aus; altersgerechte serielle "
-                    "Neubeurteilung im gesamten klinischen Kontext fortsetzen.")
+                    {.en = ". A milder measured score does not exclude deterioration, intracranial "
+                           "injury, or clinical significance; continue age-appropriate serial "
+                           "reassessment in full clinical context.",
+                     .tr =
+                         ". Daha hafif ölçülen bir skor kötüleşmeyi, intrakraniyal yaralanmayı "
+                         "veya "
+                         "klinik önemi dışlamaz; tüm klinik bağlam içinde yaşa uygun seri yeniden "
+                         "değerlendirmeyi sürdürün.",
+                     .de =
+                         ". Ein milderer gemessener Wert schließt Verschlechterung, intrakranielle "
+                         "Verletzung oder klinische Bedeutung nicht aus; altersgerechte serielle "
+                         "Neubeurteilung im gesamten klinischen Kontext fortsetzen."})
                 : s(c,
-                    ". Measured impairment appears milder. This score still does not exclude "
-                    "intracranial injury, intoxication, or clinical deterioration; serial "
-                    "neurologic reassessment may still be needed.",
-                    ". Ölçülen bozulma daha hafif görünüyor. Bu skor yine de intrakraniyal "
-                    "yaralanmayı, intoksikasyonu veya klinik kötüleşmeyi dışlamaz; seri nörolojik "
-                    "yeniden değerlendirme yine gerekebilir.",
-                    ". Die gemessene Beeinträchtigung erscheint milder. Auch dieser Wert schließt "
-                    "intrakranielle Verletzung, Intoxikation oder klinische Verschlechterung "
-                    "nicht aus; serielle neurologische Neubeurteilungen können weiterhin nötig "
-                    "sein.");
+                    {.en =
+                         ". Measured impairment appears milder. This score still does not exclude "
+                         "intracranial injury, intoxication, or clinical deterioration; serial "
+                         "neurologic reassessment may still be needed.",
+                     .tr = ". Ölçülen bozulma daha hafif görünüyor. Bu skor yine de intrakraniyal "
+                           "yaralanmayı, intoksikasyonu veya klinik kötüleşmeyi dışlamaz; seri "
+                           "nörolojik "
+                           "yeniden değerlendirme yine gerekebilir.",
+                     .de =
+                         ". Die gemessene Beeinträchtigung erscheint milder. Auch dieser Wert "
+                         "schließt "
+                         "intrakranielle Verletzung, Intoxikation oder klinische Verschlechterung "
+                         "nicht aus; serielle neurologische Neubeurteilungen können weiterhin "
+                         "nötig "
+                         "sein."});
     } else {
-        label = s(c, "Moderate", "Orta");
+        label = s(c, {.en = "Moderate", .tr = "Orta"});
         sev = SevClass::mod;
         closing =
             pediatric
                 ? s(c,
-                    ". Moderate pediatric impairment of consciousness. Perform serial neurologic "
-                    "reassessment and interpret the score against developmental baseline, "
-                    "sedative effects, and the broader traumatic or medical context.",
-                    ". Orta düzeyde pediatrik bilinç bozukluğu. Seri nörolojik yeniden "
-                    "değerlendirme yapın ve skoru gelişimsel başlangıç düzeyi, sedatif etkiler "
-                    "ve daha geniş travmatik veya tıbbi bağlam içinde yorumlayın.",
-                    ". Mäßige pädiatrische Bewusstseinsstörung. Serielle neurologische "
-                    "Neubeurteilungen durchführen und den Wert vor dem Hintergrund des "
-                    "Entwicklungsstands, sedierender Einflüsse und des weiteren traumatologischen "
-                    "oder internistischen Kontexts interpretieren.")
+                    {.en = ". Moderate pediatric impairment of consciousness. Perform serial "
+                           "neurologic "
+                           "reassessment and interpret the score against developmental baseline, "
+                           "sedative effects, and the broader traumatic or medical context.",
+                     .tr = ". Orta düzeyde pediatrik bilinç bozukluğu. Seri nörolojik yeniden "
+                           "değerlendirme yapın ve skoru gelişimsel başlangıç düzeyi, sedatif "
+                           "etkiler "
+                           "ve daha geniş travmatik veya tıbbi bağlam içinde yorumlayın.",
+                     .de = ". Mäßige pädiatrische Bewusstseinsstörung. Serielle neurologische "
+                           "Neubeurteilungen durchführen und den Wert vor dem Hintergrund des "
+                           "Entwicklungsstands, sedierender Einflüsse und des weiteren "
+                           "traumatologischen "
+                           "oder internistischen Kontexts interpretieren."})
                 : s(c,
-                    ". Moderate impairment of consciousness. Reassess frequently; if "
-                    "deterioration, aspiration risk, or ventilatory failure emerges, escalate "
-                    "airway planning early.",
-                    ". Orta düzeyde bilinç bozukluğu. Sık aralıklarla yeniden değerlendirin; "
-                    "kötüleşme, aspirasyon riski veya ventilasyon yetmezliği ortaya çıkarsa hava "
-                    "yolu planlamasını erkenden ilerletin.",
-                    ". Mäßige Bewusstseinsstörung. Häufig neu beurteilen; bei Verschlechterung, "
-                    "Aspirationsrisiko oder ventilatorischem Versagen die Atemwegsplanung früh "
-                    "eskalieren.");
+                    {.en =
+                         ". Moderate impairment of consciousness. Reassess frequently; if "
+                         "deterioration, aspiration risk, or ventilatory failure emerges, escalate "
+                         "airway planning early.",
+                     .tr =
+                         ". Orta düzeyde bilinç bozukluğu. Sık aralıklarla yeniden değerlendirin; "
+                         "kötüleşme, aspirasyon riski veya ventilasyon yetmezliği ortaya çıkarsa "
+                         "hava "
+                         "yolu planlamasını erkenden ilerletin.",
+                     .de = ". Mäßige Bewusstseinsstörung. Häufig neu beurteilen; bei "
+                           "Verschlechterung, "
+                           "Aspirationsrisiko oder ventilatorischem Versagen die Atemwegsplanung "
+                           "früh "
+                           "eskalieren."});
     }
-    const QString note = s(c, "Eye:", "Göz:", "Augen:") + number_text::plainInteger(eye) +
-                         s(c, " | Verbal:", " | Sözel:") + number_text::plainInteger(verbal) +
-                         QStringLiteral(" | Motor:") + number_text::plainInteger(motor) + closing;
+    const QString note =
+        s(c, {.en = "Eye:", .tr = "Göz:", .de = "Augen:"}) + number_text::plainInteger(eye) +
+        s(c, {.en = " | Verbal:", .tr = " | Sözel:"}) + number_text::plainInteger(verbal) +
+        QStringLiteral(" | Motor:") + number_text::plainInteger(motor) + closing;
     return {number_text::plainInteger(total) + QStringLiteral("/15"), QString(), label, sev, note};
 }
 
@@ -217,88 +249,110 @@ CalculatorResult computeNihss(const CalcValues& values, const ComputeContext& c)
         score = number_text::checkedAdd(score, wholeValue(values, item.key));
     }
     const QString value = number_text::plainInteger(score);
-    const QString unit = s(c, "points", "puan");
+    const QString unit = s(c, {.en = "points", .tr = "puan"});
     if (score == 0) {
-        return {value, unit,
-                s(c, "No Measurable Deficit", "Ölçülebilir Defisit Yok", "Kein messbares Defizit"),
-                SevClass::low,
-                s(c,
-                  "An NIHSS of 0 does not prove that stroke is absent. Posterior circulation "
-                  "stroke, isolated but clinically important deficits, or rapidly improving "
-                  "symptoms can still represent acute ischemic stroke despite a low/zero score; "
-                  "treatment and imaging decisions must follow the full clinical picture.",
-                  "NIHSS'nin 0 olması inme olmadığını kanıtlamaz. Posterior dolaşım inmesi, izole "
-                  "fakat klinik olarak önemli defisitler veya hızla düzelen semptomlar düşük/sıfır "
-                  "skora rağmen akut iskemik inmeyi temsil edebilir; tedavi ve görüntüleme "
-                  "kararları tüm klinik tabloya göre verilmelidir.",
-                  "Ein NIHSS von 0 beweist nicht, dass kein Schlaganfall vorliegt. Ein Infarkt im "
-                  "hinteren Stromgebiet, isolierte, aber klinisch bedeutsame Defizite oder sich "
-                  "rasch bessernde Symptome können trotz niedrigem/null Punkten einem akuten "
-                  "ischämischen Schlaganfall entsprechen; Behandlungs- und "
-                  "Bildgebungsentscheidungen müssen dem gesamten klinischen Bild folgen.")};
+        return {
+            value, unit,
+            s(c, {.en = "No Measurable Deficit",
+                  .tr = "Ölçülebilir Defisit Yok",
+                  .de = "Kein messbares Defizit"}),
+            SevClass::low,
+            s(c,
+              {.en = "An NIHSS of 0 does not prove that stroke is absent. Posterior circulation "
+                     "stroke, isolated but clinically important deficits, or rapidly improving "
+                     "symptoms can still represent acute ischemic stroke despite a low/zero score; "
+                     "treatment and imaging decisions must follow the full clinical picture.",
+               .tr =
+                   "NIHSS'nin 0 olması inme olmadığını kanıtlamaz. Posterior dolaşım inmesi, izole "
+                   "fakat klinik olarak önemli defisitler veya hızla düzelen semptomlar "
+                   "düşük/sıfır "
+                   "skora rağmen akut iskemik inmeyi temsil edebilir; tedavi ve görüntüleme "
+                   "kararları tüm klinik tabloya göre verilmelidir.",
+               .de =
+                   "Ein NIHSS von 0 beweist nicht, dass kein Schlaganfall vorliegt. Ein Infarkt im "
+                   "hinteren Stromgebiet, isolierte, aber klinisch bedeutsame Defizite oder sich "
+                   "rasch bessernde Symptome können trotz niedrigem/null Punkten einem akuten "
+                   "ischämischen Schlaganfall entsprechen; Behandlungs- und "
+                   "Bildgebungsentscheidungen müssen dem gesamten klinischen Bild folgen."})};
     }
     if (score <= 4) {
-        return {value, unit,
-                s(c, "Mild Measurable Deficit", "Hafif Ölçülebilir Defisit",
-                  "Leichtes messbares Defizit"),
-                SevClass::low,
-                s(c,
-                  "A low NIHSS does not mean treatment is unnecessary. In the 2026 AHA/ASA "
-                  "framework, clinically disabling deficits within 4.5 hours may still warrant IV "
-                  "thrombolysis regardless of NIHSS score, and possible large-vessel occlusion "
-                  "should not be excluded from thrombectomy evaluation based on NIHSS alone.",
-                  "Düşük NIHSS tedavinin gereksiz olduğu anlamına gelmez. 2026 AHA/ASA "
-                  "çerçevesinde, 4,5 saat içindeki klinik olarak engelleyici defisitler NIHSS "
-                  "skorundan bağımsız olarak yine IV tromboliz gerektirebilir ve olası büyük damar "
-                  "oklüzyonu yalnızca NIHSS'ye dayanılarak trombektomi değerlendirmesinin dışında "
-                  "bırakılmamalıdır.",
-                  "Ein niedriger NIHSS bedeutet nicht, dass keine Behandlung nötig ist. Nach dem "
-                  "AHA/ASA-Rahmen von 2026 können klinisch behindernde Defizite innerhalb von "
-                  "4,5 Stunden unabhängig vom NIHSS weiterhin eine i.v. Thrombolyse rechtfertigen, "
-                  "und ein möglicher Verschluss eines großen Gefäßes sollte nicht allein aufgrund "
-                  "des NIHSS von der Thrombektomie-Abklärung ausgeschlossen werden.")};
+        return {
+            value, unit,
+            s(c, {.en = "Mild Measurable Deficit",
+                  .tr = "Hafif Ölçülebilir Defisit",
+                  .de = "Leichtes messbares Defizit"}),
+            SevClass::low,
+            s(c,
+              {.en =
+                   "A low NIHSS does not mean treatment is unnecessary. In the 2026 AHA/ASA "
+                   "framework, clinically disabling deficits within 4.5 hours may still warrant IV "
+                   "thrombolysis regardless of NIHSS score, and possible large-vessel occlusion "
+                   "should not be excluded from thrombectomy evaluation based on NIHSS alone.",
+               .tr =
+                   "Düşük NIHSS tedavinin gereksiz olduğu anlamına gelmez. 2026 AHA/ASA "
+                   "çerçevesinde, 4,5 saat içindeki klinik olarak engelleyici defisitler NIHSS "
+                   "skorundan bağımsız olarak yine IV tromboliz gerektirebilir ve olası büyük "
+                   "damar "
+                   "oklüzyonu yalnızca NIHSS'ye dayanılarak trombektomi değerlendirmesinin dışında "
+                   "bırakılmamalıdır.",
+               .de =
+                   "Ein niedriger NIHSS bedeutet nicht, dass keine Behandlung nötig ist. Nach dem "
+                   "AHA/ASA-Rahmen von 2026 können klinisch behindernde Defizite innerhalb von "
+                   "4,5 Stunden unabhängig vom NIHSS weiterhin eine i.v. Thrombolyse "
+                   "rechtfertigen, "
+                   "und ein möglicher Verschluss eines großen Gefäßes sollte nicht allein aufgrund "
+                   "des NIHSS von der Thrombektomie-Abklärung ausgeschlossen werden."})};
     }
     if (score <= 15) {
-        return {value, unit,
-                s(c, "Moderate Deficit", "Orta Ölçülebilir Defisit", "Mäßiges Defizit"),
-                SevClass::mod,
-                s(c,
-                  "A moderate NIHSS suggests clinically meaningful neurologic impairment. "
-                  "Reperfusion eligibility should be assessed with the time window, imaging, "
-                  "bleeding risk, and whether the deficit is disabling.",
-                  "Orta düzeyde NIHSS klinik olarak anlamlı nörolojik bozulma düşündürür. "
-                  "Reperfüzyon uygunluğu zaman penceresi, görüntüleme, kanama riski ve defisitin "
-                  "engelleyici olup olmadığı ile birlikte değerlendirilmelidir.",
-                  "Ein mittlerer NIHSS spricht für eine klinisch bedeutsame neurologische "
-                  "Beeinträchtigung. Die Eignung für eine Reperfusion ist anhand des "
-                  "Zeitfensters, der Bildgebung, des Blutungsrisikos und der Frage zu beurteilen, "
-                  "ob das Defizit behindernd ist.")};
+        return {
+            value, unit,
+            s(c, {.en = "Moderate Deficit",
+                  .tr = "Orta Ölçülebilir Defisit",
+                  .de = "Mäßiges Defizit"}),
+            SevClass::mod,
+            s(c,
+              {.en = "A moderate NIHSS suggests clinically meaningful neurologic impairment. "
+                     "Reperfusion eligibility should be assessed with the time window, imaging, "
+                     "bleeding risk, and whether the deficit is disabling.",
+               .tr =
+                   "Orta düzeyde NIHSS klinik olarak anlamlı nörolojik bozulma düşündürür. "
+                   "Reperfüzyon uygunluğu zaman penceresi, görüntüleme, kanama riski ve defisitin "
+                   "engelleyici olup olmadığı ile birlikte değerlendirilmelidir.",
+               .de =
+                   "Ein mittlerer NIHSS spricht für eine klinisch bedeutsame neurologische "
+                   "Beeinträchtigung. Die Eignung für eine Reperfusion ist anhand des "
+                   "Zeitfensters, der Bildgebung, des Blutungsrisikos und der Frage zu beurteilen, "
+                   "ob das Defizit behindernd ist."})};
     }
     if (score <= 20) {
-        return {value, unit,
-                s(c, "Moderate-Severe Deficit", "Orta-Ağır Defisit", "Mäßig-schweres Defizit"),
-                SevClass::high,
-                s(c,
-                  "More severe neurologic impairment. Urgent stroke-team evaluation, vascular "
-                  "imaging, and reperfusion options should be clarified rapidly.",
-                  "Daha ağır nörolojik bozulma. Acil inme ekibi değerlendirmesi, vasküler "
-                  "görüntüleme ve reperfüzyon seçenekleri hızla netleştirilmelidir.",
-                  "Schwerere neurologische Beeinträchtigung. Dringliche Beurteilung durch das "
-                  "Stroke-Team, Gefäßbildgebung und Reperfusionsoptionen sollten rasch geklärt "
-                  "werden.")};
-    }
-    return {value, unit, s(c, "Severe Stroke", "Ağır İnme"), SevClass::high,
+        return {
+            value, unit,
+            s(c, {.en = "Moderate-Severe Deficit",
+                  .tr = "Orta-Ağır Defisit",
+                  .de = "Mäßig-schweres Defizit"}),
+            SevClass::high,
             s(c,
-              "Severe neurologic deficit. Urgent stroke management, advanced imaging, and "
-              "higher-acuity monitoring are often required; treatment decisions must still "
-              "integrate imaging and the clinical context.",
-              "Ağır nörolojik defisit. Acil inme yönetimi, ileri görüntüleme ve yüksek "
-              "düzeyde izlem çoğu zaman gerekir; tedavi kararlarında yine de görüntüleme ve "
-              "klinik bağlam birlikte değerlendirilmelidir.",
-              "Schweres neurologisches Defizit. Dringliche Schlaganfallbehandlung, erweiterte "
-              "Bildgebung und eine intensivere Überwachung sind oft erforderlich; "
-              "Therapieentscheidungen müssen dennoch Bildgebung und klinischen Kontext "
-              "einbeziehen.")};
+              {.en = "More severe neurologic impairment. Urgent stroke-team evaluation, vascular "
+                     "imaging, and reperfusion options should be clarified rapidly.",
+               .tr = "Daha ağır nörolojik bozulma. Acil inme ekibi değerlendirmesi, vasküler "
+                     "görüntüleme ve reperfüzyon seçenekleri hızla netleştirilmelidir.",
+               .de = "Schwerere neurologische Beeinträchtigung. Dringliche Beurteilung durch das "
+                     "Stroke-Team, Gefäßbildgebung und Reperfusionsoptionen sollten rasch geklärt "
+                     "werden."})};
+    }
+    return {
+        value, unit, s(c, {.en = "Severe Stroke", .tr = "Ağır İnme"}), SevClass::high,
+        s(c,
+          {.en = "Severe neurologic deficit. Urgent stroke management, advanced imaging, and "
+                 "higher-acuity monitoring are often required; treatment decisions must still "
+                 "integrate imaging and the clinical context.",
+           .tr = "Ağır nörolojik defisit. Acil inme yönetimi, ileri görüntüleme ve yüksek "
+                 "düzeyde izlem çoğu zaman gerekir; tedavi kararlarında yine de görüntüleme ve "
+                 "klinik bağlam birlikte değerlendirilmelidir.",
+           .de = "Schweres neurologisches Defizit. Dringliche Schlaganfallbehandlung, erweiterte "
+                 "Bildgebung und eine intensivere Überwachung sind oft erforderlich; "
+                 "Therapieentscheidungen müssen dennoch Bildgebung und klinischen Kontext "
+                 "einbeziehen."})};
 }
 
 QList<CalculatorField> nihssFields() {
@@ -322,17 +376,21 @@ CalculatorResult computeAbcd2(const CalcValues& values, const ComputeContext& c)
     if (values.isEmpty()) {
         return calc_result::prompt(
             QString(),
-            s(c, "Evaluate All Criteria", "Tüm Kriterleri Değerlendirin", "Alle Kriterien prüfen"),
+            s(c, {.en = "Evaluate All Criteria",
+                  .tr = "Tüm Kriterleri Değerlendirin",
+                  .de = "Alle Kriterien prüfen"}),
             s(c,
-              "An untouched ABCD2 form must not be treated as a low-risk TIA screen. Actively "
-              "review age, blood pressure, clinical features, symptom duration, and diabetes "
-              "history before using a lower-score pathway.",
-              "Boş bir ABCD2 formu düşük riskli TİA taraması olarak değerlendirilmemelidir. "
-              "Düşük skor yolunu kullanmadan önce yaşı, kan basıncını, klinik özellikleri, "
-              "semptom süresini ve diyabet öyküsünü aktif olarak gözden geçirin.",
-              "Ein unberührtes ABCD2-Formular darf nicht als Niedrigrisiko-TIA-Screening "
-              "gewertet werden. Vor der Anwendung eines Pfads für niedrige Werte Alter, "
-              "Blutdruck, klinische Merkmale, Symptomdauer und Diabetesanamnese aktiv prüfen."),
+              {.en =
+                   "An untouched ABCD2 form must not be treated as a low-risk TIA screen. Actively "
+                   "review age, blood pressure, clinical features, symptom duration, and diabetes "
+                   "history before using a lower-score pathway.",
+               .tr = "Boş bir ABCD2 formu düşük riskli TİA taraması olarak değerlendirilmemelidir. "
+                     "Düşük skor yolunu kullanmadan önce yaşı, kan basıncını, klinik özellikleri, "
+                     "semptom süresini ve diyabet öyküsünü aktif olarak gözden geçirin.",
+               .de = "Ein unberührtes ABCD2-Formular darf nicht als Niedrigrisiko-TIA-Screening "
+                     "gewertet werden. Vor der Anwendung eines Pfads für niedrige Werte Alter, "
+                     "Blutdruck, klinische Merkmale, Symptomdauer und Diabetesanamnese aktiv "
+                     "prüfen."}),
             SevClass::low);
     }
     const auto ticked = [&values](const char* key) {
@@ -344,25 +402,33 @@ CalculatorResult computeAbcd2(const CalcValues& values, const ComputeContext& c)
     const int score = (ticked("age60") ? 1 : 0) + (ticked("bp_high") ? 1 : 0) + clinical +
                       duration + (ticked("diabetes") ? 1 : 0);
     const QString value = number_text::plainInteger(score);
-    const QString unit = s(c, "points", "puan", "Punkte");
+    const QString unit = s(c, {.en = "points", .tr = "puan", .de = "Punkte"});
 
     if (score <= 3 && reviewedCount(values, abcd2Keys()) < abcd2Keys().size()) {
         return calc_result::incompleteReview(
             value, unit,
-            s(c, "Review All Criteria", "Tüm Kriterleri Gözden Geçirin", "Alle Kriterien prüfen"),
+            s(c, {.en = "Review All Criteria",
+                  .tr = "Tüm Kriterleri Gözden Geçirin",
+                  .de = "Alle Kriterien prüfen"}),
             s(c,
-              "The score is provisionally low, but not all ABCD2 items were explicitly reviewed. "
-              "Missing positive features can falsely lower the result; complete age, blood "
-              "pressure, clinical-feature, symptom-duration, and diabetes review before labeling "
-              "this lower risk.",
-              "Skor geçici olarak düşük, ancak ABCD2 maddelerinin tümü açıkça gözden geçirilmedi. "
-              "Atlanan pozitif bulgular sonucu yanlışlıkla düşürebilir; bunu daha düşük risk "
-              "olarak sınıflamadan önce yaş, kan basıncı, klinik özellik, semptom süresi ve "
-              "diyabet değerlendirmesini tamamlayın.",
-              "Der Wert ist vorläufig niedrig, aber nicht alle ABCD2-Punkte wurden ausdrücklich "
-              "geprüft. Fehlende positive Merkmale können das Ergebnis fälschlich senken; vor der "
-              "Einstufung als niedrigeres Risiko Alter, Blutdruck, klinische Merkmale, "
-              "Symptomdauer und Diabetes vollständig prüfen."));
+              {.en = "The score is provisionally low, but not all ABCD2 items were explicitly "
+                     "reviewed. "
+                     "Missing positive features can falsely lower the result; complete age, blood "
+                     "pressure, clinical-feature, symptom-duration, and diabetes review before "
+                     "labeling "
+                     "this lower risk.",
+               .tr =
+                   "Skor geçici olarak düşük, ancak ABCD2 maddelerinin tümü açıkça gözden "
+                   "geçirilmedi. "
+                   "Atlanan pozitif bulgular sonucu yanlışlıkla düşürebilir; bunu daha düşük risk "
+                   "olarak sınıflamadan önce yaş, kan basıncı, klinik özellik, semptom süresi ve "
+                   "diyabet değerlendirmesini tamamlayın.",
+               .de = "Der Wert ist vorläufig niedrig, aber nicht alle ABCD2-Punkte wurden "
+                     "ausdrücklich "
+                     "geprüft. Fehlende positive Merkmale können das Ergebnis fälschlich senken; "
+                     "vor der "
+                     "Einstufung als niedrigeres Risiko Alter, Blutdruck, klinische Merkmale, "
+                     "Symptomdauer und Diabetes vollständig prüfen."}));
     }
 
     QString label;
@@ -370,70 +436,78 @@ CalculatorResult computeAbcd2(const CalcValues& values, const ComputeContext& c)
     QString phrase;
     QString closing;
     if (score <= 3) {
-        label = s(c, "Lower-Risk Features", "Daha Düşük Risk Özellikleri",
-                  "Merkmale mit niedrigerem Risiko");
+        label = s(c, {.en = "Lower-Risk Features",
+                      .tr = "Daha Düşük Risk Özellikleri",
+                      .de = "Merkmale mit niedrigerem Risiko"});
         sev = SevClass::low;
-        phrase = s(c, "a lower historical short-term risk group",
-                   "daha düşük tarihsel kısa dönem risk grubu",
-                   "eine historisch niedrigere Kurzzeit-Risikogruppe");
-        closing = s(c,
-                    ". This is not a low-risk discharge rule. A lower score does not exclude "
-                    "DWI-positive infarction, symptomatic carotid/intracranial stenosis, atrial "
-                    "fibrillation, or recurrent/crescendo TIAs; urgent TIA/stroke assessment with "
-                    "brain and vascular imaging should still follow the clinical picture.",
-                    ". Bu bir düşük riskli taburculuk kuralı değildir. Daha düşük skor DWI pozitif "
-                    "enfarktı, semptomatik karotis/intrakraniyal darlığı, atriyal fibrilasyonu "
-                    "veya tekrarlayan/kreşendo TİA'ları dışlamaz; beyin ve damar görüntülemesiyle "
-                    "acil TİA/inme değerlendirmesi yine klinik tabloya göre yapılmalıdır.",
-                    ". Dies ist keine Regel für eine Entlassung bei niedrigem Risiko. Ein "
-                    "niedrigerer Wert schließt einen DWI-positiven Infarkt, eine symptomatische "
-                    "Karotis-/intrakranielle Stenose, Vorhofflimmern oder rezidivierende/"
-                    "Crescendo-TIAs nicht aus; eine dringliche TIA-/Schlaganfallabklärung mit "
-                    "Hirn- und Gefäßbildgebung sollte sich weiterhin nach dem klinischen Bild "
-                    "richten.");
+        phrase = s(c, {.en = "a lower historical short-term risk group",
+                       .tr = "daha düşük tarihsel kısa dönem risk grubu",
+                       .de = "eine historisch niedrigere Kurzzeit-Risikogruppe"});
+        closing = s(
+            c,
+            {.en = ". This is not a low-risk discharge rule. A lower score does not exclude "
+                   "DWI-positive infarction, symptomatic carotid/intracranial stenosis, atrial "
+                   "fibrillation, or recurrent/crescendo TIAs; urgent TIA/stroke assessment with "
+                   "brain and vascular imaging should still follow the clinical picture.",
+             .tr = ". Bu bir düşük riskli taburculuk kuralı değildir. Daha düşük skor DWI pozitif "
+                   "enfarktı, semptomatik karotis/intrakraniyal darlığı, atriyal fibrilasyonu "
+                   "veya tekrarlayan/kreşendo TİA'ları dışlamaz; beyin ve damar görüntülemesiyle "
+                   "acil TİA/inme değerlendirmesi yine klinik tabloya göre yapılmalıdır.",
+             .de = ". Dies ist keine Regel für eine Entlassung bei niedrigem Risiko. Ein "
+                   "niedrigerer Wert schließt einen DWI-positiven Infarkt, eine symptomatische "
+                   "Karotis-/intrakranielle Stenose, Vorhofflimmern oder rezidivierende/"
+                   "Crescendo-TIAs nicht aus; eine dringliche TIA-/Schlaganfallabklärung mit "
+                   "Hirn- und Gefäßbildgebung sollte sich weiterhin nach dem klinischen Bild "
+                   "richten."});
     } else if (score <= 5) {
-        label =
-            s(c, "Higher-Risk Features", "Yüksek Risk Özellikleri", "Merkmale mit höherem Risiko");
+        label = s(c, {.en = "Higher-Risk Features",
+                      .tr = "Yüksek Risk Özellikleri",
+                      .de = "Merkmale mit höherem Risiko"});
         sev = SevClass::high;
-        phrase = s(c, "higher early-risk features", "daha yüksek erken risk özellikleri",
-                   "Merkmale mit höherem Frührezidivrisiko");
-        closing = s(c,
-                    ". This range is often used as part of a modern high-risk TIA pathway, but it "
-                    "is not a stand-alone admission, discharge, or treatment rule. Same-day "
-                    "neurology/stroke review plus brain imaging, vascular imaging, and rhythm "
-                    "evaluation are usually appropriate.",
-                    ". Bu aralık sıklıkla modern yüksek riskli TİA yolunun bir parçası olarak "
-                    "kullanılır, ancak tek başına bir yatış, taburculuk veya tedavi kuralı "
-                    "değildir. Aynı gün nöroloji/inme değerlendirmesi ile birlikte beyin "
-                    "görüntülemesi, damar görüntülemesi ve ritim değerlendirmesi genellikle "
-                    "uygundur.",
-                    ". Dieser Bereich wird oft als Teil eines modernen Hochrisiko-TIA-Pfads "
-                    "genutzt, ist aber keine eigenständige Regel für Aufnahme, Entlassung oder "
-                    "Therapie. Eine neurologische/Stroke-Beurteilung am selben Tag mit Hirn- und "
-                    "Gefäßbildgebung sowie Rhythmusdiagnostik ist in der Regel angemessen.");
+        phrase = s(c, {.en = "higher early-risk features",
+                       .tr = "daha yüksek erken risk özellikleri",
+                       .de = "Merkmale mit höherem Frührezidivrisiko"});
+        closing =
+            s(c,
+              {.en = ". This range is often used as part of a modern high-risk TIA pathway, but it "
+                     "is not a stand-alone admission, discharge, or treatment rule. Same-day "
+                     "neurology/stroke review plus brain imaging, vascular imaging, and rhythm "
+                     "evaluation are usually appropriate.",
+               .tr = ". Bu aralık sıklıkla modern yüksek riskli TİA yolunun bir parçası olarak "
+                     "kullanılır, ancak tek başına bir yatış, taburculuk veya tedavi kuralı "
+                     "değildir. Aynı gün nöroloji/inme değerlendirmesi ile birlikte beyin "
+                     "görüntülemesi, damar görüntülemesi ve ritim değerlendirmesi genellikle "
+                     "uygundur.",
+               .de = ". Dieser Bereich wird oft als Teil eines modernen Hochrisiko-TIA-Pfads "
+                     "genutzt, ist aber keine eigenständige Regel für Aufnahme, Entlassung oder "
+                     "Therapie. Eine neurologische/Stroke-Beurteilung am selben Tag mit Hirn- und "
+                     "Gefäßbildgebung sowie Rhythmusdiagnostik ist in der Regel angemessen."});
     } else {
-        label = s(c, "Highest-Risk Features", "En Yüksek Risk Özellikleri",
-                  "Merkmale mit höchstem Risiko");
+        label = s(c, {.en = "Highest-Risk Features",
+                      .tr = "En Yüksek Risk Özellikleri",
+                      .de = "Merkmale mit höchstem Risiko"});
         sev = SevClass::high;
-        phrase = s(c, "the highest early-risk features", "en yüksek erken risk özellikleri",
-                   "die höchsten Frührezidiv-Risikomerkmale");
-        closing = s(c,
-                    ". Very urgent, ideally same-day, TIA/stroke assessment with brain imaging, "
-                    "vascular imaging, and rhythm evaluation is warranted, but the score still "
-                    "does not determine management by itself. After hemorrhage is excluded and "
-                    "the broader picture fits, this can support high-risk TIA pathways such as "
-                    "short-term dual antiplatelet consideration in otherwise eligible patients.",
-                    ". Beyin görüntülemesi, damar görüntülemesi ve ritim değerlendirmesiyle çok "
-                    "acil, ideal olarak aynı gün TİA/inme değerlendirmesi gerekir, ancak skor "
-                    "tedaviyi yine de tek başına belirlemez. Kanama dışlandıktan ve genel tablo "
-                    "uygun olduktan sonra, uygun hastalarda kısa süreli ikili antiplatelet tedavi "
-                    "düşünülmesi gibi yüksek riskli TİA yollarını destekleyebilir.",
-                    ". Eine sehr dringliche, idealerweise noch am selben Tag erfolgende "
-                    "TIA-/Schlaganfallabklärung mit Hirn- und Gefäßbildgebung sowie "
-                    "Rhythmusdiagnostik ist angezeigt, der Wert bestimmt das Vorgehen aber nicht "
-                    "allein. Nach Ausschluss einer Blutung und passendem Gesamtbild kann er "
-                    "Hochrisiko-TIA-Pfade stützen, etwa die Erwägung einer kurzzeitigen dualen "
-                    "Plättchenhemmung bei ansonsten geeigneten Patienten.");
+        phrase = s(c, {.en = "the highest early-risk features",
+                       .tr = "en yüksek erken risk özellikleri",
+                       .de = "die höchsten Frührezidiv-Risikomerkmale"});
+        closing =
+            s(c,
+              {.en = ". Very urgent, ideally same-day, TIA/stroke assessment with brain imaging, "
+                     "vascular imaging, and rhythm evaluation is warranted, but the score still "
+                     "does not determine management by itself. After hemorrhage is excluded and "
+                     "the broader picture fits, this can support high-risk TIA pathways such as "
+                     "short-term dual antiplatelet consideration in otherwise eligible patients.",
+               .tr = ". Beyin görüntülemesi, damar görüntülemesi ve ritim değerlendirmesiyle çok "
+                     "acil, ideal olarak aynı gün TİA/inme değerlendirmesi gerekir, ancak skor "
+                     "tedaviyi yine de tek başına belirlemez. Kanama dışlandıktan ve genel tablo "
+                     "uygun olduktan sonra, uygun hastalarda kısa süreli ikili antiplatelet tedavi "
+                     "düşünülmesi gibi yüksek riskli TİA yollarını destekleyebilir.",
+               .de = ". Eine sehr dringliche, idealerweise noch am selben Tag erfolgende "
+                     "TIA-/Schlaganfallabklärung mit Hirn- und Gefäßbildgebung sowie "
+                     "Rhythmusdiagnostik ist angezeigt, der Wert bestimmt das Vorgehen aber nicht "
+                     "allein. Nach Ausschluss einer Blutung und passendem Gesamtbild kann er "
+                     "Hochrisiko-TIA-Pfade stützen, etwa die Erwägung einer kurzzeitigen dualen "
+                     "Plättchenhemmung bei ansonsten geeigneten Patienten."});
     }
 
     QString note;

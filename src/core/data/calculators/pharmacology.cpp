@@ -5,10 +5,10 @@
 // tables. A missing number reads as 0, and every guard asks for numbers above 0.
 
 #include "core/data/calculators/calculator_lists.h"
-#include "core/models/calc_text.h"
 #include "core/models/calc_values.h"
 #include "core/text/number_text.h"
 #include "core/text/text_rules.h"
+#include "core/text/texts.h"
 
 #include <QMap>
 
@@ -25,16 +25,13 @@ using number_text::plainInteger;
 using number_text::plainNumber;
 using number_text::roundToInteger;
 
-QString s(const ComputeContext& context, const char* de, const char* en, const char* tr) {
-    return calc_text::chooseTurkishFallback(context.lang, QString::fromUtf8(de),
-                                            QString::fromUtf8(en), QString::fromUtf8(tr));
+QString s(const ComputeContext& context, const Texts& texts) {
+    return texts.in(context.lang, Texts::Fallback::turkish);
 }
 
 // The choice of the pediatric dose block: Turkish for "tr", German for "de", English otherwise.
-QString sEnglishFallback(const ComputeContext& context, const char* de, const char* en,
-                         const char* tr) {
-    return calc_text::chooseEnglishFallback(context.lang, QString::fromUtf8(de),
-                                            QString::fromUtf8(en), QString::fromUtf8(tr));
+QString sEnglishFallback(const ComputeContext& context, const Texts& texts) {
+    return texts.in(context.lang);
 }
 
 // A select value as stored ("prednisone"), the empty text when nothing is picked.
@@ -73,8 +70,9 @@ CalculatorResult silentGuard(const CalcValues&, const ComputeContext&) {
 }
 
 QString completeInputsLabel(const ComputeContext& c) {
-    return s(c, "Pflichtangaben ergänzen", "Complete Required Inputs",
-             "Gerekli Verileri Tamamlayın");
+    return s(c, {.en = "Complete Required Inputs",
+                 .tr = "Gerekli Verileri Tamamlayın",
+                 .de = "Pflichtangaben ergänzen"});
 }
 
 CalculatorField numberField(const char* key, double min, double max, double step) {
@@ -91,16 +89,21 @@ CalculatorResult vasoactiveIncomplete(const CalcValues&, const ComputeContext& c
     return withTexts(
         completeInputsLabel(c),
         s(c,
-          "Gewicht, Zieldosis und Konzentration der Stammlösung eingeben, bevor die "
-          "Pumpenrate berechnet wird. Dieses Hilfsmittel rechnet nur die Dosis in eine Rate um; "
-          "es wählt weder das Medikament noch das MAP-Ziel, den Zugangsweg oder die "
-          "Höchstdosis.",
-          "Enter weight, target dose, and stock concentration before calculating the pump rate. "
-          "This tool performs dose-to-rate conversion only; it does not choose the drug, MAP "
-          "target, access route, or maximum dose.",
-          "Pompa hızını hesaplamadan önce kilo, hedef doz ve stok konsantrasyonunu girin. Bu "
-          "araç yalnızca dozu hıza çevirir; ilacı, OAB hedefini, damar yolunu veya maksimum dozu "
-          "seçmez."));
+          {.en =
+               "Enter weight, target dose, and stock concentration before calculating the pump "
+               "rate. "
+               "This tool performs dose-to-rate conversion only; it does not choose the drug, MAP "
+               "target, access route, or maximum dose.",
+           .tr =
+               "Pompa hızını hesaplamadan önce kilo, hedef doz ve stok konsantrasyonunu girin. Bu "
+               "araç yalnızca dozu hıza çevirir; ilacı, OAB hedefini, damar yolunu veya maksimum "
+               "dozu "
+               "seçmez.",
+           .de = "Gewicht, Zieldosis und Konzentration der Stammlösung eingeben, bevor die "
+                 "Pumpenrate berechnet wird. Dieses Hilfsmittel rechnet nur die Dosis in eine Rate "
+                 "um; "
+                 "es wählt weder das Medikament noch das MAP-Ziel, den Zugangsweg oder die "
+                 "Höchstdosis."}));
 }
 
 CalculatorResult computeVasoactive(const CalcValues& values, const ComputeContext& c) {
@@ -143,7 +146,8 @@ CalculatorResult computeVasoactive(const CalcValues& values, const ComputeContex
                    "kütüphanesini, periferik/santral damar yolu politikasını ve hemodinamik "
                    "hedefi birlikte doğrulayın.");
     }
-    return {r, QStringLiteral("mL/hr"), s(c, "Infusionsrate", "Infusion Rate", "İnfüzyon Hızı"),
+    return {r, QStringLiteral("mL/hr"),
+            s(c, {.en = "Infusion Rate", .tr = "İnfüzyon Hızı", .de = "Infusionsrate"}),
             SevClass::info, note};
 }
 
@@ -151,18 +155,23 @@ CalculatorResult computeVasoactive(const CalcValues& values, const ComputeContex
 
 CalculatorResult pedResuscitationIncomplete(const CalcValues&, const ComputeContext& c) {
     return withTexts(
-        s(c, "Pflichtangabe ergänzen", "Complete Required Input", "Gerekli Veriyi Tamamlayın"),
+        s(c, {.en = "Complete Required Input",
+              .tr = "Gerekli Veriyi Tamamlayın",
+              .de = "Pflichtangabe ergänzen"}),
         s(c,
-          "Das tatsächliche oder bestmöglich geschätzte Gewicht des Kindes eingeben. Ist das "
-          "Gewicht im Notfall unbekannt, ein validiertes längenbasiertes Maßband oder eine "
-          "klinikinterne Notfall-Dosierhilfe bevorzugen; pädiatrische Reanimationsdosen nicht "
-          "aus fehlenden Angaben ableiten.",
-          "Enter the actual or best-estimated child weight. If weight is unknown in an "
-          "emergency, prefer a validated length-based tape or institutional emergency dosing "
-          "aid; do not derive pediatric resuscitation doses from missing data.",
-          "Çocuğun gerçek veya en iyi tahmin edilen kilosunu girin. Acil durumda kilo "
-          "bilinmiyorsa doğrulanmış boya dayalı bir şerit veya kurumsal acil doz aracını tercih "
-          "edin; pediatrik resüsitasyon dozlarını eksik verilerden türetmeyin."));
+          {.en =
+               "Enter the actual or best-estimated child weight. If weight is unknown in an "
+               "emergency, prefer a validated length-based tape or institutional emergency dosing "
+               "aid; do not derive pediatric resuscitation doses from missing data.",
+           .tr = "Çocuğun gerçek veya en iyi tahmin edilen kilosunu girin. Acil durumda kilo "
+                 "bilinmiyorsa doğrulanmış boya dayalı bir şerit veya kurumsal acil doz aracını "
+                 "tercih "
+                 "edin; pediatrik resüsitasyon dozlarını eksik verilerden türetmeyin.",
+           .de =
+               "Das tatsächliche oder bestmöglich geschätzte Gewicht des Kindes eingeben. Ist das "
+               "Gewicht im Notfall unbekannt, ein validiertes längenbasiertes Maßband oder eine "
+               "klinikinterne Notfall-Dosierhilfe bevorzugen; pädiatrische Reanimationsdosen nicht "
+               "aus fehlenden Angaben ableiten."}));
 }
 
 constexpr double epinephrineMaxMg = 1.0;
@@ -289,23 +298,26 @@ CalculatorResult computePedResuscitation(const CalcValues& values, const Compute
                     "boluses when cardiogenic shock is possible and follow local protocols.\n");
     }
     if (w >= 40) {
-        block += QStringLiteral("\n\n") +
-                 s(c,
-                   "Hinweis: Bei größeren Kindern/Jugendlichen Erwachsenen-Höchstdosen, "
-                   "Pubertätsstatus und lokale Protokolle für den Übergang zur "
-                   "Erwachsenenreanimation prüfen.",
-                   "Note: In larger children/adolescents, confirm adult maximum doses, pubertal "
-                   "status, and local transition-to-adult resuscitation protocols.",
-                   "Not: Daha büyük çocuklarda/ergenlerde erişkin maksimum dozlarını, pubertal "
-                   "durumu ve erişkin resüsitasyonuna geçişle ilgili yerel protokolleri "
-                   "doğrulayın.");
+        block +=
+            QStringLiteral("\n\n") +
+            s(c,
+              {.en = "Note: In larger children/adolescents, confirm adult maximum doses, pubertal "
+                     "status, and local transition-to-adult resuscitation protocols.",
+               .tr = "Not: Daha büyük çocuklarda/ergenlerde erişkin maksimum dozlarını, pubertal "
+                     "durumu ve erişkin resüsitasyonuna geçişle ilgili yerel protokolleri "
+                     "doğrulayın.",
+               .de = "Hinweis: Bei größeren Kindern/Jugendlichen Erwachsenen-Höchstdosen, "
+                     "Pubertätsstatus und lokale Protokolle für den Übergang zur "
+                     "Erwachsenenreanimation prüfen."});
     }
-    return {sEnglishFallback(c, "Ausgewählte Notfalldosen", "Selected Emergency Doses",
-                             "Seçilmiş Acil Dozlar"),
-            QString(),
-            s(c, "Eingegebenes Gewicht: ", "Entered weight: ", "Girilen kilo: ") + fixed(w, 1) +
-                QStringLiteral(" kg"),
-            SevClass::critical, block};
+    return {
+        sEnglishFallback(c, {.en = "Selected Emergency Doses",
+                             .tr = "Seçilmiş Acil Dozlar",
+                             .de = "Ausgewählte Notfalldosen"}),
+        QString(),
+        s(c, {.en = "Entered weight: ", .tr = "Girilen kilo: ", .de = "Eingegebenes Gewicht: "}) +
+            fixed(w, 1) + QStringLiteral(" kg"),
+        SevClass::critical, block};
 }
 
 // ---- steroid --------------------------------------------------------------------------------
@@ -324,12 +336,14 @@ CalculatorResult steroidIncomplete(const CalcValues&, const ComputeContext& c) {
     return withTexts(
         completeInputsLabel(c),
         s(c,
-          "Ausgangssteroid, Dosis und Zielsteroid auswählen, bevor die Äquivalenz umgerechnet "
-          "wird. Eine Steroidumrechnung nicht aus fehlenden Angaben ableiten.",
-          "Select the source steroid, dose, and target steroid before converting equivalence. Do "
-          "not derive a steroid conversion from missing data.",
-          "Eşdeğerlik dönüşümü yapmadan önce kaynak steroidi, dozu ve hedef steroidi seçin. "
-          "Steroid dönüşümünü eksik verilerden türetmeyin."));
+          {.en = "Select the source steroid, dose, and target steroid before converting "
+                 "equivalence. Do "
+                 "not derive a steroid conversion from missing data.",
+           .tr = "Eşdeğerlik dönüşümü yapmadan önce kaynak steroidi, dozu ve hedef steroidi seçin. "
+                 "Steroid dönüşümünü eksik verilerden türetmeyin.",
+           .de =
+               "Ausgangssteroid, Dosis und Zielsteroid auswählen, bevor die Äquivalenz umgerechnet "
+               "wird. Eine Steroidumrechnung nicht aus fehlenden Angaben ableiten."}));
 }
 
 CalculatorResult computeSteroid(const CalcValues& values, const ComputeContext& c) {
@@ -347,17 +361,22 @@ CalculatorResult computeSteroid(const CalcValues& values, const ComputeContext& 
         plainNumber(dose) + QStringLiteral(" mg ") + source + QStringLiteral(" → ") + targetText +
         QStringLiteral(" mg ") + target + QStringLiteral("\n\n") +
         s(c,
-          "Dies betrifft nur die systemische orale/intravenöse Glukokortikoid-Äquivalenz; "
-          "mineralokortikoide Wirkung, biologische Halbwertszeit, Suppression der "
-          "HPA-Achse und die Planung des Ausschleichens müssen gesondert berücksichtigt werden.",
-          "This is systemic oral/IV glucocorticoid equivalence only; mineralocorticoid effect, "
-          "biologic half-life, HPA-axis suppression, and taper planning must be considered "
-          "separately.",
-          "Bu yalnızca sistemik oral/İV glukokortikoid eşdeğerliğidir; mineralokortikoid etki, "
-          "biyolojik yarı ömür, HPA ekseni baskılanması ve doz azaltma planı ayrıca "
-          "değerlendirilmelidir.");
+          {.en = "This is systemic oral/IV glucocorticoid equivalence only; mineralocorticoid "
+                 "effect, "
+                 "biologic half-life, HPA-axis suppression, and taper planning must be considered "
+                 "separately.",
+           .tr = "Bu yalnızca sistemik oral/İV glukokortikoid eşdeğerliğidir; mineralokortikoid "
+                 "etki, "
+                 "biyolojik yarı ömür, HPA ekseni baskılanması ve doz azaltma planı ayrıca "
+                 "değerlendirilmelidir.",
+           .de = "Dies betrifft nur die systemische orale/intravenöse Glukokortikoid-Äquivalenz; "
+                 "mineralokortikoide Wirkung, biologische Halbwertszeit, Suppression der "
+                 "HPA-Achse und die Planung des Ausschleichens müssen gesondert berücksichtigt "
+                 "werden."});
     return {targetText, QStringLiteral("mg"),
-            s(c, "Prednisolon-Äquivalent: ", "Prednisone equivalent: ", "Prednizon eşdeğeri: ") +
+            s(c, {.en = "Prednisone equivalent: ",
+                  .tr = "Prednizon eşdeğeri: ",
+                  .de = "Prednisolon-Äquivalent: "}) +
                 fixed(prednisone, 1) + QStringLiteral(" mg"),
             SevClass::info, note};
 }
@@ -389,55 +408,59 @@ CalculatorResult computeOpioid(const CalcValues& values, const ComputeContext& c
     QString label;
     SevClass sev;
     if (mme < 50) {
-        label = s(c, "Niedrige Dosis", "Low Dose", "Düşük Doz");
+        label = s(c, {.en = "Low Dose", .tr = "Düşük Doz", .de = "Niedrige Dosis"});
         sev = SevClass::low;
     } else if (mme >= 90) {
-        label = s(c, "Hohes Risiko", "High Risk", "Yüksek Risk");
+        label = s(c, {.en = "High Risk", .tr = "Yüksek Risk", .de = "Hohes Risiko"});
         sev = SevClass::high;
     } else {
-        label = s(c, "Mittlere Dosis", "Moderate Dose", "Orta Doz");
+        label = s(c, {.en = "Moderate Dose", .tr = "Orta Doz", .de = "Mittlere Dosis"});
         sev = SevClass::mod;
     }
     QString note;
     if (patch) {
-        note = s(c,
-                 "Verwendet die Umrechnungsfaktoren der CDC von 2022. Die Eingabe für "
-                 "transdermales Fentanyl wird als mcg/Stunde gewertet, und die Zahl der "
-                 "Tagesdosen wird bei dieser Option ignoriert. Nur zur Risikomarkierung "
-                 "verwenden, nicht als alleiniges Instrument für eine Opioidrotation.",
-                 "Uses CDC 2022 conversion factors. Transdermal fentanyl input is interpreted as "
-                 "mcg/hour, and the daily-dose count is ignored for this option. Use this for "
-                 "risk flagging only, not as a stand-alone opioid rotation tool.",
-                 "CDC 2022 dönüşüm katsayılarını kullanır. Transdermal fentanil girişi mcg/saat "
-                 "olarak yorumlanır ve bu seçenekte günlük doz sayısı dikkate alınmaz. Yalnızca "
-                 "risk işaretlemesi için kullanın; tek başına bir opioid rotasyon aracı olarak "
-                 "kullanmayın.");
+        note = s(
+            c,
+            {.en = "Uses CDC 2022 conversion factors. Transdermal fentanyl input is interpreted as "
+                   "mcg/hour, and the daily-dose count is ignored for this option. Use this for "
+                   "risk flagging only, not as a stand-alone opioid rotation tool.",
+             .tr = "CDC 2022 dönüşüm katsayılarını kullanır. Transdermal fentanil girişi mcg/saat "
+                   "olarak yorumlanır ve bu seçenekte günlük doz sayısı dikkate alınmaz. Yalnızca "
+                   "risk işaretlemesi için kullanın; tek başına bir opioid rotasyon aracı olarak "
+                   "kullanmayın.",
+             .de = "Verwendet die Umrechnungsfaktoren der CDC von 2022. Die Eingabe für "
+                   "transdermales Fentanyl wird als mcg/Stunde gewertet, und die Zahl der "
+                   "Tagesdosen wird bei dieser Option ignoriert. Nur zur Risikomarkierung "
+                   "verwenden, nicht als alleiniges Instrument für eine Opioidrotation."});
     } else if (mme < 90) {
-        note = s(c,
-                 "Verwendet die Umrechnungsfaktoren der CDC von 2022 nur zur Risikomarkierung. "
-                 "Nicht als alleiniges Instrument für eine Opioidrotation verwenden; beim "
-                 "äquianalgetischen Wechsel ist wegen unvollständiger Kreuztoleranz weiterhin "
-                 "eine Dosisreduktion erforderlich.",
-                 "Uses CDC 2022 conversion factors for risk flagging only. Do not use as a "
-                 "stand-alone opioid rotation tool; equianalgesic switching still requires dose "
-                 "reduction for incomplete cross-tolerance.",
-                 "CDC 2022 dönüşüm katsayılarını yalnızca risk işaretlemesi için kullanır. Tek "
-                 "başına bir opioid rotasyon aracı olarak kullanmayın; eşanaljezik geçişte "
-                 "eksik çapraz tolerans nedeniyle yine de doz azaltımı gerekir.");
+        note = s(
+            c,
+            {.en = "Uses CDC 2022 conversion factors for risk flagging only. Do not use as a "
+                   "stand-alone opioid rotation tool; equianalgesic switching still requires dose "
+                   "reduction for incomplete cross-tolerance.",
+             .tr = "CDC 2022 dönüşüm katsayılarını yalnızca risk işaretlemesi için kullanır. Tek "
+                   "başına bir opioid rotasyon aracı olarak kullanmayın; eşanaljezik geçişte "
+                   "eksik çapraz tolerans nedeniyle yine de doz azaltımı gerekir.",
+             .de = "Verwendet die Umrechnungsfaktoren der CDC von 2022 nur zur Risikomarkierung. "
+                   "Nicht als alleiniges Instrument für eine Opioidrotation verwenden; beim "
+                   "äquianalgetischen Wechsel ist wegen unvollständiger Kreuztoleranz weiterhin "
+                   "eine Dosisreduktion erforderlich."});
     } else {
-        note = s(c,
-                 "Nach CDC 2022 steht ≥90 MME/Tag für eine deutlich höhere Dosisexposition; dies "
-                 "ist ein Sicherheitshinweis und kein Therapieziel. Eine Opioidrotation "
-                 "erfordert wegen unvollständiger Kreuztoleranz weiterhin eine zusätzliche "
-                 "Dosisreduktion.",
-                 "Per CDC 2022, ≥90 MME/day reflects substantially higher dose exposure; this is "
-                 "a safety flag, not a treatment target. Opioid rotation still requires "
-                 "additional dose reduction for incomplete cross-tolerance.",
-                 "CDC 2022'ye göre ≥90 MME/gün belirgin olarak daha yüksek doz maruziyetini "
-                 "gösterir; bu bir tedavi hedefi değil, bir güvenlik uyarısıdır. Opioid "
-                 "rotasyonu eksik çapraz tolerans nedeniyle yine de ek doz azaltımı gerektirir.");
+        note = s(
+            c,
+            {.en = "Per CDC 2022, ≥90 MME/day reflects substantially higher dose exposure; this is "
+                   "a safety flag, not a treatment target. Opioid rotation still requires "
+                   "additional dose reduction for incomplete cross-tolerance.",
+             .tr = "CDC 2022'ye göre ≥90 MME/gün belirgin olarak daha yüksek doz maruziyetini "
+                   "gösterir; bu bir tedavi hedefi değil, bir güvenlik uyarısıdır. Opioid "
+                   "rotasyonu eksik çapraz tolerans nedeniyle yine de ek doz azaltımı gerektirir.",
+             .de = "Nach CDC 2022 steht ≥90 MME/Tag für eine deutlich höhere Dosisexposition; dies "
+                   "ist ein Sicherheitshinweis und kein Therapieziel. Eine Opioidrotation "
+                   "erfordert wegen unvollständiger Kreuztoleranz weiterhin eine zusätzliche "
+                   "Dosisreduktion."});
     }
-    return {fixed(mme, 1), s(c, "MME/Tag", "MME/day", "MME/gün"), label, sev, note};
+    return {fixed(mme, 1), s(c, {.en = "MME/day", .tr = "MME/gün", .de = "MME/Tag"}), label, sev,
+            note};
 }
 
 // ---- vanco ----------------------------------------------------------------------------------
@@ -475,58 +498,63 @@ CalculatorResult computeVanco(const CalcValues& values, const ComputeContext& c)
     const QString value = m + QStringLiteral(" mg");
 
     if (w > 1.2 * ibw) {
-        return {value, QString(),
-                crcl + QStringLiteral(" • ") + s(c, "Adipositas", "obesity", "obezite"),
-                SevClass::mod,
-                m +
-                    s(c,
-                      " mg können als ungefähre Anfangs-Erhaltungsdosis dienen, doch bei "
-                      "Adipositas kann Cockcroft-Gault mit dem Gesamtkörpergewicht die Clearance "
-                      "überschätzen, und ein festes Intervall kann unzuverlässig sein. Bei "
-                      "schwerer invasiver Infektion kann eine Aufsättigungsdosis nach "
-                      "tatsächlichem Körpergewicht von etwa ",
-                      " mg may be used as an approximate starting maintenance dose, but in "
-                      "obesity Cockcroft-Gault with total body weight can overestimate clearance "
-                      "and a fixed interval may be unreliable. In serious invasive infection, an "
-                      "actual-body-weight loading dose of about ",
-                      " mg yaklaşık başlangıç idame dozu olarak kullanılabilir; ancak obezitede "
-                      "toplam vücut ağırlığıyla Cockcroft-Gault klirensi olduğundan yüksek "
-                      "gösterebilir ve sabit bir doz aralığı güvenilir olmayabilir. Ciddi invaziv "
-                      "enfeksiyonda gerçek vücut ağırlığına göre yaklaşık ") +
-                    loading +
-                    s(c,
-                      " mg erwogen werden (meist auf 3000 mg begrenzt). Mit AUC-gesteuertem "
-                      "Monitoring und lokalen Protokollen individualisieren.",
-                      " mg may be considered (usually capped at 3000 mg). Individualize with "
-                      "AUC-guided monitoring and local protocols.",
-                      " mg yükleme dozu düşünülebilir (genellikle en fazla 3000 mg). AUC "
-                      "rehberliğinde izlem ve yerel protokollerle bireyselleştirin.")};
+        return {
+            value, QString(),
+            crcl + QStringLiteral(" • ") +
+                s(c, {.en = "obesity", .tr = "obezite", .de = "Adipositas"}),
+            SevClass::mod,
+            m +
+                s(c,
+                  {.en =
+                       " mg may be used as an approximate starting maintenance dose, but in "
+                       "obesity Cockcroft-Gault with total body weight can overestimate clearance "
+                       "and a fixed interval may be unreliable. In serious invasive infection, an "
+                       "actual-body-weight loading dose of about ",
+                   .tr =
+                       " mg yaklaşık başlangıç idame dozu olarak kullanılabilir; ancak obezitede "
+                       "toplam vücut ağırlığıyla Cockcroft-Gault klirensi olduğundan yüksek "
+                       "gösterebilir ve sabit bir doz aralığı güvenilir olmayabilir. Ciddi invaziv "
+                       "enfeksiyonda gerçek vücut ağırlığına göre yaklaşık ",
+                   .de =
+                       " mg können als ungefähre Anfangs-Erhaltungsdosis dienen, doch bei "
+                       "Adipositas kann Cockcroft-Gault mit dem Gesamtkörpergewicht die Clearance "
+                       "überschätzen, und ein festes Intervall kann unzuverlässig sein. Bei "
+                       "schwerer invasiver Infektion kann eine Aufsättigungsdosis nach "
+                       "tatsächlichem Körpergewicht von etwa "}) +
+                loading +
+                s(c, {.en = " mg may be considered (usually capped at 3000 mg). Individualize with "
+                            "AUC-guided monitoring and local protocols.",
+                      .tr = " mg yükleme dozu düşünülebilir (genellikle en fazla 3000 mg). AUC "
+                            "rehberliğinde izlem ve yerel protokollerle bireyselleştirin.",
+                      .de = " mg erwogen werden (meist auf 3000 mg begrenzt). Mit AUC-gesteuertem "
+                            "Monitoring und lokalen Protokollen individualisieren."})};
     }
     if (!interval) {
-        return {value, QString(), crcl, SevClass::mod,
-                m +
-                    s(c,
-                      " mg können als ungefähre Anfangsdosis dienen, doch ein festes "
-                      "q24-48h-Schema ist unzuverlässig, wenn die CrCl <20 mL/min beträgt, bei "
-                      "Dialyse oder bei sich rasch ändernder Nierenfunktion. Bei schwerer "
-                      "invasiver Infektion kann eine Aufsättigungsdosis nach tatsächlichem "
-                      "Körpergewicht von etwa ",
-                      " mg may be used as an approximate starting dose, but a fixed q24-48h "
-                      "schedule is unreliable when CrCl is <20 mL/min, on dialysis, or when "
-                      "renal function is rapidly changing. In serious invasive infection, an "
-                      "actual-body-weight loading dose of about ",
-                      " mg yaklaşık başlangıç dozu olarak kullanılabilir; ancak CrCl <20 mL/dk "
-                      "olduğunda, diyalizde veya böbrek işlevi hızla değişirken sabit 24-48 "
-                      "saatlik şema güvenilir değildir. Ciddi invaziv enfeksiyonda gerçek vücut "
-                      "ağırlığına göre yaklaşık ") +
-                    loading +
-                    s(c,
-                      " mg erwogen werden (meist auf 3000 mg begrenzt). Mit AUC-gesteuertem TDM "
-                      "und lokalen Protokollen individualisieren.",
-                      " mg may be considered (usually capped at 3000 mg). Individualize with "
-                      "AUC-guided TDM and local protocols.",
-                      " mg yükleme dozu düşünülebilir (genellikle en fazla 3000 mg). AUC "
-                      "rehberliğinde TİM ve yerel protokollerle bireyselleştirin.")};
+        return {
+            value, QString(), crcl, SevClass::mod,
+            m +
+                s(c,
+                  {.en = " mg may be used as an approximate starting dose, but a fixed q24-48h "
+                         "schedule is unreliable when CrCl is <20 mL/min, on dialysis, or when "
+                         "renal function is rapidly changing. In serious invasive infection, an "
+                         "actual-body-weight loading dose of about ",
+                   .tr = " mg yaklaşık başlangıç dozu olarak kullanılabilir; ancak CrCl <20 mL/dk "
+                         "olduğunda, diyalizde veya böbrek işlevi hızla değişirken sabit 24-48 "
+                         "saatlik şema güvenilir değildir. Ciddi invaziv enfeksiyonda gerçek vücut "
+                         "ağırlığına göre yaklaşık ",
+                   .de = " mg können als ungefähre Anfangsdosis dienen, doch ein festes "
+                         "q24-48h-Schema ist unzuverlässig, wenn die CrCl <20 mL/min beträgt, bei "
+                         "Dialyse oder bei sich rasch ändernder Nierenfunktion. Bei schwerer "
+                         "invasiver Infektion kann eine Aufsättigungsdosis nach tatsächlichem "
+                         "Körpergewicht von etwa "}) +
+                loading +
+                s(c,
+                  {.en = " mg may be considered (usually capped at 3000 mg). Individualize with "
+                         "AUC-guided TDM and local protocols.",
+                   .tr = " mg yükleme dozu düşünülebilir (genellikle en fazla 3000 mg). AUC "
+                         "rehberliğinde TİM ve yerel protokollerle bireyselleştirin.",
+                   .de = " mg erwogen werden (meist auf 3000 mg begrenzt). Mit AUC-gesteuertem TDM "
+                         "und lokalen Protokollen individualisieren."})};
     }
     const QString hours = plainInteger(*interval);
     QString note;
@@ -574,13 +602,17 @@ CalculatorResult computeAminoglycoside(const CalcValues& values, const ComputeCo
     double dosingWeight = w;
     QString weightLabel;
     if (w < ibw) {
-        weightLabel = s(c, "Tatsächliches Körpergewicht", "Actual body weight", "Gerçek kilo");
+        weightLabel = s(
+            c,
+            {.en = "Actual body weight", .tr = "Gerçek kilo", .de = "Tatsächliches Körpergewicht"});
     } else if (w > 1.2 * ibw) {
         dosingWeight = ibw + 0.4 * (w - ibw);
-        weightLabel =
-            s(c, "Korrigiertes Körpergewicht", "Adjusted body weight", "Düzeltilmiş kilo");
+        weightLabel = s(c, {.en = "Adjusted body weight",
+                            .tr = "Düzeltilmiş kilo",
+                            .de = "Korrigiertes Körpergewicht"});
     } else {
-        weightLabel = s(c, "Gesamtkörpergewicht", "Total body weight", "Toplam kilo");
+        weightLabel =
+            s(c, {.en = "Total body weight", .tr = "Toplam kilo", .de = "Gesamtkörpergewicht"});
     }
     const int mgPerKg = drug == QLatin1String("amikacin") ? 15 : 5;
     const QString dose = plainInteger(roundToInteger(mgPerKg * dosingWeight));
@@ -594,31 +626,34 @@ CalculatorResult computeAminoglycoside(const CalcValues& values, const ComputeCo
     const QString perKg = plainInteger(mgPerKg);
 
     if (!interval) {
-        return {dose + QStringLiteral(" mg"), QString(), label, SevClass::mod,
-                drug + s(c, " ca. ", " about ", " yaklaşık ") + dose +
-                    s(c,
-                      " mg kann als Initialdosis dienen, aber ein festes erweitertes Intervall "
-                      "wird nicht empfohlen, wenn die CrCl <20 mL/min beträgt, bei Dialyse oder "
-                      "bei sich rasch ändernder Nierenfunktion. Mit TDM und lokalen Protokollen "
-                      "individualisieren.",
-                      " mg may be used as an initial dose, but a fixed extended interval is not "
-                      "recommended when CrCl is <20 mL/min, on dialysis, or when renal function "
-                      "is rapidly changing. Individualize with TDM and local protocols.",
-                      " mg yükleme/başlangıç dozu olarak düşünülebilir; ancak CrCl <20 mL/dk "
-                      "olduğunda, diyalizde veya böbrek işlevi hızla değişirken sabit uzatılmış "
-                      "doz aralığı önerilmez. TİM ve yerel protokollerle bireyselleştirin.")};
+        return {
+            dose + QStringLiteral(" mg"), QString(), label, SevClass::mod,
+            drug + s(c, {.en = " about ", .tr = " yaklaşık ", .de = " ca. "}) + dose +
+                s(c,
+                  {.en = " mg may be used as an initial dose, but a fixed extended interval is not "
+                         "recommended when CrCl is <20 mL/min, on dialysis, or when renal function "
+                         "is rapidly changing. Individualize with TDM and local protocols.",
+                   .tr = " mg yükleme/başlangıç dozu olarak düşünülebilir; ancak CrCl <20 mL/dk "
+                         "olduğunda, diyalizde veya böbrek işlevi hızla değişirken sabit uzatılmış "
+                         "doz aralığı önerilmez. TİM ve yerel protokollerle bireyselleştirin.",
+                   .de = " mg kann als Initialdosis dienen, aber ein festes erweitertes Intervall "
+                         "wird nicht empfohlen, wenn die CrCl <20 mL/min beträgt, bei Dialyse oder "
+                         "bei sich rasch ändernder Nierenfunktion. Mit TDM und lokalen Protokollen "
+                         "individualisieren."})};
     }
     const QString hours = plainInteger(*interval);
-    const QString caution =
-        s(c,
-          "Dieses Vorgehen gilt möglicherweise nicht bei Endokarditis/Synergie-Schemata, "
-          "Schwangerschaft, Dialyse, zystischer Fibrose, schweren Verbrennungen oder sich rasch "
-          "ändernder Nierenfunktion; mit TDM bestätigen.",
-          "This approach may not apply to endocarditis/synergy regimens, pregnancy, dialysis, "
-          "cystic fibrosis, major burns, or rapidly changing renal function; confirm with TDM.",
-          "Bu yaklaşım endokardit/sinerji rejimleri, gebelik, diyaliz, kistik fibrozis, majör "
-          "yanıklar veya hızla değişen böbrek işlevinde geçerli olmayabilir; TİM ile "
-          "doğrulayın.");
+    const QString caution = s(
+        c,
+        {.en =
+             "This approach may not apply to endocarditis/synergy regimens, pregnancy, dialysis, "
+             "cystic fibrosis, major burns, or rapidly changing renal function; confirm with TDM.",
+         .tr = "Bu yaklaşım endokardit/sinerji rejimleri, gebelik, diyaliz, kistik fibrozis, majör "
+               "yanıklar veya hızla değişen böbrek işlevinde geçerli olmayabilir; TİM ile "
+               "doğrulayın.",
+         .de =
+             "Dieses Vorgehen gilt möglicherweise nicht bei Endokarditis/Synergie-Schemata, "
+             "Schwangerschaft, Dialyse, zystischer Fibrose, schweren Verbrennungen oder sich rasch "
+             "ändernder Nierenfunktion; mit TDM bestätigen."});
     QString note;
     if (c.lang == QLatin1String("de")) {
         note = drug + QStringLiteral(" ") + perKg +

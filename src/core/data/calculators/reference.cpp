@@ -6,13 +6,12 @@
 // tables.
 
 #include "core/data/calculators/calculator_lists.h"
-#include "core/models/calc_text.h"
+#include "core/text/texts.h"
 
 namespace {
 
-QString s(const ComputeContext& context, const char* de, const char* en, const char* tr) {
-    return calc_text::chooseEnglishFallback(context.lang, QString::fromUtf8(de),
-                                            QString::fromUtf8(en), QString::fromUtf8(tr));
+QString s(const ComputeContext& context, const Texts& texts) {
+    return texts.in(context.lang);
 }
 
 // ---- lab_values -----------------------------------------------------------------------------
@@ -140,7 +139,7 @@ const char* const kLabValuesTurkish =
     "- **Lipaz:** 0 - 160 U/L\n";
 
 QString labValuesText(const ComputeContext& c) {
-    return s(c, kLabValuesGerman, kLabValuesEnglish, kLabValuesTurkish);
+    return s(c, {.en = kLabValuesEnglish, .tr = kLabValuesTurkish, .de = kLabValuesGerman});
 }
 
 CalculatorResult computeLabValues(const CalcValues&, const ComputeContext& c) {
@@ -191,21 +190,25 @@ QString pedVitalsText(const VitalBands& bands, const ComputeContext& c) {
     const QString rr = QString::fromLatin1(bands.respiratoryRate);
     const QString sbp = QString::fromLatin1(bands.systolic);
     return s(c,
-             "Ungefähre altersbezogene Akutreferenzen, keine universellen Normalwerte. Der "
-             "systolische Blutdruck hier ist keine perzentilenbasierte pädiatrische "
-             "Blutdruckbeurteilung; bei präziser Einordnung gegen alters-/geschlechts-/"
-             "größenbezogene Referenzen prüfen.",
-             "Approximate age-band acute care references, not universal normal values. Pediatric "
-             "systolic BP here is not a percentile-based BP assessment; confirm against "
-             "age/sex/height-aware references when precision matters.",
-             "Yaklaşık akut bakım yaş bantlarıdır; evrensel normal değerler değildir. Buradaki "
-             "sistolik kan basıncı persantil temelli pediatrik KB değerlendirmesi değildir; kesin "
-             "yorum gerektiğinde yaş/cinsiyet/boy uyumlu referansla doğrulayın.") +
-           QLatin1Char('\n') + s(c, "Herzfrequenz: ", "Heart Rate: ", "Kalp Hızı: ") + hr +
-           s(c, " SpM", " bpm", " atım/dk") + QLatin1Char('\n') +
-           s(c, "Atemfrequenz: ", "Respiratory Rate: ", "Solunum Hızı: ") + rr +
-           s(c, " /min", " /min", " /dk") + QLatin1Char('\n') +
-           s(c, "Systolischer BD: ", "Systolic BP: ", "Sistolik KB: ") + sbp +
+             {.en = "Approximate age-band acute care references, not universal normal values. "
+                    "Pediatric "
+                    "systolic BP here is not a percentile-based BP assessment; confirm against "
+                    "age/sex/height-aware references when precision matters.",
+              .tr = "Yaklaşık akut bakım yaş bantlarıdır; evrensel normal değerler değildir. "
+                    "Buradaki "
+                    "sistolik kan basıncı persantil temelli pediatrik KB değerlendirmesi değildir; "
+                    "kesin "
+                    "yorum gerektiğinde yaş/cinsiyet/boy uyumlu referansla doğrulayın.",
+              .de = "Ungefähre altersbezogene Akutreferenzen, keine universellen Normalwerte. Der "
+                    "systolische Blutdruck hier ist keine perzentilenbasierte pädiatrische "
+                    "Blutdruckbeurteilung; bei präziser Einordnung gegen alters-/geschlechts-/"
+                    "größenbezogene Referenzen prüfen."}) +
+           QLatin1Char('\n') +
+           s(c, {.en = "Heart Rate: ", .tr = "Kalp Hızı: ", .de = "Herzfrequenz: "}) + hr +
+           s(c, {.en = " bpm", .tr = " atım/dk", .de = " SpM"}) + QLatin1Char('\n') +
+           s(c, {.en = "Respiratory Rate: ", .tr = "Solunum Hızı: ", .de = "Atemfrequenz: "}) + rr +
+           s(c, {.en = " /min", .tr = " /dk", .de = " /min"}) + QLatin1Char('\n') +
+           s(c, {.en = "Systolic BP: ", .tr = "Sistolik KB: ", .de = "Systolischer BD: "}) + sbp +
            QStringLiteral(" mmHg");
 }
 
@@ -214,9 +217,9 @@ CalculatorResult computePedVitals(const CalcValues& values, const ComputeContext
     if (age.isAbsent() || age.isNone()) {
         return {calc_result::missingValue, QString(), QString(), SevClass::info, QString()};
     }
-    return {s(c, "Referenzen", "References", "Referanslar"), QString(),
-            s(c, "Ungefähre Bereiche", "Approximate Bands", "Yaklaşık bantlar"), SevClass::info,
-            pedVitalsText(bandsFor(age.textForm()), c)};
+    return {s(c, {.en = "References", .tr = "Referanslar", .de = "Referenzen"}), QString(),
+            s(c, {.en = "Approximate Bands", .tr = "Yaklaşık bantlar", .de = "Ungefähre Bereiche"}),
+            SevClass::info, pedVitalsText(bandsFor(age.textForm()), c)};
 }
 
 CalculatorResult pedVitalsIncomplete(const CalcValues&, const ComputeContext&) {

@@ -1,0 +1,434 @@
+// The keyboard paths a desktop user takes through home, a calculator and the settings: Tab
+// reaches every tile, card, chip, link and control, each one showing a focus ring; Enter and
+// Space open what has focus; Escape, Alt+Left and the mouse's back button go back.
+
+#include "core/data/all_calculators.h"
+#include "core/models/content_catalog.h"
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/favorites_provider.h"
+#include "ui/app_router.h"
+#include "ui/router.h"
+#include "ui/screens/calculator_screen.h"
+#include "ui/widgets/calc_card.h"
+#include "ui/widgets/calc_form.h"
+
+#include "kit_fixture.h"
+#include "support/screenshot.h"
+
+#include <QAbstractAnimation>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <set>
+
+namespace {
+
+// What a user can operate with the pointer: each must be a Tab stop, or lie inside one that
+// operates it (the switch inside a check-box row). A button counts when it shows the pointing
+// hand or takes focus (a card that only frames its contents shows neither). The chip row's
+// scroll arrows are left out: they only scroll, and Tab brings every chip into view itself.
+bool isOperable(const QWidget* widget) {
+    if (widget->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+        widget->objectName().startsWith(QLatin1String("chipRow"))) {
+        return false;
+    }
+    if (qobject_cast<const QAbstractButton*>(widget)) {
+        return widget->cursor().shape() == Qt::PointingHandCursor ||
+               widget->focusPolicy() != Qt::NoFocus;
+    }
+    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+           qobject_cast<const QAbstractItemView*>(widget);
+}
+
+QString describe(const QWidget* widget) {
+    if (!widget) {
+        return QStringLiteral("<none>");
+    }
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty()) {
+        name += QLatin1Char('#') + widget->objectName();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        if (!button->text().isEmpty()) {
+            name += QStringLiteral(" \"%1\"").arg(button->text());
+        }
+    }
+    if (!widget->accessibleName().isEmpty()) {
+        name += QStringLiteral(" [%1]").arg(widget->accessibleName());
+    }
+    return name;
+}
+
+QImage pictureOf(QWidget* widget) {
+    return widget->grab().toImage();
+}
+
+// The bundled catalog as the current one, without the network.
+class BundledCatalogNotifier : public ContentCatalogNotifier {
+protected:
+    QCoro::Task<ContentCatalogPtr> build() override {
+        co_return std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
+    }
+};
+
+class KeyboardPathsTest : public KitFixture {
+protected:
+    void SetUp() override {
+        KitFixture::SetUp();
+        m_container.overrideProvider(contentCatalogProvider, [](StateContainer&) {
+            return std::make_unique<BundledCatalogNotifier>();
+        });
+        setLang(QStringLiteral("en"));
+        settle(m_container.get(favoritesProvider));
+        m_router = makeAppRouter(m_container);
+        m_view.reset(m_router->view());
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(widget)) {
+                delete widget;
+            }
+        }
+        m_view.reset();
+        m_router.reset();
+        KitFixture::TearDown();
+    }
+
+    // The router's view in an active window of that size, at `path`.
+    QWidget* show(const QString& path, int width = 900, int height = 800) {
+        m_router->go(path);
+        m_view->resize(width, height);
+        m_view->show();
+        m_view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+        settleEvents();
+        return current();
+    }
+    QWidget* current() const { return static_cast<QStackedWidget*>(m_view.get())->currentWidget(); }
+    static void settleEvents() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Presses a key on whatever has the keyboard focus (the window when nothing has), and lets
+    // what it started run to its end (a selector opening, a card lifting).
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : m_view.get();
+        QTest::keyClick(target, key, modifiers);
+        settleEvents();
+        (void)QTest::qWaitFor(
+            [this] {
+                for (const QAbstractAnimation* animation :
+                     m_view->findChildren<QAbstractAnimation*>()) {
+                    if (animation->state() == QAbstractAnimation::Running &&
+                        animation->loopCount() == 1) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            1000);
+    }
+
+    // Tabs from the start of the window once round, back to the first stop. Each stop must
+    // look different with the focus than without it (the focus ring).
+    QList<QPointer<QWidget>> tabRound(int limit = 600) {
+        QList<QPointer<QWidget>> stops;
+        QImage previousFocused;
+        for (int i = 0; i < limit; ++i) {
+            press(Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused) {
+                ADD_FAILURE() << "Tab left nothing focused after " << stops.size() << " stops";
+                break;
+            }
+            if (!stops.isEmpty() && stops.first() == focused) {
+                return stops;
+            }
+            if (!stops.isEmpty() && stops.last()) {
+                QWidget* last = stops.last();
+                EXPECT_TRUE(pictureOf(last) != previousFocused)
+                    << describe(last).toStdString() << " shows no focus ring";
+            }
+            previousFocused = pictureOf(focused);
+            stops.append(focused);
+        }
+        ADD_FAILURE() << "Tab did not come round to its first stop";
+        return stops;
+    }
+
+    // Every operable widget on screen that is neither a stop nor inside one.
+    static QStringList unreachable(QWidget* root, const QList<QPointer<QWidget>>& stops) {
+        std::set<const QWidget*> stopSet;
+        for (const QPointer<QWidget>& stop : stops) {
+            stopSet.insert(stop.data());
+        }
+        QStringList missing;
+        for (QWidget* widget : root->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || !widget->isEnabled() || !isOperable(widget) ||
+                stopSet.count(widget)) {
+                continue;
+            }
+            bool inside = false;
+            for (QWidget* up = widget->parentWidget(); up && !inside; up = up->parentWidget()) {
+                inside = stopSet.count(up) > 0 || stopSet.count(up->focusProxy()) > 0;
+            }
+            if (widget->focusProxy() && stopSet.count(widget->focusProxy())) {
+                inside = true;
+            }
+            if (!inside) {
+                missing << describe(widget);
+            }
+        }
+        return missing;
+    }
+
+    static QStringList names(const QList<QPointer<QWidget>>& stops) {
+        QStringList out;
+        for (const QPointer<QWidget>& stop : stops) {
+            out << describe(stop);
+        }
+        return out;
+    }
+
+    // Tabs until a stop satisfies `wanted`; null when a whole round passes without one.
+    template <class Pred> QWidget* tabTo(Pred wanted, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            press(Qt::Key_Tab);
+            if (QWidget* focused = QApplication::focusWidget(); focused && wanted(focused)) {
+                return focused;
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QWidget> m_view;
+};
+
+} // namespace
+
+TEST_F(KeyboardPathsTest, TabReachesEveryControlOfEachScreenWithAFocusRing) {
+    const struct {
+        const char* path;
+        int width;
+    } screens[] = {
+        {"/", 900},
+        {"/", 420},
+        {"/settings", 600},
+        {"/calc/bmi", 900},
+        {"/calc/wells_pe", 500},
+        {"/calc/heart", 900},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(std::string(screen.path) + " at " + std::to_string(screen.width));
+        QWidget* shown = show(QString::fromLatin1(screen.path), screen.width);
+        ASSERT_NE(shown, nullptr);
+        const QList<QPointer<QWidget>> stops = tabRound();
+        EXPECT_GT(stops.size(), 3) << names(stops).join(QLatin1String(", ")).toStdString();
+        const QStringList missing = unreachable(shown, stops);
+        EXPECT_TRUE(missing.isEmpty())
+            << "not reached by Tab: " << missing.join(QLatin1String(", ")).toStdString()
+            << "\nstops: " << names(stops).join(QLatin1String(", ")).toStdString();
+    }
+}
+
+// A check-box row is one Tab stop: the row, never its switch; Space and Enter on it tick and
+// untick the criterion, as the result shows.
+TEST_F(KeyboardPathsTest, ACheckBoxRowIsOneTabStopThatSpaceAndEnterTick) {
+    show(QStringLiteral("/calc/wells_pe"), 600);
+    const CalculatorPtr wells =
+        all_calculators::findDefinedCalculatorById(QStringLiteral("wells_pe"));
+    ASSERT_TRUE(wells);
+    const QList<QPointer<QWidget>> stops = tabRound();
+    QStringList rowKeys;
+    for (const QPointer<QWidget>& stop : stops) {
+        EXPECT_NE(stop->objectName(), QStringLiteral("calcSwitch"));
+        const QString key = stop->property("fieldKey").toString();
+        if (!key.isEmpty()) {
+            rowKeys << key;
+        }
+    }
+    QStringList fieldKeys;
+    for (const CalculatorField& field : wells->fields) {
+        fieldKeys << field.key;
+    }
+    EXPECT_EQ(rowKeys, fieldKeys);
+
+    CalculatorScreen* screen = current()->findChild<CalculatorScreen*>();
+    if (!screen) {
+        screen = qobject_cast<CalculatorScreen*>(current());
+    }
+    ASSERT_NE(screen, nullptr);
+    QWidget* row = tabTo([](QWidget* w) { return !w->property("fieldKey").isNull(); });
+    ASSERT_NE(row, nullptr);
+    const QString key = row->property("fieldKey").toString();
+    press(Qt::Key_Space);
+    EXPECT_EQ(screen->form()->values().value(key), CalcValue(true)) << key.toStdString();
+    press(Qt::Key_Return);
+    EXPECT_EQ(screen->form()->values().value(key), CalcValue(false));
+    EXPECT_EQ(QApplication::focusWidget(), row);
+}
+
+// Enter or Space on a tile, a section link or a card opens it; Escape, Alt+Left and the mouse's
+// back button come back to the screen it was opened from.
+TEST_F(KeyboardPathsTest, EnterAndSpaceOpenAndTheBackKeysReturn) {
+    struct Case {
+        const char* from;
+        const char* stop; // the object name of the stop that is opened
+        Qt::Key key;
+        const char* opens; // the location it opens, or empty for "not the start location"
+    };
+    // (The section links replace the location instead: there is nothing to go back to.)
+    const Case cases[] = {
+        {"/", "calcCard", Qt::Key_Return, ""},
+        {"/", "calcCard", Qt::Key_Space, ""},
+        {"/", "settingsButton", Qt::Key_Space, "/settings"},
+        {"/", "referencesButton", Qt::Key_Enter, "/references"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.stop);
+        show(QString::fromLatin1(c.from), 1000);
+        const QString start = m_router->currentLocation();
+        QWidget* stop = tabTo([&](QWidget* w) { return w->objectName() == QLatin1String(c.stop); });
+        ASSERT_NE(stop, nullptr) << "Tab never reached it";
+        const QString name = describe(stop);
+        press(c.key);
+        EXPECT_TRUE(waitUntil([&] { return m_router->currentLocation() != start; }))
+            << name.toStdString() << " opened nothing";
+        const QString opened = m_router->currentLocation();
+        if (*c.opens) {
+            EXPECT_EQ(opened, QString::fromLatin1(c.opens));
+        } else {
+            EXPECT_NE(opened, start) << name.toStdString();
+        }
+        EXPECT_EQ(m_router->depth(), 2);
+
+        // Each back key in turn: open the same stop again, then go back with it.
+        const std::function<void()> backs[] = {
+            [&] { press(Qt::Key_Escape); },
+            [&] { press(Qt::Key_Left, Qt::AltModifier); },
+            [&] {
+                QWidget* under = current()->childAt(current()->width() / 2, 5);
+                QTest::mouseClick(under ? under : current(), Qt::BackButton);
+                settleEvents();
+            },
+        };
+        for (const auto& back : backs) {
+            ASSERT_EQ(m_router->currentLocation(), opened);
+            back();
+            EXPECT_EQ(m_router->currentLocation(), start);
+            EXPECT_EQ(m_router->depth(), 1);
+            m_router->push(opened);
+            settleEvents();
+        }
+        m_router->go(QStringLiteral("/"));
+        settleEvents();
+    }
+}
+
+// A section link opens its section in place; Enter on the references card of the settings
+// opens the references on top.
+TEST_F(KeyboardPathsTest, SectionLinksAndSettingsCardsOpenByKeyboard) {
+    show(QStringLiteral("/"), 1000);
+    QWidget* link =
+        tabTo([](QWidget* w) { return w->objectName() == QLatin1String("sectionNavButton"); });
+    ASSERT_NE(link, nullptr);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return m_router->currentLocation() != QLatin1String("/"); }));
+    EXPECT_EQ(m_router->depth(), 1);
+
+    // A condition tile opens its sheet, and Escape closes it again.
+    m_router->go(QStringLiteral("/"));
+    settleEvents();
+    QWidget* condition =
+        tabTo([](QWidget* w) { return w->objectName() == QLatin1String("conditionCard"); });
+    ASSERT_NE(condition, nullptr);
+    press(Qt::Key_Return);
+    const auto sheetShown = [this] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (QWidget* sheet : top->findChildren<QWidget*>(QStringLiteral("conditionSheet"))) {
+                if (sheet->isVisible()) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(sheetShown));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !sheetShown(); }));
+
+    m_router->go(QStringLiteral("/"));
+    m_router->push(QStringLiteral("/settings"));
+    settleEvents();
+    QWidget* card =
+        tabTo([](QWidget* w) { return w->objectName() == QLatin1String("referencesCard"); });
+    ASSERT_NE(card, nullptr);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(
+        waitUntil([&] { return m_router->currentLocation() == QLatin1String("/references"); }));
+    EXPECT_EQ(m_router->depth(), 3);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/settings"));
+}
+
+// On the first page, where nothing is open to go back to, the back keys leave it alone; the
+// settings page, opened on its own, goes home.
+TEST_F(KeyboardPathsTest, BackKeysDoNothingOnTheFirstPageAndSettingsGoHome) {
+    show(QStringLiteral("/"), 900);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/"));
+    EXPECT_EQ(m_router->depth(), 1);
+
+    show(QStringLiteral("/settings"), 900);
+    ASSERT_EQ(m_router->depth(), 1);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/"));
+}
+
+// The focus rings as the keyboard leaves them, in both themes and at both widths.
+TEST_F(KeyboardPathsTest, Screenshots) {
+    const struct {
+        const char* path;
+        int width;
+        const char* stop;
+        const char* name;
+    } shots[] = {
+        {"/", 420, "homeSearchButton", "narrow-search"},
+        {"/", 900, "combinedAssessmentButton", "wide-combined"},
+        {"/calc/wells_pe", 420, "", "narrow-checkbox-row"},
+        {"/calc/heart", 900, "calcChip", "wide-option-chip"},
+    };
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const auto& shot : shots) {
+            SCOPED_TRACE(shot.name);
+            show(QString::fromLatin1(shot.path), shot.width, 700);
+            const QString wanted = QString::fromLatin1(shot.stop);
+            QWidget* stop = tabTo([&](QWidget* w) {
+                return wanted.isEmpty() ? !w->property("fieldKey").isNull()
+                                        : w->objectName() == wanted;
+            });
+            ASSERT_NE(stop, nullptr);
+            expectScreenshot(m_view.get(),
+                             QStringLiteral("keyboard-%1-%2")
+                                 .arg(QString::fromLatin1(shot.name),
+                                      dark ? QStringLiteral("dark") : QStringLiteral("light")),
+                             dark);
+        }
+    }
+}
