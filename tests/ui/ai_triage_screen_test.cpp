@@ -542,11 +542,16 @@ TEST_F(AiTriageScreenTest, TabReachesEveryControlEnterSubmitsShiftEnterBreaksThe
     EXPECT_EQ(m_container.get(aiRouteProvider).state().query, QStringLiteral("chest\npain"));
     ASSERT_FALSE(cardTitles().isEmpty());
 
-    button(QStringLiteral("aiBack"))->setFocus(Qt::TabFocusReason);
+    QWidget* first = button(QStringLiteral("aiBack"));
+    first->setFocus(Qt::TabFocusReason);
     QStringList reached;
-    for (int i = 0; i < 24; ++i) {
+    // One round of the Tab chain: until the focus comes back to where it started.
+    for (int i = 0; i < 64; ++i) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << reached.join(' ').toStdString();
+        if (i > 0 && focus == first) {
+            break;
+        }
         reached.append(focus->objectName());
         QTest::keyClick(focus, Qt::Key_Tab);
     }

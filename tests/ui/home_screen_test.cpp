@@ -428,6 +428,7 @@ TEST_F(HomeScreenTest, ConditionSheetStartsTheCombinedAssessmentInTickOrder) {
         if (width >= 800) {
             EXPECT_EQ(overlay->panel()->width(), 480);
             ASSERT_NE(sheet->closeButton(), nullptr);
+            EXPECT_EQ(sheet->closeButton()->toolTip(), QStringLiteral("Close"));
         } else {
             EXPECT_EQ(overlay->panel()->height(), qRound(800 * 0.6));
             EXPECT_EQ(sheet->closeButton(), nullptr);

@@ -6,7 +6,9 @@
 #include "ui/widgets/settings_card.h"
 
 #include "kit_fixture.h"
+#include "support/layout_checks.h"
 #include "support/screenshot.h"
+#include "support/wait.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTimer>
@@ -254,6 +256,9 @@ TEST_F(SettingsScreenTest, Screenshots) {
             for (const int width : {400, 1000}) {
                 QWidget* view = open(width);
                 QTest::qWait(50);
+                // A card that rebuilds after a sync update is laid out a turn later: wait for it
+                // (a lasting overflow still fails below).
+                waitUntil([view] { return overflowingWidgets(view).isEmpty(); }, 3000);
                 expectScreenshot(view,
                                  QStringLiteral("settings_%1_%2_%3")
                                      .arg(dark ? "dark" : "light")

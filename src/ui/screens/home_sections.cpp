@@ -693,7 +693,7 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
         closeButton->setIconSize(QSize(20, 20));
         closeButton->setFixedSize(36, 36);
         closeButton->setCursor(Qt::PointingHandCursor);
-        closeButton->setToolTip(i18n::t(QStringLiteral("ui.close"), m_lang));
+        closeButton->setToolTip(i18n::t(QStringLiteral("ui.sync.dialog.close"), m_lang));
         closeButton->setAccessibleName(closeButton->toolTip());
         closeButton->setStyleSheet(
             QStringLiteral(

@@ -362,8 +362,9 @@ void ContentSyncCard::rebuild() {
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new AccentIcon(QStringLiteral("cloud_sync"), syncAccent(), {}, m_body));
-    auto* title = label(pick(m_lang, "İçerik Senkronizasyonu", "Content Sync"), 14, QFont::Bold,
-                        theme.textAccent(syncAccent()), m_body);
+    auto* title =
+        label(pick(m_lang, "İçerik Senkronizasyonu", "Content Sync"), 14, QFont::Bold,
+              theme.readableOn(syncAccent(), SettingsCard::fillColor(theme.isDark)), m_body);
     title->setObjectName(QStringLiteral("syncTitle"));
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->addWidget(title, 1, Qt::AlignVCenter);
@@ -373,9 +374,9 @@ void ContentSyncCard::rebuild() {
         progress->setColor(syncAccent());
         header->addWidget(progress);
     } else {
-        auto* refresh = new RoundIconButton(QStringLiteral("refresh"),
-                                            pick(m_lang, "Şimdi Kontrol Et", "Check Now"),
-                                            theme.textAccent(syncAccent()), m_body);
+        auto* refresh = new RoundIconButton(
+            QStringLiteral("refresh"), pick(m_lang, "Şimdi Kontrol Et", "Check Now"),
+            theme.readableOn(syncAccent(), SettingsCard::fillColor(theme.isDark)), m_body);
         refresh->setObjectName(QStringLiteral("syncRefresh"));
         StateContainer* c = &m_container;
         const QString lang = m_lang;
