@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -435,6 +436,32 @@ QWidget* noteBox(const DoseNote& note, const QString& icon, const AppTheme& them
     box->column()->addLayout(row);
     box->setAccessibleName(note.text);
     return box;
+}
+
+void clearColumn(QVBoxLayout* column) {
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void leaveTextField(QWidget* root, QWidget* to) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && qobject_cast<QLineEdit*>(focused) && root->isAncestorOf(focused)) {
+        to->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void showErrorIn(QVBoxLayout* column, const QString& elementKey,
+                 const std::optional<QString>& message, const AppTheme& theme) {
+    clearColumn(column);
+    if (message) {
+        column->addWidget(errorBox(elementKey, *message, theme));
+    }
+    column->parentWidget()->setVisible(message.has_value());
 }
 
 QWidget* errorBox(const QString& elementKey, const QString& message, const AppTheme& theme) {

@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QVBoxLayout>
 #include <QWidget>
+
+#include <optional>
 
 class QAbstractButton;
 class QLabel;
@@ -151,6 +154,14 @@ QWidget* sectionTitle(const QString& text, const QString& icon, const QColor& ac
 QWidget* noteBox(const DoseNote& note, const QString& icon, const AppTheme& theme);
 // A box in the theme's error colours with an error icon.
 QWidget* errorBox(const QString& elementKey, const QString& message, const AppTheme& theme);
+// Empties `column` and, with a message, puts its error box there; the column's holder shows
+// only while there is one.
+void showErrorIn(QVBoxLayout* column, const QString& elementKey,
+                 const std::optional<QString>& message, const AppTheme& theme);
+// Takes every item out of `column`; its widgets are hidden and deleted later.
+void clearColumn(QVBoxLayout* column);
+// Moves the keyboard focus off a text field inside `root`, onto `to`.
+void leaveTextField(QWidget* root, QWidget* to);
 // The banner above a panel: an icon, a title with an optional pill, and a text, tinted with
 // the panel's accent (stronger in the dark theme).
 QWidget* safetyBanner(const QString& elementKey, const QString& icon, const QColor& accent,

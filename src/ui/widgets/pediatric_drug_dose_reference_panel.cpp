@@ -39,24 +39,6 @@ QString noteIcon(const QString& elementKey) {
     return QStringLiteral("warning_amber");
 }
 
-void clearColumn(QVBoxLayout* column) {
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
-// Moves the keyboard focus off a text field inside `root`, onto `to`.
-void leaveTextField(QWidget* root, QWidget* to) {
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && qobject_cast<QLineEdit*>(focused) && root->isAncestorOf(focused)) {
-        to->setFocus(Qt::OtherFocusReason);
-    }
-}
-
 } // namespace
 
 PediatricDrugDoseReferencePanel::PediatricDrugDoseReferencePanel(
@@ -170,12 +152,8 @@ void PediatricDrugDoseReferencePanel::calculate() {
 
 void PediatricDrugDoseReferencePanel::showOutcome() {
     const AppTheme& theme = AppTheme::of(this);
-    clearColumn(m_inputColumn);
-    if (const auto message = m_state.errorMessage(m_lang)) {
-        m_inputColumn->addWidget(
-            errorBox(QStringLiteral("pedReferenceValidationError"), *message, theme));
-    }
-    m_inputColumn->parentWidget()->setVisible(m_state.errorCode().has_value());
+    showErrorIn(m_inputColumn, QStringLiteral("pedReferenceValidationError"),
+                m_state.errorMessage(m_lang), theme);
     clearColumn(m_resultColumn);
     m_resultColumn->addWidget(buildResultCard());
 }

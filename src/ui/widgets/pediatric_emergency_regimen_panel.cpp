@@ -50,16 +50,6 @@ QString noteIcon(const DoseNote& note) {
     return QStringLiteral("warning_amber");
 }
 
-void clearColumn(QVBoxLayout* column) {
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 template <typename T>
 DoseChoiceField* choiceField(const QString& key, const QString& label,
                              const QList<DoseChoice<T>>& choices, T current) {
@@ -272,12 +262,8 @@ void PediatricEmergencyRegimenPanel::calculate() {
 void PediatricEmergencyRegimenPanel::showOutcome() {
     const AppTheme& theme = AppTheme::of(this);
     if (m_errorColumn) {
-        clearColumn(m_errorColumn);
-        if (const auto message = m_state.errorMessage(m_lang)) {
-            m_errorColumn->addWidget(
-                errorBox(QStringLiteral("pedEmergencyValidationError"), *message, theme));
-        }
-        m_errorColumn->parentWidget()->setVisible(m_state.errorCode().has_value());
+        showErrorIn(m_errorColumn, QStringLiteral("pedEmergencyValidationError"),
+                    m_state.errorMessage(m_lang), theme);
     }
     clearColumn(m_resultColumn);
     m_resultColumn->addWidget(buildResultCard());

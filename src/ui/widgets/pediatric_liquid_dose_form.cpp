@@ -38,23 +38,6 @@ QString noteIcon(const DoseNote& note) {
     return QStringLiteral("warning_amber");
 }
 
-void clearColumn(QVBoxLayout* column) {
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
-void leaveTextField(QWidget* root, QWidget* to) {
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && qobject_cast<QLineEdit*>(focused) && root->isAncestorOf(focused)) {
-        to->setFocus(Qt::OtherFocusReason);
-    }
-}
-
 // The header of the optional section: a real button (Tab, Enter and Space) with the title,
 // the subtitle and a chevron that points down while the section is closed.
 class SectionHeader : public ClickableCard {
@@ -318,12 +301,8 @@ void PediatricLiquidDoseForm::reset() {
 
 void PediatricLiquidDoseForm::showOutcome() {
     const AppTheme& theme = AppTheme::of(this);
-    clearColumn(m_errorColumn);
-    if (const auto message = m_state.errorMessage(m_lang)) {
-        m_errorColumn->addWidget(
-            errorBox(QStringLiteral("pedDoseValidationError"), *message, theme));
-    }
-    m_errorColumn->parentWidget()->setVisible(m_state.errorCode().has_value());
+    showErrorIn(m_errorColumn, QStringLiteral("pedDoseValidationError"),
+                m_state.errorMessage(m_lang), theme);
     clearColumn(m_resultColumn);
     m_resultColumn->addWidget(buildResultCard());
 }
