@@ -5,6 +5,7 @@
 #include "system/content_sync_test_support.h"
 
 #include "core/data/l10n/i18n.h"
+#include "core/data/l10n/text_tree_json.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
 
@@ -168,6 +169,31 @@ TEST_F(ContentCatalogNotifierTest, FirstStartDownloadsAndStartsNoBackgroundSync)
         (QStringList{manifestRequest(), chunkRequest(requiredKeys)}.join(u'\n')).toStdString());
     ASSERT_EQ(app.published.size(), 1);
     EXPECT_EQ(app.published[0].overlay, "dosing v1");
+}
+
+// The holder owns the translations it installed: once it is gone, lookups give the built-in
+// texts again, unless someone installed other translations since.
+TEST_F(ContentCatalogNotifierTest, TranslationsLeaveWithTheHolderThatInstalledThem) {
+    const QString key = QStringLiteral("drugs.d_a.dosing");
+    const QString en = QStringLiteral("en");
+    World w;
+    publishTagged(w, "v1");
+    {
+        App app(w);
+        app.started();
+        EXPECT_EQ(i18n::t(key, en), QStringLiteral("dosing v1"));
+    }
+    EXPECT_EQ(i18n::t(key, en), key);
+
+    const TextNodePtr later = text_tree_json::fromJson(
+        nlohmann::ordered_json{{"en", {{"drugs", {{"d_a", {{"dosing", "installed later"}}}}}}}});
+    {
+        App app(w);
+        app.started();
+        EXPECT_EQ(i18n::t(key, en), QStringLiteral("dosing v1"));
+        i18n::setRemoteLocalizationOverlay(later);
+    }
+    EXPECT_EQ(i18n::t(key, en), QStringLiteral("installed later"));
 }
 
 TEST_F(ContentCatalogNotifierTest, CachedStarts) {

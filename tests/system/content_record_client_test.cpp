@@ -40,20 +40,24 @@ protected:
         // Long enough for a TLS handshake on a loaded machine, short enough for the stalls.
         c.requestTimeout = 2s;
         c.payloadTimeout = 3s;
-        c.delay = [this](std::chrono::milliseconds pause) {
-            return recordPause(pause);
+        // The record is shared with the client, so that a retry still pausing after a test has
+        // given up waiting writes to a list that still exists.
+        c.delay = [record = pauses](std::chrono::milliseconds pause) {
+            return recordPause(record, pause);
         };
         return c;
     }
 
-    QCoro::Task<> recordPause(std::chrono::milliseconds pause) {
-        pauses.append(pause);
+    static QCoro::Task<> recordPause(std::shared_ptr<QList<std::chrono::milliseconds>> record,
+                                     std::chrono::milliseconds pause) {
+        record->append(pause);
         co_return;
     }
 
     TestHttpsServer server;
     TestPocketBaseCollection backend{server};
-    QList<std::chrono::milliseconds> pauses;
+    std::shared_ptr<QList<std::chrono::milliseconds>> pauses =
+        std::make_shared<QList<std::chrono::milliseconds>>();
 };
 
 } // namespace
@@ -162,7 +166,7 @@ TEST_F(ContentRecordClientTest, RetriesOnceAfterThePause) {
     for (const Row& row : rows) {
         backend.clearRequests();
         backend.scriptFaults(row.steps);
-        pauses.clear();
+        pauses->clear();
         ContentRecordClient c = client();
         QList<std::chrono::milliseconds> timeouts;
         c.fetchJson = [&timeouts](QUrl url, std::chrono::milliseconds timeout) {
@@ -180,7 +184,7 @@ TEST_F(ContentRecordClientTest, RetriesOnceAfterThePause) {
         const QList<std::chrono::milliseconds> expectedPauses =
             row.requests == 2 ? QList<std::chrono::milliseconds>{1500ms}
                               : QList<std::chrono::milliseconds>{};
-        EXPECT_EQ(pauses, expectedPauses) << row.name;
+        EXPECT_EQ(*pauses, expectedPauses) << row.name;
         const auto timeout = row.carriesPayload ? c.payloadTimeout : c.requestTimeout;
         EXPECT_EQ(timeouts, QList<std::chrono::milliseconds>(row.requests, timeout)) << row.name;
     }

@@ -30,11 +30,13 @@ namespace {
 struct FormHarness {
     FormHarness(const QString& calcId, QList<CalculatorField> fields, CalcValues values = {},
                 const QString& lang = QStringLiteral("en")) {
-        form = new CalcForm(calcId, std::move(fields), std::move(values), lang,
-                            [this](const CalcValues& next) {
-                                reported.append(next);
-                                form->setValues(next);
-                            });
+        form = new CalcForm(
+            calcId, std::move(fields), std::move(values), lang,
+            [this](const CalcValues& next) {
+                reported.append(next);
+                form->setValues(next);
+            },
+            [this] { return today; });
         form->resize(420, form->sizeHint().height());
         form->show();
     }
@@ -55,6 +57,8 @@ struct FormHarness {
     const CalcValues& last() const { return reported.constLast(); }
 
     CalcForm* form = nullptr;
+    // The owner's clock; a test may move it on.
+    QDate today{2026, 9, 10};
     QList<CalcValues> reported;
 };
 
@@ -211,8 +215,9 @@ TEST(CalcForm, TheWheelOverAClosedListScrollsThePage) {
     QScrollArea area;
     area.setWidgetResizable(true);
     CalcValues values;
-    auto* form = new CalcForm(QStringLiteral("sofa"), fieldsOf(QStringLiteral("sofa")), {},
-                              QStringLiteral("en"), [&values](const CalcValues& v) { values = v; });
+    auto* form = new CalcForm(
+        QStringLiteral("sofa"), fieldsOf(QStringLiteral("sofa")), {}, QStringLiteral("en"),
+        [&values](const CalcValues& v) { values = v; }, [] { return QDate(2026, 9, 10); });
     area.setWidget(form);
     area.resize(420, 240);
     area.show();
@@ -349,7 +354,7 @@ TEST(CalcForm, DatePickerReportsIsoDateAndHonoursDaysAhead) {
             harness.form->window()->findChild<QDialog*>(QStringLiteral("calcDatePicker"));
         ASSERT_TRUE(dialog) << field.key.toStdString();
         auto* calendar = dialog->findChild<QCalendarWidget*>();
-        const QDate today = QDate::currentDate();
+        const QDate today = harness.today;
         EXPECT_EQ(calendar->minimumDate(), QDate(1900, 1, 1));
         EXPECT_EQ(calendar->maximumDate(), today.addDays(field.maxDaysAhead));
         EXPECT_EQ(calendar->selectedDate(), today);
@@ -366,11 +371,13 @@ TEST(CalcForm, DatePickerReportsIsoDateAndHonoursDaysAhead) {
     EXPECT_EQ(fields.at(0).maxDaysAhead, 0);
     EXPECT_GT(fields.at(1).maxDaysAhead, 0);
 
-    // Cancelling changes nothing.
+    // Cancelling changes nothing. A form left open over midnight offers the new day.
     const qsizetype before = harness.reported.size();
+    harness.today = harness.today.addDays(1);
     QTest::mouseClick(harness.edit(fields.at(0).key), Qt::LeftButton);
     auto* dialog = harness.form->window()->findChild<QDialog*>(QStringLiteral("calcDatePicker"));
     ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QCalendarWidget*>()->maximumDate(), QDate(2026, 9, 11));
     dialog->reject();
     EXPECT_EQ(harness.reported.size(), before);
 }

@@ -70,10 +70,16 @@ const ProviderDef<ContentCatalogNotifier> contentCatalogProvider{[](StateContain
 
 ContentCatalogNotifier::ContentCatalogNotifier() : m_syncQueue(std::make_shared<FifoLock>()) {}
 
-ContentCatalogNotifier::~ContentCatalogNotifier() = default;
+ContentCatalogNotifier::~ContentCatalogNotifier() {
+    // Leaves the texts alone when someone else has installed an overlay since.
+    if (m_installedOverlay && i18n::remoteLocalizationOverlay() == m_installedOverlay) {
+        i18n::setRemoteLocalizationOverlay(TextNode::emptyTable());
+    }
+}
 
 void ContentCatalogNotifier::installResult(const ContentSyncResult& result) {
     i18n::setRemoteLocalizationOverlay(result.catalog().localizationTree());
+    m_installedOverlay = i18n::remoteLocalizationOverlay();
     container().get(contentSyncStatusProvider).set(result.status());
 }
 

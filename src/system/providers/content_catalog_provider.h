@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/l10n/text_tree.h"
 #include "core/models/content_sync_status.h"
 #include "system/platform/preference_store.h"
 #include "system/providers/state_container.h"
@@ -39,7 +40,8 @@ extern const ProviderDef<SettableHolder<bool>> newContentAvailableProvider;
 // and starts its own background sync.
 //
 // Every catalog published installs its translation overlay first, and its sync state is set
-// before the catalog, so a watcher of the catalog reads the matching state.
+// before the catalog, so a watcher of the catalog reads the matching state. The holder owns the
+// overlay it installed: when it goes away, the built-in texts are all that remain.
 //
 // Rebuilding (invalidate: the loading screen's retry, a market catalogue change) keeps the
 // previous catalog as the value until the new one is ready.
@@ -77,6 +79,8 @@ private:
     quint64 m_buildEpoch = 0;
     // The sync queue; shared with the syncs that hold it, so that it outlives this holder.
     std::shared_ptr<FifoLock> m_syncQueue;
+    // The translation overlay this holder installed last.
+    TextNodePtr m_installedOverlay;
 };
 
 extern const ProviderDef<ContentCatalogNotifier> contentCatalogProvider;

@@ -235,9 +235,10 @@ void CalculatorScreen::buildScreen() {
 
     m_descSlot = new QWidget;
     (new QVBoxLayout(m_descSlot))->setContentsMargins(0, 0, 0, 0);
-    m_form = new CalcForm(m_calcId, m_calculator->fields, m_values, m_shownLang,
-                          [this](const CalcValues& values) { onValuesChanged(values); });
-    m_form->setToday(todayOf(container()));
+    m_form = new CalcForm(
+        m_calcId, m_calculator->fields, m_values, m_shownLang,
+        [this](const CalcValues& values) { onValuesChanged(values); },
+        [this] { return todayOf(container()); });
 
     m_buttons = new QWidget;
     auto* buttons = new QHBoxLayout(m_buttons);

@@ -245,8 +245,7 @@ void CombinedAssessmentScreen::build() {
             card->form = new CalcForm(
                 id, calculator->fields, m_values.value(id), code,
                 [this, id](const CalcValues& values) { updateCalculatorValues(id, values); },
-                card->frame);
-            card->form->setToday(todayOf(container()));
+                [this] { return todayOf(container()); }, card->frame);
             cardColumn->addWidget(card->form);
             m_column->addWidget(card->frame);
             m_column->addSpacing(12);

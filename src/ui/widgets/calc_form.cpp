@@ -784,9 +784,11 @@ private:
 } // namespace
 
 CalcForm::CalcForm(QString calcId, QList<CalculatorField> fields, CalcValues values, QString lang,
-                   ChangeFn onChanged, QWidget* parent)
+                   ChangeFn onChanged, TodayFn today, QWidget* parent)
     : QWidget(parent), m_calcId(std::move(calcId)), m_fields(std::move(fields)),
-      m_values(std::move(values)), m_lang(std::move(lang)), m_onChanged(std::move(onChanged)) {
+      m_values(std::move(values)), m_lang(std::move(lang)), m_onChanged(std::move(onChanged)),
+      m_today(std::move(today)) {
+    Q_ASSERT(m_today);
     setObjectName(QStringLiteral("calcForm"));
     setProperty("calcId", m_calcId);
     m_layout = new QVBoxLayout(this);
@@ -896,10 +898,6 @@ QString CalcForm::numberText(const CalcValue& value) {
     }
     // The shortest digits that read back to the same number, without an exponent.
     return QString::number(value.numberValue(), 'f', QLocale::FloatingPointShortest);
-}
-
-QDate CalcForm::today() const {
-    return m_today.isValid() ? m_today : QDate::currentDate();
 }
 
 void CalcForm::setLang(const QString& lang) {

@@ -23,6 +23,9 @@ class CalcForm : public QWidget {
     Q_OBJECT
 public:
     using ChangeFn = std::function<void(const CalcValues&)>;
+    // Today as the owner's clock tells it, read whenever a date field needs it (a form left open
+    // over midnight sees the new day).
+    using TodayFn = std::function<QDate()>;
 
     // The longest text a number field takes: no clinical value needs more, and nothing longer
     // can overflow a conversion or widen a page.
@@ -39,7 +42,7 @@ public:
     };
 
     CalcForm(QString calcId, QList<CalculatorField> fields, CalcValues values, QString lang,
-             ChangeFn onChanged, QWidget* parent = nullptr);
+             ChangeFn onChanged, TodayFn today, QWidget* parent = nullptr);
     ~CalcForm() override;
 
     // The owner passes the current map after every change (and after a reset or when a shared
@@ -49,9 +52,8 @@ public:
     // Relabels every control.
     void setLang(const QString& lang);
     // Today, as the owner's clock tells it: the date fields offer no later date (or their
-    // stated days ahead) and open on it. Until set, the system's date.
-    void setToday(const QDate& today) { m_today = today; }
-    QDate today() const;
+    // stated days ahead) and open on it.
+    QDate today() const { return m_today(); }
     const CalcValues& values() const { return m_values; }
     // The marks the fields show now, in field order. They are up to date when the owner's
     // change handler runs.
@@ -103,8 +105,8 @@ private:
     QList<CalculatorField> m_fields;
     CalcValues m_values;
     QString m_lang;
-    QDate m_today;
     ChangeFn m_onChanged;
+    TodayFn m_today;
     QVBoxLayout* m_layout = nullptr;
     QList<Control*> m_controls;
 };

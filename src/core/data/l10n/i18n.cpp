@@ -114,6 +114,10 @@ void setRemoteLocalizationOverlay(TextNodePtr overlay) {
     mergedCache().clear();
 }
 
+TextNodePtr remoteLocalizationOverlay() {
+    return overlayRoot();
+}
+
 std::optional<QString> tSilent(const QString& key, const QString& lang) {
     return textOf(nodeAt(langMap(lang), key));
 }

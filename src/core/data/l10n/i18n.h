@@ -44,6 +44,8 @@ QString optLabel(const QString& calculatorId, const QString& field, const QStrin
 // Installs the translations of the current content catalog (language code -> nested table)
 // and drops every merged table built from the previous one.
 void setRemoteLocalizationOverlay(TextNodePtr overlay);
+// The overlay installed now (the empty table when there is none).
+TextNodePtr remoteLocalizationOverlay();
 
 // The table the lookups walk for a language: the built-in table, merged with the overlay entry
 // of that exact code when it is a non-empty table.
