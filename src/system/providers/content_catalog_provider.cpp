@@ -93,16 +93,78 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
     if (!cached) {
         co_return co_await downloadBlocking(std::move(bundled), store);
     }
-    const ContentSyncResult result = co_await service.resolveCachedCatalog(store, bundled);
+    // Only a start waits for the catalog; a rebuild keeps the previous one visible meanwhile,
+    // so it loads the whole cache at once, and the products never blink out of the lists.
+    std::optional<CachedStart> loaded;
+    if (state().hasValue()) {
+        ContentSyncResult whole = co_await service.resolveCachedCatalog(store, std::move(bundled));
+        loaded.emplace(CachedStart{std::move(whole), nullptr});
+    } else {
+        CachedStart steps = co_await service.resolveCachedStart(store, std::move(bundled));
+        loaded.emplace(std::move(steps));
+    }
+    const CachedStart& start = *loaded;
     if (!self) {
         co_return ContentCatalogPtr();
     }
-    installResult(result);
-    const bool force = result.status().errorCode() == ContentSyncErrorCode::cacheError;
+    installResult(start.first);
+    ContentCatalogPtr first = std::make_shared<const ContentCatalog>(start.first.catalog());
     // Queued now, so that whoever waits for the queue waits for it too; it begins once this
     // build has published its catalog.
-    backgroundSync(force, store);
-    co_return std::make_shared<const ContentCatalog>(result.catalog());
+    m_optionalPending = start.remainder != nullptr;
+    if (start.remainder) {
+        completeCachedStart(m_buildEpoch, first, start.remainder, store);
+    } else {
+        backgroundSync(start.first.status().errorCode() == ContentSyncErrorCode::cacheError,
+                       store);
+    }
+    co_return first;
+}
+
+QCoro::Task<> ContentCatalogNotifier::completeCachedStart(
+    quint64 epoch, ContentCatalogPtr first, std::shared_ptr<const CachedStartRemainder> remainder,
+    PreferenceStorePtr store) {
+    QPointer<ContentCatalogNotifier> self(this);
+    const std::shared_ptr<FifoLock> queue = m_syncQueue;
+    co_await queue->lock();
+    FifoLockGuard guard(*queue);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // after the build's publish
+    if (!self || epoch != m_buildEpoch) {
+        co_return; // rebuilt meanwhile: that build completes its own catalog
+    }
+    const ContentSyncService service = container().get(contentSyncServiceProvider).value();
+    std::optional<ContentSyncResult> whole;
+    try {
+        whole.emplace(co_await service.completeCachedStart(store, std::move(remainder)));
+    } catch (...) {
+        whole.reset();
+    }
+    if (!self || epoch != m_buildEpoch) {
+        co_return;
+    }
+    m_optionalPending = false;
+    if (!whole) {
+        Q_EMIT changed(); // the first step stays; nothing more is coming
+        co_return;
+    }
+    const std::optional<ContentCatalogPtr>& shown = state().value;
+    if (shown && shown->get() == first.get()) {
+        installResult(*whole);
+        ContentCatalogPtr complete = std::make_shared<const ContentCatalog>(whole->catalog());
+        if (state().loading) {
+            replaceValueKeepingLoading(std::move(complete)); // a user refresh decides the end
+        } else {
+            setValue(std::move(complete));
+        }
+    } else {
+        Q_EMIT changed();
+    }
+    try {
+        co_await performSyncNow(whole->status().errorCode() == ContentSyncErrorCode::cacheError,
+                                true, std::move(store));
+    } catch (...) {
+        // A background sync fails quietly; the next one runs as usual.
+    }
 }
 
 QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::downloadBlocking(ContentCatalog bundled,
@@ -117,6 +179,7 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::downloadBlocking(ContentC
         co_return ContentCatalogPtr();
     }
     installResult(result);
+    m_optionalPending = false;
     co_return std::make_shared<const ContentCatalog>(result.catalog());
 }
 
@@ -169,6 +232,7 @@ QCoro::Task<> ContentCatalogNotifier::performSyncNow(bool force, bool isBackgrou
         co_return; // rebuilt from a newer cache meanwhile
     }
     installResult(result);
+    m_optionalPending = false;
     setValue(std::make_shared<const ContentCatalog>(result.catalog()));
     if (result.status().newContentAvailable()) {
         container().get(newContentAvailableProvider).set(true);
@@ -178,7 +242,6 @@ QCoro::Task<> ContentCatalogNotifier::performSyncNow(bool force, bool isBackgrou
 QCoro::Task<> ContentCatalogNotifier::refreshNow() {
     QPointer<ContentCatalogNotifier> self(this);
     RefreshCount counting(m_userRefreshes);
-    const std::optional<ContentCatalogPtr> previous = state().value;
     setLoadingKeepingPrevious();
     std::exception_ptr failure;
     try {
@@ -208,6 +271,9 @@ QCoro::Task<> ContentCatalogNotifier::refreshNow() {
             .set(ContentSyncStatus(before.hasCache(), before.lastCheckedAt(),
                                    before.lastUpdatedAt(), before.contentVersion(), text,
                                    ContentSyncErrorCode::cacheError, before.nextCheckAt(), false));
+        // The catalog kept visible meanwhile (the start's whole catalog may have replaced its
+        // first step).
+        const std::optional<ContentCatalogPtr> previous = state().value;
         if (previous) {
             setValue(*previous);
         } else {
