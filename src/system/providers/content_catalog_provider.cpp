@@ -115,15 +115,15 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
     if (start.remainder) {
         completeCachedStart(m_buildEpoch, first, start.remainder, store);
     } else {
-        backgroundSync(start.first.status().errorCode() == ContentSyncErrorCode::cacheError,
-                       store);
+        backgroundSync(start.first.status().errorCode() == ContentSyncErrorCode::cacheError, store);
     }
     co_return first;
 }
 
-QCoro::Task<> ContentCatalogNotifier::completeCachedStart(
-    quint64 epoch, ContentCatalogPtr first, std::shared_ptr<const CachedStartRemainder> remainder,
-    PreferenceStorePtr store) {
+QCoro::Task<>
+ContentCatalogNotifier::completeCachedStart(quint64 epoch, ContentCatalogPtr first,
+                                            std::shared_ptr<const CachedStartRemainder> remainder,
+                                            PreferenceStorePtr store) {
     QPointer<ContentCatalogNotifier> self(this);
     const std::shared_ptr<FifoLock> queue = m_syncQueue;
     co_await queue->lock();

@@ -386,7 +386,8 @@ template <class T> QCoro::Task<T> onWorkerThread(std::function<T()> work) {
     co_return co_await future;
 }
 
-CompletedSnapshot completeSnapshot(const CachedStartRemainder& step, std::vector<OptionalChunkText> texts) {
+CompletedSnapshot completeSnapshot(const CachedStartRemainder& step,
+                                   std::vector<OptionalChunkText> texts) {
     CompletedSnapshot out;
     try {
         QList<std::optional<ContentBundle>> ordered;
@@ -407,8 +408,7 @@ CompletedSnapshot completeSnapshot(const CachedStartRemainder& step, std::vector
             } else {
                 try {
                     bundle.emplace(ContentBundleParser::parseMap(
-                        decodeVerifiedChunk(std::move(text.utf8), text.checksum, text.key),
-                        false));
+                        decodeVerifiedChunk(std::move(text.utf8), text.checksum, text.key), false));
                 } catch (...) {
                     // A damaged installed chunk leaves the catalogue out; the required content
                     // stays.
@@ -703,10 +703,10 @@ QCoro::Task<CachedStart> resolveCachedStartOn(ContentSyncService service,
                                               ContentCatalog bundled) {
     const ContentCacheStore store = storeOf(service, std::move(preferences), clockOf(service));
     const auto whole = [&store](CachedContent cached) {
-        return CachedStart{
-            ContentSyncResult(std::move(cached.catalog),
-                              store.readStatus(cached.hasCache, cached.lastError, cached.errorCode)),
-            nullptr};
+        return CachedStart{ContentSyncResult(std::move(cached.catalog),
+                                             store.readStatus(cached.hasCache, cached.lastError,
+                                                              cached.errorCode)),
+                           nullptr};
     };
     const std::optional<QString> manifestText = co_await store.readManifestJson();
     std::optional<ContentManifest> manifest;
@@ -731,8 +731,8 @@ QCoro::Task<CachedStart> resolveCachedStartOn(ContentSyncService service,
         co_return whole(co_await loadCachedCatalog(store, std::move(bundled)));
     }
 
-    auto remainder =
-        std::make_shared<CachedStartRemainder>(CachedStartRemainder{bundled, manifest->chunks(), {}});
+    auto remainder = std::make_shared<CachedStartRemainder>(
+        CachedStartRemainder{bundled, manifest->chunks(), {}});
     bool complete = true;
     std::optional<ContentCatalog> first;
     try {
@@ -1073,9 +1073,8 @@ QCoro::Task<CachedStart> ContentSyncService::resolveCachedStart(PreferenceStoreP
     return resolveCachedStartOn(*this, std::move(preferences), std::move(bundled));
 }
 
-QCoro::Task<ContentSyncResult>
-ContentSyncService::completeCachedStart(PreferenceStorePtr preferences,
-                                        std::shared_ptr<const CachedStartRemainder> remainder) const {
+QCoro::Task<ContentSyncResult> ContentSyncService::completeCachedStart(
+    PreferenceStorePtr preferences, std::shared_ptr<const CachedStartRemainder> remainder) const {
     return completeCachedStartOn(*this, std::move(preferences), std::move(remainder));
 }
 
