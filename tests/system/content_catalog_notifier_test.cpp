@@ -7,6 +7,7 @@
 #include "core/data/l10n/i18n.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
+#include "system/providers/market_products_provider.h"
 
 #include <QFile>
 
@@ -486,6 +487,10 @@ TEST_F(ContentCatalogNotifierTest, CachedStartShowsTheRequiredContentBeforeTheMa
         i18n::setRemoteLocalizationOverlay(nullptr);
 
         App app(w);
+        // Watched from before the start, as the market pages watch it.
+        auto& index = app.container.get(marketProductIndexProvider);
+        int indexChanges = 0;
+        QObject::connect(&index, &StateHolderBase::changed, [&] { ++indexChanges; });
         ContentCatalogNotifier& n = app.started();
         std::vector<std::string> dosings, market;
         std::vector<bool> pending;
@@ -506,6 +511,11 @@ TEST_F(ContentCatalogNotifierTest, CachedStartShowsTheRequiredContentBeforeTheMa
         EXPECT_EQ(app.published[1].requests, 0);
         EXPECT_FALSE(n.isLoadingOptionalContent());
         EXPECT_FALSE(app.status().errorCode().has_value());
+        // What the market pages and the monograph read follows the second step, once.
+        EXPECT_EQ(index.value().size(), 6);
+        EXPECT_EQ(indexChanges, 1);
+        EXPECT_EQ(app.container.get(marketProductsByDrugProvider).value().drugIds(),
+                  QStringList{QStringLiteral("d_a")});
         // The second step does not count as new content; only a new version does.
         EXPECT_EQ(app.flag(), row.flag);
         EXPECT_EQ(app.flagRaised, row.flag ? 1 : 0);

@@ -27,6 +27,9 @@ ContentSyncService defaultSyncService() {
     return service;
 }
 
+// How long after its first step a cached start begins to add the installed market catalogue.
+constexpr int optionalContentDelayMs = 500;
+
 // Counts a running user refresh for as long as it lives.
 class RefreshCount {
 public:
@@ -128,11 +131,16 @@ ContentCatalogNotifier::completeCachedStart(quint64 epoch, ContentCatalogPtr fir
     const std::shared_ptr<FifoLock> queue = m_syncQueue;
     co_await queue->lock();
     FifoLockGuard guard(*queue);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // after the build's publish
+    if (!self) {
+        co_return;
+    }
+    const ContentSyncService service = container().get(contentSyncServiceProvider).value();
+    // The first screen is built and drawn meanwhile, undisturbed by the worker's load.
+    const ClockPtr clock = service.clock ? service.clock : std::make_shared<SystemClock>();
+    co_await clock->delay(optionalContentDelayMs);
     if (!self || epoch != m_buildEpoch) {
         co_return; // rebuilt meanwhile: that build completes its own catalog
     }
-    const ContentSyncService service = container().get(contentSyncServiceProvider).value();
     std::optional<ContentSyncResult> whole;
     try {
         whole.emplace(co_await service.completeCachedStart(store, std::move(remainder)));
@@ -143,12 +151,10 @@ ContentCatalogNotifier::completeCachedStart(quint64 epoch, ContentCatalogPtr fir
         co_return;
     }
     m_optionalPending = false;
-    if (!whole) {
-        Q_EMIT changed(); // the first step stays; nothing more is coming
-        co_return;
-    }
     const std::optional<ContentCatalogPtr>& shown = state().value;
-    if (shown && shown->get() == first.get()) {
+    const bool firstShown = whole && shown && shown->get() == first.get();
+    first.reset(); // not kept through the sync below
+    if (firstShown) {
         installResult(*whole);
         ContentCatalogPtr complete = std::make_shared<const ContentCatalog>(whole->catalog());
         if (state().loading) {
@@ -157,11 +163,12 @@ ContentCatalogNotifier::completeCachedStart(quint64 epoch, ContentCatalogPtr fir
             setValue(std::move(complete));
         }
     } else {
-        Q_EMIT changed();
+        Q_EMIT changed(); // what is shown stays; nothing more is coming
     }
+    const bool force = whole && whole->status().errorCode() == ContentSyncErrorCode::cacheError;
+    whole.reset();
     try {
-        co_await performSyncNow(whole->status().errorCode() == ContentSyncErrorCode::cacheError,
-                                true, std::move(store));
+        co_await performSyncNow(force, true, std::move(store));
     } catch (...) {
         // A background sync fails quietly; the next one runs as usual.
     }

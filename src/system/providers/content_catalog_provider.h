@@ -74,6 +74,9 @@ public:
 
 protected:
     QCoro::Task<ContentCatalogPtr> build() override;
+    // For holders that publish catalogs of their own: whether the next one still lacks the
+    // installed market catalogue (read with it; nothing is emitted).
+    void markOptionalContentLoading(bool loading) { m_optionalPending = loading; }
 
 private:
     QCoro::Task<ContentCatalogPtr> downloadBlocking(ContentCatalog bundled,
