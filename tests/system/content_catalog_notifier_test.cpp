@@ -8,6 +8,7 @@
 #include "core/data/l10n/text_tree_json.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
+#include "system/providers/market_products_provider.h"
 
 #include <QFile>
 
@@ -57,6 +58,8 @@ struct Seen {
     std::string overlay;            // the English dosing text the lookups gave at that moment
     std::optional<QString> version; // of the sync state at that moment
     qsizetype requests;             // the back end's request count at that moment
+    std::string market;             // the market product ids
+    bool marketPending;             // the holder said the market catalogue was still coming
 };
 
 // One start of the application: a state container over the world's preference file (opened
@@ -99,7 +102,8 @@ struct App {
                 published.append(Seen{
                     drugDosing(**n.state().value),
                     i18n::t(QStringLiteral("drugs.d_a.dosing"), QStringLiteral("en")).toStdString(),
-                    status().contentVersion(), world.backend.requests().size()});
+                    status().contentVersion(), world.backend.requests().size(),
+                    marketIds(**n.state().value), n.isLoadingOptionalContent()});
             };
             QObject::connect(&n, &StateHolderBase::changed, record);
             // A build that needed no wait has published before anyone could watch.
@@ -422,4 +426,296 @@ TEST_F(ContentCatalogNotifierTest, RebuildKeepsThePreviousCatalogVisible) {
     EXPECT_EQ(emptyWhileLoading, 0);
     EXPECT_EQ(app.dosing(), "500 mg (v1)");
     EXPECT_TRUE(w.backend.requests().isEmpty());
+}
+
+namespace {
+
+// Version v1 cached and checked `daysLater` days before the start, with a market catalogue of
+// two chunks installed (three products each; the first chunk's first product belongs to d_a).
+// `manifestNamesMarket`: the content manifest lists the first market chunk too.
+// `changeFirst` edits the first market chunk before it is published.
+void cachedWithMarket(World& w, int daysLater, bool manifestNamesMarket = false,
+                      const std::function<void(Json&)>& changeFirst = {}) {
+    Json first = marketChunk("ma", 3);
+    first["items"]["marketProducts"][0]["linkedDrugId"] = "d_a";
+    if (changeFirst) {
+        changeFirst(first);
+    }
+    w.backend.publishChunk(marketKey, first);
+    w.backend.publishChunk(drugsKey, taggedDrugsChunk("v1"));
+    w.backend.publishChunk(flowchartsKey, flowchartsChunk("v1"));
+    w.backend.publishChunk(assistantsKey, assistantsChunk("v1"));
+    QStringList keys = requiredKeys;
+    if (manifestNamesMarket) {
+        keys.append(marketKey);
+    }
+    w.backend.publishManifest(QStringLiteral("v1"), keys);
+    w.folder.clock()->setNow(w.t0());
+    ASSERT_FALSE(w.sync(true).status().errorCode().has_value());
+    w.publishMarket(QStringLiteral("m1"), {{marketKey, first}, {marketKey2, marketChunk("mb", 3)}});
+    const OptionalContentResult downloaded = w.download();
+    ASSERT_TRUE(downloaded.success()) << str(downloaded.message());
+    w.folder.clock()->setNow(w.t0().addDays(daysLater));
+    w.backend.clearRequests();
+}
+
+const char* const allMarketIds = "mp_ma_0 mp_ma_1 mp_ma_2 mp_mb_0 mp_mb_1 mp_mb_2";
+
+// Rewrites the stored text of the chunk whose file name begins with `key.`.
+void editStoredChunk(World& w, const QString& key, const std::function<void(QByteArray&)>& edit) {
+    bool found = false;
+    for (const QString& name : w.folder.chunkFiles()) {
+        if (name.startsWith(key + u'.')) {
+            QFile file(w.folder.root() + QStringLiteral("/content_chunks/") + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray text = file.readAll();
+            edit(text);
+            file.resize(0);
+            file.seek(0);
+            file.write(text);
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found) << key.toStdString();
+}
+
+} // namespace
+
+TEST_F(ContentCatalogNotifierTest, CachedStartShowsTheRequiredContentBeforeTheMarketCatalogue) {
+    struct Row {
+        const char* name;
+        int daysSinceCheck;
+        std::vector<std::string> dosings; // of every catalog published, in order
+        std::vector<std::string> market;
+        std::vector<bool> pending;
+        bool flag;
+    };
+    const Row rows[] = {
+        {"checked yesterday: the cache in two steps, no request",
+         1,
+         {"500 mg (v1)", "500 mg (v1)"},
+         {"", allMarketIds},
+         {true, false},
+         false},
+        {"checked 8 days ago: the background sync follows the second step",
+         8,
+         {"500 mg (v1)", "500 mg (v1)", "500 mg (v2)"},
+         {"", allMarketIds, allMarketIds},
+         {true, false, false},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World w;
+        cachedWithMarket(w, row.daysSinceCheck);
+        publishTagged(w, "v2");
+        w.backend.clearRequests();
+        i18n::setRemoteLocalizationOverlay(nullptr);
+
+        App app(w);
+        // Watched from before the start, as the market pages watch it.
+        auto& index = app.container.get(marketProductIndexProvider);
+        int indexChanges = 0;
+        QObject::connect(&index, &StateHolderBase::changed, [&] { ++indexChanges; });
+        ContentCatalogNotifier& n = app.started();
+        std::vector<std::string> dosings, market;
+        std::vector<bool> pending;
+        for (const Seen& seen : app.published) {
+            dosings.push_back(seen.dosing);
+            market.push_back(seen.market);
+            pending.push_back(seen.marketPending);
+            // Each step carries the translations and the sync state of its content.
+            EXPECT_EQ(seen.overlay, "dosing " + seen.dosing.substr(8, 2));
+            EXPECT_EQ(seen.version, QString::fromStdString(seen.dosing.substr(8, 2)));
+        }
+        EXPECT_EQ(dosings, row.dosings);
+        EXPECT_EQ(market, row.market);
+        EXPECT_EQ(pending, row.pending);
+        ASSERT_GE(app.published.size(), 2);
+        // Both steps come from the cache alone.
+        EXPECT_EQ(app.published[0].requests, 0);
+        EXPECT_EQ(app.published[1].requests, 0);
+        EXPECT_FALSE(n.isLoadingOptionalContent());
+        EXPECT_FALSE(app.status().errorCode().has_value());
+        // What the market pages and the monograph read follows the second step, once.
+        EXPECT_EQ(index.value().size(), 6);
+        EXPECT_EQ(indexChanges, 1);
+        EXPECT_EQ(app.container.get(marketProductsByDrugProvider).value().drugIds(),
+                  QStringList{QStringLiteral("d_a")});
+        // The second step does not count as new content; only a new version does.
+        EXPECT_EQ(app.flag(), row.flag);
+        EXPECT_EQ(app.flagRaised, row.flag ? 1 : 0);
+    }
+}
+
+TEST_F(ContentCatalogNotifierTest, CachedStartWithoutAMarketCatalogueTakesOneStep) {
+    World w;
+    cachedTagged(w, "v1", 1);
+    App app(w);
+    ContentCatalogNotifier& n = app.started();
+    ASSERT_EQ(app.published.size(), 1);
+    EXPECT_EQ(app.published[0].dosing, "500 mg (v1)");
+    EXPECT_FALSE(app.published[0].marketPending);
+    EXPECT_FALSE(n.isLoadingOptionalContent());
+}
+
+TEST_F(ContentCatalogNotifierTest, ARefreshAskedBeforeTheMarketCatalogueArrivesHasTheLastWord) {
+    World w;
+    cachedWithMarket(w, 1);
+    publishTagged(w, "v2");
+    w.backend.clearRequests();
+    App app(w);
+    ContentCatalogNotifier& n = app.notifier();
+    bool refreshed = false;
+    bool asked = false;
+    // What a watcher saw while the refresh ran: the market ids of each change.
+    std::vector<std::pair<bool, std::string>> duringRefresh;
+    const auto watch = [&] {
+        if (!n.state().hasValue()) {
+            return;
+        }
+        if (asked && !refreshed) {
+            duringRefresh.emplace_back(n.state().loading, marketIds(**n.state().value));
+        }
+        if (!asked && !n.state().loading && n.isLoadingOptionalContent()) {
+            // The first step is shown: the user refreshes at once.
+            asked = true;
+            [](ContentCatalogNotifier* notifier, bool* done) -> QCoro::Task<> {
+                co_await notifier->refreshNow();
+                *done = true;
+            }(&n, &refreshed);
+        }
+    };
+    QObject::connect(&n, &StateHolderBase::changed, watch);
+    watch(); // the first step may be out before anyone watches
+    ASSERT_TRUE(waitUntil([&] { return refreshed; }, 60000));
+    ASSERT_TRUE(asked);
+    app.settle();
+
+    // The whole cached catalog replaced the first step while the refresh still ran (the dialog
+    // stays busy); the refresh's v2 came last.
+    ASSERT_FALSE(duringRefresh.empty());
+    EXPECT_EQ(duringRefresh.front(), (std::pair<bool, std::string>{true, ""}));
+    EXPECT_NE(std::find(duringRefresh.begin(), duringRefresh.end(),
+                        std::pair<bool, std::string>{true, allMarketIds}),
+              duringRefresh.end());
+    ASSERT_EQ(app.published.size(), 2);
+    EXPECT_EQ(app.published[0].dosing, "500 mg (v1)");
+    EXPECT_EQ(app.published[0].market, "");
+    EXPECT_EQ(app.published[1].dosing, "500 mg (v2)");
+    EXPECT_EQ(app.published[1].market, allMarketIds);
+    EXPECT_FALSE(n.state().loading);
+    EXPECT_FALSE(n.isLoadingOptionalContent());
+    EXPECT_FALSE(app.flag());
+    EXPECT_EQ(app.status().contentVersion(), QStringLiteral("v2"));
+}
+
+TEST_F(ContentCatalogNotifierTest, ARebuildBeforeTheMarketCatalogueArrivesDropsTheSecondStep) {
+    World w;
+    cachedWithMarket(w, 1);
+    App app(w);
+    ContentCatalogNotifier& n = app.notifier();
+    bool rebuilt = false;
+    const auto rebuildOnFirstStep = [&] {
+        if (!rebuilt && n.state().hasValue() && !n.state().loading &&
+            n.isLoadingOptionalContent()) {
+            rebuilt = true;
+            n.invalidate(); // as a market catalogue download or removal does
+        }
+    };
+    QObject::connect(&n, &StateHolderBase::changed, rebuildOnFirstStep);
+    rebuildOnFirstStep(); // the first step may be out before anyone watches
+    app.started();
+    ASSERT_TRUE(rebuilt);
+    // The rebuild's whole catalog, and nothing after it: the start's second step was dropped.
+    ASSERT_EQ(app.published.size(), 2);
+    EXPECT_EQ(app.published[0].market, "");
+    EXPECT_TRUE(app.published[0].marketPending);
+    EXPECT_EQ(app.published[1].market, allMarketIds);
+    EXPECT_FALSE(app.published[1].marketPending);
+    EXPECT_FALSE(n.isLoadingOptionalContent());
+}
+
+TEST_F(ContentCatalogNotifierTest, ADamagedMarketChunkEndsTheStartAsAWholeLoadWould) {
+    const auto breakChecksum = [](QByteArray& text) {
+        text.replace("Brand ", "Brend ");
+    };
+    const auto addBrokenLink = [](Json& chunk) {
+        chunk = content_test::bundle(
+            {{"marketProducts", chunk["items"]["marketProducts"]},
+             {"drugs", Json::array({content_test::drug("d_m", "See [X](drug:d_none).")})}},
+            "ma");
+    };
+    struct Row {
+        const char* name;
+        bool manifestNamesMarket;
+        std::function<void(QByteArray&)> stored; // the stored text, after the download
+        std::function<void(Json&)> published;    // the chunk, before it is published
+        std::string dosing;                      // of the whole catalog
+        std::string market;
+        std::optional<ContentSyncErrorCode> code;
+        std::string errorPart;
+        bool forcedSync;
+    };
+    const Row rows[] = {
+        {"an installed chunk that fails its checksum is left out",
+         false,
+         breakChecksum,
+         {},
+         "500 mg (v1)",
+         "mp_mb_0 mp_mb_1 mp_mb_2",
+         std::nullopt,
+         "",
+         false},
+        {"a chunk the manifest names that fails its checksum fails the cache",
+         true,
+         breakChecksum,
+         {},
+         "",
+         "",
+         ContentSyncErrorCode::cacheError,
+         "Invalid cached content: ContentBundleParseException: Content chunk "
+         "\"medical_content_market_products_1\" failed its cached checksum verification.",
+         true},
+        {"a chunk that links to an unknown drug fails the link check of the cache",
+         false,
+         {},
+         addBrokenLink,
+         "",
+         "",
+         ContentSyncErrorCode::cacheError,
+         "d_none",
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World w;
+        cachedWithMarket(w, 1, row.manifestNamesMarket, row.published);
+        if (row.stored) {
+            editStoredChunk(w, marketKey, row.stored);
+        }
+        // What a load of the whole cache gives.
+        const ContentSyncResult whole = w.fromCache();
+        EXPECT_EQ(drugDosing(whole.catalog()), row.dosing);
+        EXPECT_EQ(marketIds(whole.catalog()), row.market);
+        EXPECT_EQ(whole.status().errorCode(), row.code);
+        EXPECT_NE(str(whole.status().lastError()).find(row.errorPart), std::string::npos)
+            << str(whole.status().lastError());
+
+        App app(w);
+        app.started();
+        ASSERT_GE(app.published.size(), 2);
+        EXPECT_EQ(app.published[0].dosing, "500 mg (v1)");
+        EXPECT_TRUE(app.published[0].marketPending);
+        // The second step is the whole load's catalog and state.
+        EXPECT_EQ(app.published[1].dosing, row.dosing);
+        EXPECT_EQ(app.published[1].market, row.market);
+        EXPECT_FALSE(app.published[1].marketPending);
+        // A cache error forces the background sync although no check is due.
+        EXPECT_EQ(!w.backend.requests().isEmpty(), row.forcedSync) << w.requests();
+        if (!row.forcedSync) {
+            EXPECT_EQ(app.status().errorCode(), row.code);
+            EXPECT_EQ(app.published.size(), 2);
+        }
+    }
 }

@@ -42,7 +42,12 @@ using content_test::Json;
 // A catalog holder whose catalogs the test publishes; its own build yields none.
 class ScriptedCatalog : public ContentCatalogNotifier {
 public:
-    void publish(ContentCatalogPtr catalog) { setValue(std::move(catalog)); }
+    // `marketStillLoading`: the catalog is the first step of a start, still without the
+    // installed market catalogue.
+    void publish(ContentCatalogPtr catalog, bool marketStillLoading = false) {
+        markOptionalContentLoading(marketStillLoading);
+        setValue(std::move(catalog));
+    }
 
 protected:
     QCoro::Task<ContentCatalogPtr> build() override {
@@ -181,7 +186,9 @@ protected:
         KitFixture::TearDown();
     }
 
-    void publish(ContentCatalogPtr catalog) { m_catalog->publish(std::move(catalog)); }
+    void publish(ContentCatalogPtr catalog, bool marketStillLoading = false) {
+        m_catalog->publish(std::move(catalog), marketStillLoading);
+    }
 
     // The router's view at a width with `location` on top (pushed over the home screen when
     // asked).
@@ -399,6 +406,73 @@ TEST_F(MarketScreens, NotDownloadedViewOpensTheSettingsAndFollowsADownload) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/settings"));
     EXPECT_EQ(m_router->depth(), 3);
+}
+
+TEST_F(MarketScreens, WhileAStartStillAddsTheCatalogueThePagesWaitInsteadOfSayingNone) {
+    // How the start ends: the products arrive, or a damaged catalogue leaves them out.
+    for (const bool productsArrive : {true, false}) {
+        SCOPED_TRACE(productsArrive ? "the products arrive" : "the products stay out");
+        publish(smallCatalog(false), true);
+        open(QStringLiteral("/market-products"), 1000, true);
+        EXPECT_EQ(list()->listAreaState(), QStringLiteral("catalogueLoading"));
+        EXPECT_EQ(shownText(m_view.get(), QStringLiteral("notDownloadedText")),
+                  QStringLiteral("<none>"));
+        EXPECT_EQ(shown<QPushButton>(m_view.get(), QStringLiteral("openSettings")), nullptr);
+        // Another catalog of the same first step changes nothing.
+        publish(smallCatalog(false), true);
+        EXPECT_EQ(list()->listAreaState(), QStringLiteral("catalogueLoading"));
+
+        publish(smallCatalog(productsArrive), false);
+        QCoreApplication::processEvents();
+        if (productsArrive) {
+            EXPECT_EQ(list()->listAreaState(), QStringLiteral("list"));
+            EXPECT_EQ(rows(), allRows);
+        } else {
+            EXPECT_EQ(list()->listAreaState(), QStringLiteral("notDownloaded"));
+            EXPECT_EQ(shownText(m_view.get(), QStringLiteral("notDownloadedText")),
+                      QStringLiteral("Piyasa ilaçları henüz indirilmedi."));
+        }
+
+        // A product page opened meanwhile waits too, then shows the product or the notice.
+        publish(smallCatalog(false), true);
+        open(QStringLiteral("/market-products/mp_parol"), 1000, true);
+        ASSERT_NE(detail(), nullptr);
+        EXPECT_NE(shown<QWidget>(m_view.get(), QStringLiteral("marketProductLoading")), nullptr);
+        EXPECT_EQ(shownText(m_view.get(), QStringLiteral("marketProductNotFound")),
+                  QStringLiteral("<none>"));
+        publish(smallCatalog(productsArrive), false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown<QWidget>(m_view.get(), QStringLiteral("marketProductLoading")), nullptr);
+        if (productsArrive) {
+            EXPECT_EQ(shownText(m_view.get(), QStringLiteral("marketProductBrand")),
+                      QStringLiteral("Parol 500 mg"));
+        } else {
+            EXPECT_EQ(shownText(m_view.get(), QStringLiteral("marketProductNotFound")),
+                      QStringLiteral("Eşleşen ürün bulunamadı."));
+        }
+    }
+
+    // What the waiting list looks like.
+    const struct {
+        bool dark;
+        int width;
+        const char* lang;
+    } looks[] = {{false, 1280, "tr"}, {false, 1280, "en"}, {false, 1280, "de"},
+                 {true, 420, "tr"},   {false, 420, "de"},  {true, 1280, "en"}};
+    publish(smallCatalog(false), true);
+    for (const auto& look : looks) {
+        setDark(look.dark);
+        setLang(QString::fromLatin1(look.lang));
+        QWidget* view = open(QStringLiteral("/market-products"), look.width, true);
+        QTest::qWait(50);
+        EXPECT_EQ(list()->listAreaState(), QStringLiteral("catalogueLoading"));
+        expectScreenshot(view,
+                         QStringLiteral("market_catalogue_loading_%1_%2_%3")
+                             .arg(look.dark ? "dark" : "light")
+                             .arg(look.width)
+                             .arg(QString::fromLatin1(look.lang)),
+                         look.dark);
+    }
 }
 
 TEST_F(MarketScreens, CardsOpenTheirProductByClickAndKeyboard) {

@@ -27,6 +27,9 @@ ContentSyncService defaultSyncService() {
     return service;
 }
 
+// How long after its first step a cached start begins to add the installed market catalogue.
+constexpr int optionalContentDelayMs = 500;
+
 // Counts a running user refresh for as long as it lives.
 class RefreshCount {
 public:
@@ -99,16 +102,82 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
     if (!cached) {
         co_return co_await downloadBlocking(std::move(bundled), store);
     }
-    const ContentSyncResult result = co_await service.resolveCachedCatalog(store, bundled);
+    // Only a start waits for the catalog; a rebuild keeps the previous one visible meanwhile,
+    // so it loads the whole cache at once, and the products never blink out of the lists.
+    std::optional<CachedStart> loaded;
+    if (state().hasValue()) {
+        ContentSyncResult whole = co_await service.resolveCachedCatalog(store, std::move(bundled));
+        loaded.emplace(CachedStart{std::move(whole), nullptr});
+    } else {
+        CachedStart steps = co_await service.resolveCachedStart(store, std::move(bundled));
+        loaded.emplace(std::move(steps));
+    }
+    const CachedStart& start = *loaded;
     if (!self) {
         co_return ContentCatalogPtr();
     }
-    installResult(result);
-    const bool force = result.status().errorCode() == ContentSyncErrorCode::cacheError;
+    installResult(start.first);
+    ContentCatalogPtr first = std::make_shared<const ContentCatalog>(start.first.catalog());
     // Queued now, so that whoever waits for the queue waits for it too; it begins once this
     // build has published its catalog.
-    backgroundSync(force, store);
-    co_return std::make_shared<const ContentCatalog>(result.catalog());
+    m_optionalPending = start.remainder != nullptr;
+    if (start.remainder) {
+        completeCachedStart(m_buildEpoch, first, start.remainder, store);
+    } else {
+        backgroundSync(start.first.status().errorCode() == ContentSyncErrorCode::cacheError, store);
+    }
+    co_return first;
+}
+
+QCoro::Task<>
+ContentCatalogNotifier::completeCachedStart(quint64 epoch, ContentCatalogPtr first,
+                                            std::shared_ptr<const CachedStartRemainder> remainder,
+                                            PreferenceStorePtr store) {
+    QPointer<ContentCatalogNotifier> self(this);
+    const std::shared_ptr<FifoLock> queue = m_syncQueue;
+    co_await queue->lock();
+    FifoLockGuard guard(*queue);
+    if (!self) {
+        co_return;
+    }
+    const ContentSyncService service = container().get(contentSyncServiceProvider).value();
+    // The first screen is built and drawn meanwhile, undisturbed by the worker's load.
+    const ClockPtr clock = service.clock ? service.clock : std::make_shared<SystemClock>();
+    co_await clock->delay(optionalContentDelayMs);
+    if (!self || epoch != m_buildEpoch) {
+        co_return; // rebuilt meanwhile: that build completes its own catalog
+    }
+    std::optional<ContentSyncResult> whole;
+    try {
+        whole.emplace(co_await service.completeCachedStart(store, std::move(remainder)));
+    } catch (...) {
+        whole.reset();
+    }
+    if (!self || epoch != m_buildEpoch) {
+        co_return;
+    }
+    m_optionalPending = false;
+    const std::optional<ContentCatalogPtr>& shown = state().value;
+    const bool firstShown = whole && shown && shown->get() == first.get();
+    first.reset(); // not kept through the sync below
+    if (firstShown) {
+        installResult(*whole);
+        ContentCatalogPtr complete = std::make_shared<const ContentCatalog>(whole->catalog());
+        if (state().loading) {
+            replaceValueKeepingLoading(std::move(complete)); // a user refresh decides the end
+        } else {
+            setValue(std::move(complete));
+        }
+    } else {
+        Q_EMIT changed(); // what is shown stays; nothing more is coming
+    }
+    const bool force = whole && whole->status().errorCode() == ContentSyncErrorCode::cacheError;
+    whole.reset();
+    try {
+        co_await performSyncNow(force, true, std::move(store));
+    } catch (...) {
+        // A background sync fails quietly; the next one runs as usual.
+    }
 }
 
 QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::downloadBlocking(ContentCatalog bundled,
@@ -123,6 +192,7 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::downloadBlocking(ContentC
         co_return ContentCatalogPtr();
     }
     installResult(result);
+    m_optionalPending = false;
     co_return std::make_shared<const ContentCatalog>(result.catalog());
 }
 
@@ -175,6 +245,7 @@ QCoro::Task<> ContentCatalogNotifier::performSyncNow(bool force, bool isBackgrou
         co_return; // rebuilt from a newer cache meanwhile
     }
     installResult(result);
+    m_optionalPending = false;
     setValue(std::make_shared<const ContentCatalog>(result.catalog()));
     if (result.status().newContentAvailable()) {
         container().get(newContentAvailableProvider).set(true);
@@ -184,7 +255,6 @@ QCoro::Task<> ContentCatalogNotifier::performSyncNow(bool force, bool isBackgrou
 QCoro::Task<> ContentCatalogNotifier::refreshNow() {
     QPointer<ContentCatalogNotifier> self(this);
     RefreshCount counting(m_userRefreshes);
-    const std::optional<ContentCatalogPtr> previous = state().value;
     setLoadingKeepingPrevious();
     std::exception_ptr failure;
     try {
@@ -214,6 +284,9 @@ QCoro::Task<> ContentCatalogNotifier::refreshNow() {
             .set(ContentSyncStatus(before.hasCache(), before.lastCheckedAt(),
                                    before.lastUpdatedAt(), before.contentVersion(), text,
                                    ContentSyncErrorCode::cacheError, before.nextCheckAt(), false));
+        // The catalog kept visible meanwhile (the start's whole catalog may have replaced its
+        // first step).
+        const std::optional<ContentCatalogPtr> previous = state().value;
         if (previous) {
             setValue(*previous);
         } else {

@@ -39,6 +39,14 @@ extern const ProviderDef<SettableHolder<bool>> newContentAvailableProvider;
 // after its sync began (a market catalogue download or removal): the rebuild read a newer cache
 // and starts its own background sync.
 //
+// A cached start with the optional market catalogue installed publishes in two steps: first
+// the catalog of the required content (so that the first screen need not wait for tens of
+// thousands of products), then, as the first turn of the sync queue, the whole catalog, exactly
+// as a load of the whole cache gives it (a damaged market chunk fails or is left out as it
+// always is). The background sync of the start follows in the same turn, forced when the whole
+// load met a cache error. The second step is dropped when the catalog was rebuilt meanwhile;
+// during a user refresh it replaces the visible catalog without ending the refresh.
+//
 // Every catalog published installs its translation overlay first, and its sync state is set
 // before the catalog, so a watcher of the catalog reads the matching state. The holder owns the
 // overlay it installed: when it goes away, the built-in texts are all that remain.
@@ -62,19 +70,30 @@ public:
     // Completes once every sync queued so far has ended.
     QCoro::Task<> syncsSettled();
 
+    // The catalog shown is the first step of a cached start: the installed market catalogue is
+    // still being added, so an empty product list means "not yet", not "none".
+    bool isLoadingOptionalContent() const { return m_optionalPending; }
+
 protected:
     QCoro::Task<ContentCatalogPtr> build() override;
+    // For holders that publish catalogs of their own: whether the next one still lacks the
+    // installed market catalogue (read with it; nothing is emitted).
+    void markOptionalContentLoading(bool loading) { m_optionalPending = loading; }
 
 private:
     QCoro::Task<ContentCatalogPtr> downloadBlocking(ContentCatalog bundled,
                                                     PreferenceStorePtr store);
     QCoro::Task<> backgroundSync(bool force, PreferenceStorePtr store);
+    QCoro::Task<> completeCachedStart(quint64 epoch, ContentCatalogPtr first,
+                                      std::shared_ptr<const CachedStartRemainder> remainder,
+                                      PreferenceStorePtr store);
     QCoro::Task<> syncNow(bool force, PreferenceStorePtr store, bool isBackground = false);
     QCoro::Task<> performSyncNow(bool force, bool isBackground, PreferenceStorePtr store);
     // Overlay, then sync state; the caller publishes the catalog.
     void installResult(const ContentSyncResult& result);
 
     int m_userRefreshes = 0;
+    bool m_optionalPending = false;
     // Counts the builds begun; a sync result from before the latest one is stale.
     quint64 m_buildEpoch = 0;
     // The sync queue; shared with the syncs that hold it, so that it outlives this holder.

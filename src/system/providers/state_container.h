@@ -124,6 +124,11 @@ protected:
         m_lastBuildSucceeded = true;
         Q_EMIT changed();
     }
+    // Replaces the value a running operation keeps visible, leaving it loading.
+    void replaceValueKeepingLoading(T value) {
+        m_state.value = std::move(value);
+        Q_EMIT changed();
+    }
     void setLoadingKeepingPrevious() {
         m_state.loading = true;
         Q_EMIT changed();

@@ -9,9 +9,13 @@
 #include "core/services/json_reader.h"
 #include "core/text/text_rules.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCryptographicHash>
+#include <QFuture>
 #include <QHash>
+#include <QPromise>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +27,14 @@
 
 namespace ccs = content_cache_store;
 namespace records = content_record_access;
+
+// A start from the cache in two steps: the snapshot's required chunks as the first step parsed
+// and link-checked them, for the second step to add the optional ones in manifest order.
+struct CachedStartRemainder {
+    ContentCatalog bundled;
+    QList<ContentManifestChunk> chunks;   // the manifest's, in its order
+    QHash<QString, ContentBundle> parsed; // chunk name -> bundle, of the required chunks
+};
 
 namespace optional_content {
 
@@ -274,6 +286,34 @@ QCoro::Task<QList<ContentBundle>> loadCachedOptionalBundles(ContentCacheStore st
     co_return bundles;
 }
 
+// The legacy single bundle, with the installed market catalogue, after the snapshot (if any)
+// failed with `lastError`; else `bundled` with no cache.
+QCoro::Task<CachedContent> loadLegacyCache(ContentCacheStore store, ContentCatalog bundled,
+                                           std::optional<QString> lastError,
+                                           std::optional<ContentSyncErrorCode> errorCode) {
+    const auto failed = [&lastError, &errorCode](const QString& error) {
+        lastError = QStringLiteral("Invalid cached content: ") + error;
+        errorCode = ContentSyncErrorCode::cacheError;
+    };
+    std::optional<QString> bundleText = co_await store.readBundleJson();
+    if (bundleText) {
+        std::optional<QString> failure;
+        try {
+            const QByteArray utf8 = bundleText->toUtf8();
+            bundleText.reset();
+            const ContentBundle bundle = ContentBundleParser::parseJson(utf8);
+            QList<ContentBundle> bundles{bundle};
+            bundles.append(co_await loadCachedOptionalBundles(store, {}));
+            co_return CachedContent{mergeAll(bundled, bundles), std::nullopt, true, lastError,
+                                    errorCode};
+        } catch (...) {
+            failure = currentExceptionText();
+        }
+        failed(*failure);
+    }
+    co_return CachedContent{std::move(bundled), std::nullopt, false, lastError, errorCode};
+}
+
 QCoro::Task<CachedContent> loadCachedCatalog(ContentCacheStore store, ContentCatalog bundled) {
     std::optional<QString> lastError;
     std::optional<ContentSyncErrorCode> errorCode;
@@ -313,24 +353,88 @@ QCoro::Task<CachedContent> loadCachedCatalog(ContentCacheStore store, ContentCat
         }
         failed(*failure);
     }
+    co_return co_await loadLegacyCache(std::move(store), std::move(bundled), lastError, errorCode);
+}
 
-    std::optional<QString> bundleText = co_await store.readBundleJson();
-    if (bundleText) {
-        std::optional<QString> failure;
-        try {
-            const QByteArray utf8 = bundleText->toUtf8();
-            bundleText.reset();
-            const ContentBundle bundle = ContentBundleParser::parseJson(utf8);
-            QList<ContentBundle> bundles{bundle};
-            bundles.append(co_await loadCachedOptionalBundles(store, {}));
-            co_return CachedContent{mergeAll(bundled, bundles), std::nullopt, true, lastError,
-                                    errorCode};
-        } catch (...) {
-            failure = currentExceptionText();
+// One optional chunk as read for the second step; `strict` when the manifest names it (a fault
+// then fails the snapshot), else an installed chunk that a fault leaves out.
+struct OptionalChunkText {
+    QString key;
+    QString checksum;
+    QByteArray utf8;
+    bool strict = false;
+    qsizetype position = 0; // in the bundle list of the second step
+};
+
+// What the second step's worker makes of the whole snapshot: the catalog, or the text of the
+// first fault.
+struct CompletedSnapshot {
+    std::optional<ContentCatalog> catalog;
+    QString failure;
+};
+
+// Runs `work` on a thread of the global pool; the calling coroutine resumes on its own thread
+// with the result. `work` must share nothing that changes.
+template <class T> QCoro::Task<T> onWorkerThread(std::function<T()> work) {
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
+CompletedSnapshot completeSnapshot(const CachedStartRemainder& step,
+                                   std::vector<OptionalChunkText> texts) {
+    CompletedSnapshot out;
+    try {
+        QList<std::optional<ContentBundle>> ordered;
+        for (const ContentManifestChunk& chunk : step.chunks) {
+            if (content_manifest::isOptionalChunkKey(chunk.key())) {
+                ordered.append(std::nullopt);
+            } else {
+                const auto parsed = step.parsed.constFind(chunkName(chunk.key(), chunk.checksum()));
+                ordered.append(parsed == step.parsed.cend() ? std::nullopt
+                                                            : std::optional(parsed.value()));
+            }
         }
-        failed(*failure);
+        for (OptionalChunkText& text : texts) {
+            std::optional<ContentBundle> bundle;
+            if (text.strict) {
+                bundle.emplace(ContentBundleParser::parseMap(
+                    decodeVerifiedChunk(std::move(text.utf8), text.checksum, text.key), false));
+            } else {
+                try {
+                    bundle.emplace(ContentBundleParser::parseMap(
+                        decodeVerifiedChunk(std::move(text.utf8), text.checksum, text.key), false));
+                } catch (...) {
+                    // A damaged installed chunk leaves the catalogue out; the required content
+                    // stays.
+                }
+            }
+            while (ordered.size() <= text.position) {
+                ordered.append(std::nullopt);
+            }
+            ordered[text.position] = std::move(bundle);
+        }
+        QList<ContentBundle> bundles;
+        for (std::optional<ContentBundle>& bundle : ordered) {
+            if (bundle) {
+                bundles.append(std::move(*bundle));
+            }
+        }
+        ordered.clear();
+        ContentLinkValidator::validateBundles(bundles, step.bundled);
+        ContentCatalog catalog = mergeAll(step.bundled, bundles);
+        // Built here, so that installing the overlay costs the interface thread nothing.
+        catalog.localizationTree();
+        out.catalog.emplace(std::move(catalog));
+    } catch (...) {
+        out.failure = currentExceptionText();
     }
-    co_return CachedContent{std::move(bundled), std::nullopt, false, lastError, errorCode};
+    return out;
 }
 
 // One sync run from the manifest request on.
@@ -594,6 +698,141 @@ QCoro::Task<ContentSyncResult> resolveCachedOn(ContentSyncService service,
         store.readStatus(cached.hasCache, cached.lastError, cached.errorCode));
 }
 
+QCoro::Task<CachedStart> resolveCachedStartOn(ContentSyncService service,
+                                              PreferenceStorePtr preferences,
+                                              ContentCatalog bundled) {
+    const ContentCacheStore store = storeOf(service, std::move(preferences), clockOf(service));
+    const auto whole = [&store](CachedContent cached) {
+        return CachedStart{ContentSyncResult(std::move(cached.catalog),
+                                             store.readStatus(cached.hasCache, cached.lastError,
+                                                              cached.errorCode)),
+                           nullptr};
+    };
+    const std::optional<QString> manifestText = co_await store.readManifestJson();
+    std::optional<ContentManifest> manifest;
+    if (manifestText) {
+        try {
+            manifest.emplace(ContentManifest::parseJson(manifestText->toUtf8()));
+        } catch (...) {
+            manifest.reset();
+        }
+    }
+    bool optional = false;
+    if (manifest) {
+        for (const ContentManifestChunk& chunk : manifest->chunks()) {
+            optional = optional || content_manifest::isOptionalChunkKey(chunk.key());
+        }
+        const ChunkChecksums installed = co_await store.readOptionalChunkChecksums();
+        optional = optional || !installed.isEmpty();
+    }
+    if (!optional) {
+        // Nothing to leave for later (or a cache that does not read as a snapshot): the whole
+        // load at once, with its own account of any fault.
+        co_return whole(co_await loadCachedCatalog(store, std::move(bundled)));
+    }
+
+    auto remainder = std::make_shared<CachedStartRemainder>(
+        CachedStartRemainder{bundled, manifest->chunks(), {}});
+    bool complete = true;
+    std::optional<ContentCatalog> first;
+    try {
+        QList<ContentBundle> bundles;
+        for (const ContentManifestChunk& chunk : manifest->chunks()) {
+            if (content_manifest::isOptionalChunkKey(chunk.key())) {
+                continue;
+            }
+            std::optional<QByteArray> text =
+                co_await store.readChunkUtf8(chunk.key(), chunk.checksum());
+            if (!text) {
+                complete = false;
+                break;
+            }
+            ContentBundle bundle = ContentBundleParser::parseMap(
+                decodeVerifiedChunk(std::move(*text), chunk.checksum(), chunk.key()), false);
+            remainder->parsed.insert(chunkName(chunk.key(), chunk.checksum()), bundle);
+            bundles.append(std::move(bundle));
+        }
+        if (complete) {
+            ContentLinkValidator::validateBundles(bundles, bundled);
+            first.emplace(mergeAll(bundled, bundles));
+        }
+    } catch (...) {
+        first.reset();
+    }
+    if (!first) {
+        // The required chunks fail on their own: the whole load reports it as it always has.
+        co_return whole(co_await loadCachedCatalog(store, std::move(bundled)));
+    }
+    co_return CachedStart{ContentSyncResult(std::move(*first), store.readStatus(true)),
+                          std::move(remainder)};
+}
+
+QCoro::Task<ContentSyncResult>
+completeCachedStartOn(ContentSyncService service, PreferenceStorePtr preferences,
+                      std::shared_ptr<const CachedStartRemainder> remainder) {
+    const ContentCacheStore store = storeOf(service, std::move(preferences), clockOf(service));
+    // The optional chunks are read here, in the order the whole load reads them: those the
+    // manifest names, then the other installed ones.
+    std::vector<OptionalChunkText> texts;
+    std::optional<QString> readFailure;
+    try {
+        QSet<QString> named;
+        qsizetype position = 0;
+        for (const ContentManifestChunk& chunk : remainder->chunks) {
+            const qsizetype at = position++;
+            if (!content_manifest::isOptionalChunkKey(chunk.key())) {
+                named.insert(chunkName(chunk.key(), chunk.checksum()));
+                continue;
+            }
+            std::optional<QByteArray> text =
+                co_await store.readChunkUtf8(chunk.key(), chunk.checksum());
+            if (!text) {
+                continue;
+            }
+            named.insert(chunkName(chunk.key(), chunk.checksum()));
+            texts.push_back(
+                OptionalChunkText{chunk.key(), chunk.checksum(), std::move(*text), true, at});
+        }
+        const ChunkChecksums installed = co_await store.readOptionalChunkChecksums();
+        for (auto it = installed.cbegin(); it != installed.cend(); ++it) {
+            if (named.contains(chunkName(it.key(), it.value()))) {
+                continue;
+            }
+            std::optional<QByteArray> text;
+            try {
+                text = co_await store.readChunkUtf8(it.key(), it.value());
+            } catch (...) {
+                text.reset();
+            }
+            if (text) {
+                texts.push_back(
+                    OptionalChunkText{it.key(), it.value(), std::move(*text), false, position++});
+            }
+        }
+    } catch (...) {
+        readFailure = currentExceptionText();
+    }
+
+    CompletedSnapshot done;
+    if (readFailure) {
+        done.failure = *readFailure;
+    } else {
+        std::function<CompletedSnapshot()> work = [remainder, texts = std::move(texts)]() mutable {
+            return completeSnapshot(*remainder, std::move(texts));
+        };
+        done = co_await onWorkerThread(std::move(work));
+    }
+    if (done.catalog) {
+        co_return ContentSyncResult(std::move(*done.catalog), store.readStatus(true));
+    }
+    CachedContent legacy = co_await loadLegacyCache(
+        store, remainder->bundled, QStringLiteral("Invalid cached content: ") + done.failure,
+        ContentSyncErrorCode::cacheError);
+    co_return ContentSyncResult(
+        std::move(legacy.catalog),
+        store.readStatus(legacy.hasCache, legacy.lastError, legacy.errorCode));
+}
+
 QCoro::Task<ContentSyncResult> resolveOn(ContentSyncService service, PreferenceStorePtr preferences,
                                          ContentCatalog bundled, bool force) {
     const ClockPtr clock = clockOf(service);
@@ -827,6 +1066,16 @@ QCoro::Task<ContentSyncResult>
 ContentSyncService::resolveCachedCatalog(PreferenceStorePtr preferences,
                                          ContentCatalog bundled) const {
     return resolveCachedOn(*this, std::move(preferences), std::move(bundled));
+}
+
+QCoro::Task<CachedStart> ContentSyncService::resolveCachedStart(PreferenceStorePtr preferences,
+                                                                ContentCatalog bundled) const {
+    return resolveCachedStartOn(*this, std::move(preferences), std::move(bundled));
+}
+
+QCoro::Task<ContentSyncResult> ContentSyncService::completeCachedStart(
+    PreferenceStorePtr preferences, std::shared_ptr<const CachedStartRemainder> remainder) const {
+    return completeCachedStartOn(*this, std::move(preferences), std::move(remainder));
 }
 
 QCoro::Task<ContentSyncResult> ContentSyncService::resolveCatalog(PreferenceStorePtr preferences,

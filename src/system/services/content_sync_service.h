@@ -115,6 +115,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What is stored of the optional market catalogue. Immutable.
@@ -184,6 +185,16 @@ QString chunkCorrupt(const QString& key);
 
 } // namespace optional_content
 
+// What a start from the cache still has to load after its first catalog (opaque).
+struct CachedStartRemainder;
+
+// The first step of a start from the cache.
+struct CachedStart {
+    ContentSyncResult first;
+    // Null when `first` is already the whole cached catalog.
+    std::shared_ptr<const CachedStartRemainder> remainder;
+};
+
 struct ContentSyncService {
     // Receives each phase of a download, on the interface thread, in order, each at most once.
     using PhaseCallback = std::function<void(OptionalContentPhase)>;
@@ -231,6 +242,24 @@ struct ContentSyncService {
     // bundle, else to `bundled`). No network.
     QCoro::Task<ContentSyncResult> resolveCachedCatalog(PreferenceStorePtr preferences,
                                                         ContentCatalog bundled) const;
+
+    // A start from the cache in two steps, so that the first screen need not wait for the
+    // optional market catalogue. `first` is the catalog of the cached snapshot's required
+    // chunks with the stored status; when market catalogue chunks are installed, `remainder`
+    // holds what completeCachedStart needs to add them. Without a remainder (nothing optional
+    // installed, a legacy cache, or a snapshot that fails on its own) `first` is exactly what
+    // resolveCachedCatalog gives. No network.
+    QCoro::Task<CachedStart> resolveCachedStart(PreferenceStorePtr preferences,
+                                                ContentCatalog bundled) const;
+
+    // The second step: the whole cached catalog, exactly as resolveCachedCatalog would give it
+    // (verification, link checks, failures and their texts alike), reusing the required chunks
+    // the first step parsed. The chunk files are read on the calling thread; decoding,
+    // verifying, parsing, the link check and the merge run on a worker thread while the
+    // calling thread stays free.
+    QCoro::Task<ContentSyncResult>
+    completeCachedStart(PreferenceStorePtr preferences,
+                        std::shared_ptr<const CachedStartRemainder> remainder) const;
 
     // A sync, as described at the top; `force` contacts the back end even when no check is due.
     QCoro::Task<ContentSyncResult> resolveCatalog(PreferenceStorePtr preferences,

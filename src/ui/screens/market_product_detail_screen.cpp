@@ -9,6 +9,7 @@
 #include "ui/router.h"
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
@@ -90,6 +91,20 @@ void MarketProductDetailScreen::fill() {
     title->setMaxLines(2);
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("marketProductTitle"));
+    if (!m_found && container().get(contentCatalogProvider).isLoadingOptionalContent()) {
+        // A start is still adding the installed catalogue: the product may yet come.
+        CorAppBar* bar = makeAppBar(title, {}, false);
+        bar->setBackVisible(true);
+        setAppBar(bar);
+        auto* wait = new QWidget();
+        wait->setObjectName(QStringLiteral("marketProductLoading"));
+        auto* column = new QVBoxLayout(wait);
+        column->addStretch(1);
+        column->addWidget(new CircularProgress(36, wait), 0, Qt::AlignCenter);
+        column->addStretch(1);
+        setBody(wait);
+        return;
+    }
     if (!m_found) {
         CorAppBar* bar = makeAppBar(title, {}, false);
         bar->setBackVisible(true);

@@ -13,6 +13,7 @@
 #include "ui/screens/market_products_model.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
+#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/cor_search_bar.h"
@@ -47,6 +48,7 @@ MarketProductsScreen::MarketProductsScreen(StateContainer& container, Router& ro
     m_model->setDrugFilter(m_drugFilter);
     m_model->setIndex(container.get(marketProductIndexProvider).value());
     m_wasEmpty = m_model->marketIndex().isEmpty();
+    m_wasLoading = catalogueStillLoading();
     connect(&container.get(marketProductIndexProvider), &StateHolderBase::changed, this,
             &MarketProductsScreen::indexChanged);
     connect(&container.get(marketProductGroupsProvider), &StateHolderBase::changed, this,
@@ -102,7 +104,19 @@ void MarketProductsScreen::indexChanged() {
     updateListArea();
 }
 
+bool MarketProductsScreen::catalogueStillLoading() const {
+    return container().get(contentCatalogProvider).isLoadingOptionalContent();
+}
+
 void MarketProductsScreen::catalogChanged() {
+    const bool loading = catalogueStillLoading();
+    if (loading != m_wasLoading) {
+        m_wasLoading = loading;
+        if (m_model->marketIndex().isEmpty()) {
+            refill(); // the loading view and the not-downloaded view swap
+            return;
+        }
+    }
     if (!m_drugFilter || !m_banner) {
         return;
     }
@@ -182,6 +196,16 @@ QWidget* MarketProductsScreen::buildNotDownloaded() {
     open->setCursor(Qt::PointingHandCursor);
     connect(open, &QPushButton::clicked, this, [this] { router().push(routes::settings()); });
     column->addWidget(open, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return view;
+}
+
+QWidget* MarketProductsScreen::buildLoading() {
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("catalogueLoading"));
+    auto* column = new QVBoxLayout(view);
+    column->addStretch(1);
+    column->addWidget(new CircularProgress(36, view), 0, Qt::AlignCenter);
     column->addStretch(2);
     return view;
 }
@@ -291,7 +315,8 @@ void MarketProductsScreen::fill() {
         m_banner = nullptr;
         m_bannerBox = nullptr;
         m_bannerClose = nullptr;
-        m_area->addWidget(buildNotDownloaded());
+        // While a start still adds the installed catalogue, an empty index means "not yet".
+        m_area->addWidget(m_wasLoading ? buildLoading() : buildNotDownloaded());
         column->addWidget(m_area, 1);
     } else {
         const int columnLimit = isNarrow() ? QWIDGETSIZE_MAX : columnWidth;

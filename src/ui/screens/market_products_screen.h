@@ -58,6 +58,8 @@ private:
     void updateListArea();
     QWidget* buildTop();
     QWidget* buildNotDownloaded();
+    QWidget* buildLoading();
+    bool catalogueStillLoading() const;
     bool isNarrow() const { return width() < narrowBelow; }
 
     // The query typed so far; the search field writes it on every edit by the user.
@@ -72,5 +74,7 @@ private:
     QPointer<QWidget> m_bannerClose;
     QList<CorChoiceChip*> m_chips;
     bool m_wasEmpty = true;
+    // The installed market catalogue was still being added to the catalog shown.
+    bool m_wasLoading = false;
     bool m_wasNarrow = false;
 };
