@@ -185,7 +185,7 @@ TEST(CalcForm, ValuesOutsideTheRangeOrUnreadableAreMarkedOnTheField) {
         QLineEdit* edit = harness.edit(QStringLiteral("weight"));
         QTest::keyClicks(edit, QString::fromUtf8(c.typed));
         auto* mark = harness.control(QStringLiteral("weight"))
-                         ->findChild<QLabel*>(QStringLiteral("calcFieldWarning"));
+                         ->findChild<TextLabel*>(QStringLiteral("calcFieldWarning"));
         ASSERT_TRUE(mark);
         const QString expected = QString::fromUtf8(c.mark);
         EXPECT_EQ(mark->isVisibleTo(harness.form) ? mark->text() : QString(), expected)

@@ -106,7 +106,7 @@ protected:
     static QString fieldMark(CalculatorScreen* screen, const QString& key) {
         for (QWidget* child : screen->form()->findChildren<QWidget*>()) {
             if (child->property("fieldKey").toString() == key) {
-                auto* mark = child->findChild<QLabel*>(QStringLiteral("calcFieldWarning"));
+                auto* mark = child->findChild<TextLabel*>(QStringLiteral("calcFieldWarning"));
                 return mark && mark->isVisibleTo(screen) ? mark->text() : QString();
             }
         }

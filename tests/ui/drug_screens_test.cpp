@@ -4,6 +4,7 @@
 #include "core/data/l10n/i18n.h"
 #include "system/platform/launcher.h"
 #include "ui/app_router.h"
+#include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/screens/drug_detail_screen.h"

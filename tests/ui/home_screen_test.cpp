@@ -6,6 +6,7 @@
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
 #include "ui/corvell_app.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/home_sections.h"
@@ -651,7 +652,7 @@ TEST_F(HomeScreenTest, NewContentDialogShowsOnceAndItsAnswersClearTheFlag) {
     EXPECT_EQ(openDialogs("newContentDialog"), 1);
 
     QDialog* dialog = openDialog("newContentDialog");
-    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("newContentTitle"))->text(),
+    EXPECT_EQ(dialog->findChild<TextLabel*>(QStringLiteral("newContentTitle"))->text(),
               i18n::t("newContent.title", "en"));
     // Escape and the close request leave it open.
     QTest::keyClick(dialog, Qt::Key_Escape);

@@ -3,6 +3,7 @@
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/corvell_app.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/screens/content_loading_screen.h"
 
@@ -68,8 +69,8 @@ protected:
         });
     }
 
-    QLabel* label(QWidget* root, const char* name) {
-        return root->findChild<QLabel*>(QString::fromLatin1(name));
+    TextLabel* label(QWidget* root, const char* name) {
+        return root->findChild<TextLabel*>(QString::fromLatin1(name));
     }
     bool showsLoadingScreen(CorvellApp& app) {
         auto* loading = app.findChild<ContentLoadingScreen*>();

@@ -3,6 +3,7 @@
 // severity colours, section and card accents, links). The background is taken from the screen
 // as drawn: the colour most of the text's box shows.
 
+#include "core/data/l10n/i18n.h"
 #include "core/models/content_catalog.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/favorites_provider.h"
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -158,6 +160,51 @@ protected:
         return found;
     }
 
+    // The contrast of one text as drawn, after scrolling it into view: the colour it is given
+    // laid over the colour most of its box shows. Nothing when no shown text matches; `match`
+    // is the text itself or "#" and an object name.
+    std::optional<std::pair<double, QString>> drawnContrast(const QString& match) const {
+        QWidget* found = nullptr;
+        QColor ink;
+        QString text;
+        const auto matches = [&](QWidget* widget, const QString& shown) {
+            return widget->isVisible() &&
+                   (match.startsWith(QLatin1Char('#')) ? widget->objectName() == match.mid(1)
+                                                       : shown == match);
+        };
+        for (TextLabel* label : m_view->findChildren<TextLabel*>()) {
+            if (!found && matches(label, label->text())) {
+                found = label;
+                ink = label->color();
+                text = label->text();
+            }
+        }
+        for (QLabel* label : m_view->findChildren<QLabel*>()) {
+            if (!found && matches(label, label->text())) {
+                found = label;
+                ink = label->palette().color(label->foregroundRole());
+                text = label->text();
+            }
+        }
+        if (!found) {
+            return std::nullopt;
+        }
+        for (QWidget* w = found->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                scroll->ensureWidgetVisible(found, 0, 0);
+                QCoreApplication::processEvents();
+                break;
+            }
+        }
+        const QImage picture = m_view->grab().toImage();
+        const QRect box(found->mapTo(m_view.get(), QPoint(0, 0)), found->size());
+        const QColor ground = groundOf(picture, box);
+        const QColor shown = AppTheme::over(ink, ground);
+        return std::make_pair(
+            AppTheme::contrastRatio(shown, ground),
+            QStringLiteral("\"%1\" (%2 on %3)").arg(text.left(40), shown.name(), ground.name()));
+    }
+
     // Texts in a hue of their own: not the greys and near-whites of body text.
     static bool isAccent(const QColor& color) {
         return color.hslSaturationF() > 0.3 && color.lightnessF() > 0.08 &&
@@ -215,6 +262,35 @@ TEST_F(TextContrastTest, EveryTextReadsOnItsGroundInBothThemes) {
             const QStringList found = unreadable(&accents);
             EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1String("\n")).toStdString();
             EXPECT_GT(accents, 0) << "no accent text looked at";
+        }
+    }
+}
+
+TEST_F(TextContrastTest, MutedGreyTextsReadOnTheirGroundInBothThemes) {
+    // Small print, hints and labels in the theme's muted grey, as drawn where they stand.
+    struct Case {
+        const char* path;
+        QStringList texts; // a text as shown, or "#" and the label's object name
+    };
+    const QList<Case> cases = {
+        {"/calc/map",
+         {i18n::t(QStringLiteral("ui.reference"), QStringLiteral("en")) + QStringLiteral(": "),
+          i18n::t(QStringLiteral("ui.standardFormula"), QStringLiteral("en")),
+          QStringLiteral("#emptyResultTitle"), QStringLiteral("#emptyResultText"),
+          QStringLiteral("#footerDisclaimer"), QStringLiteral("#footerText"),
+          QStringLiteral("#footerFallback")}},
+    };
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const Case& c : cases) {
+            show(QString::fromLatin1(c.path), 900);
+            for (const QString& text : c.texts) {
+                SCOPED_TRACE(text.toStdString() + (dark ? " dark" : " light"));
+                const auto contrast = drawnContrast(text);
+                ASSERT_TRUE(contrast.has_value()) << "not shown";
+                EXPECT_GE(contrast->first, 4.5)
+                    << contrast->second.toStdString() << " " << contrast->first << ":1";
+            }
         }
     }
 }

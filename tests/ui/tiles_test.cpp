@@ -2,6 +2,7 @@
 #include "core/data/score_rules.h"
 #include "system/providers/favorites_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/screens/home_sections.h"
 #include "ui/theme/app_theme.h"
@@ -342,7 +343,7 @@ TEST_F(TilesTest, BannerChipsCloseThePageThenOpenTheCalculator) {
     ASSERT_EQ(chips.size(), 2);
     EXPECT_EQ(chips[0]->text(), QStringLiteral("Wells LE"));
     EXPECT_EQ(chips[1]->text(), QStringLiteral("Genf"));
-    const auto message = banner->findChild<QLabel*>();
+    const auto message = banner->findChild<TextLabel*>(QStringLiteral("ruleMessage"));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), QStringLiteral("PERC positiv → LE kann nicht ausgeschlossen werden. "
                                               "Wells-LE und revidierten Genf-Score berechnen."));
@@ -387,11 +388,11 @@ TEST_F(TilesTest, BannerChipOnTheFirstPageOnlyPushes) {
 TEST_F(TilesTest, BannerWithoutRouterShowsOnlyTheMessage) {
     RuleBanner banner(ruleNamed(QStringLiteral("rules.qsofa2")), QStringLiteral("tr"), nullptr);
     EXPECT_TRUE(banner.findChildren<QAbstractButton*>().isEmpty());
-    const auto message = banner.findChild<QLabel*>();
+    // A kit text label: the message is always shown as plain text.
+    const auto message = banner.findChild<TextLabel*>(QStringLiteral("ruleMessage"));
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->text().startsWith(
         QStringLiteral("qSOFA ≥2 → Enfeksiyon şüphesinde kötü sonlanım riski yüksek.")));
-    EXPECT_EQ(message->textFormat(), Qt::PlainText);
 }
 
 TEST_F(TilesTest, Screenshots) {

@@ -143,8 +143,12 @@ QSize TextLabel::sizeHint() const {
 QSize TextLabel::minimumSizeHint() const {
     const QFontMetricsF metrics(font());
     const int oneChar = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("M"))));
+    // Until a layout has given it a width, the label counts at the width it would like: its
+    // default width is no width it will be shown at, and a window sized by it would keep the
+    // height of many short lines.
+    const int laidOutWidth = testAttribute(Qt::WA_Resized) ? width() : sizeHint().width();
     const int height = m_wrap == Wrap::elide ? int(std::ceil(lineSpacing()))
-                                             : heightForWidth(std::max(width(), oneChar));
+                                             : heightForWidth(std::max(laidOutWidth, oneChar));
     return {oneChar, height};
 }
 

@@ -577,12 +577,12 @@ QWidget* CalculatorScreen::makeDescCard() {
         } else {
             line->setLayout(lineLayout);
         }
+        const QColor muted = theme.mutedOn(theme.cardColor);
         lineLayout->addWidget(
             makeLabel(i18n::t(QStringLiteral("ui.reference"), language) + QStringLiteral(": "),
-                      styled(12, QFont::DemiBold, theme.smallBodyText)),
+                      styled(12, QFont::DemiBold, muted)),
             0, Qt::AlignTop);
-        TextStyle italic =
-            styled(12, QFont::Normal, address ? theme.primary : theme.smallBodyText, true);
+        TextStyle italic = styled(12, QFont::Normal, address ? theme.primary : muted, true);
         italic.underline = address.has_value();
         TextLabel* text =
             makeLabel(i18n::plainText(reference), italic, TextLabel::Wrap::wrapAnywhere);
@@ -601,11 +601,12 @@ QWidget* CalculatorScreen::makeDescCard() {
             badgeLayout->setContentsMargins(0, 0, 0, 0);
             badgeLayout->setSpacing(4);
             columnOf(badge->column(), 8, 4, 10, 4, 0)->addLayout(badgeLayout);
-            badgeLayout->addWidget(material_icon::makeLabel(QStringLiteral("functions_rounded"), 14,
-                                                            theme.smallBodyText));
+            const QColor badgeInk = theme.mutedOn(theme.surfaceContainerHighest);
+            badgeLayout->addWidget(
+                material_icon::makeLabel(QStringLiteral("functions_rounded"), 14, badgeInk));
             badgeLayout->addWidget(
                 makeLabel(i18n::t(QStringLiteral("ui.standardFormula"), language),
-                          styled(11.5, QFont::Medium, theme.smallBodyText)));
+                          styled(11.5, QFont::Medium, badgeInk)));
             column->addWidget(badge, 0, Qt::AlignLeft);
         }
     }
@@ -767,7 +768,8 @@ QWidget* CalculatorScreen::makeSourceCard() {
     column->addLayout(header);
     const QString shown = reference.isEmpty() ? *address : i18n::plainText(reference);
     column->addWidget(makeLabel(
-        shown, styled(12, QFont::Normal, address ? theme.primary : theme.smallBodyText, true),
+        shown,
+        styled(12, QFont::Normal, address ? theme.primary : theme.mutedOn(theme.cardColor), true),
         TextLabel::Wrap::wrapAnywhere));
     return card;
 }
@@ -775,7 +777,10 @@ QWidget* CalculatorScreen::makeSourceCard() {
 QWidget* CalculatorScreen::makeEmptyResultHint() {
     const QString language = lang();
     const AppTheme& theme = this->theme();
-    auto* box = new Card(CardLook::faint(theme));
+    const CardLook look = CardLook::faint(theme);
+    // The hint's texts are the muted grey, as dark (light) as they must be to read on the box.
+    const QColor muted = theme.mutedOn(AppTheme::over(look.fill, theme.pageBackground));
+    auto* box = new Card(look);
     box->setObjectName(QStringLiteral("emptyResultHint"));
     box->setMinimumHeight(220);
     QVBoxLayout* column = columnOf(box->column(), 20, 28, 20, 28, 10);
@@ -783,12 +788,12 @@ QWidget* CalculatorScreen::makeEmptyResultHint() {
     auto* circle = makeIconTile(QStringLiteral("calculate_outlined"), theme.primary, 72, 40, 0.08);
     column->addWidget(circle, 0, Qt::AlignHCenter);
     TextLabel* title = makeLabel(i18n::t(QStringLiteral("ui.calculate"), language),
-                                 styled(14, QFont::DemiBold, theme.smallBodyText));
+                                 styled(14, QFont::DemiBold, muted));
+    title->setObjectName(QStringLiteral("emptyResultTitle"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    TextLabel* hint =
-        makeLabel(emptyResultHint(language),
-                  styled(12, QFont::Normal, AppTheme::withOpacity(theme.smallBodyText, 0.8)));
+    TextLabel* hint = makeLabel(emptyResultHint(language), styled(12, QFont::Normal, muted));
+    hint->setObjectName(QStringLiteral("emptyResultText"));
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
     column->addStretch(1);
@@ -868,10 +873,11 @@ void CalculatorScreen::openLinkedSummary() {
     }
     const QString reference = referenceText(m_calcId, language);
     if (!reference.isEmpty()) {
-        column->addWidget(makeLabel(i18n::t(QStringLiteral("ui.reference"), language) +
-                                        QStringLiteral(": ") + i18n::plainText(reference),
-                                    styled(12, QFont::Normal, theme.smallBodyText, true),
-                                    TextLabel::Wrap::wrapAnywhere));
+        column->addWidget(
+            makeLabel(i18n::t(QStringLiteral("ui.reference"), language) + QStringLiteral(": ") +
+                          i18n::plainText(reference),
+                      styled(12, QFont::Normal, theme.mutedOn(theme.pageBackground), true),
+                      TextLabel::Wrap::wrapAnywhere));
     }
     auto* proceed = new QPushButton(i18n::t(QStringLiteral("ui.continue"), language));
     proceed->setObjectName(QStringLiteral("summaryContinue"));

@@ -2,11 +2,13 @@
 
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -14,15 +16,12 @@
 
 namespace {
 
-QLabel* makeText(const QString& text, int pixelSize, bool bold, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
+TextLabel* makeText(const QString& text, int pixelSize, bool bold, QWidget* parent) {
+    TextStyle style;
+    style.pixelSize = pixelSize;
+    style.weight = bold ? QFont::Bold : QFont::Normal;
+    auto* label = makeTextLabel(text, style, TextLabel::Wrap::wrapWords, parent);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;
 }
 
@@ -88,7 +87,12 @@ ContentLoadingScreen::ContentLoadingScreen(StateContainer& container, QWidget* p
         m_errorMessage = makeText(QString(), 14, false, m_errorView);
         m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
         m_errorMessage->setMaximumWidth(520);
-        column->addWidget(m_errorMessage, 0, Qt::AlignHCenter);
+        // The message takes the column's width up to 520 pixels, centred beyond that.
+        auto* messageRow = new QHBoxLayout();
+        messageRow->addStretch(1);
+        messageRow->addWidget(m_errorMessage, 100);
+        messageRow->addStretch(1);
+        column->addLayout(messageRow);
         auto* retry = new QPushButton(QString::fromUtf8("Tekrar Dene"), m_errorView);
         retry->setObjectName(QStringLiteral("retryButton"));
         retry->setCursor(Qt::PointingHandCursor);
@@ -142,13 +146,16 @@ void ContentLoadingScreen::applyTheme() {
     if (auto* progress = findChild<CircularProgress*>()) {
         progress->setColor(theme.primary);
     }
+    for (TextLabel* label : findChildren<TextLabel*>()) {
+        const bool secondary = label->objectName() == QLatin1String("loadingSubtitle") ||
+                               label->objectName() == QLatin1String("errorMessage");
+        label->setColor(secondary ? theme.mutedOn(theme.pageBackground) : theme.titleText);
+    }
     setStyleSheet(
         QStringLiteral("#contentLoadingScreen { background: %1; }"
                        "#contentLoadingScreen QLabel { color: %2; background: transparent; }"
-                       "#loadingSubtitle, #errorMessage { color: %3; }"
-                       "#loadingTile { background: %4; border-radius: 18px; }"
-                       "#retryButton { background: %5; color: white; border: none;"
+                       "#loadingTile { background: %3; border-radius: 18px; }"
+                       "#retryButton { background: %4; color: white; border: none;"
                        " border-radius: 20px; padding: 10px 22px; font-weight: 600; }")
-            .arg(c(theme.pageBackground), c(theme.titleText), c(theme.smallBodyText), c(tint),
-                 c(theme.primary)));
+            .arg(c(theme.pageBackground), c(theme.titleText), c(tint), c(theme.primary)));
 }

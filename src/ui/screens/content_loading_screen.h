@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class StateContainer;
-class QLabel;
+class TextLabel;
 class QStackedLayout;
 
 // Shown in place of every screen until the first content catalog exists: a loading view, or
@@ -25,5 +25,5 @@ private:
     QWidget* m_loadingView = nullptr;
     QWidget* m_errorView = nullptr;
     QWidget* m_emptyView = nullptr;
-    QLabel* m_errorMessage = nullptr;
+    TextLabel* m_errorMessage = nullptr;
 };

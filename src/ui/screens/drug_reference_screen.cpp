@@ -6,6 +6,7 @@
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/kit/page_max_width.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
@@ -38,21 +39,10 @@ namespace {
 
 constexpr int chipRowHeight = 58;
 
-QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
-                   QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+TextLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+                      QWidget* parent) {
+    return makeTextLabel(text, TextStyle{double(pixelSize), weight, color},
+                         TextLabel::Wrap::wrapWords, parent);
 }
 
 // A thin line that fades out towards both ends.
@@ -104,9 +94,8 @@ QWidget* makeTitle(const AppTheme& theme, const QString& text) {
     auto* label = plainLabel(text, 17, QFont::Bold, theme.appBarForeground, nullptr);
     label->setObjectName(QStringLiteral("drugsTitle"));
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    label->setMinimumWidth(0);
-    const int lineHeight = label->fontMetrics().height();
-    label->setMaximumHeight(2 * lineHeight + 2);
+    label->setMaxLines(2);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
 

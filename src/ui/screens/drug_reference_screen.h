@@ -2,6 +2,7 @@
 
 #include "core/services/drug_list_view.h"
 
+#include "ui/kit/text_label.h"
 #include "ui/screens/screen_scaffold.h"
 
 #include <QPointer>
@@ -80,7 +81,7 @@ private:
     QPointer<QStackedWidget> m_stack;
     QPointer<QScrollArea> m_listScroll;
     QPointer<DrugRowsView> m_rows;
-    QPointer<QLabel> m_empty;
+    QPointer<TextLabel> m_empty;
     QPointer<QLabel> m_badge;
     QPointer<CorBottomNav> m_nav;
 };

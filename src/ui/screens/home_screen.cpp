@@ -13,6 +13,7 @@
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/tap_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
 #include "ui/screens/home_sections.h"
@@ -354,27 +355,16 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 24, 24, 16);
         column->setSpacing(16);
-        auto* titleLabel = new QLabel(title, this);
+        auto* titleLabel = makeTextLabel(title, TextStyle{20, QFont::Bold, theme.titleText},
+                                         TextLabel::Wrap::wrapWords, this);
         titleLabel->setObjectName(QStringLiteral("newContentTitle"));
-        titleLabel->setTextFormat(Qt::PlainText);
-        titleLabel->setWordWrap(true);
-        QFont titleFont = titleLabel->font();
-        titleFont.setPixelSize(20);
-        titleFont.setWeight(QFont::Bold);
-        titleLabel->setFont(titleFont);
-        titleLabel->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(colorText(theme.titleText)));
         column->addWidget(titleLabel);
 
-        auto* message = new QLabel(i18n::t(QStringLiteral("newContent.message"), lang), this);
+        auto* message =
+            makeTextLabel(i18n::t(QStringLiteral("newContent.message"), lang),
+                          TextStyle{AppTheme::mediumBodySize, QFont::Normal, theme.titleText},
+                          TextLabel::Wrap::wrapWords, this);
         message->setObjectName(QStringLiteral("newContentMessage"));
-        message->setTextFormat(Qt::PlainText);
-        message->setWordWrap(true);
-        QFont messageFont = message->font();
-        messageFont.setPixelSize(AppTheme::mediumBodySize);
-        message->setFont(messageFont);
-        message->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(colorText(theme.titleText)));
         column->addWidget(message);
 
         auto* buttons = new QHBoxLayout();

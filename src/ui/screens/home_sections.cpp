@@ -9,6 +9,7 @@
 #include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -673,18 +674,12 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
     headerRow->setContentsMargins(16, 16, m_asDialog ? 8 : 16, 12);
     headerRow->setSpacing(10);
     headerRow->addWidget(material_icon::makeLabel(m_condition.icon, 22, accent, header));
-    auto* title = new QLabel(
+    auto* title = makeTextLabel(
         i18n::plainText(i18n::t(QStringLiteral("conditions.") + m_condition.conditionId, m_lang)),
-        header);
+        TextStyle{theme.titleMedium.pixelSize, QFont::Bold, theme.titleText},
+        TextLabel::Wrap::wrapWords, header);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("sheetTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(theme.titleMedium.pixelSize);
-    titleFont.setWeight(QFont::Bold);
-    title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(theme.titleText.name(QColor::HexArgb)));
     headerRow->addWidget(title, 1);
     if (m_asDialog) {
         auto* closeButton = new QPushButton(header);

@@ -113,6 +113,10 @@ struct AppTheme {
     // reaches a contrast of 4.5:1, else darkened (light theme) or lightened (dark theme) in
     // small steps until it does. Fills and bars keep the accent itself.
     QColor readableOn(const QColor& color, const QColor& ground) const;
+    // The muted grey of small print and hints, as drawn on the opaque `ground`: the theme's
+    // smallBodyText where it reaches 4.5:1 there, else darkened (light theme) or lightened
+    // (dark theme) just enough.
+    QColor mutedOn(const QColor& ground) const { return readableOn(smallBodyText, ground); }
     // The WCAG contrast ratio of two opaque colours (1 .. 21).
     static double contrastRatio(const QColor& a, const QColor& b);
     // The platform-gate page's own colours in this theme.

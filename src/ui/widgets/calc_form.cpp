@@ -156,10 +156,8 @@ public:
         m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         m_edit->setMaxLength(CalcForm::numberMaxLength);
         m_edit->setText(CalcForm::numberText(value));
-        m_warning = new QLabel(this);
+        m_warning = new TextLabel(QString(), this);
         m_warning->setObjectName(QStringLiteral("calcFieldWarning"));
-        m_warning->setTextFormat(Qt::PlainText);
-        m_warning->setWordWrap(true);
         m_warning->setFont(fontOf(12, QFont::Medium));
         m_warning->hide();
         layout()->addWidget(m_warning);
@@ -291,7 +289,7 @@ private:
     QLineEdit* m_edit = nullptr;
     QLabel* m_icon = nullptr;
     QLabel* m_unit = nullptr;
-    QLabel* m_warning = nullptr;
+    TextLabel* m_warning = nullptr;
     QString m_warningText;
 };
 

@@ -3,6 +3,7 @@
 #include "core/data/all_calculators.h"
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/modal_backdrop.h"
+#include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_choice_chip.h"
@@ -204,8 +205,9 @@ void CombinedSelectionDialog::buildHeader() {
         material_icon::makeLabel(QStringLiteral("checklist"), 24, theme.primary, header));
     TextStyle titleStyle = theme.titleLarge;
     titleStyle.color = theme.titleText;
-    auto* title =
-        plainLabel(i18n::t(QStringLiteral("ui.selectScores"), m_lang), titleStyle, header);
+    auto* title = makeTextLabel(i18n::t(QStringLiteral("ui.selectScores"), m_lang), titleStyle,
+                                TextLabel::Wrap::wrapWords, header);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("selectionTitle"));
     row->addWidget(title, 1);
     auto* close = new QToolButton(header);
@@ -289,7 +291,9 @@ void CombinedSelectionDialog::buildList() {
             new IconTile(calculator->icon, QColor::fromRgba(calculator->iconColor), 32, 18, row));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(1);
-        auto* name = plainLabel(i18n::plainText(i18n::calcShort(id, m_lang)), nameStyle, row);
+        // A long name is cut with "…" like the description under it; it never widens the list.
+        auto* name = makeTextLabel(i18n::plainText(i18n::calcShort(id, m_lang)), nameStyle,
+                                   TextLabel::Wrap::elide, row);
         name->setObjectName(QStringLiteral("selectionName"));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(name);
@@ -323,7 +327,7 @@ void CombinedSelectionDialog::buildFooter() {
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(20, 12, 16, 14);
     row->setSpacing(12);
-    TextStyle countStyle{14, QFont::Medium, theme.smallBodyText};
+    TextStyle countStyle{14, QFont::Medium, theme.mutedOn(theme.surface)};
     m_count = plainLabel(QString(), countStyle, footer);
     m_count->setObjectName(QStringLiteral("selectionCount"));
     row->addWidget(m_count, 1);

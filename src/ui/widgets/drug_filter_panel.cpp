@@ -3,6 +3,7 @@
 #include "core/data/l10n/i18n.h"
 #include "core/services/drug_list_view.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/material_icon.h"
@@ -199,20 +200,11 @@ private:
     QLabel* m_label = nullptr;
 };
 
-QLabel* groupTitleLabel(const QString& text, const AppTheme& theme, QWidget* parent) {
-    auto* label = new QLabel(parent);
+TextLabel* groupTitleLabel(const QString& text, const AppTheme& theme, QWidget* parent) {
+    auto* label = makeTextLabel(
+        text, TextStyle{13, QFont::Bold, AppTheme::withOpacity(theme.titleText, 0.75)},
+        TextLabel::Wrap::wrapWords, parent);
     label->setObjectName(QStringLiteral("drugFilterGroupTitle"));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QFont f = label->font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::Bold);
-    label->setFont(f);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::withOpacity(theme.titleText, 0.75));
-    label->setPalette(palette);
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/drug_page_parts.h"
 
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/linked_text.h"
 #include "ui/widgets/material_icon.h"
@@ -35,21 +36,10 @@ QColor cardBorder(const AppTheme& theme) {
     return AppTheme::withOpacity(theme.divider, theme.isDark ? 0.6 : 0.8);
 }
 
-QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
-                   QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+TextLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+                      QWidget* parent) {
+    return makeTextLabel(text, TextStyle{double(pixelSize), weight, color},
+                         TextLabel::Wrap::wrapWords, parent);
 }
 
 // The icon square and the title of a card.
@@ -171,7 +161,7 @@ QString SectionCard::shownText() const {
     if (auto* linked = qobject_cast<LinkedText*>(m_body)) {
         return linked->shownPlainText();
     }
-    if (auto* label = qobject_cast<QLabel*>(m_body)) {
+    if (auto* label = qobject_cast<TextLabel*>(m_body)) {
         return label->text();
     }
     return {};
@@ -205,9 +195,17 @@ BrandNamesCard::BrandNamesCard(const AppTheme& theme, const QString& title,
     auto* tags = new QWidget(this);
     auto* flow = new FlowLayout(tags, 8);
     for (const QString& name : names) {
-        auto* tag = plainLabel(name, 13, QFont::DemiBold, accent, tags);
+        auto* tag = new QLabel(tags);
+        tag->setTextFormat(Qt::PlainText);
+        tag->setText(name);
+        QFont tagFont = tag->font();
+        tagFont.setPixelSize(13);
+        tagFont.setWeight(QFont::DemiBold);
+        tag->setFont(tagFont);
+        QPalette tagPalette = tag->palette();
+        tagPalette.setColor(QPalette::WindowText, accent);
+        tag->setPalette(tagPalette);
         tag->setObjectName(QStringLiteral("brandTag"));
-        tag->setWordWrap(false);
         tag->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         tag->setContentsMargins(10, 4, 10, 4);
         tag->setStyleSheet(QStringLiteral("QLabel#brandTag { background: %1; border: 1px solid %2;"
@@ -314,8 +312,11 @@ MarketProductsCard::MarketProductsCard(const AppTheme& theme,
         column->addWidget(button);
     }
     if (!view.moreText.isEmpty()) {
+        // The faded title colour, darkened (lightened) until it reads on the card.
+        const QColor faded =
+            AppTheme::over(AppTheme::withOpacity(theme.titleText, 0.6), cardFill(theme));
         m_more = plainLabel(view.moreText, 13, QFont::Normal,
-                            AppTheme::withOpacity(theme.titleText, 0.6), this);
+                            theme.readableOn(faded, cardFill(theme)), this);
         m_more->setObjectName(QStringLiteral("marketProductsMore"));
         column->addWidget(m_more);
     }
@@ -372,7 +373,9 @@ SourceCard::SourceCard(const AppTheme& theme, const drug_monograph_view::SourceV
                                                      AppTheme::withOpacity(accent, 0.8), header),
                             0, Qt::AlignVCenter);
     column->addWidget(header);
+    // A reference is read whole: a long address or identifier in it breaks where the line ends.
     m_reference = plainLabel(view.reference, 13, QFont::Normal, theme.titleText, this);
+    m_reference->setWrap(TextLabel::Wrap::wrapAnywhere);
     m_reference->setObjectName(QStringLiteral("sourceReference"));
     column->addWidget(m_reference);
     auto* linkRow = new QWidget(this);

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class QLabel;
+class TextLabel;
 struct AppTheme;
 
 // The cards of the drug monograph and the small views the drug screens share. Every text is
@@ -124,7 +124,7 @@ public:
                        std::function<void(const QString& location)> onOpen,
                        QWidget* parent = nullptr);
     QList<MarketProductRow*> rows() const;
-    QLabel* moreLabel() const { return m_more; }
+    TextLabel* moreLabel() const { return m_more; }
     QAbstractButton* seeAllButton() const { return m_seeAll; }
 
 protected:
@@ -132,7 +132,7 @@ protected:
 
 private:
     const AppTheme* m_theme;
-    QLabel* m_more = nullptr;
+    TextLabel* m_more = nullptr;
     QAbstractButton* m_seeAll = nullptr;
 };
 
@@ -151,7 +151,7 @@ protected:
 
 private:
     const AppTheme* m_theme;
-    QLabel* m_reference = nullptr;
+    TextLabel* m_reference = nullptr;
     ElidedText* m_url = nullptr;
 };
 

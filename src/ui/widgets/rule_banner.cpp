@@ -3,11 +3,11 @@
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/tap_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/routing/navigator.h"
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -82,24 +82,15 @@ RuleBanner::RuleBanner(const ScoreRule& rule, const QString& lang, Navigator* ch
     column->setContentsMargins(barWidth + 12, 10, 12, 10 + gapAfter);
     column->setSpacing(8);
 
-    auto* message = new QLabel(i18n::t(rule.messageKey, lang), this);
-    message->setObjectName(QStringLiteral("ruleMessage"));
-    message->setTextFormat(Qt::PlainText);
-    message->setWordWrap(true);
-    QFont font = AppTheme::baseFont();
-    font.setPixelSize(messageSize);
-    font.setWeight(QFont::Medium);
-    message->setFont(font);
     // The message reads on the banner's tint in both themes (the amber and the maroon are
     // darkened or lightened for it).
     const AppTheme& theme = AppTheme::of(this);
     const QColor textColor = theme.readableOn(
         m_color, AppTheme::over(AppTheme::withOpacity(m_color, 0.08), theme.pageBackground));
-    QPalette palette = message->palette();
-    palette.setColor(QPalette::WindowText, textColor);
-    message->setPalette(palette);
-    message->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(textColor.name(QColor::HexArgb)));
+    auto* message = makeTextLabel(i18n::t(rule.messageKey, lang),
+                                  TextStyle{messageSize, QFont::Medium, textColor},
+                                  TextLabel::Wrap::wrapWords, this);
+    message->setObjectName(QStringLiteral("ruleMessage"));
     column->addWidget(message);
 
     if (chipNavigator == nullptr || rule.suggestedCalcIds.isEmpty()) {

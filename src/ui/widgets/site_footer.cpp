@@ -3,6 +3,7 @@
 #include "core/data/l10n/i18n.h"
 #include "system/config/legal_urls.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
@@ -16,18 +17,11 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+TextLabel* plainLabel(const QString& text, int pixelSize, TextLabel::Wrap wrap, QWidget* parent) {
+    TextStyle style;
+    style.pixelSize = pixelSize;
+    auto* label = makeTextLabel(text, style, wrap, parent);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;
 }
 
@@ -74,20 +68,21 @@ SiteFooter::SiteFooter(QString lang, LauncherPtr launcher, QWidget* parent)
     warningRow->addWidget(material_icon::makeLabel(QStringLiteral("warning_amber_outlined"), 15,
                                                    AppTheme::withOpacity(on, 0.55), this),
                           0, Qt::AlignTop);
-    auto* disclaimer = plainLabel(i18n::t(QStringLiteral("ui.disclaimer"), m_lang),
-                                  AppTheme::smallBodySize, AppTheme::withOpacity(on, 0.65), this);
-    disclaimer->setObjectName(QStringLiteral("footerDisclaimer"));
-    disclaimer->setMaximumWidth(900);
+    m_disclaimer = plainLabel(i18n::t(QStringLiteral("ui.disclaimer"), m_lang),
+                              AppTheme::smallBodySize, TextLabel::Wrap::wrapWords, this);
+    m_disclaimer->setObjectName(QStringLiteral("footerDisclaimer"));
+    m_disclaimer->setMaximumWidth(900);
     // The text takes the width; the stretches only centre it once it reaches 900 pixels.
-    warningRow->addWidget(disclaimer, 100);
+    warningRow->addWidget(m_disclaimer, 100);
     warningRow->addStretch(1);
     column->addLayout(warningRow);
 
     auto* footerText =
         plainLabel(i18n::t(QStringLiteral("ui.footerText"), m_lang) + QLatin1Char(' ') +
                        i18n::t(QStringLiteral("ui.footerSub"), m_lang),
-                   11, AppTheme::withOpacity(on, 0.45), this);
+                   11, TextLabel::Wrap::wrapWords, this);
     footerText->setObjectName(QStringLiteral("footerText"));
+    m_smallPrint.append(footerText);
     column->addWidget(footerText);
 
     // The two buttons stand side by side, centred, and wrap one under the other when the
@@ -111,17 +106,33 @@ SiteFooter::SiteFooter(QString lang, LauncherPtr launcher, QWidget* parent)
     buttons->addWidget(privacy);
     column->addWidget(buttonRow);
 
-    column->addWidget(plainLabel(i18n::t(QStringLiteral("ui.feedback_fallback"), m_lang), 10,
-                                 AppTheme::withOpacity(on, 0.45), this));
+    // It names the address, which is read whole.
+    auto* fallback = plainLabel(i18n::t(QStringLiteral("ui.feedback_fallback"), m_lang), 10,
+                                TextLabel::Wrap::wrapAnywhere, this);
+    fallback->setObjectName(QStringLiteral("footerFallback"));
+    m_smallPrint.append(fallback);
+    column->addWidget(fallback);
+    applyTextColors();
     // The footer never makes its column wider.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void SiteFooter::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) {
+        applyTextColors();
         update();
     }
     QWidget::changeEvent(event);
+}
+
+void SiteFooter::applyTextColors() {
+    const AppTheme& theme = AppTheme::of(this);
+    m_disclaimer->setColor(AppTheme::withOpacity(theme.onSurface, 0.65));
+    // The small print is the theme's muted grey, as dark (or light) as it must be to read on
+    // the footer.
+    for (TextLabel* label : m_smallPrint) {
+        label->setColor(theme.mutedOn(footerGround(theme)));
+    }
 }
 
 void SiteFooter::paintEvent(QPaintEvent*) {

@@ -2,8 +2,11 @@
 
 #include "system/platform/launcher.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
+
+class TextLabel;
 
 // The page footer: the disclaimer, the copyright line, the feedback and privacy-policy
 // buttons and the feedback address for users whose mail program does not open. The buttons open
@@ -18,6 +21,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void applyTextColors();
+
     QString m_lang;
     LauncherPtr m_launcher;
+    TextLabel* m_disclaimer = nullptr;
+    QList<TextLabel*> m_smallPrint;
 };
