@@ -201,8 +201,9 @@ protected:
         }
         case Place::calcFieldWarning: {
             const CalculatorPtr bmi = all_calculators::findDefinedCalculatorById("bmi");
-            auto* form = new CalcForm(QStringLiteral("bmi"), bmi->fields, {}, lang,
-                                      [](const CalcValues&) {});
+            auto* form = new CalcForm(
+                QStringLiteral("bmi"), bmi->fields, {}, lang, [](const CalcValues&) {},
+                [] { return QDate(2026, 9, 10); });
             root = column({form});
             root->resize(width, 600);
             root->show();
