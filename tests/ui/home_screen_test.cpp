@@ -755,6 +755,34 @@ TEST_F(HomeScreenTest, NewContentDialogDimsTheWindowAndAnswersFromTheKeyboard) {
     EXPECT_EQ(*catalog.value(), before);
 }
 
+// The dialog and the dimmed window under it, in both themes and the three languages.
+TEST_F(HomeScreenTest, NewContentDialogScreenshots) {
+    settle(m_container.get(contentCatalogProvider));
+    auto& flag = m_container.get(newContentAvailableProvider);
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const char* lang : {"tr", "en", "de"}) {
+            SCOPED_TRACE(std::string(lang) + (dark ? " dark" : " light"));
+            setLang(QString::fromLatin1(lang));
+            HomeScreen* screen = home(dark ? 1000 : 420, 700);
+            ASSERT_NE(screen, nullptr);
+            const double undimmed = meanLightness(screen->window());
+            flag.set(true);
+            ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
+            QDialog* dialog = openDialog("newContentDialog");
+            const QString name = QStringLiteral("new-content-%1-%2")
+                                     .arg(QString::fromLatin1(lang), dark ? "dark" : "light");
+            expectScreenshot(dialog, name, dark);
+            // The page behind, dimmed.
+            ASSERT_NE(ModalBackdrop::shownOver(screen->window()), nullptr);
+            EXPECT_FALSE(grabToPng(screen->window(), name + QStringLiteral("-behind")).isEmpty());
+            EXPECT_LT(meanLightness(screen->window()), undimmed * 0.75);
+            dialog->findChild<QPushButton*>(QStringLiteral("newContentLater"))->click();
+            ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") == 0; }));
+        }
+    }
+}
+
 TEST_F(HomeScreenTest, NewContentDialogShowsAtFirstBuildWhenTheFlagIsUp) {
     m_view.reset();
     m_router.reset();

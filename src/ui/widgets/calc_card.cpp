@@ -291,14 +291,7 @@ void CalcCard::showMenu(const QPoint& globalPos) {
                             18, d->favorite ? amber : palette().color(QPalette::Text)));
     flip->setShortcut(favoriteKey());
     flip->setShortcutVisibleInContextMenu(true);
-    // The menu may outlive the page that holds this tile: the signal goes out only while the
-    // tile is still there.
-    QPointer<CalcCard> self(this);
-    connect(flip, &QAction::triggered, this, [self] {
-        if (self) {
-            Q_EMIT self->favoriteToggled();
-        }
-    });
+    connect(flip, &QAction::triggered, this, &CalcCard::favoriteToggled);
     d->menu = menu;
     menu->popup(globalPos, flip);
     menu->setActiveAction(flip);
