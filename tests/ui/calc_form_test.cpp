@@ -8,6 +8,7 @@
 #include "support/wait.h"
 #include "support/wheel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -474,6 +477,49 @@ TEST(CalcForm, DatesShowInTheLanguagesFormAndItsCalendar) {
     harness.form->setLang(QStringLiteral("de"));
     EXPECT_EQ(harness.edit(QStringLiteral("lmp"))->text(), QStringLiteral("17.06.2027"));
     EXPECT_TRUE(harness.reported.isEmpty());
+}
+
+// A click on the switch of a check-box row reports the flipped box like a click on the row;
+// the switch shows the value the form holds, so an owner that keeps the old map keeps the
+// switch where it was.
+TEST(CalcForm, TheSwitchOfACheckBoxRowShowsTheFormsValue) {
+    for (const bool ownerTakesIt : {true, false}) {
+        SCOPED_TRACE(ownerTakesIt);
+        QList<CalcValues> reported;
+        CalcForm* form = nullptr;
+        form = new CalcForm(QStringLiteral("wells_pe"), fieldsOf(QStringLiteral("wells_pe")), {},
+                            QStringLiteral("en"), [&](const CalcValues& next) {
+                                reported.append(next);
+                                if (ownerTakesIt) {
+                                    form->setValues(next);
+                                }
+                            });
+        std::unique_ptr<CalcForm> owner(form);
+        form->resize(420, form->sizeHint().height());
+        form->show();
+        QCoreApplication::processEvents();
+        QAbstractButton* toggle = nullptr;
+        QString key;
+        for (QWidget* child : form->findChildren<QWidget*>()) {
+            if (!child->property("fieldKey").isNull() && !toggle) {
+                toggle = child->findChild<QAbstractButton*>(QStringLiteral("calcSwitch"));
+                key = child->property("fieldKey").toString();
+            }
+        }
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(toggle->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(toggle->isChecked());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_EQ(reported.last().value(key), CalcValue(true));
+        EXPECT_EQ(toggle->isChecked(), ownerTakesIt);
+        if (ownerTakesIt) {
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            ASSERT_EQ(reported.size(), 2);
+            EXPECT_EQ(reported.last().value(key), CalcValue(false));
+            EXPECT_FALSE(toggle->isChecked());
+        }
+    }
 }
 
 TEST(CalcForm, ScreenshotsInBothThemes) {

@@ -27,7 +27,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -280,20 +279,63 @@ TEST_F(CalculatorScreenTest, LinkedSummaryOpensOnceAndOnlyForTheBooleanExtra) {
     EXPECT_FALSE(screen->linkedSummaryOpened());
 }
 
+// The star flips the favourite by click, by Enter or Space once Tab has reached it, and by
+// Ctrl+D anywhere on the page. A star that had the focus keeps it when the bar shows the change.
 TEST_F(CalculatorScreenTest, StarTogglesTheFavourite) {
+    setLang(QStringLiteral("en"));
     CalculatorScreen* screen = open(QStringLiteral("bmi"));
     ASSERT_TRUE(screen);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     auto star = [screen] {
-        return screen->findChild<QToolButton*>(QStringLiteral("favoriteStar"));
+        for (auto* button :
+             screen->findChildren<QAbstractButton*>(QStringLiteral("favoriteStar"))) {
+            if (button->isVisible()) {
+                return button;
+            }
+        }
+        return static_cast<QAbstractButton*>(nullptr);
     };
     ASSERT_TRUE(star());
     EXPECT_FALSE(star()->property("favorite").toBool());
-    QTest::mouseClick(star(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([this] {
-        return m_container.get(favoritesProvider).current().contains(QStringLiteral("bmi"));
-    }));
-    settleDeletes();
-    EXPECT_TRUE(star()->property("favorite").toBool());
+    EXPECT_EQ(star()->toolTip(), QStringLiteral("Add to favorites (Ctrl+D)"));
+    auto& favorites = m_container.get(favoritesProvider);
+
+    enum class Way { click, enter, space, key };
+    const Way ways[] = {Way::click, Way::enter, Way::space, Way::key};
+    bool favourite = false;
+    for (const Way way : ways) {
+        SCOPED_TRACE(int(way));
+        switch (way) {
+        case Way::click:
+            QTest::mouseClick(star(), Qt::LeftButton);
+            break;
+        case Way::enter:
+        case Way::space:
+            for (int i = 0; i < 40 && QApplication::focusWidget() != star(); ++i) {
+                QWidget* target =
+                    QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+                QTest::keyClick(target, Qt::Key_Tab);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), star()) << "Tab never reached the star";
+            QTest::keyClick(star(), way == Way::enter ? Qt::Key_Return : Qt::Key_Space);
+            break;
+        case Way::key:
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen,
+                            Qt::Key_D, Qt::ControlModifier);
+            break;
+        }
+        favourite = !favourite;
+        ASSERT_TRUE(waitUntil(
+            [&] { return favorites.current().contains(QStringLiteral("bmi")) == favourite; }));
+        settleDeletes();
+        EXPECT_EQ(star()->property("favorite").toBool(), favourite);
+        EXPECT_EQ(star()->toolTip(), favourite ? QStringLiteral("Remove from favorites (Ctrl+D)")
+                                               : QStringLiteral("Add to favorites (Ctrl+D)"));
+        if (way == Way::enter || way == Way::space) {
+            EXPECT_EQ(QApplication::focusWidget(), star());
+        }
+    }
 }
 
 TEST_F(CalculatorScreenTest, ScreenshotsInBothThemesAndLanguages) {

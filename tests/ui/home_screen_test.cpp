@@ -1,11 +1,15 @@
 #include "core/data/all_calculators.h"
 #include "core/data/clinical_conditions.h"
 #include "core/data/l10n/i18n.h"
+#include "core/data/l10n/text_tree_json.h"
+#include "core/models/content_catalog.h"
+#include "core/services/content_bundle_parser.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/favorites_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
 #include "ui/corvell_app.h"
+#include "ui/kit/modal_backdrop.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/screens/home_screen.h"
@@ -20,6 +24,7 @@
 #include "ui/widgets/cor_search_bar.h"
 #include "ui/widgets/site_footer.h"
 
+#include "core/content_test_support.h"
 #include "kit_fixture.h"
 #include "support/screenshot.h"
 
@@ -654,8 +659,7 @@ TEST_F(HomeScreenTest, NewContentDialogShowsOnceAndItsAnswersClearTheFlag) {
     QDialog* dialog = openDialog("newContentDialog");
     EXPECT_EQ(dialog->findChild<TextLabel*>(QStringLiteral("newContentTitle"))->text(),
               i18n::t("newContent.title", "en"));
-    // Escape and the close request leave it open.
-    QTest::keyClick(dialog, Qt::Key_Escape);
+    // The close request leaves it open.
     dialog->close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
@@ -684,6 +688,100 @@ TEST_F(HomeScreenTest, NewContentDialogShowsOnceAndItsAnswersClearTheFlag) {
     settleLayout();
     EXPECT_EQ(openDialogs("newContentDialog"), 0);
     EXPECT_FALSE(flag.value());
+}
+
+// The dialog dims the window behind it while it is up. From the keyboard, Escape answers
+// "Later" (the catalog stays), Enter "Update Now" (the catalog reloads), and Tab moves between
+// the two answers.
+TEST_F(HomeScreenTest, NewContentDialogDimsTheWindowAndAnswersFromTheKeyboard) {
+    setLang(QStringLiteral("en"));
+    auto& catalog = m_container.get(contentCatalogProvider);
+    settle(catalog);
+    HomeScreen* screen = home(1000);
+    ASSERT_NE(screen, nullptr);
+    auto& flag = m_container.get(newContentAvailableProvider);
+    const auto raise = [&]() -> QDialog* {
+        flag.set(true);
+        if (!waitUntil([] { return openDialogs("newContentDialog") > 0; })) {
+            return nullptr;
+        }
+        QDialog* dialog = openDialog("newContentDialog");
+        dialog->activateWindow();
+        (void)QTest::qWaitForWindowActive(dialog);
+        return dialog;
+    };
+    const auto press = [](QDialog* dialog, Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target && target->window() == dialog ? target : dialog, key);
+        QCoreApplication::processEvents();
+    };
+
+    struct Case {
+        Qt::Key key;
+        bool reloads;
+    };
+    const Case cases[] = {{Qt::Key_Escape, false}, {Qt::Key_Return, true}, {Qt::Key_Enter, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        const ContentCatalogPtr before = *catalog.value();
+        QDialog* dialog = raise();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_NE(ModalBackdrop::shownOver(screen->window()), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(),
+                  dialog->findChild<QPushButton*>(QStringLiteral("newContentUpdateNow")));
+        press(dialog, c.key);
+        EXPECT_FALSE(flag.value());
+        ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") == 0; }));
+        EXPECT_EQ(ModalBackdrop::shownOver(screen->window()), nullptr);
+        if (c.reloads) {
+            ASSERT_TRUE(
+                waitUntil([&] { return !catalog.state().loading && *catalog.value() != before; }));
+        } else {
+            EXPECT_FALSE(catalog.state().loading);
+            EXPECT_EQ(*catalog.value(), before);
+        }
+    }
+
+    // Shift+Tab goes to "Later", and Enter there answers it.
+    const ContentCatalogPtr before = *catalog.value();
+    QDialog* dialog = raise();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(),
+              dialog->findChild<QPushButton*>(QStringLiteral("newContentLater")));
+    press(dialog, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") == 0; }));
+    EXPECT_FALSE(flag.value());
+    EXPECT_FALSE(catalog.state().loading);
+    EXPECT_EQ(*catalog.value(), before);
+}
+
+// The dialog and the dimmed window under it, in both themes and the three languages.
+TEST_F(HomeScreenTest, NewContentDialogScreenshots) {
+    settle(m_container.get(contentCatalogProvider));
+    auto& flag = m_container.get(newContentAvailableProvider);
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const char* lang : {"tr", "en", "de"}) {
+            SCOPED_TRACE(std::string(lang) + (dark ? " dark" : " light"));
+            setLang(QString::fromLatin1(lang));
+            HomeScreen* screen = home(dark ? 1000 : 420, 700);
+            ASSERT_NE(screen, nullptr);
+            const double undimmed = meanLightness(screen->window());
+            flag.set(true);
+            ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
+            QDialog* dialog = openDialog("newContentDialog");
+            const QString name = QStringLiteral("new-content-%1-%2")
+                                     .arg(QString::fromLatin1(lang), dark ? "dark" : "light");
+            expectScreenshot(dialog, name, dark);
+            // The page behind, dimmed.
+            ASSERT_NE(ModalBackdrop::shownOver(screen->window()), nullptr);
+            EXPECT_FALSE(grabToPng(screen->window(), name + QStringLiteral("-behind")).isEmpty());
+            EXPECT_LT(meanLightness(screen->window()), undimmed * 0.75);
+            dialog->findChild<QPushButton*>(QStringLiteral("newContentLater"))->click();
+            ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") == 0; }));
+        }
+    }
 }
 
 TEST_F(HomeScreenTest, NewContentDialogShowsAtFirstBuildWhenTheFlagIsUp) {
@@ -838,4 +936,155 @@ TEST_F(HomeScreenTest, BottomSheetDragsUpToItsLimitAndClosesWhenDraggedDown) {
     settleLayout();
     EXPECT_EQ(m_view->findChild<ConditionSheetOverlay*>(), nullptr);
     EXPECT_EQ(m_router->depth(), 1);
+}
+
+namespace {
+
+// The catalog the holder hands out.
+class FixedCatalogNotifier : public ContentCatalogNotifier {
+public:
+    explicit FixedCatalogNotifier(ContentCatalogPtr catalog) : m_catalog(std::move(catalog)) {}
+
+protected:
+    QCoro::Task<ContentCatalogPtr> build() override {
+        ContentCatalogPtr copy = m_catalog;
+        co_return copy;
+    }
+
+private:
+    ContentCatalogPtr m_catalog;
+};
+
+// A condition sheet over content that names some of its flowcharts.
+class ConditionSheetFlowchartsTest : public KitFixture {
+protected:
+    void SetUp() override {
+        KitFixture::SetUp();
+        using content_test::Json;
+        Json pneumonia = content_test::flowchart("resp_pneumonia", "respiratory");
+        pneumonia["title"] = "Toplum kökenli pnömoni";
+        Json fever = content_test::flowchart("inf_fever_approach", "infectious");
+        fever["title"] = "[Ateşli](flowchart:inf_fever_approach) hastaya yaklaşım";
+        Json acidosis = content_test::flowchart("met_dka", "metabolic");
+        acidosis["title"] = "Diyabetik ketoasidoz";
+        Json b =
+            content_test::bundle(Json{{"flowcharts", Json::array({pneumonia, fever, acidosis})}});
+        b["localizations"]["tr"]["flowcharts"]["met_dka"]["title"] = acidosis["title"];
+        b["localizations"]["tr"]["flowcharts"]["inf_fever_approach"]["title"] = fever["title"];
+        b["localizations"]["tr"]["flowcharts"]["resp_pneumonia"]["title"] = pneumonia["title"];
+        b["localizations"]["en"]["flowcharts"]["resp_pneumonia"]["title"] =
+            "Community-acquired pneumonia";
+        b["localizations"]["de"]["flowcharts"]["resp_pneumonia"]["title"] =
+            "Ambulant erworbene Pneumonie";
+        // Named by the translations only: the catalog has no such flowchart.
+        b["localizations"]["en"]["flowcharts"]["cv_pe"]["title"] = "Pulmonary embolism";
+        auto catalog = std::make_shared<const ContentCatalog>(
+            ContentCatalog::bundled().mergeBundle(ContentBundleParser::parseMap(b, false)));
+        // The translations laid over the tables lack the fever flowchart's English and German
+        // titles (a bundle must carry them, a later overlay need not): it reads in Turkish.
+        Json overlay = b["localizations"];
+        for (const char* lang : {"en", "de"}) {
+            overlay[lang]["flowcharts"]["inf_fever_approach"].erase("title");
+        }
+        // One that reads blank in English.
+        overlay["en"]["flowcharts"]["met_dka"]["title"] = "  ";
+        overlay["de"]["flowcharts"]["met_dka"]["title"] = "Diabetische Ketoazidose";
+        i18n::setRemoteLocalizationOverlay(text_tree_json::fromJson(overlay));
+        m_container.overrideProvider(contentCatalogProvider, [catalog](StateContainer&) {
+            return std::make_unique<FixedCatalogNotifier>(catalog);
+        });
+        settle(m_container.get(contentCatalogProvider));
+        m_router = makeAppRouter(m_container);
+        m_view.reset(m_router->view());
+        m_condition = conditions::clinicalConditions().first();
+        m_condition.flowchartIds = QStringList{"resp_pneumonia", "inf_fever_approach", "met_dka",
+                                               "cv_pe", "no_such_flowchart"};
+    }
+    void TearDown() override {
+        m_view.reset();
+        m_router.reset();
+        i18n::setRemoteLocalizationOverlay(TextNode::emptyTable());
+        KitFixture::TearDown();
+    }
+
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QWidget> m_view;
+    ClinicalCondition m_condition;
+};
+
+} // namespace
+
+// The related flowcharts read as the flowchart list names them, in the language: the content's
+// translation, else (none, or one that reads blank) the flowchart's own Turkish title, links
+// reduced to their labels. Only a flowchart nothing names keeps its id.
+TEST_F(ConditionSheetFlowchartsTest, FlowchartsShowTheirTitlesInTheLanguage) {
+    struct Case {
+        QString lang;
+        QStringList titles;
+    };
+    const QList<Case> cases{
+        {"tr",
+         {"Toplum kökenli pnömoni", "Ateşli hastaya yaklaşım", "Diyabetik ketoasidoz", "cv_pe",
+          "no_such_flowchart"}},
+        {"en",
+         {"Community-acquired pneumonia", "Ateşli hastaya yaklaşım", "Diyabetik ketoasidoz",
+          "Pulmonary embolism", "no_such_flowchart"}},
+        {"de",
+         {"Ambulant erworbene Pneumonie", "Ateşli hastaya yaklaşım", "Diabetische Ketoazidose",
+          "cv_pe", "no_such_flowchart"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang.toStdString());
+        ConditionSheet sheet(m_container, *m_router, m_condition, c.lang, true, [] {});
+        EXPECT_EQ(sheet.flowchartTitles(), c.titles);
+        for (int i = 0; i < c.titles.size(); ++i) {
+            ASSERT_NE(sheet.flowchartRow(i), nullptr);
+            EXPECT_EQ(sheet.flowchartRow(i)->accessibleName(), c.titles[i]);
+        }
+    }
+}
+
+// A flowchart row is a Tab stop with a ring; Enter closes the sheet and opens the flowchart.
+TEST_F(ConditionSheetFlowchartsTest, FlowchartRowsOpenByKeyboardAndAreGrabbed) {
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const char* lang : {"tr", "en", "de"}) {
+            for (const int width : {360, 480}) {
+                SCOPED_TRACE(std::string(lang) + " " + std::to_string(width));
+                m_router->go(QStringLiteral("/"));
+                int closed = 0;
+                ConditionSheet sheet(m_container, *m_router, m_condition, QString::fromLatin1(lang),
+                                     width >= 480, [&closed] { ++closed; });
+                sheet.resize(width, 720);
+                sheet.show();
+                sheet.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+                QAbstractButton* row = sheet.flowchartRow(0);
+                ASSERT_NE(row, nullptr);
+                const auto tab = [&sheet] {
+                    QWidget* target =
+                        QApplication::focusWidget() ? QApplication::focusWidget() : &sheet;
+                    QTest::keyClick(target, Qt::Key_Tab);
+                };
+                for (int i = 0; i < 60 && QApplication::focusWidget() != row; ++i) {
+                    tab();
+                }
+                ASSERT_EQ(QApplication::focusWidget(), row) << "Tab never reached the row";
+                const QImage focused = row->grab().toImage();
+                tab();
+                ASSERT_NE(QApplication::focusWidget(), row);
+                EXPECT_NE(row->grab().toImage(), focused) << "the row shows no focus ring";
+                row->setFocus(Qt::BacktabFocusReason);
+                expectScreenshot(&sheet,
+                                 QStringLiteral("condition-sheet-flowcharts-%1-%2-%3")
+                                     .arg(QString::fromLatin1(lang), dark ? "dark" : "light")
+                                     .arg(width),
+                                 dark);
+                QTest::keyClick(row, Qt::Key_Return);
+                EXPECT_EQ(closed, 1);
+                EXPECT_EQ(m_router->currentLocation(),
+                          QStringLiteral("/flowcharts/resp_pneumonia"));
+            }
+        }
+    }
 }

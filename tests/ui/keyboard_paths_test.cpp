@@ -4,11 +4,13 @@
 
 #include "core/data/all_calculators.h"
 #include "core/models/content_catalog.h"
+#include "system/platform/preference_store.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/favorites_provider.h"
 #include "ui/app_router.h"
 #include "ui/router.h"
 #include "ui/screens/calculator_screen.h"
+#include "ui/screens/home_sections.h"
 #include "ui/widgets/calc_card.h"
 #include "ui/widgets/calc_form.h"
 
@@ -23,6 +25,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
@@ -120,10 +123,14 @@ protected:
         }
     }
 
-    // Presses a key on whatever has the keyboard focus (the window when nothing has), and lets
-    // what it started run to its end (a selector opening, a card lifting).
+    // Presses a key on whatever has the keyboard focus (an open menu, else the focus widget,
+    // else the window), and lets what it started run to its end (a selector opening, a card
+    // lifting).
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : m_view.get();
+        QWidget* target = QApplication::activePopupWidget();
+        if (!target) {
+            target = QApplication::focusWidget() ? QApplication::focusWidget() : m_view.get();
+        }
         QTest::keyClick(target, key, modifiers);
         settleEvents();
         (void)QTest::qWaitFor(
@@ -381,6 +388,117 @@ TEST_F(KeyboardPathsTest, SectionLinksAndSettingsCardsOpenByKeyboard) {
     EXPECT_EQ(m_router->depth(), 3);
     press(Qt::Key_Escape);
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/settings"));
+}
+
+// A tile stays one Tab stop, and its star is reached from it: Ctrl+D flips the favourite, the
+// menu key and Shift+F10 open a menu that says what the star would do. The favourites section
+// and the preference file follow, and the tile keeps the focus.
+TEST_F(KeyboardPathsTest, TheKeyboardFavouritesAndUnfavouritesATile) {
+    struct Language {
+        const char* lang;
+        const char* add;
+        const char* remove;
+    };
+    const Language languages[] = {
+        {"tr", "Favorilere ekle", "Favorilerden çıkar"},
+        {"en", "Add to favorites", "Remove from favorites"},
+        {"de", "Zu Favoriten hinzufügen", "Aus Favoriten entfernen"},
+    };
+    const QString prefs = m_dir.filePath(QStringLiteral("prefs.ini"));
+    const auto stored = [&prefs] {
+        PreferenceStorePtr store = waitFor(openPreferenceStore(prefs));
+        return store ? store->getStringList(QStringLiteral("favorites")).value_or(QStringList{})
+                     : QStringList{QStringLiteral("<unreadable>")};
+    };
+    auto& favorites = m_container.get(favoritesProvider);
+    const auto shownFavourites = [this] {
+        auto* section = current()->findChild<FavoritesSection*>();
+        return section && section->isVisible() ? section->shownIds() : QStringList{};
+    };
+    const auto menu = [] {
+        return QApplication::activePopupWidget();
+    };
+
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.lang);
+        setLang(QString::fromUtf8(l.lang));
+        show(QStringLiteral("/"), 1000);
+        auto* tile = qobject_cast<CalcCard*>(
+            tabTo([](QWidget* w) { return w->objectName() == QLatin1String("calcCard"); }));
+        ASSERT_NE(tile, nullptr);
+        const QString id = tile->calculator()->id;
+        ASSERT_TRUE(favorites.current().isEmpty());
+
+        press(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return stored() == QStringList{id}; }));
+        EXPECT_EQ(favorites.current(), QStringList{id});
+        EXPECT_TRUE(tile->isFavoriteShown());
+        EXPECT_EQ(shownFavourites(), QStringList{id});
+        EXPECT_EQ(QApplication::focusWidget(), tile);
+        EXPECT_EQ(m_router->depth(), 1); // the key opens nothing
+
+        // The menu names the way back; Escape closes it and changes nothing.
+        press(Qt::Key_Menu);
+        ASSERT_NE(menu(), nullptr);
+        ASSERT_EQ(qobject_cast<QMenu*>(menu())->actions().size(), 1);
+        EXPECT_EQ(qobject_cast<QMenu*>(menu())->actions().first()->text(),
+                  QString::fromUtf8(l.remove));
+        press(Qt::Key_Escape);
+        EXPECT_EQ(menu(), nullptr);
+        EXPECT_EQ(favorites.current(), QStringList{id});
+        EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/"));
+
+        // Enter on the menu's entry unfavourites it.
+        press(Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_NE(menu(), nullptr);
+        press(Qt::Key_Return);
+        EXPECT_EQ(menu(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return stored().isEmpty(); }));
+        EXPECT_TRUE(favorites.current().isEmpty());
+        EXPECT_FALSE(tile->isFavoriteShown());
+        EXPECT_TRUE(shownFavourites().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), tile);
+        EXPECT_EQ(m_router->depth(), 1);
+
+        // And offers to add it again.
+        press(Qt::Key_Menu);
+        ASSERT_NE(menu(), nullptr);
+        EXPECT_EQ(qobject_cast<QMenu*>(menu())->actions().first()->text(),
+                  QString::fromUtf8(l.add));
+        // (Its one entry shows highlighted, so the picture is mostly the highlight colour.)
+        EXPECT_FALSE(grabToPng(menu(), QStringLiteral("calc-card-menu-%1").arg(l.lang)).isEmpty());
+        press(Qt::Key_Escape);
+    }
+
+    // The menu in the dark theme.
+    setDark(true);
+    show(QStringLiteral("/"), 1000);
+    ASSERT_NE(tabTo([](QWidget* w) { return w->objectName() == QLatin1String("calcCard"); }),
+              nullptr);
+    press(Qt::Key_Menu);
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_FALSE(grabToPng(menu(), QStringLiteral("calc-card-menu-dark")).isEmpty());
+    press(Qt::Key_Escape);
+}
+
+// Unfavouriting a tile of the favourites section by key takes the tile away; the focus goes on
+// to the next stop rather than being lost.
+TEST_F(KeyboardPathsTest, UnfavouritingInsideTheFavouritesSectionKeepsAFocus) {
+    waitFor(m_container.get(favoritesProvider).toggle(QStringLiteral("bmi")));
+    show(QStringLiteral("/"), 1000);
+    auto* tile = qobject_cast<CalcCard*>(tabTo([](QWidget* w) {
+        auto* card = qobject_cast<CalcCard*>(w);
+        return card && card->parentWidget()->objectName() == QLatin1String("favoritesGrid");
+    }));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->calculator()->id, QStringLiteral("bmi"));
+    press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return m_container.get(favoritesProvider).current().isEmpty(); }));
+    settleEvents();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused->isVisible());
+    EXPECT_EQ(current()->findChild<FavoritesSection*>()->isVisible(), false);
 }
 
 // On the first page, where nothing is open to go back to, the back keys leave it alone; the

@@ -8,7 +8,10 @@
 #include "kit_fixture.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -194,6 +197,102 @@ TEST_F(KitLinkedTextTest, TapsOpenTheirRoutes) {
     EXPECT_EQ(m_router->depth(), 1);
     view->handleNavigate(QStringLiteral("flowchart:sepsis"), true);
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/flowcharts/sepsis"));
+}
+
+// The pills are Tab stops in reading order between the controls around the text, each ringed
+// while it has the focus; Enter, Return and Space open it, a click on it too. A theme change
+// while a pill has the focus keeps the focus on that pill.
+TEST_F(KitLinkedTextTest, PillsAreReachedByTabRingedAndOpenedByKeys) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    before->setObjectName(QStringLiteral("before"));
+    column->addWidget(before);
+    auto* text = new LinkedText(QStringLiteral("Give [Aspirin](drug:aspirin) now, then follow "
+                                               "[Sepsis](flowchart:sepsis) or [Odd](video:x)."),
+                                std::nullopt, false, &window);
+    text->setNavigator(m_router.get());
+    column->addWidget(text);
+    auto* after = new QLineEdit(&window);
+    after->setObjectName(QStringLiteral("after"));
+    column->addWidget(after);
+    window.resize(260, 200); // narrow: the pills fall on more than one line
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::OtherFocusReason);
+
+    const QList<QWidget*> buttons = text->pillButtons();
+    ASSERT_EQ(buttons.size(), 3);
+    QStringList names;
+    for (QWidget* button : buttons) {
+        names << button->accessibleName();
+        EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
+    }
+    EXPECT_EQ(names, (QStringList{"Aspirin", "Sepsis", "Odd"}));
+
+    const auto tab = [](Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget();
+    };
+    for (QWidget* button : buttons) {
+        const QImage unfocused = button->grab().toImage();
+        ASSERT_EQ(tab(), button);
+        EXPECT_NE(button->grab().toImage(), unfocused)
+            << button->accessibleName().toStdString() << " shows no focus ring";
+    }
+    EXPECT_EQ(tab(), after);
+    EXPECT_EQ(tab(Qt::ShiftModifier), buttons[2]);
+    EXPECT_EQ(tab(Qt::ShiftModifier), buttons[1]);
+
+    // A theme change rebuilds the pills' colours, not the pills.
+    AppTheme::applyToApplication(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text->pillButtons(), buttons);
+    EXPECT_EQ(QApplication::focusWidget(), buttons[1]);
+    AppTheme::applyToApplication(false);
+
+    struct Case {
+        int pill;
+        std::optional<Qt::Key> key; // none: a click
+        const char* opens;
+    };
+    const Case cases[] = {
+        {1, Qt::Key_Return, "/flowcharts/sepsis"},
+        {0, Qt::Key_Enter, "/drugs/aspirin"},
+        {0, Qt::Key_Space, "/drugs/aspirin"},
+        {1, std::nullopt, "/flowcharts/sepsis"},
+        {2, Qt::Key_Return, ""}, // a link kind that leads nowhere
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pill);
+        QWidget* button = buttons[c.pill];
+        if (c.key) {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, *c.key);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        if (*c.opens) {
+            EXPECT_EQ(m_router->currentLocation(), QString::fromLatin1(c.opens));
+            EXPECT_EQ(m_router->depth(), 2);
+            m_router->pop();
+        } else {
+            EXPECT_EQ(m_router->depth(), 1);
+        }
+    }
+    EXPECT_EQ(m_opened, (QStringList{"flowchart sepsis", "drug aspirin", "drug aspirin",
+                                     "flowchart sepsis"}));
+
+    // A new text on the shown page: its pills still come between the two fields.
+    text->setText(QStringLiteral("[One](drug:one) and [Two](drug:two)"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(text->pillButtons().size(), 2);
+    before->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(tab(), text->pillButtons()[0]);
+    EXPECT_EQ(tab(), text->pillButtons()[1]);
+    EXPECT_EQ(tab(), after);
 }
 
 TEST_F(KitLinkedTextTest, FlowchartCalculatorLinksOpenTheLinkedSummary) {

@@ -11,6 +11,7 @@
 #include "support/wait.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QTest>
@@ -174,17 +175,39 @@ TEST_F(SettingsScreenTest, TappingTheCurrentLanguageStoresItAgainAndAnotherSwitc
     EXPECT_EQ(shownText(view, QStringLiteral("themeLabel")), QStringLiteral("Light mode"));
 }
 
+// The bar's back arrow, clicked or reached by Tab and pressed with Enter, Return or Space, goes
+// back, or home when the settings were opened on their own.
 TEST_F(SettingsScreenTest, BackArrowGoesBackOrHomeWhenThereIsNothingToGoBackTo) {
+    const std::optional<Qt::Key> ways[] = {std::nullopt, Qt::Key_Enter, Qt::Key_Return,
+                                           Qt::Key_Space};
     for (const bool pushed : {false, true}) {
-        QWidget* view = open(400, pushed);
-        ASSERT_EQ(m_router->depth(), pushed ? 2 : 1);
-        auto* back = shown<QAbstractButton>(view, QStringLiteral("settingsBack"));
-        ASSERT_NE(back, nullptr);
-        QTest::mouseClick(back, Qt::LeftButton);
-        EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/"));
-        EXPECT_EQ(m_router->depth(), 1);
-        m_view.reset();
-        m_router.reset();
+        for (const std::optional<Qt::Key>& key : ways) {
+            SCOPED_TRACE(std::string(pushed ? "pushed" : "alone") + " key " +
+                         std::to_string(key ? int(*key) : 0));
+            QWidget* view = open(400, pushed);
+            ASSERT_EQ(m_router->depth(), pushed ? 2 : 1);
+            auto* back = shown<QAbstractButton>(view, QStringLiteral("appBarBack"));
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->toolTip(), QStringLiteral("Back"));
+            if (key) {
+                view->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+                for (int i = 0; i < 40 && QApplication::focusWidget() != back; ++i) {
+                    QWidget* target =
+                        QApplication::focusWidget() ? QApplication::focusWidget() : view;
+                    QTest::keyClick(target, Qt::Key_Tab);
+                }
+                ASSERT_EQ(QApplication::focusWidget(), back) << "Tab never reached it";
+                QTest::keyClick(back, *key);
+            } else {
+                QTest::mouseClick(back, Qt::LeftButton);
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/"));
+            EXPECT_EQ(m_router->depth(), 1);
+            m_view.reset();
+            m_router.reset();
+        }
     }
 }
 

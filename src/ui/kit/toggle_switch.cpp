@@ -15,11 +15,22 @@ void ToggleSwitch::setOnColor(QColor color) {
     update();
 }
 
+void ToggleSwitch::setCompact(bool compact) {
+    if (compact) {
+        setFixedSize(36, 22);
+    } else {
+        setFixedSize(52, 32);
+    }
+    update();
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // Drawn on the 52 x 32 grid of the regular switch, scaled to the size it has.
+    painter.scale(width() / 52.0, height() / 32.0);
+    const QRectF track = QRectF(0, 0, 52, 32).adjusted(1, 1, -1, -1);
     const double r = track.height() / 2;
     if (isChecked()) {
         painter.setPen(Qt::NoPen);
@@ -37,5 +48,5 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
         painter.setBrush(AppTheme::withOpacity(theme.onSurface, 0.55));
         painter.drawEllipse(QRectF(track.left() + 8, track.center().y() - d / 2, d, d));
     }
-    paintFocus(painter, QRectF(rect()), r);
+    paintFocus(painter, QRectF(0, 0, 52, 32), r);
 }

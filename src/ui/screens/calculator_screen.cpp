@@ -10,6 +10,8 @@
 #include "ui/kit/card.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/painters.h"
+#include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/platform/uri_helper.h"
@@ -17,6 +19,7 @@
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/severity_look.h"
+#include "ui/widgets/calc_card.h"
 #include "ui/widgets/calc_form.h"
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/floating_notice.h"
@@ -38,8 +41,8 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -49,6 +52,43 @@ namespace {
 
 constexpr int resultAnimationMs = 300;
 constexpr quint32 favoriteAmber = 0xFFFFC107;
+
+// The favourite star of the calculator's bar: the filled amber star while the calculator is a
+// favourite, else the outline in the bar's colour, a faint round backdrop under the pointer
+// and the focus ring for the keyboard.
+class FavoriteStarButton : public TapButton {
+public:
+    FavoriteStarButton(bool favorite, const QString& lang) : m_favorite(favorite) {
+        setObjectName(QStringLiteral("favoriteStar"));
+        setProperty("favorite", favorite);
+        const QString action =
+            i18n::t(favorite ? QStringLiteral("ui.removeFav") : QStringLiteral("ui.addFav"), lang);
+        setAccessibleName(action);
+        setToolTip(action + QStringLiteral(" (") +
+                   CalcCard::favoriteKey().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        setFixedSize(40, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+        if (isHovered() || isDown()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppTheme::withOpacity(theme.appBarForeground, isDown() ? 0.14 : 0.08));
+            painter.drawEllipse(box);
+        }
+        kit::paintGlyph(painter, QRectF(rect()),
+                        m_favorite ? QStringLiteral("star") : QStringLiteral("star_border"), 24,
+                        m_favorite ? QColor::fromRgba(favoriteAmber) : theme.appBarForeground);
+        paintFocus(painter, box, box.height() / 2);
+    }
+
+private:
+    bool m_favorite;
+};
 
 QString lookupExists(const QString& text) {
     return text.startsWith(QLatin1String("calcs.")) ? QString() : text;
@@ -147,6 +187,10 @@ CalculatorScreen::CalculatorScreen(StateContainer& container, Router& router, QS
     watch(watchGate);
     connect(&container.get(favoritesProvider), &StateHolderBase::changed, this,
             &CalculatorScreen::rebuildAppBar);
+    // The same key as on the home screen's tiles flips the favourite.
+    auto* favoriteKey = new QShortcut(CalcCard::favoriteKey(), this);
+    favoriteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(favoriteKey, &QShortcut::activated, this, &CalculatorScreen::toggleFavorite);
     maybeShowLinkedSummary();
 }
 
@@ -278,30 +322,29 @@ void CalculatorScreen::rebuildAppBar() {
         return;
     }
     const QString language = lang();
-    const AppTheme& theme = this->theme();
     auto& favorites = container().get(favoritesProvider);
     const bool favorite = favorites.state().hasValue() && favorites.current().contains(m_calcId);
 
     QWidget* title = CorAppBar::makeTitle(i18n::plainText(i18n::calcShort(m_calcId, language)));
     title->setObjectName(QStringLiteral("calculatorTitle"));
 
-    auto* star = new QToolButton;
-    star->setObjectName(QStringLiteral("favoriteStar"));
-    star->setAutoRaise(true);
-    star->setCursor(Qt::PointingHandCursor);
-    star->setIconSize(QSize(24, 24));
-    star->setIcon(
-        favorite ? material_icon::icon(QStringLiteral("star"), 24, QColor::fromRgba(favoriteAmber))
-                 : material_icon::icon(QStringLiteral("star_border"), 24, theme.appBarForeground));
-    star->setProperty("favorite", favorite);
-    star->setAccessibleName(i18n::t(QStringLiteral("ui.favorites"), language));
-    connect(star, &QToolButton::clicked, this,
-            [this] { container().get(favoritesProvider).toggle(m_calcId); });
+    // The bar is built again when the favourite changes: a star that had the focus keeps it.
+    const bool starHadFocus = m_star && m_star->hasFocus();
+    auto* star = new FavoriteStarButton(favorite, language);
+    connect(star, &QAbstractButton::clicked, this, &CalculatorScreen::toggleFavorite);
+    m_star = star;
 
     CorAppBar::Options options;
     options.elevation = 0;
     options.actions = {star};
     setAppBar(makeAppBar(title, options, false));
+    if (starHadFocus) {
+        star->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void CalculatorScreen::toggleFavorite() {
+    container().get(favoritesProvider).toggle(m_calcId);
 }
 
 void CalculatorScreen::rebuildTexts() {

@@ -65,6 +65,7 @@ private:
     void buildNotFound();
     void buildScreen();
     void rebuildAppBar();
+    void toggleFavorite();
     void rebuildTexts();
     void placeLayout();
     void showResult(bool animate);
@@ -83,6 +84,7 @@ private:
 
     QString m_calcId;
     CalculatorPtr m_calculator;
+    QPointer<QWidget> m_star;
     bool m_showLinkedSummary;
 
     CalcValues m_values;

@@ -10,6 +10,7 @@
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
 #include "ui/kit/edge_shadow.h"
+#include "ui/kit/modal_backdrop.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/tap_button.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -335,8 +337,9 @@ private:
     QString m_label;
 };
 
-// The question shown when a background sync has brought new content. Only its two answers
-// close it: neither a click outside, Escape nor the window's close button does.
+// The question shown when a background sync has brought new content, over the dimmed window.
+// Only its answers close it: a click outside or the window's close request do not. Escape
+// answers "Later"; Enter takes the focused answer, "Update Now" when it opens.
 class NewContentDialog : public QDialog {
 public:
     NewContentDialog(StateContainer& container, const QString& lang, QWidget* parent)
@@ -344,6 +347,7 @@ public:
         setObjectName(QStringLiteral("newContentDialog"));
         setAttribute(Qt::WA_DeleteOnClose);
         setModal(true);
+        ModalBackdrop::attach(this);
         const AppTheme& theme = AppTheme::of(container);
         const QString title = i18n::t(QStringLiteral("newContent.title"), lang);
         setWindowTitle(title);
@@ -375,23 +379,31 @@ public:
                                       this);
         later->setObjectName(QStringLiteral("newContentLater"));
         later->setCursor(Qt::PointingHandCursor);
-        later->setAutoDefault(false);
         later->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
                                             " border: none; border-radius: 18px;"
                                             " padding: 8px 14px; font-weight: 600; }"
-                                            "QPushButton:hover { background: %2; }")
+                                            "QPushButton:hover { background: %2; }"
+                                            "QPushButton:focus { border: 2px solid %3;"
+                                            " padding: 6px 12px; outline: none; }")
                                  .arg(colorText(theme.primary),
-                                      colorText(AppTheme::withOpacity(theme.primary, 0.08))));
+                                      colorText(AppTheme::withOpacity(theme.primary, 0.08)),
+                                      colorText(theme.focusRing())));
+        m_later = later;
         auto* update = new QPushButton(i18n::t(QStringLiteral("newContent.updateNow"), lang)
                                            .replace(QLatin1Char('&'), QStringLiteral("&&")),
                                        this);
         update->setObjectName(QStringLiteral("newContentUpdateNow"));
         update->setCursor(Qt::PointingHandCursor);
-        update->setAutoDefault(false);
+        update->setDefault(true);
+        // The ring of the filled button is drawn in the text colour: the focus colour is its
+        // own fill.
         update->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2;"
                                              " border: none; border-radius: 18px;"
-                                             " padding: 8px 18px; font-weight: 600; }")
-                                  .arg(colorText(theme.primary), colorText(theme.onPrimary)));
+                                             " padding: 8px 18px; font-weight: 600; }"
+                                             "QPushButton:focus { border: 2px solid %3;"
+                                             " padding: 6px 16px; outline: none; }")
+                                  .arg(colorText(theme.primary), colorText(theme.onPrimary),
+                                       colorText(theme.titleText)));
         buttons->addWidget(later);
         buttons->addWidget(update);
         column->addLayout(buttons);
@@ -416,8 +428,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape) {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
             event->accept();
+            if (m_later) {
+                m_later->click();
+            }
             return;
         }
         QDialog::keyPressEvent(event);
@@ -437,6 +452,7 @@ private:
     }
 
     bool m_answered = false;
+    QPointer<QPushButton> m_later;
 };
 
 void showNewContentDialog(QWidget* context, StateContainer& container, const QString& lang) {

@@ -3,12 +3,14 @@
 #include "core/data/all_calculators.h"
 #include "core/data/l10n/i18n.h"
 #include "core/models/content_catalog.h"
+#include "core/services/flowchart_list_view.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/favorites_provider.h"
 #include "system/providers/ios_calculator_gate_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
 #include "ui/router.h"
@@ -79,11 +81,11 @@ QWidget* divider(const AppTheme& theme, QWidget* parent) {
     return line;
 }
 
-// A dense row that opens a related flowchart.
-class FlowchartRow : public QAbstractButton {
+// A dense row that opens a related flowchart; Tab reaches it, Enter and Space open it.
+class FlowchartRow : public TapButton {
 public:
     FlowchartRow(const AppTheme& theme, QString title, QColor accent, QWidget* parent)
-        : QAbstractButton(parent), m_theme(theme), m_title(std::move(title)),
+        : TapButton(parent), m_theme(theme), m_title(std::move(title)),
           m_accent(std::move(accent)) {
         setObjectName(QStringLiteral("flowchartRow"));
         setText(QString(m_title).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -95,20 +97,10 @@ public:
     QSize sizeHint() const override { return {200, 40}; }
 
 protected:
-    void enterEvent(QEnterEvent* e) override {
-        m_hover = true;
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override {
-        m_hover = false;
-        update();
-        QAbstractButton::leaveEvent(e);
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (m_hover) {
+        if (isHovered()) {
             painter.fillRect(rect(), AppTheme::withOpacity(m_theme.onSurface, 0.05));
         }
         kit::paintGlyph(painter, QRectF(16, (height() - 18) / 2.0, 18, 18),
@@ -124,13 +116,13 @@ protected:
         kit::paintGlyph(painter, QRectF(width() - 16 - 18, (height() - 18) / 2.0, 18, 18),
                         QStringLiteral("chevron_right"), 18,
                         AppTheme::withOpacity(m_theme.onSurface, 0.5));
+        paintFocus(painter, QRectF(rect()).adjusted(4, 1, -4, -1), 8);
     }
 
 private:
     const AppTheme& m_theme;
     QString m_title;
     QColor m_accent;
-    bool m_hover = false;
 };
 
 // A dense calculator row of the condition sheet: icon tile, short name, one line of
@@ -795,21 +787,31 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
 }
 
 QString ConditionSheet::flowchartTitle(const QString& flowchartId) const {
-    // The title comes with the content's translations; a flowchart the tables do not name is
-    // listed under the title the catalog gives it, else under its id.
-    const QString key = QStringLiteral("flowcharts.") + flowchartId + QStringLiteral(".title");
-    const QString looked = i18n::t(key, m_lang);
-    if (looked != key) {
-        return i18n::plainText(looked);
-    }
+    // The title the flowchart list shows: the content's translation, else the flowchart's own
+    // (Turkish) title. A flowchart the catalog lacks is listed under the title the tables give
+    // it, else under its id.
     const std::optional<ContentCatalogPtr> catalog =
         m_container.get(contentCatalogProvider).state().value;
     if (catalog && *catalog) {
         for (const ClinicalFlowchart& flowchart : (*catalog)->flowcharts()) {
-            if (flowchart.id() == flowchartId && !flowchart.title().isEmpty()) {
-                return i18n::plainText(flowchart.title());
+            if (flowchart.id() != flowchartId) {
+                continue;
             }
+            // A translation that reads blank gives way to the flowchart's own title.
+            for (const QString& text :
+                 {flowchart_list_view::cardView(flowchart, m_lang).title, flowchart.title()}) {
+                const QString title = i18n::plainText(text).trimmed();
+                if (!title.isEmpty()) {
+                    return title;
+                }
+            }
+            break;
         }
+    }
+    const QString key = QStringLiteral("flowcharts.") + flowchartId + QStringLiteral(".title");
+    const QString looked = i18n::t(key, m_lang);
+    if (looked != key && !looked.trimmed().isEmpty()) {
+        return i18n::plainText(looked).trimmed();
     }
     return flowchartId;
 }

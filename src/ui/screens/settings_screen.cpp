@@ -28,7 +28,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -42,27 +41,6 @@ TextLabel* textLabel(const QString& text, double pixelSize, QFont::Weight weight
                      const QColor& color, QWidget* parent) {
     return makeTextLabel(text, TextStyle{pixelSize, weight, color}, TextLabel::Wrap::wrapWords,
                          parent);
-}
-
-// The back arrow of the settings bar (see SettingsScreen::goBack).
-QToolButton* makeBackButton(const AppTheme& theme) {
-    auto* back = new QToolButton;
-    back->setObjectName(QStringLiteral("settingsBack"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setCursor(Qt::PointingHandCursor);
-    back->setFocusPolicy(Qt::TabFocus);
-    back->setAutoRaise(true);
-    back->setFixedSize(48, 48);
-    back->setIconSize(QSize(24, 24));
-    back->setIcon(material_icon::icon(QStringLiteral("arrow_back"), 24, theme.appBarForeground));
-    back->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 24px; }"
-                       "QToolButton:hover { background: %1; }"
-                       "QToolButton:focus { border: 2px solid %2; }")
-            .arg(AppTheme::withOpacity(theme.appBarForeground, 0.08).name(QColor::HexArgb),
-                 theme.focusRing().name(QColor::HexArgb)));
-    return back;
 }
 
 // True when the font (with the toolkit's fallbacks) draws every character of the text: a
@@ -388,10 +366,8 @@ void SettingsScreen::fill() {
     m_lang = language;
     const AppTheme& theme = this->theme();
 
+    // The bar's own back arrow: there is always a way back (see goBack).
     CorAppBarOptions options;
-    QToolButton* back = makeBackButton(theme);
-    connect(back, &QToolButton::clicked, this, [this] { goBack(); });
-    options.leading = back;
     options.elevation = 0;
     options.scrolledUnderElevation = 0;
     options.backgroundColor = theme.surface;

@@ -6,13 +6,18 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QContextMenuEvent>
 #include <QEasingCurve>
 #include <QEnterEvent>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QToolTip>
 #include <QVariantAnimation>
 
 namespace {
@@ -56,6 +61,7 @@ struct CalcCard::Private {
     QVariantAnimation* lift = nullptr;  // 0 .. liftPixels
     QVariantAnimation* scale = nullptr; // pressedScale .. 1
     QVariantAnimation* star = nullptr;  // 0 .. 1, the new star growing in
+    QPointer<QMenu> menu;
 
     explicit Private(CalculatorPtr calc) : calculator(std::move(calc)) {}
 };
@@ -139,6 +145,19 @@ QString CalcCard::shownName() const {
     return d->name;
 }
 
+QKeySequence CalcCard::favoriteKey() {
+    return QKeySequence(Qt::CTRL | Qt::Key_D);
+}
+
+QString CalcCard::favoriteActionText() const {
+    return i18n::t(d->favorite ? QStringLiteral("ui.removeFav") : QStringLiteral("ui.addFav"),
+                   d->lang);
+}
+
+QMenu* CalcCard::openMenu() const {
+    return d->menu && d->menu->isVisible() ? d->menu.data() : nullptr;
+}
+
 QRect CalcCard::starRect() const {
     const int right = width() - roomSide - padding + 4;
     return {right - starCircle, roomTop + padding + (iconTile - starCircle) / 2, starCircle,
@@ -218,6 +237,64 @@ void CalcCard::paintEvent(QPaintEvent*) {
         y += metrics.height();
     }
     paintFocus(painter, box, radius);
+}
+
+bool CalcCard::event(QEvent* event) {
+    // Over the star the tooltip names what a click on it does, and the key that does the same.
+    if (event->type() == QEvent::ToolTip && d->calculator) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (starRect().contains(help->pos())) {
+            QToolTip::showText(help->globalPos(),
+                               favoriteActionText() + QStringLiteral(" (") +
+                                   favoriteKey().toString(QKeySequence::NativeText) +
+                                   QLatin1Char(')'),
+                               this, starRect());
+            return true;
+        }
+    }
+    return TapButton::event(event);
+}
+
+void CalcCard::keyPressEvent(QKeyEvent* event) {
+    const QKeyCombination pressed = event->keyCombination();
+    if (d->calculator && QKeySequence(pressed) == favoriteKey()) {
+        event->accept();
+        Q_EMIT favoriteToggled();
+        return;
+    }
+    if (pressed == QKeyCombination(Qt::Key_Menu) ||
+        pressed == QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)) {
+        event->accept();
+        showMenu(mapToGlobal(starRect().bottomLeft()));
+        return;
+    }
+    TapButton::keyPressEvent(event);
+}
+
+void CalcCard::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    showMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                         : mapToGlobal(starRect().bottomLeft()));
+}
+
+void CalcCard::showMenu(const QPoint& globalPos) {
+    if (!d->calculator || openMenu()) {
+        return;
+    }
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("calcCardMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* flip = menu->addAction(favoriteActionText());
+    flip->setObjectName(QStringLiteral("favoriteAction"));
+    flip->setIcon(
+        material_icon::icon(d->favorite ? QStringLiteral("star") : QStringLiteral("star_border"),
+                            18, d->favorite ? amber : palette().color(QPalette::Text)));
+    flip->setShortcut(favoriteKey());
+    flip->setShortcutVisibleInContextMenu(true);
+    connect(flip, &QAction::triggered, this, &CalcCard::favoriteToggled);
+    d->menu = menu;
+    menu->popup(globalPos, flip);
+    menu->setActiveAction(flip);
 }
 
 namespace {

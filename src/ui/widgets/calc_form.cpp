@@ -11,6 +11,7 @@
 #include "ui/kit/select_box.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
 
@@ -502,39 +503,6 @@ private:
 };
 
 // The small switch of a check-box row.
-class RowSwitch : public QAbstractButton {
-public:
-    explicit RowSwitch(QWidget* parent) : QAbstractButton(parent) {
-        setCursor(Qt::PointingHandCursor);
-        // The row is the one Tab stop; Space and Enter on it flip the switch.
-        setFocusPolicy(Qt::NoFocus);
-        setFixedSize(36, 22);
-    }
-    void setOn(bool on) {
-        m_on = on;
-        update();
-    }
-    bool on() const { return m_on; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = themeOf(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_on ? theme.primary : theme.inputBorder);
-        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const double knob = track.height() - 4;
-        const double x = m_on ? track.right() - 2 - knob : track.left() + 2;
-        painter.setBrush(m_on ? theme.onPrimary : theme.surface);
-        painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    }
-
-private:
-    bool m_on = false;
-};
-
 class CheckboxField : public CalcForm::Control {
 public:
     CheckboxField(CalcForm* form, const CalculatorField& field, const CalcValue& value)
@@ -544,8 +512,11 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
-        m_switch = new RowSwitch(this);
+        m_switch = new ToggleSwitch(false, this);
         m_switch->setObjectName(QStringLiteral("calcSwitch"));
+        m_switch->setCompact(true);
+        // The row is the one Tab stop; Space and Enter on it flip the switch.
+        m_switch->setFocusPolicy(Qt::NoFocus);
         row->addWidget(m_switch, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -570,8 +541,12 @@ public:
                              m_progress = v.toDouble();
                              update();
                          });
-        QObject::connect(m_switch, &QAbstractButton::clicked, this,
-                         [this] { reportCheckbox(!m_on); });
+        // The form's value decides what the switch shows: it goes back until the value comes.
+        QObject::connect(m_switch, &QAbstractButton::clicked, this, [this] {
+            const bool wanted = !m_on;
+            m_switch->setChecked(m_on);
+            reportCheckbox(wanted);
+        });
         m_on = value.isBool() && value.boolValue();
         m_progress = m_on ? 1 : 0;
         relabel();
@@ -645,12 +620,12 @@ protected:
 
 private:
     void applyOn() {
-        m_switch->setOn(m_on);
+        m_switch->setChecked(m_on);
         m_tick->setVisible(m_on);
         setAccessibleDescription(m_on ? QStringLiteral("on") : QStringLiteral("off"));
     }
 
-    RowSwitch* m_switch = nullptr;
+    ToggleSwitch* m_switch = nullptr;
     QLabel* m_badge = nullptr;
     QLabel* m_tick = nullptr;
     QVariantAnimation* m_animation = nullptr;

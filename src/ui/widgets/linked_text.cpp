@@ -2,6 +2,7 @@
 
 #include "core/data/all_calculators.h"
 #include "core/text/inline_links.h"
+#include "ui/kit/tap_button.h"
 #include "ui/routing/navigator.h"
 #include "ui/widgets/material_icon.h"
 
@@ -20,7 +21,66 @@ constexpr double pillPadV = 2;
 constexpr double pillIconSize = 14;
 constexpr double pillIconGap = 4;
 constexpr double pillLabelSize = 13;
+constexpr double pillRadius = 6;
 } // namespace
+
+// One pill of a LinkedText: the rounded box in the link's colour with its icon and label. It
+// paints at the fractional place the text's layout gave it (offset inside its whole-pixel
+// geometry), so it looks the same wherever the line breaks.
+class LinkPillButton : public TapButton {
+public:
+    explicit LinkPillButton(QWidget* parent) : TapButton(parent) {
+        setObjectName(QStringLiteral("linkPill"));
+    }
+
+    void place(const LinkedText::Pill& pill, const QRectF& placed, double labelSize,
+               double iconSize) {
+        m_pill = pill;
+        m_labelSize = labelSize;
+        m_iconSize = iconSize;
+        const QRect whole = placed.toAlignedRect();
+        m_box = placed.translated(-whole.topLeft());
+        setAccessibleName(pill.label);
+        setGeometry(whole);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const bool dark = AppTheme::of(this).isDark;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = m_box.adjusted(pillMarginH, pillMarginV, -pillMarginH, -pillMarginV);
+        QPainterPath path;
+        path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), pillRadius, pillRadius);
+        const double hover = isDown() ? 0.10 : (isHovered() ? 0.05 : 0.0);
+        painter.fillPath(path, AppTheme::withOpacity(m_pill.color, (dark ? 0.20 : 0.08) + hover));
+        painter.setPen(QPen(AppTheme::withOpacity(m_pill.color, 0.30), 1));
+        painter.drawPath(path);
+        QFont icon(material_icon::fontFamily());
+        icon.setPixelSize(int(m_iconSize));
+        const QRectF iconBox(box.left() + 1 + pillPadH, box.top(), m_iconSize, box.height());
+        painter.setFont(icon);
+        painter.setPen(m_pill.color);
+        painter.drawText(iconBox, Qt::AlignCenter, material_icon::glyphName(m_pill.icon));
+        const QRectF labelBox(iconBox.right() + pillIconGap, box.top(),
+                              box.right() - iconBox.right() - pillIconGap - pillPadH, box.height());
+        QFont label = font();
+        label.setPixelSize(int(m_labelSize));
+        label.setBold(true);
+        painter.setFont(label);
+        painter.drawText(labelBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         m_pill.label);
+        // The ring goes round the pill, in the room its margins leave.
+        paintFocus(painter, m_box.adjusted(1, 0, -1, 0), pillRadius + 2);
+    }
+
+private:
+    LinkedText::Pill m_pill;
+    QRectF m_box;
+    double m_labelSize = pillLabelSize;
+    double m_iconSize = pillIconSize;
+};
 
 LinkedText::LinkedText(QString text, std::optional<TextStyle> style, bool openCalcWithSummary,
                        QWidget* parent)
@@ -158,6 +218,53 @@ void LinkedText::rebuildTokens() {
     }
     double height = 0;
     m_placed = layoutFor(width(), &height);
+    placePillButtons();
+}
+
+void LinkedText::placePillButtons() {
+    // The buttons stay while the number of pills does (a palette change, a new width), so a
+    // pill that has the focus keeps it.
+    if (m_pillButtons.size() != m_pills.size()) {
+        for (const QPointer<LinkPillButton>& button : m_pillButtons) {
+            delete button.data();
+        }
+        m_pillButtons.clear();
+        for (qsizetype i = 0; i < m_pills.size(); ++i) {
+            auto* button = new LinkPillButton(this);
+            connect(button, &QAbstractButton::clicked, this, [this, i] {
+                if (i < m_pills.size()) {
+                    handleNavigate(m_pills[i].reference, m_gateActive);
+                }
+            });
+            m_pillButtons.append(button);
+        }
+        // New children join the end of the window's Tab order; put the pills right after the
+        // text instead, in reading order (setTabOrder wants a focusable first widget).
+        const Qt::FocusPolicy own = focusPolicy();
+        setFocusPolicy(Qt::TabFocus);
+        QWidget* previous = this;
+        for (const QPointer<LinkPillButton>& button : m_pillButtons) {
+            QWidget::setTabOrder(previous, button);
+            previous = button;
+        }
+        setFocusPolicy(own);
+    }
+    for (const Placed& placed : m_placed) {
+        const Token& token = m_tokens[placed.token];
+        if (token.kind == Token::pill && m_pillButtons[token.pillIndex]) {
+            LinkPillButton* button = m_pillButtons[token.pillIndex];
+            button->place(m_pills[token.pillIndex], placed.rect, pillLabelSize, pillIconSize);
+            button->setVisible(true);
+        }
+    }
+}
+
+QList<QWidget*> LinkedText::pillButtons() const {
+    QList<QWidget*> out;
+    for (const QPointer<LinkPillButton>& button : m_pillButtons) {
+        out.append(button.data());
+    }
+    return out;
 }
 
 QList<LinkedText::Pill> LinkedText::pills() const {
@@ -290,6 +397,7 @@ void LinkedText::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     double height = 0;
     m_placed = layoutFor(width(), &height);
+    placePillButtons();
     if (int(std::ceil(height)) != this->height()) {
         updateGeometry();
     }
@@ -297,15 +405,11 @@ void LinkedText::resizeEvent(QResizeEvent* event) {
 
 void LinkedText::paintEvent(QPaintEvent*) {
     const AppTheme& theme = AppTheme::of(this);
-    const bool d = theme.isDark;
     const TextStyle style = m_style.value_or(theme.bodyMedium);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(rect());
     const QFont text = textFont();
-    const QFont label = pillFont();
-    QFont icon(material_icon::fontFamily());
-    icon.setPixelSize(int(pillIconSize));
     for (const Placed& placed : m_placed) {
         const Token& token = m_tokens[placed.token];
         if (token.kind == Token::word) {
@@ -313,25 +417,6 @@ void LinkedText::paintEvent(QPaintEvent*) {
             painter.setPen(style.color);
             painter.drawText(placed.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                              placed.piece.isEmpty() ? token.text : placed.piece);
-        } else if (token.kind == Token::pill) {
-            const Pill& pill = m_pills[token.pillIndex];
-            const QRectF box =
-                placed.rect.adjusted(pillMarginH, pillMarginV, -pillMarginH, -pillMarginV);
-            QPainterPath path;
-            path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-            painter.fillPath(path, AppTheme::withOpacity(pill.color, d ? 0.20 : 0.08));
-            painter.setPen(QPen(AppTheme::withOpacity(pill.color, 0.30), 1));
-            painter.drawPath(path);
-            const QRectF iconBox(box.left() + 1 + pillPadH, box.top(), pillIconSize, box.height());
-            painter.setFont(icon);
-            painter.setPen(pill.color);
-            painter.drawText(iconBox, Qt::AlignCenter, material_icon::glyphName(pill.icon));
-            const QRectF labelBox(iconBox.right() + pillIconGap, box.top(),
-                                  box.right() - iconBox.right() - pillIconGap - pillPadH,
-                                  box.height());
-            painter.setFont(label);
-            painter.drawText(labelBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             pill.label);
         }
     }
 }

@@ -17,7 +17,9 @@ class Navigator;
 // linked item's screen through its navigator. Links that cannot be followed (and, while the
 // owner says the platform gate is active, the gated kinds) show as their plain label. The text
 // is laid out and painted by this view itself, wrapping at blanks, a word wider than the line
-// broken where the line ends; nothing is read as rich text. It follows the application palette.
+// broken where the line ends; nothing is read as rich text. Each pill is a button of its own
+// ("linkPill", named by its label): Tab reaches it in reading order and rings it, Enter or
+// Space opens it as a click does. It follows the application palette.
 class LinkedText : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +45,9 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
     bool openCalcWithSummary() const { return m_openCalcWithSummary; }
+
+    // The pill buttons, in reading order.
+    QList<QWidget*> pillButtons() const;
 
     // The pills of the current text and gate state, and the plain text shown around them (link
     // labels that are not pills appear in it without brackets).
@@ -85,6 +90,8 @@ private:
     };
 
     void rebuildTokens();
+    // Gives each pill its button, placed where the layout put the pill.
+    void placePillButtons();
     QList<Placed> layoutFor(int width, double* heightOut) const;
     QFont textFont() const;
     QFont pillFont() const;
@@ -99,4 +106,5 @@ private:
     QList<Pill> m_pills;
     QString m_plain;
     QList<Placed> m_placed;
+    QList<QPointer<class LinkPillButton>> m_pillButtons;
 };
