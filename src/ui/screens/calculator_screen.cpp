@@ -591,7 +591,7 @@ QWidget* CalculatorScreen::makeDescCard() {
     row->addWidget(makeIconTile(m_calculator->icon, accent, 34, 20, theme.isDark ? 0.18 : 0.12), 0,
                    Qt::AlignTop);
     TextStyle style = theme.bodySmall;
-    style.color = theme.smallBodyText;
+    style.color = theme.mutedOn(theme.cardColor);
     row->addWidget(makeLinkedText(description, style), 1);
     column->addLayout(row);
 
