@@ -487,13 +487,16 @@ TEST(CalcForm, TheSwitchOfACheckBoxRowShowsTheFormsValue) {
         SCOPED_TRACE(ownerTakesIt);
         QList<CalcValues> reported;
         CalcForm* form = nullptr;
-        form = new CalcForm(QStringLiteral("wells_pe"), fieldsOf(QStringLiteral("wells_pe")), {},
-                            QStringLiteral("en"), [&](const CalcValues& next) {
-                                reported.append(next);
-                                if (ownerTakesIt) {
-                                    form->setValues(next);
-                                }
-                            });
+        form = new CalcForm(
+            QStringLiteral("wells_pe"), fieldsOf(QStringLiteral("wells_pe")), {},
+            QStringLiteral("en"),
+            [&](const CalcValues& next) {
+                reported.append(next);
+                if (ownerTakesIt) {
+                    form->setValues(next);
+                }
+            },
+            [] { return QDate(2026, 9, 10); });
         std::unique_ptr<CalcForm> owner(form);
         form->resize(420, form->sizeHint().height());
         form->show();
