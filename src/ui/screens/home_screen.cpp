@@ -49,6 +49,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int narrowBelow = 800;
@@ -418,6 +420,11 @@ public:
             c->get(newContentAvailableProvider).set(false);
             c->get(contentCatalogProvider).refreshNow(); // not awaited
         });
+
+        // The wrapped texts take the lines they need at the width the dialog gets.
+        const int width =
+            std::clamp(column->totalSizeHint().width(), minimumWidth(), maximumWidth());
+        resize(width, column->totalHeightForWidth(width));
     }
 
     void reject() override {
