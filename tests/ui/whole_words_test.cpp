@@ -21,6 +21,7 @@
 #include "drug_catalog_fixture.h"
 #include "support/layout_checks.h"
 #include "support/screenshot.h"
+#include "whole_words.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -43,23 +44,6 @@ protected:
         co_return ContentCatalogPtr();
     }
 };
-
-// Whether `piece` stands in `text` as whole words: it starts and ends where a line may break.
-bool standsWhole(const QString& text, const QString& piece) {
-    const auto breakAfter = [](QChar c) {
-        return c.isSpace() || c == u'-' || c == u'/' || c == u'–' || c == u'—';
-    };
-    for (qsizetype at = text.indexOf(piece); at >= 0; at = text.indexOf(piece, at + 1)) {
-        const qsizetype end = at + piece.size();
-        const bool startsWell = at == 0 || breakAfter(text.at(at - 1));
-        const bool endsWell =
-            end == text.size() || text.at(end).isSpace() || breakAfter(piece.back());
-        if (startsWell && endsWell) {
-            return true;
-        }
-    }
-    return false;
-}
 
 enum class Place {
     conditionSheet,

@@ -256,12 +256,19 @@ struct CachedContent {
     std::optional<ContentSyncErrorCode> errorCode;
 };
 
-// The installed market catalogue chunks, parsed without link checks; a chunk that cannot be
-// read, verified or parsed is passed over, as is one named in `skip` (key.checksum, already
-// loaded from the manifest).
-QCoro::Task<QList<ContentBundle>> loadCachedOptionalBundles(ContentCacheStore store,
-                                                            QSet<QString> skip) {
-    QList<ContentBundle> bundles;
+// The text of one installed market catalogue chunk, as stored (not yet verified).
+struct InstalledChunkText {
+    QString key;
+    QString checksum;
+    QByteArray utf8;
+};
+
+// The installed market catalogue chunks' texts, in the stored order; a chunk that cannot be
+// read is passed over, as is one named in `skip` (key.checksum, already loaded from the
+// manifest).
+QCoro::Task<QList<InstalledChunkText>> readInstalledOptionalTexts(ContentCacheStore store,
+                                                                  QSet<QString> skip) {
+    QList<InstalledChunkText> texts;
     const ChunkChecksums installed = co_await store.readOptionalChunkChecksums();
     for (auto it = installed.cbegin(); it != installed.cend(); ++it) {
         if (skip.contains(chunkName(it.key(), it.value()))) {
@@ -273,12 +280,23 @@ QCoro::Task<QList<ContentBundle>> loadCachedOptionalBundles(ContentCacheStore st
         } catch (...) {
             text.reset();
         }
-        if (!text) {
-            continue;
+        if (text) {
+            texts.append(InstalledChunkText{it.key(), it.value(), std::move(*text)});
         }
+    }
+    co_return texts;
+}
+
+// The installed market catalogue chunks, parsed without link checks; a chunk that cannot be
+// read, verified or parsed is passed over, as is one named in `skip`.
+QCoro::Task<QList<ContentBundle>> loadCachedOptionalBundles(ContentCacheStore store,
+                                                            QSet<QString> skip) {
+    QList<InstalledChunkText> texts = co_await readInstalledOptionalTexts(store, std::move(skip));
+    QList<ContentBundle> bundles;
+    for (InstalledChunkText& text : texts) {
         try {
             bundles.append(ContentBundleParser::parseMap(
-                decodeVerifiedChunk(std::move(*text), it.value(), it.key()), false));
+                decodeVerifiedChunk(std::move(text.utf8), text.checksum, text.key), false));
         } catch (...) {
             // A damaged installed chunk leaves the catalogue out; the required content stays.
         }
@@ -793,21 +811,11 @@ completeCachedStartOn(ContentSyncService service, PreferenceStorePtr preferences
             texts.push_back(
                 OptionalChunkText{chunk.key(), chunk.checksum(), std::move(*text), true, at});
         }
-        const ChunkChecksums installed = co_await store.readOptionalChunkChecksums();
-        for (auto it = installed.cbegin(); it != installed.cend(); ++it) {
-            if (named.contains(chunkName(it.key(), it.value()))) {
-                continue;
-            }
-            std::optional<QByteArray> text;
-            try {
-                text = co_await store.readChunkUtf8(it.key(), it.value());
-            } catch (...) {
-                text.reset();
-            }
-            if (text) {
-                texts.push_back(
-                    OptionalChunkText{it.key(), it.value(), std::move(*text), false, position++});
-            }
+        QList<InstalledChunkText> installed =
+            co_await readInstalledOptionalTexts(store, std::move(named));
+        for (InstalledChunkText& text : installed) {
+            texts.push_back(OptionalChunkText{text.key, text.checksum, std::move(text.utf8), false,
+                                              position++});
         }
     } catch (...) {
         readFailure = currentExceptionText();

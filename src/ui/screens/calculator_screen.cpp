@@ -56,9 +56,10 @@ constexpr quint32 favoriteAmber = 0xFFFFC107;
 // The favourite star of the calculator's bar: the filled amber star while the calculator is a
 // favourite, else the outline in the bar's colour, a faint round backdrop under the pointer
 // and the focus ring for the keyboard.
-class FavoriteStarButton : public TapButton {
+class FavoriteStarButton : public AppBarGlyphButton {
 public:
-    FavoriteStarButton(bool favorite, const QString& lang) : m_favorite(favorite) {
+    FavoriteStarButton(bool favorite, const QString& lang)
+        : AppBarGlyphButton(40), m_favorite(favorite) {
         setObjectName(QStringLiteral("favoriteStar"));
         setProperty("favorite", favorite);
         const QString action =
@@ -66,24 +67,14 @@ public:
         setAccessibleName(action);
         setToolTip(action + QStringLiteral(" (") +
                    CalcCard::favoriteKey().toString(QKeySequence::NativeText) + QLatin1Char(')'));
-        setFixedSize(40, 40);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-        if (isHovered() || isDown()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppTheme::withOpacity(theme.appBarForeground, isDown() ? 0.14 : 0.08));
-            painter.drawEllipse(box);
-        }
-        kit::paintGlyph(painter, QRectF(rect()),
-                        m_favorite ? QStringLiteral("star") : QStringLiteral("star_border"), 24,
-                        m_favorite ? QColor::fromRgba(favoriteAmber) : theme.appBarForeground);
-        paintFocus(painter, box, box.height() / 2);
+    QString glyph() const override {
+        return m_favorite ? QStringLiteral("star") : QStringLiteral("star_border");
+    }
+    QColor glyphColor(const AppTheme& theme) const override {
+        return m_favorite ? QColor::fromRgba(favoriteAmber) : theme.appBarForeground;
     }
 
 private:

@@ -57,30 +57,16 @@ private:
 
 // The standard back button of the bar: the arrow in the bar's text colour, a faint round
 // backdrop under the pointer, the focus ring for the keyboard.
-class BackButton : public TapButton {
+class BackButton : public AppBarGlyphButton {
 public:
-    BackButton() {
+    BackButton() : AppBarGlyphButton(48) {
         setObjectName(QStringLiteral("appBarBack"));
         setToolTip(QStringLiteral("Back"));
         setAccessibleName(QStringLiteral("Back"));
-        setFixedSize(48, 48);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-        if (isHovered() || isDown()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppTheme::withOpacity(theme.appBarForeground, isDown() ? 0.14 : 0.08));
-            painter.drawEllipse(box);
-        }
-        kit::paintGlyph(painter, QRectF(rect()), QStringLiteral("arrow_back"), 24,
-                        theme.appBarForeground);
-        paintFocus(painter, box, box.height() / 2);
-    }
+    QString glyph() const override { return QStringLiteral("arrow_back"); }
 };
 
 // The preferred height of the strip under the bar: its size hint, else its minimum height.
@@ -90,6 +76,28 @@ int bottomHeight(const QWidget* bottom) {
 }
 
 } // namespace
+
+AppBarGlyphButton::AppBarGlyphButton(int side, QWidget* parent) : TapButton(parent) {
+    setFixedSize(side, side);
+}
+
+QColor AppBarGlyphButton::glyphColor(const AppTheme& theme) const {
+    return theme.appBarForeground;
+}
+
+void AppBarGlyphButton::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+    if (isHovered() || isDown()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::withOpacity(theme.appBarForeground, isDown() ? 0.14 : 0.08));
+        painter.drawEllipse(box);
+    }
+    kit::paintGlyph(painter, QRectF(rect()), glyph(), 24, glyphColor(theme));
+    paintFocus(painter, box, box.height() / 2);
+}
 
 QWidget* CorAppBar::makeTitle(const QString& text) {
     return new AppBarTitle(text);
