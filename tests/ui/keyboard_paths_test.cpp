@@ -14,7 +14,7 @@
 #include "ui/widgets/calc_card.h"
 #include "ui/widgets/calc_form.h"
 
-#include "kit_fixture.h"
+#include "app_view_fixture.h"
 #include "support/screenshot.h"
 
 #include <QAbstractAnimation>
@@ -74,37 +74,8 @@ QImage pictureOf(QWidget* widget) {
     return widget->grab().toImage();
 }
 
-// The bundled catalog as the current one, without the network.
-class BundledCatalogNotifier : public ContentCatalogNotifier {
+class KeyboardPathsTest : public AppViewFixture {
 protected:
-    QCoro::Task<ContentCatalogPtr> build() override {
-        co_return std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
-    }
-};
-
-class KeyboardPathsTest : public KitFixture {
-protected:
-    void SetUp() override {
-        KitFixture::SetUp();
-        m_container.overrideProvider(contentCatalogProvider, [](StateContainer&) {
-            return std::make_unique<BundledCatalogNotifier>();
-        });
-        setLang(QStringLiteral("en"));
-        settle(m_container.get(favoritesProvider));
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
-    }
-    void TearDown() override {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(widget)) {
-                delete widget;
-            }
-        }
-        m_view.reset();
-        m_router.reset();
-        KitFixture::TearDown();
-    }
-
     // The router's view in an active window of that size, at `path`.
     QWidget* show(const QString& path, int width = 900, int height = 800) {
         m_router->go(path);
@@ -114,13 +85,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
         settleEvents();
         return current();
-    }
-    QWidget* current() const { return static_cast<QStackedWidget*>(m_view.get())->currentWidget(); }
-    static void settleEvents() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
     }
 
     // Presses a key on whatever has the keyboard focus (an open menu, else the focus widget,
@@ -218,9 +182,6 @@ protected:
         }
         return nullptr;
     }
-
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace

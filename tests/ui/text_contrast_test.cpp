@@ -14,7 +14,7 @@
 #include "ui/widgets/accent_icon_button.h"
 #include "ui/widgets/calc_form.h"
 
-#include "kit_fixture.h"
+#include "app_view_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,13 +29,6 @@
 #include <optional>
 
 namespace {
-
-class BundledCatalogNotifier : public ContentCatalogNotifier {
-protected:
-    QCoro::Task<ContentCatalogPtr> build() override {
-        co_return std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
-    }
-};
 
 // The colour that covers most of the box in the picture.
 QColor groundOf(const QImage& picture, const QRect& box) {
@@ -57,36 +50,14 @@ QColor groundOf(const QImage& picture, const QRect& box) {
     return QColor::fromRgb(best);
 }
 
-class TextContrastTest : public KitFixture {
+class TextContrastTest : public AppViewFixture {
 protected:
-    void SetUp() override {
-        KitFixture::SetUp();
-        m_container.overrideProvider(contentCatalogProvider, [](StateContainer&) {
-            return std::make_unique<BundledCatalogNotifier>();
-        });
-        setLang(QStringLiteral("en"));
-        settle(m_container.get(favoritesProvider));
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
-    }
-    void TearDown() override {
-        m_view.reset();
-        m_router.reset();
-        KitFixture::TearDown();
-    }
-
     QWidget* show(const QString& path, int width) {
         m_router->go(path);
         m_view->resize(width, 1400);
         m_view->show();
         settleEvents();
-        return static_cast<QStackedWidget*>(m_view.get())->currentWidget();
-    }
-    static void settleEvents() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        return current();
     }
     // Types the values into the calculator's number fields (by key) and waits for the result.
     void enter(const QList<std::pair<QString, QString>>& values) {
@@ -229,9 +200,6 @@ protected:
         }
         return best;
     }
-
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace

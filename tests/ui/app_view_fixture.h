@@ -1,0 +1,61 @@
+#pragma once
+
+// The whole application's router and view over a fresh container, with the bundled catalog as
+// the current one (no network), in English: for tests that walk real screens.
+
+#include "core/models/content_catalog.h"
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/favorites_provider.h"
+#include "ui/app_router.h"
+#include "ui/router.h"
+
+#include "kit_fixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QStackedWidget>
+
+#include <memory>
+
+// The bundled catalog as the current one, without the network.
+class BundledCatalogNotifier : public ContentCatalogNotifier {
+protected:
+    QCoro::Task<ContentCatalogPtr> build() override {
+        co_return std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
+    }
+};
+
+class AppViewFixture : public KitFixture {
+protected:
+    void SetUp() override {
+        KitFixture::SetUp();
+        m_container.overrideProvider(contentCatalogProvider, [](StateContainer&) {
+            return std::make_unique<BundledCatalogNotifier>();
+        });
+        setLang(QStringLiteral("en"));
+        settle(m_container.get(favoritesProvider));
+        m_router = makeAppRouter(m_container);
+        m_view.reset(m_router->view());
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(widget)) {
+                delete widget;
+            }
+        }
+        m_view.reset();
+        m_router.reset();
+        KitFixture::TearDown();
+    }
+
+    QWidget* current() const { return static_cast<QStackedWidget*>(m_view.get())->currentWidget(); }
+    static void settleEvents() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QWidget> m_view;
+};
