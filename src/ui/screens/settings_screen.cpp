@@ -126,16 +126,19 @@ protected:
             flagFont.setPixelSize(15);
             flagFont.setWeight(QFont::Black);
         }
+        // The current language's texts in the primary hue, as readable as body text on the
+        // tinted fill they stand on.
+        const QColor currentInk =
+            theme.readableOn(theme.primary, AppTheme::over(currentFill, theme.cardColor));
         painter.setFont(flagFont);
-        painter.setPen(AppTheme::mix(theme.onSurface, theme.primary, t));
+        painter.setPen(AppTheme::mix(theme.onSurface, currentInk, t));
         painter.drawText(QRectF(0, 10, width(), flagSize() + 4),
                          Qt::AlignHCenter | Qt::AlignVCenter, mark);
 
         QFont nameFont = AppTheme::fontWithPixelSize(font(), 11.5);
         nameFont.setWeight(t >= 0.5 ? QFont::Bold : QFont::Medium);
         painter.setFont(nameFont);
-        painter.setPen(
-            AppTheme::mix(AppTheme::withOpacity(theme.onSurface, 0.65), theme.primary, t));
+        painter.setPen(AppTheme::mix(AppTheme::withOpacity(theme.onSurface, 0.65), currentInk, t));
         const QRectF nameBox(2, 10 + flagSize() + 4, width() - 4, nameHeight());
         painter.drawText(
             nameBox, Qt::AlignHCenter | Qt::AlignTop,
