@@ -3,8 +3,9 @@
 // them). Timed against a baseline in the same run, interleaved with it, the ratio taken from the
 // minimum of several repetitions of each (CPU time of this thread):
 //   20 fixed questions, cache warm / one tokenising pass over the candidates' texts (<= 2)
-// The first question on a new catalog (the routing index and its tokens built) is reported as
-// well, against the same baseline, without a target.
+//   the first question on a new catalog (the routing index and its tokens built)
+//                                  / one tokenising pass over the candidates' texts (<= 2)
+// Each figure is given as the smallest and the median of the repetitions.
 
 #include "core/data/search_index.h"
 #include "core/services/ai_route_ranking.h"
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,6 +24,25 @@ double cpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+struct Spread {
+    std::vector<double> values;
+    void take(double v) { values.push_back(v); }
+    double min() const { return *std::min_element(values.begin(), values.end()); }
+    double median() const {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+};
+
+void line(const char* what, const Spread& a, const Spread& b) {
+    const double ratio = a.min() / b.min();
+    std::printf("  %-36s min %9.3f ms / %9.3f ms = %5.2fx  median %5.2fx  (target <= 2x) %s\n",
+                what, a.min() * 1e3, b.min() * 1e3, ratio, a.median() / b.median(),
+                ratio <= 2 ? "ok" : "OVER");
 }
 
 double timed(const std::function<void()>& work) {
@@ -112,37 +133,29 @@ int main() {
     };
 
     // Cold: each repetition on a fresh copy of the catalog, so nothing is cached for it.
-    double cold = 1e9;
-    double coldBaseline = 1e9;
-    for (int r = 0; r < 3; ++r) {
+    Spread cold, coldBaseline, warm, baseline;
+    for (int r = 0; r < 5; ++r) {
         auto fresh = std::make_shared<const ContentCatalog>(*catalog);
-        cold = std::min(cold, timed([&] {
-                            sink =
-                                sink + ai_route::localFallback(std::nullopt, fresh, tr,
-                                                               QString::fromUtf8(questions[0].text))
-                                           .size();
-                        }));
-        coldBaseline = std::min(coldBaseline, timed(tokenisingPass));
+        cold.take(timed([&] {
+            sink = sink + ai_route::localFallback(std::nullopt, fresh, tr,
+                                                  QString::fromUtf8(questions[0].text))
+                              .size();
+        }));
+        coldBaseline.take(timed(tokenisingPass));
     }
 
     askAll(); // warms the cache in every language asked
-    double warm = 1e9;
-    double baseline = 1e9;
     for (int r = 0; r < repetitions; ++r) {
-        warm = std::min(warm, timed(askAll));
-        baseline = std::min(baseline, timed(tokenisingPass));
+        warm.take(timed(askAll));
+        baseline.take(timed(tokenisingPass));
     }
 
-    std::printf("\nratios (minimum of %d interleaved repetitions, CPU time):\n", repetitions);
+    std::printf("\nratios (interleaved repetitions, CPU time):\n");
     std::printf("  (candidates: %lld, %.2f M characters of text)\n", qlonglong(index->size()),
                 double(characters) / 1e6);
-    const double ratio = warm / baseline;
-    std::printf("  %-44s %9.3f ms / %9.3f ms = %5.2fx  (target <= 2x) %s\n",
-                "20 questions, cache warm", warm * 1e3, baseline * 1e3, ratio,
-                ratio <= 2 ? "ok" : "OVER");
-    std::printf("  %-44s %9.3f ms / %9.3f ms = %5.2fx  (no target)\n",
-                "first question on a new catalog", cold * 1e3, coldBaseline * 1e3,
-                cold / coldBaseline);
+    const double ratio = warm.min() / baseline.min();
+    line("20 questions, cache warm", warm, baseline);
+    line("first question on a new catalog", cold, coldBaseline);
 
     // What the questions found, to show that they route somewhere.
     std::printf("\nbest matches:\n");

@@ -1,11 +1,15 @@
 // Content core benchmark: a generated bundle of 2,000 drugs with texts in three languages and
-// 30,000 market products (about 30 MB of JSON). Each measure is printed as a ratio against a
-// baseline taken in the same run:
-//   parse to a ContentBundle      / the JSON reader alone on the same text   (target <= 2)
-//   chunk checksum                / SHA-256 of the same canonical bytes alone (target <= 3)
+// 30,000 market products (about 30 MB of JSON; --scale=F multiplies both counts). Each measure
+// is printed as a ratio against a baseline taken in the same run:
+//   parse to a ContentBundle      / the JSON reader alone on the same text        (target <= 2)
+//   the checksum's digest         / OpenSSL's SHA-256 of the same canonical bytes (target <= 1.5)
+//   chunk checksum of a decoded chunk (canonical text written and hashed)
+//                                 / OpenSSL's SHA-256 of the same canonical bytes (target <= 1.5)
+//   Qt's SHA-256                  / OpenSSL's SHA-256 of the same bytes
 //   merge, link validation        / parse to a ContentBundle
-//   peak memory of the parse      / the text's size                          (target <= 4)
-// Every ratio takes the smallest time of several passes (--passes=N, default 5).
+//   peak memory of the parse      / the text's size                               (target <= 4)
+// Every ratio takes the smallest time of several passes (--passes=N, default 5), interleaved;
+// the smallest and the median of the passes are printed.
 
 #include "core/models/content_catalog.h"
 #include "core/models/content_manifest.h"
@@ -13,11 +17,13 @@
 #include "core/services/content_bundle_parser.h"
 #include "core/services/content_link_validator.h"
 #include "core/services/json_reader.h"
-#include "generated_content.h"
+#include "core/services/sha256.h"
+#include "support/generated_content.h"
 
 #include <QCryptographicHash>
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -35,11 +41,19 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-using generated_content::drugCount;
-using generated_content::productCount;
+generated_content::Size& contentSize() {
+    static generated_content::Size size;
+    return size;
+}
 
 const QByteArray& bundleText() {
-    static const QByteArray text = generated_content::wholeBundle();
+    static const QByteArray text = generated_content::wholeBundle(contentSize());
+    return text;
+}
+
+const QByteArray& canonicalText() {
+    static const QByteArray text =
+        canonical_json::canonicalJsonEncode(json_reader::parse(bundleText()));
     return text;
 }
 
@@ -59,11 +73,31 @@ void BM_ParseBundle(benchmark::State& state) {
     }
 }
 
-void BM_Sha256Alone(benchmark::State& state) {
-    const QByteArray canonical =
-        canonical_json::canonicalJsonEncode(json_reader::parse(bundleText()));
+// The baseline: OpenSSL's SHA-256 of the canonical bytes, one call.
+void BM_Sha256OpenSsl(benchmark::State& state) {
+    const QByteArray& canonical = canonicalText();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    for (auto _ : state) {
+        EVP_Digest(canonical.constData(), std::size_t(canonical.size()), digest, &size,
+                   EVP_sha256(), nullptr);
+        benchmark::DoNotOptimize(digest);
+    }
+}
+
+void BM_Sha256Qt(benchmark::State& state) {
+    const QByteArray& canonical = canonicalText();
     for (auto _ : state) {
         QByteArray digest = QCryptographicHash::hash(canonical, QCryptographicHash::Sha256);
+        benchmark::DoNotOptimize(digest);
+    }
+}
+
+// The digest behind the one checksum function, on the same bytes.
+void BM_ChecksumDigest(benchmark::State& state) {
+    const QByteArray& canonical = canonicalText();
+    for (auto _ : state) {
+        QString digest = sha256::hex(canonical);
         benchmark::DoNotOptimize(digest);
     }
 }
@@ -105,7 +139,15 @@ BENCHMARK(BM_ParseBundle)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->ComputeStatistics("min", smallest);
-BENCHMARK(BM_Sha256Alone)
+BENCHMARK(BM_Sha256OpenSsl)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->ComputeStatistics("min", smallest);
+BENCHMARK(BM_Sha256Qt)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->ComputeStatistics("min", smallest);
+BENCHMARK(BM_ChecksumDigest)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->ComputeStatistics("min", smallest);
@@ -142,25 +184,44 @@ public:
             }
             const std::string& base = run.run_name.function_name;
             const double seconds = run.GetAdjustedCPUTime();
-            const auto it = m_seconds.find(base);
-            if (seconds > 0 && (it == m_seconds.end() || seconds < it->second)) {
-                m_seconds[base] = seconds;
+            const auto it = m_pass_seconds.find(base);
+            if (seconds > 0 && (it == m_pass_seconds.end() || seconds < it->second)) {
+                m_pass_seconds[base] = seconds;
             }
         }
         if (m_pass == 0) {
             ConsoleReporter::ReportRuns(runs);
         }
     }
-    void nextPass() { ++m_pass; }
-    // The smallest time seen; 0 when the benchmark did not run.
+    void nextPass() {
+        for (const auto& [name, seconds] : m_pass_seconds) {
+            m_seconds[name].push_back(seconds);
+        }
+        m_pass_seconds.clear();
+        ++m_pass;
+    }
+    // The smallest time of any pass; 0 when the benchmark did not run.
     double time(const std::string& name) const {
         const auto it = m_seconds.find(name);
-        return it == m_seconds.end() ? 0.0 : it->second;
+        return it == m_seconds.end() ? 0.0
+                                     : *std::min_element(it->second.begin(), it->second.end());
+    }
+    // The median over the passes of each pass's smallest time.
+    double median(const std::string& name) const {
+        const auto it = m_seconds.find(name);
+        if (it == m_seconds.end() || it->second.empty()) {
+            return 0.0;
+        }
+        std::vector<double> sorted = it->second;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
     }
 
 private:
     int m_pass = 0;
-    std::map<std::string, double> m_seconds;
+    std::map<std::string, double> m_pass_seconds;
+    std::map<std::string, std::vector<double>> m_seconds;
 };
 
 long maxRssKibOfChild(bool parse) {
@@ -179,15 +240,21 @@ long maxRssKibOfChild(bool parse) {
     return usage.ru_maxrss;
 }
 
-void ratio(const char* what, double value, double target) {
+void ratio(const char* what, double value, double medianValue, double target) {
     if (!(value > 0) || !std::isfinite(value)) {
-        std::printf("  %-48s    n/a  (not measured)\n", what);
+        std::printf("  %-58s    n/a  (not measured)\n", what);
     } else if (target > 0) {
-        std::printf("  %-48s %6.2fx  (target <= %.0fx) %s\n", what, value, target,
-                    value <= target ? "ok" : "OVER");
+        std::printf("  %-58s min %6.2fx  median %6.2fx  (target <= %gx) %s\n", what, value,
+                    medianValue, target, value <= target ? "ok" : "OVER");
     } else {
-        std::printf("  %-48s %6.2fx\n", what, value);
+        std::printf("  %-58s min %6.2fx  median %6.2fx\n", what, value, medianValue);
     }
+}
+
+// The ratio of two benchmarks, of their smallest and of their median times.
+void ratio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b,
+           double target) {
+    ratio(what, r.time(a) / r.time(b), r.median(a) / r.median(b), target);
 }
 
 } // namespace
@@ -198,11 +265,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--passes=", 9) == 0) {
             passes = std::max(1, std::atoi(argv[i] + 9));
+        } else if (std::strncmp(argv[i], "--scale=", 8) == 0 && std::atof(argv[i] + 8) > 0) {
+            contentSize() = generated_content::Size::scaled(std::atof(argv[i] + 8));
         }
     }
     const QByteArray& text = bundleText();
     std::printf("bundle: %d drugs (3 languages), %d market products, %.1f MB of JSON\n\n",
-                drugCount, productCount, text.size() / 1e6);
+                contentSize().drugs, contentSize().products, text.size() / 1e6);
 
     // Several passes over all benchmarks, one after the other, so that a slow spell of the
     // machine touches every measure alike; each ratio takes the minimum of every pass.
@@ -219,15 +288,25 @@ int main(int argc, char** argv) {
     const long parsed = maxRssKibOfChild(true);
     const double textKib = text.size() / 1024.0;
 
-    const double parse = reporter.time("BM_ParseBundle");
+    std::printf("\nsmallest and median of %d passes (CPU time, ms):\n", passes);
+    for (const char* name :
+         {"BM_ReaderAlone", "BM_ParseBundle", "BM_Sha256OpenSsl", "BM_Sha256Qt",
+          "BM_ChecksumDigest", "BM_ChunkChecksum", "BM_Merge", "BM_LinkValidation"}) {
+        std::printf("  %-24s min %9.2f  median %9.2f\n", name, reporter.time(name) * 1e3,
+                    reporter.median(name) * 1e3);
+    }
     std::printf("\nratios (same run):\n");
-    ratio("parse to ContentBundle / JSON reader alone", parse / reporter.time("BM_ReaderAlone"), 2);
-    ratio("chunk checksum / SHA-256 alone",
-          reporter.time("BM_ChunkChecksum") / reporter.time("BM_Sha256Alone"), 3);
-    ratio("merge into bundled catalog / parse", reporter.time("BM_Merge") / parse, 0);
-    ratio("link validation / parse", reporter.time("BM_LinkValidation") / parse, 0);
-    ratio("peak memory of parse (text included) / text size",
-          (static_cast<double>(parsed - idle) + textKib) / textKib, 4);
+    ratio(reporter, "parse to ContentBundle / JSON reader alone", "BM_ParseBundle",
+          "BM_ReaderAlone", 2);
+    ratio(reporter, "checksum digest / OpenSSL SHA-256, same canonical bytes", "BM_ChecksumDigest",
+          "BM_Sha256OpenSsl", 1.5);
+    ratio(reporter, "chunk checksum of a decoded chunk / OpenSSL SHA-256", "BM_ChunkChecksum",
+          "BM_Sha256OpenSsl", 1.5);
+    ratio(reporter, "Qt's SHA-256 / OpenSSL's, same bytes", "BM_Sha256Qt", "BM_Sha256OpenSsl", 0);
+    ratio(reporter, "merge into bundled catalog / parse", "BM_Merge", "BM_ParseBundle", 0);
+    ratio(reporter, "link validation / parse", "BM_LinkValidation", "BM_ParseBundle", 0);
+    const double peak = (static_cast<double>(parsed - idle) + textKib) / textKib;
+    ratio("peak memory of parse (text included) / text size", peak, peak, 4);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,16 +1,30 @@
-// Start-up of the application binary: the time from starting the process to the home screen
-// drawn (reported by the application itself, --report-start), with the generated content of
-// about 30 MB in the cache against the same start with an empty cache, interleaved, on the
-// offscreen platform, without a content back end (neither start waits for the network). Each
-// figure is the minimum of several repetitions:
-//   cached start / empty-cache start (<= 2)
+// Start-up of the application binary, with the generated content in the cache against the same
+// start with an empty cache, interleaved, on the offscreen platform, without a content back end
+// (neither start waits for the network). The application reports itself (--report-start): when
+// the home screen was first drawn, when the whole catalog (market catalogue included), its
+// syncs and the search and market indexes were done, the longest the interface thread did not
+// turn its event loop from home drawn until a quiet moment after that (a 5 ms ticker), and its
+// resident memory then and at its peak. Each figure is given as minimum and median of several
+// repetitions, and as a ratio against a baseline of the same run:
+//   cached start to home drawn      / empty-cache start to home drawn       (<= 2)
+//   cached start to whole catalog   / empty-cache start to settled          (<= 3)
+//   longest interface stall after home drawn                               (<= 50 ms)
+//   resident memory once settled    / the cached content's size on disk     (<= 4)
+// and, to tell how the start grows with the content, the content's own read and parse (every
+// cached chunk file read and decoded as JSON, one after the other, in this process) against the
+// empty-cache start.
 //
-//   startup_bench --app PATH --cached-home DIR [--reps N]
+//   startup_bench --app PATH --cached-home DIR [--reps N] [--label TEXT]
 // DIR is a home folder whose application data folder (.local/share/Corvell/Corvell) holds the
 // cache (sync_bench fill-cache); the empty-cache starts each get a new home folder.
 
+#include "core/services/json_reader.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,13 +32,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
 struct Start {
-    double ms = 0;
+    double homeMs = 0;
+    double settledMs = 0;
+    double stallMs = -1;
+    double rssKib = -1;
+    double peakKib = -1;
     long drugs = -1;
 };
 
@@ -53,7 +71,7 @@ std::optional<Start> startOnce(const QString& app, const QString& home) {
     const long long started = steadyNanoseconds();
     process.start(
         app, {QStringLiteral("--report-start"), QStringLiteral("--developer-no-content-backend")});
-    if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit ||
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         process.kill();
         process.waitForFinished(5000);
@@ -62,20 +80,91 @@ std::optional<Start> startOnce(const QString& app, const QString& home) {
         return std::nullopt;
     }
     Start start;
-    std::optional<long long> drawn;
+    std::optional<long long> drawn, settled;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         if (line.startsWith("home-drawn-ns=")) {
             drawn = line.mid(14).toLongLong();
+        } else if (line.startsWith("settled-ns=")) {
+            settled = line.mid(11).toLongLong();
+        } else if (line.startsWith("longest-stall-ms=")) {
+            start.stallMs = line.mid(17).toDouble();
+        } else if (line.startsWith("rss-kib=")) {
+            const QList<QByteArray> parts = line.split(' ');
+            start.rssKib = parts.value(0).mid(8).toDouble();
+            start.peakKib = parts.value(1).mid(13).toDouble();
         } else if (line.startsWith("drugs=")) {
             start.drugs = line.mid(6).toLong();
         }
     }
-    if (!drawn) {
-        std::fprintf(stderr, "startup_bench: no home-drawn line\n");
+    if (!drawn || !settled) {
+        std::fprintf(stderr, "startup_bench: no home-drawn or settled line\n");
         return std::nullopt;
     }
-    start.ms = double(*drawn - started) / 1e6;
+    start.homeMs = double(*drawn - started) / 1e6;
+    start.settledMs = double(*settled - started) / 1e6;
     return start;
+}
+
+// The cached chunk files of the cache below `home`.
+QStringList chunkFiles(const QString& home) {
+    QStringList files;
+    QDirIterator it(home + QStringLiteral("/.local/share/Corvell/Corvell/content_chunks"),
+                    {QStringLiteral("*.json")}, QDir::Files);
+    while (it.hasNext()) {
+        files.append(it.next());
+    }
+    return files;
+}
+
+qint64 contentBytes(const QStringList& files) {
+    qint64 total = 0;
+    for (const QString& file : files) {
+        total += QFileInfo(file).size();
+    }
+    return total;
+}
+
+// Every chunk file read and decoded as JSON, one after the other.
+double readAndParseMs(const QStringList& files) {
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return -1;
+        }
+        const nlohmann::ordered_json value = json_reader::parse(file.readAll());
+        if (value.is_discarded()) {
+            return -1;
+        }
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+struct Spread {
+    std::vector<double> values;
+    void take(double v) { values.push_back(v); }
+    double min() const {
+        return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+    }
+    double median() const {
+        if (values.empty()) {
+            return 0;
+        }
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+};
+
+void line(const char* what, const Spread& s, const char* unit) {
+    std::printf("  %-44s min %9.1f  median %9.1f %s\n", what, s.min(), s.median(), unit);
+}
+
+void ratio(const char* what, double minRatio, double medianRatio, double target) {
+    std::printf("  %-52s min %6.2fx  median %6.2fx  (target <= %gx) %s\n", what, minRatio,
+                medianRatio, target, minRatio <= target ? "ok" : "OVER");
 }
 
 } // namespace
@@ -85,6 +174,7 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     QString appPath;
     QString cachedHome;
+    QString label;
     int reps = 5;
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QStringLiteral("--app")) {
@@ -93,22 +183,31 @@ int main(int argc, char** argv) {
             cachedHome = args.at(i + 1);
         } else if (args.at(i) == QStringLiteral("--reps")) {
             reps = std::max(1, args.at(i + 1).toInt());
+        } else if (args.at(i) == QStringLiteral("--label")) {
+            label = args.at(i + 1);
         }
     }
     if (appPath.isEmpty() || cachedHome.isEmpty()) {
-        std::fprintf(stderr, "usage: startup_bench --app PATH --cached-home DIR [--reps N]\n");
+        std::fprintf(stderr, "usage: startup_bench --app PATH --cached-home DIR [--reps N] "
+                             "[--label TEXT]\n");
         return 2;
     }
+    const QStringList files = chunkFiles(cachedHome);
+    const qint64 bytes = contentBytes(files);
+    if (files.isEmpty() || bytes <= 0) {
+        std::fprintf(stderr, "startup_bench: no cached content below %s\n", qPrintable(cachedHome));
+        return 1;
+    }
 
-    double empty = std::numeric_limits<double>::infinity();
-    double cached = std::numeric_limits<double>::infinity();
+    Spread emptyHome, emptySettled, cachedHome_, cachedSettled, stall, rss, peak, readParse;
     long cachedDrugs = -1;
-    // A first start of each kind warms the file cache and the font cache; it is not counted.
+    // A first round warms the file cache and the font cache; it is not counted.
     for (int rep = 0; rep <= reps; ++rep) {
         QTemporaryDir fresh;
         const std::optional<Start> a = startOnce(appPath, fresh.path());
         const std::optional<Start> b = startOnce(appPath, cachedHome);
-        if (!a || !b) {
+        const double parse = readAndParseMs(files);
+        if (!a || !b || parse < 0) {
             return 1;
         }
         if (a->drugs != 0) {
@@ -122,16 +221,40 @@ int main(int argc, char** argv) {
         }
         cachedDrugs = b->drugs;
         if (rep > 0) {
-            empty = std::min(empty, a->ms);
-            cached = std::min(cached, b->ms);
+            emptyHome.take(a->homeMs);
+            emptySettled.take(a->settledMs);
+            cachedHome_.take(b->homeMs);
+            cachedSettled.take(b->settledMs);
+            stall.take(b->stallMs);
+            rss.take(b->rssKib / 1024.0);
+            peak.take(b->peakKib / 1024.0);
+            readParse.take(parse);
         }
     }
-    const double ratio = cached / empty;
-    std::printf("process start to home screen drawn (minimum of %d starts each)\n", reps);
-    std::printf("  empty cache                      %8.1f ms\n", empty);
-    std::printf("  generated content cached         %8.1f ms  (%ld drugs on the drug list)\n",
-                cached, cachedDrugs);
-    std::printf("  %-58s %6.2fx  (target <= 2x) %s\n", "cached start / empty-cache start", ratio,
-                ratio <= 2 ? "ok" : "OVER");
+    const double mb = bytes / 1048576.0;
+    std::printf("start-up %s: %.1f MB of cached content in %lld chunk files, %ld drugs shown; "
+                "%d interleaved repetitions\n",
+                qPrintable(label), mb, static_cast<long long>(files.size()), cachedDrugs, reps);
+    line("empty cache: process start to home drawn", emptyHome, "ms");
+    line("empty cache: process start to settled", emptySettled, "ms");
+    line("cached: process start to home drawn", cachedHome_, "ms");
+    line("cached: process start to whole catalog", cachedSettled, "ms");
+    line("cached: longest interface stall after home", stall, "ms");
+    line("cached: resident memory once settled", rss, "MB");
+    line("cached: peak resident memory", peak, "MB");
+    line("the content's read and parse alone", readParse, "ms");
+    ratio("cached home drawn / empty-cache home drawn", cachedHome_.min() / emptyHome.min(),
+          cachedHome_.median() / emptyHome.median(), 2);
+    ratio("cached whole catalog / empty-cache settled", cachedSettled.min() / emptySettled.min(),
+          cachedSettled.median() / emptySettled.median(), 3);
+    std::printf("  %-52s min %6.1fms median %6.1fms (target <= 50 ms) %s\n",
+                "longest interface stall after home drawn", stall.min(), stall.median(),
+                stall.median() <= 50 ? "ok" : "OVER");
+    ratio("settled resident memory / content on disk", rss.min() / mb, rss.median() / mb, 4);
+    std::printf("  %-52s min %6.2fx  median %6.2fx\n", "peak resident memory / content on disk",
+                peak.min() / mb, peak.median() / mb);
+    std::printf("  %-52s min %6.2fx  median %6.2fx\n",
+                "content read and parse / empty-cache home drawn",
+                readParse.min() / emptyHome.min(), readParse.median() / emptyHome.median());
     return 0;
 }

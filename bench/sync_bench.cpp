@@ -6,7 +6,8 @@
 //   peak memory of loading the cache (parse, link validation, merge, overlay)
 //                                            / the cached text's size            (target <= 4)
 //
-//   sync_bench generate DIR                      writes the content folder
+//   sync_bench generate DIR [--scale F]          writes the content folder (F times the
+//                                                default counts of drugs and products)
 //   sync_bench measure --base-url URL --ca-cert FILE [--reps N]
 //   sync_bench load-peak DIR                     (internal) loads the cache in DIR, prints KiB
 //   sync_bench fill-cache CONTENT DIR            fills a cache folder from a content folder, as
@@ -17,7 +18,7 @@
 #include "core/models/content_manifest.h"
 #include "core/services/canonical_json.h"
 #include "core/services/json_reader.h"
-#include "generated_content.h"
+#include "support/generated_content.h"
 #include "system/platform/app_files.h"
 #include "system/platform/preference_store.h"
 #include "system/services/content_sync_service.h"
@@ -176,16 +177,16 @@ void ratio(const char* what, double value, double target) {
     }
 }
 
-int generate(const QString& dir) {
-    const qint64 bytes = generated_content::writeContentFolder(dir);
+int generate(const QString& dir, double scale) {
+    const generated_content::Size size = generated_content::Size::scaled(scale);
+    const qint64 bytes = generated_content::writeContentFolder(dir, size);
     if (bytes < 0) {
         std::fprintf(stderr, "sync_bench: cannot write %s\n", qPrintable(dir));
         return 1;
     }
     std::printf("generated %d drugs (3 languages) and %d market products in %d + %d chunks, "
                 "%.1f MB of JSON\n",
-                generated_content::drugCount, generated_content::productCount,
-                generated_content::drugChunks, generated_content::productChunks, bytes / 1e6);
+                size.drugs, size.products, size.drugChunks, size.productChunks, bytes / 1e6);
     return 0;
 }
 
@@ -390,7 +391,11 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     const QString mode = args.value(1);
     if (mode == QStringLiteral("generate") && args.size() == 3) {
-        return generate(args.at(2));
+        return generate(args.at(2), 1.0);
+    }
+    if (mode == QStringLiteral("generate") && args.size() == 5 &&
+        args.at(3) == QStringLiteral("--scale") && args.at(4).toDouble() > 0) {
+        return generate(args.at(2), args.at(4).toDouble());
     }
     if (mode == QStringLiteral("fill-cache") && args.size() == 4) {
         return fillCache(args.at(2), args.at(3));

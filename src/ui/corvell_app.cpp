@@ -1,6 +1,8 @@
 #include "ui/corvell_app.h"
 
 #include "system/providers/content_catalog_provider.h"
+#include "system/providers/market_products_provider.h"
+#include "system/providers/search_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
 #include "ui/kit/wheel_guard.h"
@@ -29,6 +31,11 @@ CorvellApp::CorvellApp(StateContainer& container, QWidget* parent)
     m_stack->addWidget(m_loading);
     m_routed = m_router->view();
     m_stack->addWidget(m_routed);
+
+    // The search and market indexes follow every published catalog from the start, built on
+    // workers, so that opening either screen builds nothing.
+    container.get(searchIndexProvider);
+    container.get(marketProductIndexProvider);
 
     connect(&container.get(themeProvider), &StateHolderBase::changed, this,
             &CorvellApp::refreshTheme);

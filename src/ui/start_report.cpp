@@ -2,6 +2,8 @@
 
 #include "core/models/content_sync_status.h"
 #include "system/providers/content_catalog_provider.h"
+#include "system/providers/market_products_provider.h"
+#include "system/providers/search_provider.h"
 #include "ui/corvell_app.h"
 #include "ui/router.h"
 #include "ui/screens/drug_reference_screen.h"
@@ -9,9 +11,12 @@
 #include "ui/widgets/drug_list_model.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTimer>
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -26,6 +31,20 @@ long long steadyNanoseconds() {
 QString oneLine(QString text) {
     text.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
     return text;
+}
+
+// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 where there is none.
+long long statusKib(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -56,7 +75,19 @@ bool StartReport::eventFilter(QObject* watched, QEvent* event) {
 
 void StartReport::homeDrawn() {
     print(QStringLiteral("home-drawn-ns=%1").arg(steadyNanoseconds()));
+    m_lastTickNs = steadyNanoseconds();
+    m_ticker = new QTimer(this);
+    m_ticker->setTimerType(Qt::PreciseTimer);
+    m_ticker->setInterval(5);
+    connect(m_ticker, &QTimer::timeout, this, &StartReport::tick);
+    m_ticker->start();
     afterSyncs();
+}
+
+void StartReport::tick() {
+    const long long now = steadyNanoseconds();
+    m_longestGapNs = std::max(m_longestGapNs, now - m_lastTickNs);
+    m_lastTickNs = now;
 }
 
 QCoro::Task<> StartReport::afterSyncs() {
@@ -65,6 +96,29 @@ QCoro::Task<> StartReport::afterSyncs() {
     if (!self || !m_window) {
         co_return;
     }
+    // The indexes of the last catalog are built on workers after it is published.
+    const auto building = [this] {
+        return m_container.get(searchIndexProvider).isBuilding() ||
+               m_container.get(marketProductIndexProvider).isBuilding();
+    };
+    while (building()) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (!self || !m_window) {
+            co_return;
+        }
+    }
+    print(QStringLiteral("settled-ns=%1").arg(steadyNanoseconds()));
+    // A quiet moment after settling: what the publish set off (repaints, releases) runs in it.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+    if (!self || !m_window) {
+        co_return;
+    }
+    tick();
+    m_ticker->stop();
+    print(QStringLiteral("longest-stall-ms=%1").arg(double(m_longestGapNs) / 1e6, 0, 'f', 1));
+    print(QStringLiteral("rss-kib=%1 peak-rss-kib=%2")
+              .arg(statusKib("VmRSS:"))
+              .arg(statusKib("VmHWM:")));
     m_stage = Stage::waitingForDrugs;
     m_window->router().go(QStringLiteral("/drugs"));
 }

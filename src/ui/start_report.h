@@ -8,15 +8,23 @@
 #include <cstdio>
 
 class CorvellApp;
+class QTimer;
 class QWidget;
 class StateContainer;
 
 // What a start showed, printed for the end-to-end test and the start-up benchmark
 // (--report-start). Nothing on screen changes until the home screen has been drawn; then it
-// waits for the syncs of the start to end, opens the drug list and, once that has been drawn,
-// prints, one item a line:
+// waits for the syncs of the start to end and the search and market indexes to be built,
+// watches the interface thread a moment longer, opens the drug list and, once that has been
+// drawn, prints, one item a line:
 //
 //   home-drawn-ns=<steady clock, nanoseconds>   when the home screen had been drawn first
+//   settled-ns=<steady clock, nanoseconds>      when the whole catalog (market catalogue
+//                                               included), its syncs and indexes were done
+//   longest-stall-ms=<ms>                       the longest the interface thread did not turn
+//                                               its event loop from home drawn until a quiet
+//                                               moment after settling (a 5 ms ticker)
+//   rss-kib=<KiB> peak-rss-kib=<KiB>            resident memory then, and its peak so far
 //   content-version=<version>|none              the content in use
 //   sync-error=<code>|none                      the last sync's failure, by code name
 //   drugs=<count>                               the rows of the drug list
@@ -40,6 +48,7 @@ private:
 
     void homeDrawn();
     QCoro::Task<> afterSyncs();
+    void tick();
     void drugsDrawn(QWidget* screen);
     void print(const QString& line);
 
@@ -47,4 +56,7 @@ private:
     QPointer<CorvellApp> m_window;
     std::FILE* m_out;
     Stage m_stage = Stage::waitingForHome;
+    QTimer* m_ticker = nullptr;
+    long long m_lastTickNs = 0;
+    long long m_longestGapNs = 0;
 };

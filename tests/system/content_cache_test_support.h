@@ -51,6 +51,9 @@ public:
         co_await yieldIf(m_faults->yieldOnEveryCall);
         co_return co_await m_inner->readText(path);
     }
+    std::optional<QByteArray> readUtf8Now(const QString& path) const override {
+        return m_inner->readUtf8Now(path);
+    }
     QCoro::Task<bool> writeTextAtomically(QString path, QString text) override {
         co_await yieldIf(m_faults->yieldOnEveryCall);
         if (m_faults->nextWriteFails()) {

@@ -537,7 +537,9 @@ TEST_F(ContentCatalogNotifierTest, CachedStartShowsTheRequiredContentBeforeTheMa
         EXPECT_EQ(app.published[1].requests, 0);
         EXPECT_FALSE(n.isLoadingOptionalContent());
         EXPECT_FALSE(app.status().errorCode().has_value());
-        // What the market pages and the monograph read follows the second step, once.
+        // What the market pages and the monograph read follows the second step, once (built
+        // on a worker).
+        ASSERT_TRUE(waitUntil([&] { return !index.isBuilding(); }, 60000));
         EXPECT_EQ(index.value().size(), 6);
         EXPECT_EQ(indexChanges, 1);
         EXPECT_EQ(app.container.get(marketProductsByDrugProvider).value().drugIds(),

@@ -229,6 +229,7 @@ TEST(MarketProductsDownload, DownloadUpdateCheckAndRemove) {
     EXPECT_TRUE(m.catalog().state().hasValue());
     ASSERT_TRUE(waitUntil([&] { return !m.catalog().state().loading; }, 60000));
     EXPECT_EQ(m.catalogMarketIds(), "mp_m1a_0 mp_m1a_1 mp_m1a_2 mp_m1b_0 mp_m1b_1 mp_m1b_2");
+    ASSERT_TRUE(waitUntil([&] { return !index.isBuilding(); }, 60000)); // built on a worker
     EXPECT_EQ(index.value().size(), 6);
     EXPECT_EQ(byDrug.value().drugIds(), QStringList{QStringLiteral("d_a")});
     EXPECT_EQ(indexBuilds, 1);
@@ -246,6 +247,7 @@ TEST(MarketProductsDownload, DownloadUpdateCheckAndRemove) {
     // A catalog rebuilt with the same products keeps the index.
     m.catalog().invalidate();
     ASSERT_TRUE(waitUntil([&] { return !m.catalog().state().loading; }, 60000));
+    EXPECT_FALSE(index.isBuilding());
     EXPECT_EQ(indexBuilds, 1);
 
     // Removal: no loading state, the catalog rebuilt without the products.

@@ -52,6 +52,10 @@ TEST_F(SearchProviders, IndexFollowsTheCatalog) {
     QSignalSpy changes(&holder, &StateHolderBase::changed);
     const auto first = std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
     catalog->publish(first);
+    // Built on a worker: the previous (empty) index stays until the new one is ready.
+    EXPECT_TRUE(holder.isBuilding());
+    EXPECT_TRUE(holder.index()->isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(holder.index()->size(), 80);
     const SearchIndexPtr built = holder.index();
@@ -59,14 +63,24 @@ TEST_F(SearchProviders, IndexFollowsTheCatalog) {
     // A refresh that is still loading, or the same catalog again, changes nothing.
     catalog->startLoading();
     catalog->publish(first);
+    EXPECT_FALSE(holder.isBuilding());
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(holder.index(), built);
 
-    // Another catalog builds a whole new index.
+    // Another catalog builds a whole new index; the old one serves until it is ready.
     catalog->publish(std::make_shared<const ContentCatalog>(ContentCatalog::bundled()));
+    EXPECT_EQ(holder.index(), built);
+    ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
     EXPECT_EQ(changes.size(), 2);
     EXPECT_NE(holder.index(), built);
     EXPECT_EQ(holder.index()->size(), 80);
+
+    // Two catalogs in a row: only the last one's index is published.
+    catalog->publish(std::make_shared<const ContentCatalog>(ContentCatalog::bundled()));
+    const auto last = std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
+    catalog->publish(last);
+    ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
+    EXPECT_EQ(changes.size(), 3);
 }
 
 TEST_F(SearchProviders, SearchStatePublishesOnlyChanges) {
@@ -97,6 +111,7 @@ TEST_F(SearchProviders, ResultsFollowTheIndexAndTheStatePerLanguage) {
     EXPECT_TRUE(family.results(QStringLiteral("tr")).isEmpty()); // no catalog yet
 
     catalog->publish(std::make_shared<const ContentCatalog>(ContentCatalog::bundled()));
+    ASSERT_TRUE(waitUntil([this] { return !container.get(searchIndexProvider).isBuilding(); }));
     const SearchResultGroups turkish = family.results(QStringLiteral("tr"));
     ASSERT_FALSE(turkish.calculators.isEmpty());
     EXPECT_EQ(turkish.calculators.first().entry.id(), QStringLiteral("bmi"));

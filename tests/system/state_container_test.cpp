@@ -36,7 +36,9 @@ const ProviderDef<FutureHolder<int>> numberProvider{[](StateContainer&) {
         [](StateContainer&) -> QCoro::Task<int> { co_return 1; });
 }};
 
-bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+bool waitFor(const std::function<bool()>& done) {
+    return QTest::qWaitFor(done, 5000);
+}
 
 } // namespace
 

@@ -98,6 +98,7 @@ protected:
         });
         installOverlay();
         settle(m_container.get(contentCatalogProvider));
+        settleIndex();
         m_router = makeAppRouter(m_container);
         m_view.reset(m_router->view());
         m_palette = QApplication::palette();
@@ -122,6 +123,14 @@ protected:
         auto& holder = m_container.get(contentCatalogProvider);
         holder.invalidate();
         settle(holder);
+        settleIndex();
+    }
+
+    // The index follows the catalog as in the application, which makes it at start: built on
+    // a worker once the catalog is published.
+    void settleIndex() {
+        SearchIndexHolder& index = m_container.get(searchIndexProvider);
+        ASSERT_TRUE(waitUntil([&index] { return !index.isBuilding(); }, 60000));
     }
 
     void show(int width = 1280, int height = 900) {

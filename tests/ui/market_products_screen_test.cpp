@@ -178,6 +178,8 @@ protected:
         });
         m_container.get(contentCatalogProvider);
         ASSERT_TRUE(waitUntil([this] { return !m_catalog->state().loading; }));
+        // Made at start, as the application makes it.
+        m_container.get(marketProductIndexProvider);
         setMarket(true);
     }
     void TearDown() override {
@@ -186,8 +188,14 @@ protected:
         KitFixture::TearDown();
     }
 
+    // Publishes the catalog and waits until its market index, built on a worker, is in use.
     void publish(ContentCatalogPtr catalog, bool marketStillLoading = false) {
         m_catalog->publish(std::move(catalog), marketStillLoading);
+        settleIndex();
+    }
+    void settleIndex() {
+        auto& index = m_container.get(marketProductIndexProvider);
+        ASSERT_TRUE(waitUntil([&index] { return !index.isBuilding(); }, 60000));
     }
 
     // The router's view at a width with `location` on top (pushed over the home screen when

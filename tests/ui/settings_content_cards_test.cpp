@@ -117,6 +117,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return market.state().hasValue(); }));
         ASSERT_TRUE(waitFor(market.download(nullptr), 60000).success());
         ASSERT_TRUE(waitUntil([&] { return !market.state().loading; }, 60000));
+        // The catalog is rebuilt from the cache with the products, on a worker.
+        auto& catalog = m_container.get(contentCatalogProvider);
+        ASSERT_TRUE(waitUntil([&] { return !catalog.state().loading; }, 60000));
         w.publishMarket(QStringLiteral("m2"), {{marketKey2, marketChunk("m2", 2)}});
         w.backend.clearRequests();
     }

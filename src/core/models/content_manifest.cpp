@@ -3,10 +3,10 @@
 #include "core/services/canonical_json.h"
 #include "core/services/iso_date_time.h"
 #include "core/services/json_reader.h"
+#include "core/services/sha256.h"
 #include "core/text/number_text.h"
 #include "core/text/text_rules.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -212,18 +212,18 @@ QString chunkContentChecksum(const nlohmann::ordered_json& chunk) {
         return it == chunk.end() || it->is_null() ? fallback : *it;
     };
     // The members written in their sorted order: "deletedIds" < "items" < "localizations".
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    sha256::Hasher hash;
     const std::function<void(std::string_view)> sink = [&hash](std::string_view piece) {
-        hash.addData(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
+        hash.add(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
     };
-    hash.addData(QByteArrayView("{\"deletedIds\":"));
+    hash.add(QByteArrayView("{\"deletedIds\":"));
     canonical_json::streamCanonical(part("deletedIds", emptyList), sink);
-    hash.addData(QByteArrayView(",\"items\":"));
+    hash.add(QByteArrayView(",\"items\":"));
     canonical_json::streamCanonical(part("items", emptyObject), sink);
-    hash.addData(QByteArrayView(",\"localizations\":"));
+    hash.add(QByteArrayView(",\"localizations\":"));
     canonical_json::streamCanonical(part("localizations", emptyObject), sink);
-    hash.addData(QByteArrayView("}"));
-    return QString::fromLatin1(hash.result().toHex());
+    hash.add(QByteArrayView("}"));
+    return hash.finishHex();
 }
 
 } // namespace content_manifest

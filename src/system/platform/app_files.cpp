@@ -43,11 +43,15 @@ public:
     }
 
     QCoro::Task<std::optional<QByteArray>> readUtf8(QString path) override {
+        co_return readUtf8Now(path);
+    }
+
+    std::optional<QByteArray> readUtf8Now(const QString& path) const override {
         std::optional<QByteArray> bytes = readBytes(path);
         if (bytes && !bytes->isValidUtf8()) {
             bytes.reset();
         }
-        co_return bytes;
+        return bytes;
     }
 
     QCoro::Task<bool> writeTextAtomically(QString path, QString text) override {

@@ -43,6 +43,10 @@ public:
     // no value where readText gives none. By default readText encoded again.
     virtual QCoro::Task<std::optional<QByteArray>> readUtf8(QString path);
 
+    // readUtf8 at once, on whatever thread calls it (a worker reading the cache): it touches
+    // nothing but the file system.
+    virtual std::optional<QByteArray> readUtf8Now(const QString& path) const = 0;
+
     // Writes the text as UTF-8 through a temporary file that replaces the target in one step
     // once every byte has reached the disk, so a reader sees the old text or the new one, never
     // a part; a full disk fails the write and leaves the old file whole. The directory must

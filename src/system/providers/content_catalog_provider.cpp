@@ -6,6 +6,7 @@
 #include "core/text/text_rules.h"
 #include "system/config/remote_config_settings.h"
 #include "system/platform/fifo_lock.h"
+#include "system/platform/memory_release.h"
 #include "system/providers/language_provider.h"
 #include "system/services/remote_config_http.h"
 
@@ -26,9 +27,6 @@ ContentSyncService defaultSyncService() {
     service.fetchJson = remote_config_http::fetcher(settings.httpClientOptions());
     return service;
 }
-
-// How long after its first step a cached start begins to add the installed market catalogue.
-constexpr int optionalContentDelayMs = 500;
 
 // Counts a running user refresh for as long as it lives.
 class RefreshCount {
@@ -125,6 +123,7 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
         completeCachedStart(m_buildEpoch, first, start.remainder, store);
     } else {
         backgroundSync(start.first.status().errorCode() == ContentSyncErrorCode::cacheError, store);
+        memory_release::returnFreedMemory(); // what the load decoded is freed by now
     }
     co_return first;
 }
@@ -141,9 +140,8 @@ ContentCatalogNotifier::completeCachedStart(quint64 epoch, ContentCatalogPtr fir
         co_return;
     }
     const ContentSyncService service = container().get(contentSyncServiceProvider).value();
-    // The first screen is built and drawn meanwhile, undisturbed by the worker's load.
-    const ClockPtr clock = service.clock ? service.clock : std::make_shared<SystemClock>();
-    co_await clock->delay(optionalContentDelayMs);
+    // The first screen is built and drawn meanwhile; the market catalogue is added on a worker.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self || epoch != m_buildEpoch) {
         co_return; // rebuilt meanwhile: that build completes its own catalog
     }
@@ -171,6 +169,7 @@ ContentCatalogNotifier::completeCachedStart(quint64 epoch, ContentCatalogPtr fir
     } else {
         Q_EMIT changed(); // what is shown stays; nothing more is coming
     }
+    memory_release::returnFreedMemory(); // the start has settled
     const bool force = whole && whole->status().errorCode() == ContentSyncErrorCode::cacheError;
     whole.reset();
     try {

@@ -4,8 +4,12 @@
 #include "core/data/market_product_groups.h"
 #include "core/models/content_catalog.h"
 #include "core/models/format_errors.h"
+#include "system/platform/memory_release.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
+#include "system/services/content_sync_worker.h"
+
+#include <QPointer>
 
 #include <QSet>
 
@@ -272,6 +276,12 @@ MarketProductIndexHolder::MarketProductIndexHolder(StateContainer& container)
     refresh();
 }
 
+struct MarketProductIndexHolder::Built {
+    QList<MarketProductEntry> index;
+    QStringList groups;
+    MarketProductsByDrug byDrug;
+};
+
 void MarketProductIndexHolder::refresh() {
     const std::optional<ContentCatalogPtr>& catalog =
         m_container.get(contentCatalogProvider).state().value;
@@ -284,13 +294,47 @@ void MarketProductIndexHolder::refresh() {
     }
     m_built = true;
     m_source = products;
-    publish(market_products::buildIndex(products));
+    const quint64 generation = ++m_generation;
+    if (products.isEmpty()) {
+        m_building = false;
+        m_groups.clear();
+        m_byDrug = MarketProductsByDrug();
+        publish({});
+        return;
+    }
+    m_building = true;
+    build(generation, products);
+}
+
+QCoro::Task<> MarketProductIndexHolder::build(quint64 generation, QList<MarketProduct> products) {
+    QPointer<MarketProductIndexHolder> self(this);
+    std::function<std::shared_ptr<Built>()> work = [products]() {
+        auto built = std::make_shared<Built>();
+        built->index = market_products::buildIndex(products);
+        built->groups = market_products::atcGroups(built->index);
+        built->byDrug = market_products::byDrug(built->index);
+        return built;
+    };
+    products.clear();
+    std::shared_ptr<Built> built = co_await content_sync_worker::onWorkerThread(std::move(work));
+    if (!self || generation != m_generation) {
+        content_sync_worker::releaseOnWorker(std::move(built));
+        co_return;
+    }
+    m_building = false;
+    // The previous index goes on a worker once nothing here holds it.
+    auto previous = std::make_shared<Built>(Built{value(), std::exchange(m_groups, built->groups),
+                                                  std::exchange(m_byDrug, built->byDrug)});
+    publish(built->index);
+    built.reset();
+    content_sync_worker::releaseOnWorker(std::move(previous));
+    memory_release::returnFreedMemory();
 }
 
 MarketProductGroupsHolder::MarketProductGroupsHolder(StateContainer& container) {
     auto& index = container.get(marketProductIndexProvider);
     auto refresh = [this, &index] {
-        publish(market_products::atcGroups(index.value()));
+        publish(index.groups());
     };
     connect(&index, &StateHolderBase::changed, this, refresh);
     refresh();
@@ -299,7 +343,7 @@ MarketProductGroupsHolder::MarketProductGroupsHolder(StateContainer& container) 
 MarketProductsByDrugHolder::MarketProductsByDrugHolder(StateContainer& container) {
     auto& index = container.get(marketProductIndexProvider);
     auto refresh = [this, &index] {
-        publish(market_products::byDrug(index.value()));
+        publish(index.byDrug());
     };
     connect(&index, &StateHolderBase::changed, this, refresh);
     refresh();

@@ -138,18 +138,32 @@ private:
 };
 
 // The market index of the current catalog (its previous catalog while it reloads), built again
-// only when the catalog's market-product list changes.
+// only when the catalog's market-product list changes, on a worker, together with its ATC
+// groups and its drug map; the previous index stays in use until the new one is ready. The
+// application makes this holder when it starts, so that opening the market list builds nothing.
 class MarketProductIndexHolder : public DerivedHolder<QList<MarketProductEntry>> {
     Q_OBJECT
 public:
     explicit MarketProductIndexHolder(StateContainer& container);
 
+    // Of the index published last.
+    const QStringList& groups() const { return m_groups; }
+    const MarketProductsByDrug& byDrug() const { return m_byDrug; }
+    // An index for a newer product list is being built.
+    bool isBuilding() const { return m_building; }
+
 private:
+    struct Built;
     void refresh();
+    QCoro::Task<> build(quint64 generation, QList<MarketProduct> products);
 
     StateContainer& m_container;
     QList<MarketProduct> m_source;
     bool m_built = false;
+    bool m_building = false;
+    quint64 m_generation = 0;
+    QStringList m_groups;
+    MarketProductsByDrug m_byDrug;
 };
 
 class MarketProductGroupsHolder : public DerivedHolder<QStringList> {

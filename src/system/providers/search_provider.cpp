@@ -3,7 +3,14 @@
 #include "core/data/search_index.h"
 #include "core/models/content_catalog.h"
 #include "core/services/search_ranking.h"
+#include "system/platform/memory_release.h"
 #include "system/providers/content_catalog_provider.h"
+#include "system/services/content_sync_worker.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <utility>
 
 const ProviderDef<SearchIndexHolder> searchIndexProvider{[](StateContainer& container) {
     return std::make_unique<SearchIndexHolder>(container.get(contentCatalogProvider));
@@ -18,8 +25,16 @@ const ProviderDef<SearchResultsFamily> searchResultsFamily{[](StateContainer& co
                                                  container.get(searchNotifierProvider));
 }};
 
+namespace {
+
+SearchIndexPtr emptySearchIndex() {
+    return std::make_shared<const SearchIndex>();
+}
+
+} // namespace
+
 SearchIndexHolder::SearchIndexHolder(ContentCatalogNotifier& catalog)
-    : m_catalog(catalog), m_index(std::make_shared<const SearchIndex>()) {
+    : m_catalog(catalog), m_index(emptySearchIndex()) {
     connect(&catalog, &StateHolderBase::changed, this, &SearchIndexHolder::catalogChanged);
     catalogChanged();
 }
@@ -28,14 +43,36 @@ void SearchIndexHolder::catalogChanged() {
     const std::optional<ContentCatalogPtr> catalog = m_catalog.value();
     const ContentCatalogPtr current = catalog ? *catalog : ContentCatalogPtr();
     // The catalog holder also reports loading states; only another catalog changes the index.
-    if (current ? current == m_builtFrom.lock() : m_index->isEmpty()) {
+    if (current ? current == m_wanted.lock() : (m_index->isEmpty() && !m_building)) {
         return;
     }
-    m_builtFrom = current;
-    m_index = current
-                  ? std::make_shared<const SearchIndex>(search_index::buildSearchIndex(*current))
-                  : std::make_shared<const SearchIndex>();
+    m_wanted = current;
+    const quint64 generation = ++m_generation;
+    if (!current) {
+        m_building = false;
+        content_sync_worker::releaseOnWorker(std::exchange(m_index, emptySearchIndex()));
+        Q_EMIT changed();
+        return;
+    }
+    m_building = true;
+    build(generation, current);
+}
+
+QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr catalog) {
+    QPointer<SearchIndexHolder> self(this);
+    std::function<SearchIndexPtr()> work = [catalog]() {
+        return std::make_shared<const SearchIndex>(search_index::buildSearchIndex(*catalog));
+    };
+    catalog.reset();
+    SearchIndexPtr built = co_await content_sync_worker::onWorkerThread(std::move(work));
+    if (!self || generation != m_generation) {
+        content_sync_worker::releaseOnWorker(std::move(built));
+        co_return;
+    }
+    m_building = false;
+    content_sync_worker::releaseOnWorker(std::exchange(m_index, std::move(built)));
     Q_EMIT changed();
+    memory_release::returnFreedMemory();
 }
 
 void SearchNotifier::setQuery(const QString& query) {

@@ -3,6 +3,8 @@
 #include "core/models/search_result.h"
 #include "system/providers/state_container.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QHash>
 #include <QString>
 
@@ -12,9 +14,11 @@ class ContentCatalog;
 class ContentCatalogNotifier;
 
 // The index of the global search over the current catalog: every calculator, drug, flowchart,
-// checklist, wizard and market product. Empty while there is no catalog; built again, whole,
-// each time the catalog holder publishes another catalog (the old index is dropped). The
-// platform gate is not applied here but where results are shown.
+// checklist, wizard and market product. Empty while there is no catalog; built again, whole, on
+// a worker each time the catalog holder publishes another catalog, the previous index staying
+// in use until the new one is ready (then changed() is emitted; the old index is released on a
+// worker). The application makes this holder when it starts, so that opening the search builds
+// nothing. The platform gate is not applied here but where results are shown.
 class SearchIndexHolder : public StateHolderBase {
     Q_OBJECT
 public:
@@ -22,12 +26,17 @@ public:
 
     // Never null.
     const SearchIndexPtr& index() const { return m_index; }
+    // An index for a newer catalog is being built.
+    bool isBuilding() const { return m_building; }
 
 private:
     void catalogChanged();
+    QCoro::Task<> build(quint64 generation, std::shared_ptr<const ContentCatalog> catalog);
 
     ContentCatalogNotifier& m_catalog;
-    std::weak_ptr<const ContentCatalog> m_builtFrom;
+    std::weak_ptr<const ContentCatalog> m_wanted;
+    quint64 m_generation = 0;
+    bool m_building = false;
     SearchIndexPtr m_index;
 };
 

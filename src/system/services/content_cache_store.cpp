@@ -3,9 +3,9 @@
 #include "core/models/content_manifest.h"
 #include "core/services/iso_date_time.h"
 #include "core/services/json_reader.h"
+#include "core/services/sha256.h"
 #include "core/text/text_rules.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QtDebug>
 
@@ -36,8 +36,7 @@ bool isChecksum(const QString& text) {
 }
 
 QString snapshotId(const QString& manifestJson) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(manifestJson.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return sha256::hex(manifestJson.toUtf8());
 }
 
 QString formatDate(const QDateTime& time) {
@@ -761,6 +760,51 @@ ContentCacheStore::readChunkJson(QString key, std::optional<QString> checksum) c
 QCoro::Task<std::optional<QByteArray>>
 ContentCacheStore::readChunkUtf8(QString key, std::optional<QString> checksum) const {
     return readChunkEntryUtf8(m_context, std::move(key), std::move(checksum));
+}
+
+std::optional<QByteArray> CacheEntryReader::read() const {
+    for (const Source& source : m_sources) {
+        if (m_files && !source.path.isEmpty()) {
+            std::optional<QByteArray> bytes = m_files->readUtf8Now(source.path);
+            if (bytes && !text_rules::isBlankUtf8(*bytes)) {
+                return bytes;
+            }
+        }
+        if (source.mirror && !text_rules::isBlank(*source.mirror)) {
+            return source.mirror->toUtf8();
+        }
+    }
+    return std::nullopt;
+}
+
+CacheEntryReader ContentCacheStore::chunkReader(const QString& key,
+                                                std::optional<QString> checksum) const {
+    requireKey(key);
+    CacheEntryReader reader;
+    reader.m_files = m_context->files;
+    const auto add = [this, &reader](const QString& file, const QString& preference) {
+        reader.m_sources.append(
+            CacheEntryReader::Source{m_context->files ? inFolder(file) : QString(),
+                                     m_context->preferences->getString(preference)});
+    };
+    if (checksum) {
+        requireChecksum(*checksum);
+        add(chunkFile(key, *checksum), chunkPreference(key, *checksum));
+        if (storedPointer(*m_context)) {
+            return reader;
+        }
+    }
+    add(key + jsonSuffix, ccs::chunkKeyPrefix + key);
+    return reader;
+}
+
+CacheEntryReader ContentCacheStore::bundleReader() const {
+    CacheEntryReader reader;
+    reader.m_files = m_context->files;
+    reader.m_sources.append(
+        CacheEntryReader::Source{m_context->files ? ccs::bundleFileName : QString(),
+                                 m_context->preferences->getString(ccs::bundleKey)});
+    return reader;
 }
 
 QCoro::Task<std::optional<QString>> ContentCacheStore::readManifestJson() const {

@@ -42,7 +42,9 @@
 //
 // Every mutation runs through one process-wide queue (content_cache_store::
 // withChunkMutationLock), one at a time in the order requested across all instances; reads take
-// no lock. Everything runs on the interface thread. Instances are cheap: make one per
+// no lock. Everything runs on the interface thread, except that an entry located there
+// (chunkReader, bundleReader) may be read on a worker; a reader that holds the mutation lock
+// meanwhile reads the snapshot it located, whole. Instances are cheap: make one per
 // operation. Only malformed keys, checksums or key sets raise (ArgumentError named "chunkKey",
 // "checksum" or "chunkJsonByKey": a fault of the caller, which passes only values of a manifest
 // that has already been validated); file and preference failures give false or no value.
@@ -129,6 +131,28 @@ template <class T> QCoro::Task<T> withChunkMutationLock(std::function<QCoro::Tas
 
 } // namespace content_cache_store
 
+// One cache entry located on the interface thread, to be read on any thread: its file (read
+// then), else the text its preference mirror held when it was located, else, for a chunk
+// located while no snapshot pointer was stored, the chunk's legacy entry on the same terms. A
+// blank text, or a file that is not UTF-8, counts as missing. Read it while the cache cannot
+// change (under withChunkMutationLock), so that it reads the snapshot it was located in.
+class CacheEntryReader {
+public:
+    CacheEntryReader() = default;
+
+    // The entry's UTF-8 bytes, or none. Touches nothing but the file system.
+    std::optional<QByteArray> read() const;
+
+private:
+    friend class ContentCacheStore;
+    struct Source {
+        QString path; // below the files' root; empty without a files root
+        std::optional<QString> mirror;
+    };
+    AppFilesPtr m_files;
+    QList<Source> m_sources;
+};
+
 class ContentCacheStore {
 public:
     // `files` is the application data folder, or null when none can be had (then every entry
@@ -170,6 +194,11 @@ public:
     bool hasChunkSnapshot() const;
     // Optional chunk key to checksum of the optional chunks stored.
     QCoro::Task<ChunkChecksums> readOptionalChunkChecksums() const;
+
+    // The entries readChunkUtf8 and readBundleJson read, located now for reading on a worker.
+    // Raises for a malformed key or checksum, as readChunkUtf8 does.
+    CacheEntryReader chunkReader(const QString& key, std::optional<QString> checksum = {}) const;
+    CacheEntryReader bundleReader() const;
 
     // --- Mutations (one at a time, process-wide) ---
 

@@ -10,9 +10,10 @@
 // Copies are cheap and every call works on its own copy, so the holder may drop or replace the
 // value while a call runs. Every call takes the shared preference store
 // (sharedPreferencesProvider) and `bundled` = ContentCatalog::bundled(), and is awaited on the
-// interface thread. (Inside a sync the pure heavy steps, decoding, hashing and parsing the
-// fetched chunks, run on worker threads while the interface thread waits for them; they touch
-// nothing shared.)
+// interface thread. The heavy steps (reading the cache's chunk files, decoding, verifying and
+// parsing chunks, link checks, merges, the translation tree) run on workers of the global pool
+// and are handed back whole; the interface thread never waits on them, it resumes when they are
+// done. A cache load reads one snapshot: no commit or prune of the cache runs while it reads.
 //
 //   build (start-up, and after every invalidation)
 //       store = service.cacheStore(preferences);
@@ -253,10 +254,10 @@ struct ContentSyncService {
                                                 ContentCatalog bundled) const;
 
     // The second step: the whole cached catalog, exactly as resolveCachedCatalog would give it
-    // (verification, link checks, failures and their texts alike), reusing the required chunks
-    // the first step parsed. The chunk files are read on the calling thread; decoding,
-    // verifying, parsing, the link check and the merge run on a worker thread while the
-    // calling thread stays free.
+    // (verification, link checks, failures and their texts alike), built on the first step's
+    // catalog from the market catalogue chunks the first step read with it (one snapshot).
+    // Where the whole catalog cannot be told from that alone (a required chunk listed after a
+    // market chunk, a market chunk that deletes items) the cache is loaded whole again.
     QCoro::Task<ContentSyncResult>
     completeCachedStart(PreferenceStorePtr preferences,
                         std::shared_ptr<const CachedStartRemainder> remainder) const;

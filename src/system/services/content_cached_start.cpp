@@ -1,0 +1,415 @@
+// Loading the cache into a catalog, whole or in the two steps of a start.
+//
+// The cache is located on the interface thread (the manifest, the snapshot pointer, the listing
+// of the installed market catalogue and any preference mirrors: small reads) and read, decoded,
+// verified, parsed, link-checked and merged on a worker, the chunks several at a time. The
+// cache's mutation lock is held from locating to the end of the reading, so no commit or prune
+// runs in between: the load reads one snapshot, whole.
+
+#include "core/models/format_errors.h"
+#include "core/services/content_bundle_parser.h"
+#include "core/services/content_link_validator.h"
+#include "system/services/content_sync_parts.h"
+#include "system/services/content_sync_worker.h"
+
+#include <functional>
+#include <vector>
+
+namespace ccs = content_cache_store;
+
+// What the second step of a start needs: the first step's catalog and the market catalogue
+// chunks as the first step read them (not yet decoded), in the order the whole load takes them.
+struct CachedStartRemainder {
+    struct OptionalText {
+        QString key;
+        QString checksum;
+        QByteArray utf8;
+        // Named by the manifest: a fault fails the snapshot. Else an installed chunk that a
+        // fault leaves out.
+        bool strict = false;
+    };
+
+    ContentCatalog bundled = ContentCatalog::bundled();
+    ContentCatalog first = ContentCatalog::bundled();
+    QList<OptionalText> optional;
+    // No required chunk follows a market catalogue chunk in the whole load's order, so the
+    // whole catalog is the first one with the market catalogue merged on.
+    bool requiredFirst = true;
+};
+
+namespace content_sync {
+
+namespace {
+
+using content_sync_worker::inParallel;
+using content_sync_worker::onWorkerThread;
+
+struct LocatedChunk {
+    QString key;
+    QString checksum;
+    CacheEntryReader reader;
+};
+
+// The cache as located on the interface thread, for a worker to read.
+struct LocatedCache {
+    ContentCatalog bundled;
+    bool hasManifestText = false;
+    std::optional<ContentManifest> manifest;
+    std::exception_ptr manifestError;
+    QList<LocatedChunk> manifestChunks; // in manifest order
+    QList<LocatedChunk> installed;      // every installed market catalogue chunk, stored order
+    CacheEntryReader legacyBundle;
+};
+
+QCoro::Task<LocatedCache> locateCache(ContentCacheStore store, ContentCatalog bundled) {
+    LocatedCache located{std::move(bundled), false, std::nullopt, nullptr, {}, {}, {}};
+    const std::optional<QString> manifestText = co_await store.readManifestJson();
+    if (manifestText) {
+        located.hasManifestText = true;
+        try {
+            located.manifest.emplace(ContentManifest::parseJson(manifestText->toUtf8()));
+            for (const ContentManifestChunk& chunk : located.manifest->chunks()) {
+                located.manifestChunks.append(
+                    LocatedChunk{chunk.key(), chunk.checksum(),
+                                 store.chunkReader(chunk.key(), chunk.checksum())});
+            }
+        } catch (...) {
+            located.manifest.reset();
+            located.manifestChunks.clear();
+            located.manifestError = std::current_exception();
+        }
+    }
+    const ChunkChecksums installed = co_await store.readOptionalChunkChecksums();
+    for (auto it = installed.cbegin(); it != installed.cend(); ++it) {
+        try {
+            located.installed.append(
+                LocatedChunk{it.key(), it.value(), store.chunkReader(it.key(), it.value())});
+        } catch (...) {
+            // Not a chunk this store could read: passed over, as a read would pass it over.
+        }
+    }
+    located.legacyBundle = store.bundleReader();
+    co_return located;
+}
+
+// One chunk read, decoded, verified and parsed (links unchecked).
+struct ParsedChunk {
+    bool present = false;
+    std::optional<ContentBundle> bundle;
+    std::exception_ptr error;
+};
+
+ParsedChunk parseChunkText(std::optional<QByteArray> text, const QString& key,
+                           const QString& checksum) {
+    ParsedChunk out;
+    if (!text) {
+        return out;
+    }
+    out.present = true;
+    try {
+        out.bundle.emplace(ContentBundleParser::parseMap(
+            content_sync_worker::decodeVerifiedChunk(std::move(*text), checksum, key), false));
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    return out;
+}
+
+// Reads and parses the chunks for which `wanted` holds, several at a time; the others stay
+// absent.
+std::vector<ParsedChunk> parseChunks(const QList<LocatedChunk>& chunks,
+                                     const std::function<bool(const LocatedChunk&)>& wanted) {
+    std::vector<ParsedChunk> parsed(std::size_t(chunks.size()));
+    inParallel(parsed.size(), [&chunks, &parsed, &wanted](std::size_t i) {
+        const LocatedChunk& chunk = chunks.at(qsizetype(i));
+        if (wanted(chunk)) {
+            parsed[i] = parseChunkText(chunk.reader.read(), chunk.key, chunk.checksum);
+        }
+    });
+    return parsed;
+}
+
+// The installed market catalogue chunks not named in `skip`; a chunk that cannot be read,
+// verified or parsed is passed over.
+QList<ContentBundle> installedBundles(const QList<LocatedChunk>& installed,
+                                      const QSet<QString>& skip) {
+    std::vector<ParsedChunk> parsed = parseChunks(installed, [&skip](const LocatedChunk& chunk) {
+        return !skip.contains(chunkName(chunk.key, chunk.checksum));
+    });
+    QList<ContentBundle> bundles;
+    for (ParsedChunk& chunk : parsed) {
+        if (chunk.bundle) {
+            bundles.append(std::move(*chunk.bundle));
+        }
+    }
+    return bundles;
+}
+
+// The legacy single bundle with the installed market catalogue, after the snapshot (if any)
+// failed with `lastError`; else `bundled` with no cache.
+CachedContent loadLegacy(const LocatedCache& cache, std::optional<QString> lastError,
+                         std::optional<ContentSyncErrorCode> errorCode) {
+    std::optional<QByteArray> text = cache.legacyBundle.read();
+    if (text) {
+        try {
+            const QByteArray utf8 = std::move(*text);
+            text.reset();
+            QList<ContentBundle> bundles{ContentBundleParser::parseJson(utf8)};
+            bundles.append(installedBundles(cache.installed, {}));
+            return CachedContent{mergeAll(cache.bundled, bundles), std::nullopt, true, lastError,
+                                 errorCode};
+        } catch (...) {
+            lastError = invalidCachePrefix + currentExceptionText();
+            errorCode = ContentSyncErrorCode::cacheError;
+        }
+    }
+    return CachedContent{cache.bundled, std::nullopt, false, lastError, errorCode};
+}
+
+// The whole load of a located cache. Worker only.
+CachedContent loadLocated(const LocatedCache& cache) {
+    std::optional<QString> lastError;
+    std::optional<ContentSyncErrorCode> errorCode;
+    if (cache.hasManifestText) {
+        try {
+            if (cache.manifestError) {
+                std::rethrow_exception(cache.manifestError);
+            }
+            std::vector<ParsedChunk> parsed =
+                parseChunks(cache.manifestChunks, [](const LocatedChunk&) { return true; });
+            QList<ContentBundle> bundles;
+            QSet<QString> loaded;
+            for (qsizetype i = 0; i < cache.manifestChunks.size(); ++i) {
+                const LocatedChunk& chunk = cache.manifestChunks.at(i);
+                ParsedChunk& read = parsed[std::size_t(i)];
+                if (!read.present) {
+                    if (content_manifest::isOptionalChunkKey(chunk.key)) {
+                        continue;
+                    }
+                    throw ContentBundleParseException(QStringLiteral("Cached chunk \"") +
+                                                      chunk.key + QStringLiteral("\" is missing."));
+                }
+                if (read.error) {
+                    std::rethrow_exception(read.error);
+                }
+                bundles.append(std::move(*read.bundle));
+                loaded.insert(chunkName(chunk.key, chunk.checksum));
+            }
+            parsed.clear();
+            bundles.append(installedBundles(cache.installed, loaded));
+            ContentLinkValidator::validateBundles(bundles, cache.bundled);
+            return CachedContent{mergeAll(cache.bundled, bundles), cache.manifest, true,
+                                 std::nullopt, std::nullopt};
+        } catch (...) {
+            lastError = invalidCachePrefix + currentExceptionText();
+            errorCode = ContentSyncErrorCode::cacheError;
+        }
+    }
+    return loadLegacy(cache, lastError, errorCode);
+}
+
+// Runs `work` over the cache located now, on a worker, with the cache's mutations held back
+// until it has ended.
+template <class T>
+QCoro::Task<T> overLocatedCache(ContentCacheStore store, ContentCatalog bundled,
+                                std::function<T(const LocatedCache&)> work) {
+    FifoLock& queue = ccs::chunkMutationQueue();
+    co_await queue.lock();
+    FifoLockGuard turn(queue);
+    LocatedCache found = co_await locateCache(store, std::move(bundled));
+    auto located = std::make_shared<LocatedCache>(std::move(found));
+    std::function<T()> job = [located, work = std::move(work)]() {
+        T out = work(*located);
+        *located = LocatedCache{located->bundled, false, std::nullopt, nullptr, {}, {}, {}};
+        return out;
+    };
+    co_return co_await onWorkerThread(std::move(job));
+}
+
+ContentSyncResult resultOf(const ContentCacheStore& store, CachedContent cached) {
+    return ContentSyncResult(std::move(cached.catalog),
+                             store.readStatus(cached.hasCache, cached.lastError, cached.errorCode));
+}
+
+// What the first step's worker makes of the cache: the catalog of the required chunks with the
+// rest for the second step, or, when there is nothing to leave for later or the required chunks
+// fail on their own, the whole load.
+struct FirstStep {
+    std::optional<CachedContent> whole;
+    std::shared_ptr<CachedStartRemainder> remainder;
+};
+
+FirstStep firstStep(const LocatedCache& cache) {
+    bool optional = !cache.installed.isEmpty();
+    for (const LocatedChunk& chunk : cache.manifestChunks) {
+        optional = optional || content_manifest::isOptionalChunkKey(chunk.key);
+    }
+    if (!cache.manifest || !optional) {
+        // Nothing to leave for later (or a cache that does not read as a snapshot): the whole
+        // load at once, with its own account of any fault.
+        return FirstStep{loadLocated(cache), nullptr};
+    }
+    auto remainder = std::make_shared<CachedStartRemainder>();
+    remainder->bundled = cache.bundled;
+    try {
+        std::vector<ParsedChunk> parsed =
+            parseChunks(cache.manifestChunks, [](const LocatedChunk& chunk) {
+                return !content_manifest::isOptionalChunkKey(chunk.key);
+            });
+        QList<ContentBundle> required;
+        QSet<QString> named;
+        bool optionalSeen = false;
+        for (qsizetype i = 0; i < cache.manifestChunks.size(); ++i) {
+            const LocatedChunk& chunk = cache.manifestChunks.at(i);
+            if (content_manifest::isOptionalChunkKey(chunk.key)) {
+                std::optional<QByteArray> text = chunk.reader.read();
+                if (text) {
+                    optionalSeen = true;
+                    named.insert(chunkName(chunk.key, chunk.checksum));
+                    remainder->optional.append(CachedStartRemainder::OptionalText{
+                        chunk.key, chunk.checksum, std::move(*text), true});
+                }
+                continue;
+            }
+            ParsedChunk& read = parsed[std::size_t(i)];
+            if (!read.present || read.error) {
+                return FirstStep{loadLocated(cache), nullptr};
+            }
+            remainder->requiredFirst = remainder->requiredFirst && !optionalSeen;
+            named.insert(chunkName(chunk.key, chunk.checksum));
+            required.append(std::move(*read.bundle));
+        }
+        parsed.clear();
+        for (const LocatedChunk& chunk : cache.installed) {
+            if (named.contains(chunkName(chunk.key, chunk.checksum))) {
+                continue;
+            }
+            std::optional<QByteArray> text = chunk.reader.read();
+            if (text) {
+                remainder->optional.append(CachedStartRemainder::OptionalText{
+                    chunk.key, chunk.checksum, std::move(*text), false});
+            }
+        }
+        ContentLinkValidator::validateBundles(required, cache.bundled);
+        remainder->first = mergeAll(cache.bundled, required);
+    } catch (...) {
+        // The required chunks fail on their own: the whole load reports it as it always has.
+        return FirstStep{loadLocated(cache), nullptr};
+    }
+    return FirstStep{std::nullopt, std::move(remainder)};
+}
+
+// What the second step's worker makes of the market catalogue: the whole catalog, the text of
+// the first fault, or neither when only a whole load can tell (a required chunk after a market
+// one, or a market chunk that deletes).
+struct SecondStep {
+    std::optional<ContentCatalog> catalog;
+    std::optional<QString> failure;
+};
+
+SecondStep secondStep(CachedStartRemainder& step) {
+    SecondStep out;
+    try {
+        std::vector<ParsedChunk> parsed(std::size_t(step.optional.size()));
+        inParallel(parsed.size(), [&step, &parsed](std::size_t i) {
+            CachedStartRemainder::OptionalText& text = step.optional[qsizetype(i)];
+            parsed[i] =
+                parseChunkText(std::exchange(text.utf8, QByteArray()), text.key, text.checksum);
+        });
+        QList<ContentBundle> bundles;
+        bool deletes = false;
+        for (qsizetype i = 0; i < step.optional.size(); ++i) {
+            ParsedChunk& read = parsed[std::size_t(i)];
+            if (read.error) {
+                if (step.optional.at(i).strict) {
+                    std::rethrow_exception(read.error);
+                }
+                continue; // a damaged installed chunk leaves the catalogue out
+            }
+            deletes = deletes || !read.bundle->deletedIds().isEmpty();
+            bundles.append(std::move(*read.bundle));
+        }
+        parsed.clear();
+        step.optional.clear();
+        if (!step.requiredFirst || deletes) {
+            return out;
+        }
+        // The required chunks linked among themselves in the first step, and without deletions
+        // every item they link to is still there: only the market chunks' links remain.
+        ContentLinkValidator::validateBundles(bundles, step.first);
+        out.catalog.emplace(mergeAll(step.first, bundles));
+    } catch (...) {
+        out.failure = currentExceptionText();
+    }
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<CachedContent> loadCachedCatalog(ContentCacheStore store, ContentCatalog bundled) {
+    std::function<CachedContent(const LocatedCache&)> work = loadLocated;
+    CachedContent cached =
+        co_await overLocatedCache(std::move(store), std::move(bundled), std::move(work));
+    co_return cached;
+}
+
+QCoro::Task<QList<ContentBundle>> loadCachedOptionalBundles(ContentCacheStore store) {
+    std::function<QList<ContentBundle>(const LocatedCache&)> work = [](const LocatedCache& cache) {
+        return installedBundles(cache.installed, {});
+    };
+    QList<ContentBundle> bundles =
+        co_await overLocatedCache(std::move(store), ContentCatalog::bundled(), std::move(work));
+    co_return bundles;
+}
+
+QCoro::Task<ContentSyncResult> resolveCachedOn(ContentSyncService service,
+                                               PreferenceStorePtr preferences,
+                                               ContentCatalog bundled) {
+    const ContentCacheStore store = storeOf(service, std::move(preferences), clockOf(service));
+    CachedContent cached = co_await loadCachedCatalog(store, std::move(bundled));
+    co_return resultOf(store, std::move(cached));
+}
+
+QCoro::Task<CachedStart> resolveCachedStartOn(ContentSyncService service,
+                                              PreferenceStorePtr preferences,
+                                              ContentCatalog bundled) {
+    const ContentCacheStore store = storeOf(service, std::move(preferences), clockOf(service));
+    std::function<FirstStep(const LocatedCache&)> work = firstStep;
+    FirstStep step = co_await overLocatedCache(store, std::move(bundled), std::move(work));
+    if (step.whole) {
+        co_return CachedStart{resultOf(store, std::move(*step.whole)), nullptr};
+    }
+    ContentSyncResult first(step.remainder->first, store.readStatus(true));
+    co_return CachedStart{std::move(first), std::move(step.remainder)};
+}
+
+QCoro::Task<ContentSyncResult>
+completeCachedStartOn(ContentSyncService service, PreferenceStorePtr preferences,
+                      std::shared_ptr<const CachedStartRemainder> remainder) {
+    const ContentCacheStore store = storeOf(service, std::move(preferences), clockOf(service));
+    // The texts are taken over by the worker, which releases them as it decodes them.
+    auto step = std::make_shared<CachedStartRemainder>(*remainder);
+    remainder.reset();
+    std::function<SecondStep()> work = [step]() {
+        SecondStep out = secondStep(*step);
+        step->optional.clear();
+        return out;
+    };
+    SecondStep done = co_await onWorkerThread(std::move(work));
+    if (done.catalog) {
+        co_return ContentSyncResult(std::move(*done.catalog), store.readStatus(true));
+    }
+    if (done.failure) {
+        const QString failure = invalidCachePrefix + *done.failure;
+        std::function<CachedContent(const LocatedCache&)> legacy =
+            [failure](const LocatedCache& cache) {
+                return loadLegacy(cache, failure, ContentSyncErrorCode::cacheError);
+            };
+        CachedContent cached = co_await overLocatedCache(store, step->bundled, std::move(legacy));
+        co_return resultOf(store, std::move(cached));
+    }
+    CachedContent cached = co_await loadCachedCatalog(store, step->bundled);
+    co_return resultOf(store, std::move(cached));
+}
+
+} // namespace content_sync

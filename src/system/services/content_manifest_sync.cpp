@@ -1,0 +1,344 @@
+// A sync from the manifest record: the manifest is compared with the cached one, verified
+// cached chunks are reused, the others fetched; everything is verified, parsed, link-checked,
+// merged (on workers) and committed as the new snapshot.
+
+#include "core/models/format_errors.h"
+#include "core/services/content_bundle_parser.h"
+#include "core/services/content_link_validator.h"
+#include "core/services/content_record_access.h"
+#include "core/text/text_rules.h"
+#include "system/services/content_sync_parts.h"
+#include "system/services/content_sync_worker.h"
+
+#include <QHash>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace content_sync {
+
+namespace {
+
+namespace ccs = content_cache_store;
+namespace records = content_record_access;
+using content_sync_worker::ExtractedPayloads;
+using content_sync_worker::extractPayloadsOnWorker;
+using content_sync_worker::onWorkerThread;
+using content_sync_worker::prepareChunksOnWorker;
+using content_sync_worker::PreparedChunk;
+
+QString chunkMissingOnServer(const QString& key) {
+    return QStringLiteral("Content chunk \"") + key +
+           QStringLiteral("\" is missing on the server.");
+}
+
+QString chunkIntegrityFailed(const QString& key) {
+    return QStringLiteral("Chunk integrity check failed for \"") + key +
+           QStringLiteral("\" (checksum mismatch).");
+}
+
+// The manifest payload of a record list, when it has one.
+std::optional<Json> manifestPayloadOf(Json response, const QString& key) {
+    std::map<QString, Json> payloads = records::extractRecordPayloadsByKey(std::move(response));
+    const auto it = payloads.find(key);
+    if (it == payloads.end()) {
+        return std::nullopt;
+    }
+    return std::move(it->second);
+}
+
+// The keys whose cached text verifies against its checksum, checked on workers.
+QCoro::Task<QSet<QString>> verifiedTexts(QHash<QString, QString> texts,
+                                         QHash<QString, QString> checksums) {
+    std::function<QSet<QString>()> work = [texts, checksums]() {
+        const QStringList keys = texts.keys();
+        std::vector<char> ok(std::size_t(keys.size()), 0);
+        content_sync_worker::inParallel(std::size_t(keys.size()),
+                                        [&keys, &ok, &texts, &checksums](std::size_t i) {
+                                            const QString& key = keys.at(qsizetype(i));
+                                            ok[i] = content_sync_worker::chunkJsonMatchesChecksum(
+                                                texts.value(key), checksums.value(key));
+                                        });
+        QSet<QString> verified;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (ok[std::size_t(i)]) {
+                verified.insert(keys.at(i));
+            }
+        }
+        return verified;
+    };
+    co_return co_await onWorkerThread(std::move(work));
+}
+
+// The chunk set of a sync, assembled on a worker: the fetched chunks as prepared, the reused
+// ones decoded, verified and parsed, the installed market catalogue appended, all link-checked
+// together against the built-in catalog and merged onto it; or the first error in manifest
+// order.
+struct AssembledChunks {
+    std::optional<ContentCatalog> catalog;
+    ChunkChecksums checksums;
+    ChunkTexts texts;
+    std::exception_ptr error;
+};
+
+struct AssemblyInput {
+    QList<ContentManifestChunk> required;
+    std::map<QString, PreparedChunk> fetched;
+    QHash<QString, QString> reused;
+    QList<ContentBundle> optional;
+    ContentCatalog bundled;
+};
+
+AssembledChunks assemble(AssemblyInput& in) {
+    AssembledChunks out;
+    try {
+        // Reused texts verify as they decode; several at a time, taken up in order.
+        std::vector<std::optional<ContentBundle>> parsedReused(std::size_t(in.required.size()));
+        std::vector<std::exception_ptr> reuseErrors(std::size_t(in.required.size()));
+        content_sync_worker::inParallel(
+            std::size_t(in.required.size()), [&in, &parsedReused, &reuseErrors](std::size_t i) {
+                const ContentManifestChunk& chunk = in.required.at(qsizetype(i));
+                if (in.fetched.count(chunk.key()) > 0) {
+                    return;
+                }
+                try {
+                    parsedReused[i].emplace(ContentBundleParser::parseMap(
+                        content_sync_worker::decodeVerifiedChunk(
+                            in.reused.value(chunk.key()).toUtf8(), chunk.checksum(), chunk.key()),
+                        false));
+                } catch (...) {
+                    reuseErrors[i] = std::current_exception();
+                }
+            });
+        QList<ContentBundle> bundles;
+        for (qsizetype i = 0; i < in.required.size(); ++i) {
+            const ContentManifestChunk& chunk = in.required.at(i);
+            const auto it = in.fetched.find(chunk.key());
+            if (it != in.fetched.end()) {
+                if (it->second.error) {
+                    std::rethrow_exception(it->second.error);
+                }
+                out.texts.insert(chunk.key(), std::move(it->second.text));
+                bundles.append(std::move(*it->second.bundle));
+                in.fetched.erase(it);
+            } else {
+                if (reuseErrors[std::size_t(i)]) {
+                    std::rethrow_exception(reuseErrors[std::size_t(i)]);
+                }
+                out.texts.insert(chunk.key(), in.reused.take(chunk.key()));
+                bundles.append(std::move(*parsedReused[std::size_t(i)]));
+            }
+            out.checksums.insert(chunk.key(), chunk.checksum());
+        }
+        parsedReused.clear();
+        bundles.append(in.optional);
+        in.optional.clear();
+        ContentLinkValidator::validateBundles(bundles, in.bundled);
+        out.catalog.emplace(mergeAll(in.bundled, bundles));
+    } catch (...) {
+        out.error = std::current_exception();
+        out.catalog.reset();
+    }
+    return out;
+}
+
+// Steps from the manifest request to the commit. Errors of the manifest rules and every other
+// exception reach the caller.
+QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
+    std::optional<Json> response = co_await run->client.fetchManifestRecords();
+    co_await run->store.writeLastCheckedAt(run->now);
+    if (!response) {
+        co_return run->errorResult(ContentSyncErrorCode::fetchFailed, fetchFailedText);
+    }
+    std::optional<Json> payload = manifestPayloadOf(std::move(*response), run->service.manifestKey);
+    if (!payload) {
+        co_return co_await syncFromLegacyRecord(run);
+    }
+    ContentManifest manifest = ContentManifest::parseMap(*payload);
+    if (run->cached.manifest && manifest.describesSameContentAs(*run->cached.manifest)) {
+        if (!run->store.hasChunkSnapshot()) {
+            co_await migrateLegacyChunkCache(run, manifest, *payload);
+        }
+        co_return ContentSyncResult(run->cached.catalog,
+                                    run->store.readStatus(run->cached.hasCache));
+    }
+
+    QHash<QString, QString> cachedChecksums;
+    if (run->cached.manifest) {
+        for (const ContentManifestChunk& chunk : run->cached.manifest->chunks()) {
+            cachedChecksums.insert(chunk.key(), chunk.checksum());
+        }
+    }
+
+    bool manifestFetchedAgain = false;
+    for (;;) {
+        const QList<ContentManifestChunk> required = manifest.requiredChunks();
+        QHash<QString, QString> expected;
+        for (const ContentManifestChunk& chunk : required) {
+            expected.insert(chunk.key(), chunk.checksum());
+        }
+
+        // Verified cached texts are reused; the rest is asked for in one request.
+        QHash<QString, QString> candidates;
+        for (const ContentManifestChunk& chunk : required) {
+            if (cachedChecksums.value(chunk.key()) == chunk.checksum()) {
+                std::optional<QString> text =
+                    co_await run->store.readChunkJson(chunk.key(), chunk.checksum());
+                if (text) {
+                    candidates.insert(chunk.key(), std::move(*text));
+                }
+            }
+        }
+        const QSet<QString> verified = co_await verifiedTexts(candidates, expected);
+        QHash<QString, QString> reused;
+        QStringList missing;
+        for (const ContentManifestChunk& chunk : required) {
+            if (verified.contains(chunk.key())) {
+                reused.insert(chunk.key(), candidates.take(chunk.key()));
+            } else {
+                missing.append(chunk.key());
+            }
+        }
+        candidates.clear();
+
+        // Fetched chunks are hashed, written and parsed on workers, several at a time; they
+        // are then taken up in manifest order, so the first fault in that order is the one
+        // reported.
+        std::map<QString, PreparedChunk> fetched;
+        std::optional<std::pair<ContentSyncErrorCode, QString>> failure;
+        if (!missing.isEmpty()) {
+            std::optional<Json> chunkResponse = co_await run->client.fetchChunkRecords(missing);
+            if (!chunkResponse) {
+                co_return run->errorResult(ContentSyncErrorCode::fetchFailed, fetchFailedText);
+            }
+            ExtractedPayloads extracted =
+                co_await extractPayloadsOnWorker(std::move(*chunkResponse));
+            chunkResponse.reset();
+            if (extracted.error) {
+                std::rethrow_exception(extracted.error);
+            }
+            std::map<QString, PreparedChunk> prepared =
+                co_await prepareChunksOnWorker(std::move(extracted.payloads), missing);
+            for (const QString& key : missing) {
+                const auto it = prepared.find(key);
+                if (it == prepared.end()) {
+                    failure.emplace(ContentSyncErrorCode::manifestError, chunkMissingOnServer(key));
+                    break;
+                }
+                if (it->second.checksum != expected.value(key)) {
+                    failure.emplace(ContentSyncErrorCode::checksumMismatch,
+                                    chunkIntegrityFailed(key));
+                    break;
+                }
+                fetched.emplace(key, std::move(it->second));
+            }
+        }
+
+        if (!failure) {
+            QList<ContentBundle> optional = co_await loadCachedOptionalBundles(run->store);
+            auto input = std::make_shared<AssemblyInput>(
+                AssemblyInput{required, std::move(fetched), std::move(reused), std::move(optional),
+                              run->bundled});
+            std::function<AssembledChunks()> work = [input]() {
+                AssembledChunks out = assemble(*input);
+                *input = AssemblyInput{{}, {}, {}, {}, input->bundled};
+                return out;
+            };
+            AssembledChunks assembled = co_await onWorkerThread(std::move(work));
+            if (assembled.error) {
+                std::rethrow_exception(assembled.error);
+            }
+
+            const QDateTime generatedAt = manifest.generatedAt().value_or(run->now);
+            const std::optional<QString> previousVersion = run->store.readContentVersion();
+            const bool committed = co_await run->store.commitChunkSet(
+                run->now, assembled.checksums, assembled.texts, manifest.contentVersion(),
+                textOf(*payload), generatedAt);
+            if (!committed) {
+                co_await run->store.restoreLastCheckedAtAfterFailedCommit(run->now,
+                                                                          run->lastChecked);
+            }
+            co_return run->successResult(std::move(*assembled.catalog), committed, generatedAt,
+                                         manifest.contentVersion(), previousVersion);
+        }
+
+        // A chunk that is missing or does not match may be one the server has replaced since
+        // the manifest was read: one more look at the manifest.
+        if (manifestFetchedAgain) {
+            co_return run->errorResult(failure->first, failure->second);
+        }
+        manifestFetchedAgain = true;
+        std::optional<Json> again = co_await run->client.fetchManifestRecords();
+        if (!again) {
+            co_return run->errorResult(failure->first, failure->second);
+        }
+        std::optional<Json> renewedPayload =
+            manifestPayloadOf(std::move(*again), run->service.manifestKey);
+        if (!renewedPayload) {
+            co_return run->errorResult(failure->first, failure->second);
+        }
+        ContentManifest renewed = ContentManifest::parseMap(*renewedPayload);
+        if (renewed.describesSameContentAs(manifest)) {
+            co_return run->errorResult(failure->first, failure->second);
+        }
+        manifest = std::move(renewed);
+        payload = std::move(renewedPayload);
+    }
+}
+
+} // namespace
+
+ContentSyncResult SyncRun::errorResult(ContentSyncErrorCode code, const QString& text) const {
+    return ContentSyncResult(cached.catalog,
+                             store.readStatus(cached.hasCache, text, code).copyWith(nextCheck()));
+}
+
+ContentSyncResult SyncRun::successResult(ContentCatalog catalog, bool stored,
+                                         const QDateTime& generatedAt, const QString& version,
+                                         const std::optional<QString>& previousVersion) const {
+    const bool changed = previousVersion && *previousVersion != version;
+    return ContentSyncResult(std::move(catalog),
+                             ContentSyncStatus(stored, now, generatedAt, version, std::nullopt,
+                                               std::nullopt, nextCheck(), changed));
+}
+
+QCoro::Task<ContentSyncResult> resolveOn(ContentSyncService service, PreferenceStorePtr preferences,
+                                         ContentCatalog bundled, bool force) {
+    const ClockPtr clock = clockOf(service);
+    const QDateTime now = clock->now();
+    const ContentCacheStore store = storeOf(service, std::move(preferences), clock);
+    CachedContent cached = co_await loadCachedCatalog(store, bundled);
+    const std::optional<QDateTime> lastChecked =
+        ccs::effectiveLastCheck(store.readLastCheckedAt(), now);
+    if (text_rules::isBlank(service.baseUrl) ||
+        (!force && !service.shouldCheck(now, lastChecked))) {
+        co_return ContentSyncResult(
+            std::move(cached.catalog),
+            store.readStatus(cached.hasCache, cached.lastError, cached.errorCode));
+    }
+
+    const ContentRecordClient client = recordClientOf(service, clock);
+    const RunPtr run =
+        std::make_shared<SyncRun>(SyncRun{std::move(service), store, client, std::move(bundled),
+                                          std::move(cached), now, lastChecked});
+    std::optional<ContentSyncResult> result;
+    std::optional<std::pair<ContentSyncErrorCode, QString>> failure;
+    try {
+        result.emplace(co_await syncFromManifest(run));
+    } catch (const ContentManifestParseException& error) {
+        failure.emplace(ContentSyncErrorCode::manifestError,
+                        QStringLiteral("Remote content manifest rejected: ") +
+                            exceptionText(error));
+    } catch (...) {
+        failure.emplace(ContentSyncErrorCode::parseError,
+                        QStringLiteral("Remote content rejected: ") + currentExceptionText());
+    }
+    if (result) {
+        co_return std::move(*result);
+    }
+    co_await run->store.writeLastCheckedAt(now);
+    co_return run->errorResult(failure->first, failure->second);
+}
+
+} // namespace content_sync

@@ -1,0 +1,192 @@
+#include "system/services/content_sync_worker.h"
+
+#include "core/models/content_manifest.h"
+#include "core/services/canonical_json.h"
+#include "core/services/content_bundle_parser.h"
+#include "core/services/content_record_access.h"
+#include "core/services/json_reader.h"
+#include "core/text/text_rules.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+namespace content_sync_worker {
+
+void yieldToInterface() {
+#if defined(__linux__)
+    // A worker gives way to the interface thread where both want the same core (a machine
+    // with two cores, say): a nice value of its own, set once per thread.
+    thread_local bool lowered = false;
+    if (!lowered) {
+        lowered = true;
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+    }
+#endif
+}
+
+bool onInterfaceThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void inParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
+    if (onInterfaceThread()) {
+        throw std::logic_error("inParallel must not run on the interface thread.");
+    }
+    const std::size_t threads =
+        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next{0};
+    const auto worker = [&next, count, &work] {
+        yieldToInterface();
+        for (std::size_t i = next++; i < count; i = next++) {
+            work(i);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) {
+        pool.emplace_back(worker);
+    }
+    worker();
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
+}
+
+Json decodeVerifiedChunk(QByteArray utf8, const QString& checksum, const QString& key) {
+    Json chunk = json_reader::parse(utf8);
+    utf8 = QByteArray();
+    if (!chunk.is_object()) {
+        throw ContentBundleParseException(QStringLiteral("Content chunk \"") + key +
+                                          QStringLiteral("\" is not an object."));
+    }
+    if (content_manifest::chunkContentChecksum(chunk) != checksum) {
+        throw ContentBundleParseException(QStringLiteral("Content chunk \"") + key +
+                                          QStringLiteral("\" failed its cached checksum "
+                                                         "verification."));
+    }
+    return chunk;
+}
+
+bool chunkJsonMatchesChecksum(const QString& text, const QString& checksum) {
+    try {
+        const Json chunk = json_reader::parse(text.toUtf8());
+        return chunk.is_object() && content_manifest::chunkContentChecksum(chunk) == checksum;
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+
+// Decodes the payload texts of a record list into objects in place, several at a time. Only a
+// text that decodes to an object is replaced, by that object, which the extraction then takes
+// exactly as it would have taken the text; every other text (blank, not JSON, not an object)
+// stays for the extraction to deal with in its order.
+void decodePayloadTexts(Json& response) {
+    const auto items = response.is_object() ? response.find("items") : response.end();
+    if (!response.is_object() || items == response.end() || !items->is_array()) {
+        return;
+    }
+    std::vector<Json*> texts;
+    for (Json& record : *items) {
+        if (record.is_object()) {
+            const auto payload = record.find("payload");
+            if (payload != record.end() && payload->is_string()) {
+                texts.push_back(&*payload);
+            }
+        }
+    }
+    std::vector<std::optional<Json>> decoded(texts.size());
+    inParallel(texts.size(), [&texts, &decoded](std::size_t i) {
+        const std::string& text = texts[i]->get_ref<const std::string&>();
+        const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+        try {
+            if (!text_rules::isBlankUtf8(bytes)) {
+                Json value = json_reader::parse(bytes);
+                if (value.is_object()) {
+                    decoded[i] = std::move(value);
+                }
+            }
+        } catch (...) {
+            // Left as text: the extraction meets the error in its place.
+        }
+    });
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (decoded[i]) {
+            *texts[i] = std::move(*decoded[i]);
+        }
+    }
+}
+
+} // namespace
+
+std::map<QString, Json> extractPayloads(Json response) {
+    decodePayloadTexts(response);
+    return content_record_access::extractRecordPayloadsByKey(std::move(response));
+}
+
+std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads) {
+    std::vector<PreparedChunk> prepared(payloads.size());
+    inParallel(payloads.size(), [&payloads, &prepared](std::size_t i) {
+        PreparedChunk& out = prepared[i];
+        try {
+            out.checksum = content_manifest::chunkContentChecksum(*payloads[i]);
+            out.text = QString::fromUtf8(canonical_json::compactJsonEncode(*payloads[i]));
+            out.bundle.emplace(ContentBundleParser::parseMap(std::move(*payloads[i]), false));
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+    });
+    return prepared;
+}
+
+QCoro::Task<ExtractedPayloads> extractPayloadsOnWorker(Json response) {
+    auto input = std::make_shared<Json>(std::move(response));
+    std::function<ExtractedPayloads()> work = [input]() {
+        ExtractedPayloads out;
+        try {
+            out.payloads =
+                std::make_shared<std::map<QString, Json>>(extractPayloads(std::move(*input)));
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        *input = Json();
+        return out;
+    };
+    co_return co_await onWorkerThread(std::move(work));
+}
+
+QCoro::Task<std::map<QString, PreparedChunk>>
+prepareChunksOnWorker(std::shared_ptr<std::map<QString, Json>> payloads, QStringList keys) {
+    std::function<std::map<QString, PreparedChunk>()> work = [payloads, keys]() {
+        QStringList present;
+        std::vector<Json*> toPrepare;
+        for (const QString& key : keys) {
+            const auto it = payloads->find(key);
+            if (it != payloads->end() && !present.contains(key)) {
+                present.append(key);
+                toPrepare.push_back(&it->second);
+            }
+        }
+        std::vector<PreparedChunk> prepared = prepareChunks(std::move(toPrepare));
+        payloads->clear();
+        std::map<QString, PreparedChunk> out;
+        for (qsizetype i = 0; i < present.size(); ++i) {
+            out.emplace(present.at(i), std::move(prepared[std::size_t(i)]));
+        }
+        return out;
+    };
+    co_return co_await onWorkerThread(std::move(work));
+}
+
+} // namespace content_sync_worker

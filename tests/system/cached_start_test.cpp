@@ -1,0 +1,417 @@
+// A start from a cache of generated content (drugs with texts in three languages and links,
+// the market catalogue installed), as the application makes it: what it publishes (catalog,
+// translation overlay, search and market indexes) against digests recorded with the earlier
+// pipeline, which did the whole load on the interface thread; that it reads one snapshot while
+// a sync replaces the cache; and that the interface thread keeps turning meanwhile.
+
+#include "core/data/l10n/i18n.h"
+#include "core/data/l10n/text_tree_json.h"
+#include "core/models/content_catalog.h"
+#include "core/services/canonical_json.h"
+#include "core/services/json_reader.h"
+#include "support/generated_content.h"
+#include "system/content_cache_test_support.h"
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/market_products_provider.h"
+#include "system/providers/search_provider.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using cache_test::CacheFolder;
+
+QCoro::Task<PreferenceStorePtr> ready(PreferenceStorePtr store) {
+    co_return store;
+}
+
+QString manifestText(const QString& version, const QList<std::pair<QString, QString>>& chunks) {
+    Json list = Json::array();
+    for (const auto& [key, checksum] : chunks) {
+        list.push_back({{"key", key.toStdString()}, {"checksum", checksum.toStdString()}});
+    }
+    const Json manifest = {{"manifestSchemaVersion", 1},
+                           {"schemaVersion", 1},
+                           {"contentVersion", version.toStdString()},
+                           {"generatedAt", "2024-06-01T12:00:00Z"},
+                           {"chunks", list}};
+    return QString::fromUtf8(canonical_json::compactJsonEncode(manifest));
+}
+
+// How the generated content lies in the cache.
+struct Layout {
+    const char* name;
+    bool market = true;            // the market catalogue is installed
+    bool marketNamedFirst = false; // the manifest names its first chunk before the drugs
+    bool marketDeletes = false;    // its first chunk deletes a drug
+    const char* digest = "";       // recorded with the earlier pipeline
+};
+
+// The generated content of `size` as a sync and a market download leave it in the cache, with
+// the version `version` written into every drug's dosing text.
+struct CachedSet {
+    QString version;
+    ChunkChecksums required, optional;
+    ChunkTexts requiredTexts, optionalTexts;
+    QString manifest;
+};
+
+CachedSet cachedSet(const generated_content::Size& size, const Layout& layout,
+                    const QString& version) {
+    CachedSet set{version, {}, {}, {}, {}, {}};
+    QList<std::pair<QString, QString>> listed;
+    std::optional<std::pair<QString, QString>> namedFirst;
+    for (auto [key, bytes] : generated_content::chunks(size)) {
+        Json chunk = json_reader::parse(bytes);
+        const bool isOptional = content_manifest::isOptionalChunkKey(key);
+        if (!isOptional) {
+            for (Json& drug : chunk["items"]["drugs"]) {
+                drug["dosing"] = drug["dosing"].get<std::string>() + " " + version.toStdString();
+            }
+        }
+        if (isOptional && layout.marketDeletes && key.endsWith(QStringLiteral("_1"))) {
+            chunk["deletedIds"] = Json::array({"drug:drug_3"});
+        }
+        const QString checksum = content_manifest::chunkContentChecksum(chunk);
+        const QString text = QString::fromUtf8(canonical_json::compactJsonEncode(chunk));
+        if (isOptional) {
+            if (!layout.market) {
+                continue;
+            }
+            set.optional.insert(key, checksum);
+            set.optionalTexts.insert(key, text);
+            if (layout.marketNamedFirst && !namedFirst) {
+                namedFirst.emplace(key, checksum);
+            }
+        } else {
+            set.required.insert(key, checksum);
+            set.requiredTexts.insert(key, text);
+            listed.append({key, checksum});
+        }
+    }
+    if (namedFirst) {
+        listed.prepend(*namedFirst);
+    }
+    set.manifest = manifestText(version, listed);
+    return set;
+}
+
+QCoro::Task<bool> commit(ContentCacheStore store, QDateTime checkedAt, CachedSet set) {
+    const bool stored = co_await store.commitChunkSet(checkedAt, set.required, set.requiredTexts,
+                                                      set.version, set.manifest, std::nullopt);
+    if (!stored || set.optional.isEmpty()) {
+        co_return stored;
+    }
+    co_return co_await store.commitOptionalChunks(set.optional, set.optionalTexts);
+}
+
+void fillCache(const CacheFolder& folder, const generated_content::Size& size, const Layout& layout,
+               const QString& version) {
+    ASSERT_TRUE(waitFor(
+        commit(folder.store(), folder.clock()->now(), cachedSet(size, layout, version)), 120000));
+}
+
+// Local files whose first read of a drug chunk waits until the test lets it go, so that the
+// test can act while a worker reads the cache.
+class GatedAppFiles final : public AppFiles {
+public:
+    explicit GatedAppFiles(AppFilesPtr inner) : m_inner(std::move(inner)) {}
+
+    std::atomic<bool> entered{false};
+    QSemaphore gate;
+
+    QString rootPath() const override { return m_inner->rootPath(); }
+    QCoro::Task<bool> exists(QString path) override { return m_inner->exists(path); }
+    QCoro::Task<std::optional<QString>> readText(QString path) override {
+        return m_inner->readText(path);
+    }
+    QCoro::Task<std::optional<QByteArray>> readUtf8(QString path) override {
+        return m_inner->readUtf8(path);
+    }
+    std::optional<QByteArray> readUtf8Now(const QString& path) const override {
+        auto* self = const_cast<GatedAppFiles*>(this);
+        if (path.contains(QStringLiteral("medical_content_drugs")) &&
+            !self->entered.exchange(true)) {
+            self->gate.acquire();
+        }
+        return m_inner->readUtf8Now(path);
+    }
+    QCoro::Task<bool> writeTextAtomically(QString path, QString text) override {
+        return m_inner->writeTextAtomically(path, text);
+    }
+    QCoro::Task<bool> move(QString from, QString to) override { return m_inner->move(from, to); }
+    QCoro::Task<bool> remove(QString path) override { return m_inner->remove(path); }
+    QCoro::Task<bool> createDirectories(QString path) override {
+        return m_inner->createDirectories(path);
+    }
+    QCoro::Task<std::optional<QList<AppFileEntry>>> list(QString path) override {
+        return m_inner->list(path);
+    }
+
+private:
+    AppFilesPtr m_inner;
+};
+
+// The version each drug's dosing names (the last word), once each, in order of first sight.
+QStringList dosingVersions(const ContentCatalog& catalog) {
+    QStringList versions;
+    for (const Drug& drug : catalog.drugs()) {
+        const QString version = drug.dosing().section(u' ', -1);
+        if (!versions.contains(version)) {
+            versions.append(version);
+        }
+    }
+    return versions;
+}
+
+// One start of the application over the folder's cache, without a back end.
+struct Start {
+    StateContainer container;
+    QList<ContentCatalogPtr> published;
+    // The preference file as this start reads it.
+    PreferenceStorePtr preferences;
+
+    Start(const CacheFolder& folder, AppFilesPtr files = nullptr) {
+        const PreferenceStorePtr store = folder.reopenPreferences();
+        preferences = store;
+        container.overrideProvider(sharedPreferencesProvider, [store](StateContainer&) {
+            return std::make_unique<PreferenceStoreHolder>(
+                [store](StateContainer&) { return ready(store); });
+        });
+        ContentSyncService service;
+        service.clock = folder.clock();
+        const QString root = folder.root();
+        service.cacheFiles = [root, files] {
+            return files ? files : makeLocalAppFiles(root);
+        };
+        container.overrideProvider(contentSyncServiceProvider, [service](StateContainer&) {
+            return std::make_unique<ContentSyncServiceHolder>(service);
+        });
+    }
+
+    // Begins the start, as the application's window does.
+    ContentCatalogNotifier& begin() {
+        container.get(searchIndexProvider);
+        container.get(marketProductIndexProvider);
+        ContentCatalogNotifier& n = container.get(contentCatalogProvider);
+        auto record = [this, &n] {
+            if (!n.state().loading && n.state().hasValue() &&
+                (published.isEmpty() || published.last() != *n.state().value)) {
+                published.append(*n.state().value);
+            }
+        };
+        QObject::connect(&n, &StateHolderBase::changed, record);
+        record(); // a start that needed no wait has published already
+        return n;
+    }
+
+    // Until the whole catalog, its syncs and both indexes are there.
+    void settle(ContentCatalogNotifier& n, qsizetype products) {
+        ASSERT_TRUE(waitUntil([&] { return !n.state().loading; }, 120000));
+        waitFor(n.syncsSettled(), 120000);
+        const ContentCatalogPtr catalog = *n.state().value;
+        const qsizetype entries = catalog->calculators().size() + catalog->drugs().size() +
+                                  catalog->marketProducts().size();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return container.get(searchIndexProvider).index()->size() == entries &&
+                       container.get(marketProductIndexProvider).value().size() == products;
+            },
+            120000));
+    }
+};
+
+void add(QCryptographicHash& hash, const QString& text) {
+    hash.addData(text.toUtf8());
+    hash.addData(QByteArrayView("\x1f", 1));
+}
+
+void add(QCryptographicHash& hash, const Json& value) {
+    hash.addData(canonical_json::compactJsonEncode(value));
+    hash.addData(QByteArrayView("\x1f", 1));
+}
+
+void addCatalog(QCryptographicHash& hash, const ContentCatalog& catalog) {
+    for (const Drug& drug : catalog.drugs()) {
+        add(hash, drug.toJson());
+    }
+    for (const MarketProduct& product : catalog.marketProducts()) {
+        add(hash, product.toJson());
+    }
+    add(hash, catalog.localizations());
+    QStringList types = catalog.remoteIds().keys();
+    types.sort();
+    for (const QString& type : types) {
+        const QSet<QString>& set = catalog.remoteIds().value(type);
+        QStringList ids(set.cbegin(), set.cend());
+        ids.sort();
+        add(hash, type + u':' + ids.join(u','));
+    }
+}
+
+// Everything the start published, in one digest.
+QString digestOf(Start& start, ContentCatalogNotifier& n) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    add(hash, QString::number(start.published.size()));
+    for (const ContentCatalogPtr& catalog : start.published) {
+        addCatalog(hash, *catalog);
+    }
+    add(hash, n.isLoadingOptionalContent() ? QStringLiteral("pending") : QStringLiteral("whole"));
+    const ContentSyncStatus status = start.container.get(contentSyncStatusProvider).value();
+    add(hash, QStringLiteral("%1 %2 %3 %4")
+                  .arg(status.hasCache())
+                  .arg(status.contentVersion().value_or(QStringLiteral("-")),
+                       status.lastError().value_or(QStringLiteral("-")),
+                       status.errorCode() ? content_sync_error::name(*status.errorCode())
+                                          : QStringLiteral("-")));
+    add(hash, text_tree_json::toJson(i18n::remoteLocalizationOverlay()));
+    for (const SearchIndexEntry& entry : *start.container.get(searchIndexProvider).index()) {
+        add(hash, QStringLiteral("%1 %2 %3 %4 %5")
+                      .arg(int(entry.type()))
+                      .arg(entry.id(), entry.route(), entry.icon())
+                      .arg(entry.iconColor()));
+        for (const char* lang : {"tr", "en", "de"}) {
+            add(hash, entry.title(QString::fromLatin1(lang)));
+            add(hash, entry.subtitle(QString::fromLatin1(lang)));
+        }
+        add(hash, entry.blob());
+        add(hash, entry.brandNames().join(u','));
+    }
+    auto& market = start.container.get(marketProductIndexProvider);
+    for (const MarketProductEntry& entry : market.value()) {
+        add(hash, entry.product().id() + u' ' + entry.sortKey() + u' ' + entry.searchText());
+    }
+    add(hash, start.container.get(marketProductGroupsProvider).value().join(u','));
+    const MarketProductsByDrug& byDrug = start.container.get(marketProductsByDrugProvider).value();
+    for (const QString& drug : byDrug.drugIds()) {
+        QStringList ids;
+        for (const MarketProduct& product : byDrug.productsFor(drug)) {
+            ids.append(product.id());
+        }
+        add(hash, drug + u':' + ids.join(u','));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+class CachedStartTest : public ::testing::Test {
+protected:
+    void SetUp() override { i18n::setRemoteLocalizationOverlay(nullptr); }
+    void TearDown() override { i18n::setRemoteLocalizationOverlay(nullptr); }
+};
+
+} // namespace
+
+TEST_F(CachedStartTest, PublishesWhatTheEarlierPipelinePublished) {
+    const generated_content::Size size = generated_content::Size::scaled(0.05);
+    const Layout layouts[] = {
+        {"the market catalogue installed after the drugs", true, false, false,
+         "c55df0e212ccb377ce061b44ca30305b9e94291b337856289800ac732f5730f0"},
+        {"the manifest names a market chunk before the drugs", true, true, false,
+         "c55df0e212ccb377ce061b44ca30305b9e94291b337856289800ac732f5730f0"},
+        {"a market chunk deletes a drug", true, false, true,
+         "ac0e5f23d7e11b388ecad16c835f4794d26c09b4d2e40d4a2343826644113c40"},
+        {"no market catalogue", false, false, false,
+         "e1f84490e47b6f7794ae5068fb77a8a2dddb2021c803b77b9892c94e493a38cb"},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        i18n::setRemoteLocalizationOverlay(nullptr);
+        CacheFolder folder;
+        fillCache(folder, size, layout, QStringLiteral("v1"));
+        Start start(folder);
+        ContentCatalogNotifier& n = start.begin();
+        start.settle(n, layout.market ? size.products : 0);
+        EXPECT_EQ(digestOf(start, n).toStdString(), layout.digest);
+    }
+}
+
+TEST_F(CachedStartTest, ReadsOneWholeSnapshotWhileASyncReplacesTheCache) {
+    const generated_content::Size size = generated_content::Size::scaled(0.05);
+    const Layout layout{"market installed", true, false, false, ""};
+    CacheFolder folder;
+    fillCache(folder, size, layout, QStringLiteral("v1"));
+    const CachedSet next = cachedSet(size, layout, QStringLiteral("v2"));
+
+    auto files = std::make_shared<GatedAppFiles>(makeLocalAppFiles(folder.root()));
+    Start start(folder, files);
+    ContentCatalogNotifier& n = start.begin();
+    // A worker is reading the drug chunks of v1 when a sync commits v2 and prunes v1.
+    ASSERT_TRUE(waitUntil([&] { return files->entered.load(); }, 60000));
+    std::optional<bool> committed;
+    auto committing = [](ContentCacheStore store, QDateTime at, CachedSet set,
+                         std::optional<bool>* out) -> QCoro::Task<> {
+        *out = co_await commit(std::move(store), std::move(at), std::move(set));
+    };
+    // The sync of this process: the same preference store, the same files.
+    QCoro::Task<> commitTask =
+        committing(ContentCacheStore(start.preferences, files, folder.clock()),
+                   folder.clock()->now(), next, &committed);
+    files->gate.release();
+    start.settle(n, size.products);
+    ASSERT_TRUE(waitUntil([&] { return committed.has_value(); }, 60000));
+    EXPECT_TRUE(*committed);
+
+    // Every step showed one snapshot, whole: all of v1 (the commit waited for the read).
+    ASSERT_FALSE(start.published.isEmpty());
+    for (const ContentCatalogPtr& catalog : start.published) {
+        EXPECT_EQ(catalog->drugs().size(), size.drugs);
+        EXPECT_EQ(dosingVersions(*catalog), QStringList{QStringLiteral("v1")});
+    }
+    EXPECT_EQ(start.published.last()->marketProducts().size(), size.products);
+    const ContentSyncStatus status = start.container.get(contentSyncStatusProvider).value();
+    EXPECT_FALSE(status.errorCode().has_value())
+        << status.lastError().value_or(QString()).toStdString();
+
+    // The next load reads the new snapshot, whole.
+    n.invalidate();
+    ASSERT_TRUE(waitUntil([&] { return !n.state().loading; }, 60000));
+    EXPECT_EQ(dosingVersions(**n.state().value), QStringList{QStringLiteral("v2")})
+        << start.container.get(contentSyncStatusProvider)
+               .value()
+               .lastError()
+               .value_or(QString())
+               .toStdString();
+    EXPECT_EQ((*n.state().value)->drugs().size(), size.drugs);
+}
+
+TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {
+    const generated_content::Size size = generated_content::Size::scaled(0.25);
+    CacheFolder folder;
+    fillCache(folder, size, Layout{"market installed", true, false, false, ""},
+              QStringLiteral("v1"));
+
+    // A ticker on the interface thread: the longest time between two of its turns.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.elapsed();
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    ticker.start();
+    const qint64 began = clock.elapsed();
+    last = began;
+
+    Start start(folder);
+    ContentCatalogNotifier& n = start.begin();
+    start.settle(n, size.products);
+    const qint64 took = clock.elapsed() - began;
+    ticker.stop();
+    ASSERT_EQ(start.published.last()->drugs().size(), size.drugs);
+    // The load takes seconds here (a debug build with sanitizers); the interface thread waits
+    // for none of it.
+    EXPECT_LE(longest, 50) << "longest stall " << longest << " ms in a start of " << took << " ms";
+}
