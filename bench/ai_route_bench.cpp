@@ -9,6 +9,7 @@
 
 #include "core/data/search_index.h"
 #include "core/services/ai_route_ranking.h"
+#include "spread.h"
 #include "support/generated_catalog.h"
 
 #include <algorithm>
@@ -25,18 +26,6 @@ double cpuSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
-
-struct Spread {
-    std::vector<double> values;
-    void take(double v) { values.push_back(v); }
-    double min() const { return *std::min_element(values.begin(), values.end()); }
-    double median() const {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-};
 
 void line(const char* what, const Spread& a, const Spread& b) {
     const double ratio = a.min() / b.min();

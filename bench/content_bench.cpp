@@ -183,7 +183,7 @@ public:
                 continue;
             }
             const std::string& base = run.run_name.function_name;
-            const double seconds = run.GetAdjustedCPUTime();
+            const double seconds = run.GetAdjustedCPUTime(); // in the unit of the run: ms
             const auto it = m_pass_seconds.find(base);
             if (seconds > 0 && (it == m_pass_seconds.end() || seconds < it->second)) {
                 m_pass_seconds[base] = seconds;
@@ -292,8 +292,8 @@ int main(int argc, char** argv) {
     for (const char* name :
          {"BM_ReaderAlone", "BM_ParseBundle", "BM_Sha256OpenSsl", "BM_Sha256Qt",
           "BM_ChecksumDigest", "BM_ChunkChecksum", "BM_Merge", "BM_LinkValidation"}) {
-        std::printf("  %-24s min %9.2f  median %9.2f\n", name, reporter.time(name) * 1e3,
-                    reporter.median(name) * 1e3);
+        std::printf("  %-24s min %9.2f  median %9.2f\n", name, reporter.time(name),
+                    reporter.median(name));
     }
     std::printf("\nratios (same run):\n");
     ratio(reporter, "parse to ContentBundle / JSON reader alone", "BM_ParseBundle",

@@ -9,6 +9,7 @@
 //   global search, generated catalog of every kind                     (<= 100 ms)
 //   global search, generated catalog / the same on the built-in catalog alone
 
+#include "spread.h"
 #include "support/generated_catalog.h"
 #include "system/platform/preference_store.h"
 #include "system/providers/content_catalog_provider.h"
@@ -128,18 +129,6 @@ template <class W> double openMs(const ContentCatalogPtr& catalog, const QString
     qApp->removeEventFilter(&watch);
     return ms;
 }
-
-struct Spread {
-    std::vector<double> values;
-    void take(double v) { values.push_back(v); }
-    double min() const { return *std::min_element(values.begin(), values.end()); }
-    double median() const {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-};
 
 } // namespace
 

@@ -19,6 +19,7 @@
 // cache (sync_bench fill-cache); the empty-cache starts each get a new home folder.
 
 #include "core/services/json_reader.h"
+#include "spread.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,23 +141,6 @@ double readAndParseMs(const QStringList& files) {
     }
     return timer.nsecsElapsed() / 1e6;
 }
-
-struct Spread {
-    std::vector<double> values;
-    void take(double v) { values.push_back(v); }
-    double min() const {
-        return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-    }
-    double median() const {
-        if (values.empty()) {
-            return 0;
-        }
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-};
 
 void line(const char* what, const Spread& s, const char* unit) {
     std::printf("  %-44s min %9.1f  median %9.1f %s\n", what, s.min(), s.median(), unit);

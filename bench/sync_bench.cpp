@@ -18,6 +18,7 @@
 #include "core/models/content_manifest.h"
 #include "core/services/canonical_json.h"
 #include "core/services/json_reader.h"
+#include "spread.h"
 #include "support/generated_content.h"
 #include "system/platform/app_files.h"
 #include "system/platform/preference_store.h"
@@ -163,18 +164,17 @@ double seconds(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e9;
 }
 
-struct Minimum {
-    double value = std::numeric_limits<double>::infinity();
-    void take(double v) { value = std::min(value, v); }
-};
-
-void ratio(const char* what, double value, double target) {
+void ratio(const char* what, double value, double medianValue, double target) {
     if (!(value > 0) || !std::isfinite(value)) {
-        std::printf("  %-58s    n/a\n", what);
+        std::printf("  %-52s    n/a\n", what);
     } else {
-        std::printf("  %-58s %6.2fx  (target <= %.0fx) %s\n", what, value, target,
-                    value <= target ? "ok" : "OVER");
+        std::printf("  %-52s min %6.2fx  median %6.2fx  (target <= %.0fx) %s\n", what, value,
+                    medianValue, target, value <= target ? "ok" : "OVER");
     }
+}
+
+void ratio(const char* what, const Spread& a, const Spread& b, double target) {
+    ratio(what, a.min() / b.min(), a.median() / b.median(), target);
 }
 
 int generate(const QString& dir, double scale) {
@@ -309,7 +309,7 @@ int measure(const QString& baseUrl, const QString& caPath, int reps) {
         return true;
     };
 
-    Minimum curlTime, syncTime, loadTime, readTime, decodeTime, getTime;
+    Spread curlTime, syncTime, loadTime, readTime, decodeTime, getTime;
     for (int rep = 0; rep < reps; ++rep) {
         QElapsedTimer timer;
         timer.start();
@@ -365,22 +365,27 @@ int measure(const QString& baseUrl, const QString& caPath, int reps) {
         }
     }
 
-    std::printf("\nsmallest of %d repetitions (wall time):\n", reps);
-    std::printf("  curl, the same %lld requests     %8.1f ms\n",
-                static_cast<long long>(urls->size()), curlTime.value * 1e3);
-    std::printf("  the app's JSON GET of them       %8.1f ms\n", getTime.value * 1e3);
-    std::printf("  full sync                        %8.1f ms\n", syncTime.value * 1e3);
-    std::printf("  reading the cache's files        %8.1f ms\n", readTime.value * 1e3);
-    std::printf("  the same decoded as JSON         %8.1f ms\n", decodeTime.value * 1e3);
-    std::printf("  loading the cache, with overlay  %8.1f ms\n", loadTime.value * 1e3);
-    std::printf("  peak memory of the load          %8.1f MB\n", peakKib / 1024.0);
+    std::printf("\nsmallest and median of %d repetitions (wall time, ms):\n", reps);
+    const auto row = [](const char* what, const Spread& s) {
+        std::printf("  %-34s min %9.1f  median %9.1f\n", what, s.min() * 1e3, s.median() * 1e3);
+    };
+    std::printf("  (curl and the app's GET: the same %lld requests)\n",
+                static_cast<long long>(urls->size()));
+    row("curl", curlTime);
+    row("the app's JSON GET of them", getTime);
+    row("full sync", syncTime);
+    row("reading the cache's files", readTime);
+    row("the same decoded as JSON", decodeTime);
+    row("loading the cache, with overlay", loadTime);
+    std::printf("  %-34s %9.1f MB\n", "peak memory of the load", peakKib / 1024.0);
     std::printf("\nratios (same run):\n");
-    ratio("full sync / curl of the same records", syncTime.value / curlTime.value, 2);
-    ratio("cache load / reading the files alone", loadTime.value / readTime.value, 3);
-    std::printf("  %-58s %6.2fx\n", "cache load / reading and decoding the files",
-                loadTime.value / decodeTime.value);
-    ratio("peak memory of the cache load / cached text size",
-          peakKib * 1024.0 / static_cast<double>(textBytes), 4);
+    ratio("full sync / curl of the same records", syncTime, curlTime, 2);
+    ratio("cache load / reading the files alone", loadTime, readTime, 3);
+    std::printf("  %-52s min %6.2fx  median %6.2fx\n",
+                "cache load / reading and decoding the files", loadTime.min() / decodeTime.min(),
+                loadTime.median() / decodeTime.median());
+    const double peak = peakKib * 1024.0 / static_cast<double>(textBytes);
+    ratio("peak memory of the cache load / cached text size", peak, peak, 4);
     return 0;
 }
 

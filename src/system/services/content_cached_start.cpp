@@ -129,6 +129,31 @@ std::vector<ParsedChunk> parseChunks(const QList<LocatedChunk>& chunks,
     return parsed;
 }
 
+// The bundles link-checked against `checkAgainst` and merged onto `base`, both at once: the
+// check raises its error (and the merge is dropped) when a link fails. Worker only.
+ContentCatalog checkedMerge(const QList<ContentBundle>& bundles, const ContentCatalog& checkAgainst,
+                            const ContentCatalog& base) {
+    std::exception_ptr failures[2];
+    std::optional<ContentCatalog> merged;
+    inParallel(2, [&](std::size_t i) {
+        try {
+            if (i == 0) {
+                ContentLinkValidator::validateBundles(bundles, checkAgainst);
+            } else {
+                merged.emplace(mergeAll(base, bundles));
+            }
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+    return std::move(*merged);
+}
+
 // The installed market catalogue chunks not named in `skip`; a chunk that cannot be read,
 // verified or parsed is passed over.
 QList<ContentBundle> installedBundles(const QList<LocatedChunk>& installed,
@@ -197,9 +222,8 @@ CachedContent loadLocated(const LocatedCache& cache) {
             }
             parsed.clear();
             bundles.append(installedBundles(cache.installed, loaded));
-            ContentLinkValidator::validateBundles(bundles, cache.bundled);
-            return CachedContent{mergeAll(cache.bundled, bundles), cache.manifest, true,
-                                 std::nullopt, std::nullopt};
+            return CachedContent{checkedMerge(bundles, cache.bundled, cache.bundled),
+                                 cache.manifest, true, std::nullopt, std::nullopt};
         } catch (...) {
             lastError = invalidCachePrefix + currentExceptionText();
             errorCode = ContentSyncErrorCode::cacheError;
@@ -290,8 +314,7 @@ FirstStep firstStep(const LocatedCache& cache) {
                     chunk.key, chunk.checksum, std::move(*text), false});
             }
         }
-        ContentLinkValidator::validateBundles(required, cache.bundled);
-        remainder->first = mergeAll(cache.bundled, required);
+        remainder->first = checkedMerge(required, cache.bundled, cache.bundled);
     } catch (...) {
         // The required chunks fail on their own: the whole load reports it as it always has.
         return FirstStep{loadLocated(cache), nullptr};
@@ -336,8 +359,7 @@ SecondStep secondStep(CachedStartRemainder& step) {
         }
         // The required chunks linked among themselves in the first step, and without deletions
         // every item they link to is still there: only the market chunks' links remain.
-        ContentLinkValidator::validateBundles(bundles, step.first);
-        out.catalog.emplace(mergeAll(step.first, bundles));
+        out.catalog.emplace(checkedMerge(bundles, step.first, step.first));
     } catch (...) {
         out.failure = currentExceptionText();
     }
