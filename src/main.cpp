@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <memory>
@@ -44,5 +45,9 @@ int main(int argc, char** argv) {
         report = std::make_unique<StartReport>(container, window, stdout);
     }
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A load or index build still running on a worker ends before the state it reads goes.
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

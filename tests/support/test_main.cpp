@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QThreadPool>
 
 #include <ctime>
 
@@ -19,5 +20,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvell-tests"));
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshUserDirectories);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Work handed to the pool (index builds, releases, memory trims) ends before the process
+    // does, so that nothing runs while the statics and the leak check go.
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
