@@ -23,8 +23,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -266,8 +268,8 @@ TEST_F(GlobalSearchTest, TypingFindsEveryKindOfTheSampleContentAndOpensIt) {
         {"tr", "amoksisilin", "İlaçlar", "Amoksisilin", "/drugs/amoxicillin"},
         {"en", "apgar", "Calculators", nullptr, "/calc/apgar"},
         {"en", "sepsis", "Flowcharts", "Sepsis in adults: the first hour",
-         "/flowcharts/sepsis_initial"},
-        {"de", "sepsis", "Flussdiagramme", nullptr, "/flowcharts/sepsis_initial"},
+         "/flowcharts/inf_sepsis"},
+        {"de", "sepsis", "Flussdiagramme", nullptr, "/flowcharts/inf_sepsis"},
         {"en", "abdominal examination", "Assistants", "Abdominal examination",
          "/assistants/checklist/abdominal_exam"},
         {"tr", "senkop", "Asistanlar", "Senkopta risk", "/assistants/wizard/syncope_risk"},
@@ -685,4 +687,39 @@ TEST_F(GlobalSearchTest, AWholeGroupOfThousandsListsEveryCard) {
                    list->viewport()->rect().intersects(list->rowRect(total));
         },
         20000));
+}
+
+// A pasted long text is cut to the field's limit: the query never holds more than a search
+// needs, so a keystroke after the paste searches at most that much. (1,000 characters took
+// 1.1 s a keystroke before the limit.)
+TEST_F(GlobalSearchTest, APastedLongQueryIsCutToTheFieldsLimit) {
+    openSearch();
+    QString pasted;
+    while (pasted.size() < 10000) {
+        pasted += QStringLiteral("parasetamol ağrı sepsis 12,5 mg ");
+    }
+    QGuiApplication::clipboard()->setText(pasted);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const qint64 pasteMs = timer.elapsed();
+    EXPECT_EQ(field()->text(), pasted.left(CorSearchBar::maxQueryLength));
+    EXPECT_EQ(m_container.get(searchNotifierProvider).state().query.size(),
+              CorSearchBar::maxQueryLength);
+    // Typing on at the limit changes nothing; a keystroke after a deletion searches the cut
+    // text again, as quickly as any query of that length.
+    QTest::keyClick(field(), Qt::Key_X);
+    EXPECT_EQ(field()->text().size(), CorSearchBar::maxQueryLength);
+    timer.restart();
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    QTest::keyClick(field(), Qt::Key_X);
+    QCoreApplication::processEvents();
+    const qint64 keystrokesMs = timer.elapsed();
+    EXPECT_EQ(m_container.get(searchNotifierProvider).state().query.size(),
+              CorSearchBar::maxQueryLength);
+    // Bounds for a slow, loaded machine under the sanitizers; the release build takes a few
+    // milliseconds.
+    EXPECT_LT(pasteMs, 2000);
+    EXPECT_LT(keystrokesMs, 4000);
 }

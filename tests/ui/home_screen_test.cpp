@@ -1016,22 +1016,18 @@ protected:
 
 // The related flowcharts read as the flowchart list names them, in the language: the content's
 // translation, else (none, or one that reads blank) the flowchart's own Turkish title, links
-// reduced to their labels. Only a flowchart nothing names keeps its id.
+// reduced to their labels. A flowchart the catalog does not hold gets no row, also when the
+// translations name it: a row would open nothing.
 TEST_F(ConditionSheetFlowchartsTest, FlowchartsShowTheirTitlesInTheLanguage) {
     struct Case {
         QString lang;
         QStringList titles;
     };
     const QList<Case> cases{
-        {"tr",
-         {"Toplum kökenli pnömoni", "Ateşli hastaya yaklaşım", "Diyabetik ketoasidoz", "cv_pe",
-          "no_such_flowchart"}},
-        {"en",
-         {"Community-acquired pneumonia", "Ateşli hastaya yaklaşım", "Diyabetik ketoasidoz",
-          "Pulmonary embolism", "no_such_flowchart"}},
+        {"tr", {"Toplum kökenli pnömoni", "Ateşli hastaya yaklaşım", "Diyabetik ketoasidoz"}},
+        {"en", {"Community-acquired pneumonia", "Ateşli hastaya yaklaşım", "Diyabetik ketoasidoz"}},
         {"de",
-         {"Ambulant erworbene Pneumonie", "Ateşli hastaya yaklaşım", "Diabetische Ketoazidose",
-          "cv_pe", "no_such_flowchart"}},
+         {"Ambulant erworbene Pneumonie", "Ateşli hastaya yaklaşım", "Diabetische Ketoazidose"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang.toStdString());
@@ -1041,7 +1037,21 @@ TEST_F(ConditionSheetFlowchartsTest, FlowchartsShowTheirTitlesInTheLanguage) {
             ASSERT_NE(sheet.flowchartRow(i), nullptr);
             EXPECT_EQ(sheet.flowchartRow(i)->accessibleName(), c.titles[i]);
         }
+        EXPECT_EQ(sheet.flowchartRow(int(c.titles.size())), nullptr);
     }
+}
+
+// A condition none of whose flowcharts the catalog holds shows no flowchart section at all.
+TEST_F(ConditionSheetFlowchartsTest, FlowchartsTheCatalogLacksShowNoSection) {
+    m_condition.flowchartIds = QStringList{"cv_pe", "no_such_flowchart"};
+    ConditionSheet sheet(m_container, *m_router, m_condition, QStringLiteral("en"), true, [] {});
+    EXPECT_TRUE(sheet.flowchartTitles().isEmpty());
+    EXPECT_EQ(sheet.flowchartRow(0), nullptr);
+    QStringList sections;
+    for (const QLabel* label : sheet.findChildren<QLabel*>(QStringLiteral("sheetSectionLabel"))) {
+        sections.append(label->text());
+    }
+    EXPECT_EQ(sections, QStringList{QStringLiteral("Calculators")});
 }
 
 // A flowchart row is a Tab stop with a ring; Enter closes the sheet and opens the flowchart.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class TextLabel;
+
+// One line on a content screen whose downloaded content is missing because the download
+// failed: it says so, and its button asks for another try (retryRequested). In the language
+// given; follows the application palette.
+class ContentDownloadNotice : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContentDownloadNotice(const QString& lang, QWidget* parent = nullptr);
+
+    void setLang(const QString& lang);
+    QString text() const;
+    QPushButton* retryButton() const { return m_retry; }
+
+signals:
+    void retryRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyColors();
+
+    QLabel* m_icon = nullptr;
+    TextLabel* m_text = nullptr;
+    QPushButton* m_retry = nullptr;
+};
