@@ -17,6 +17,7 @@
 #include "ui/widgets/search_result_card.h"
 
 #include "drug_catalog_fixture.h"
+#include "sample_catalog.h"
 #include "support/generated_catalog.h"
 #include "support/real_backend.h"
 #include "support/screenshot.h"
@@ -41,19 +42,6 @@ using RowKind = SearchResultsModel::RowKind;
 
 QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-// The built-in catalog with every chunk of the sample content merged in.
-ContentCatalog sampleCatalog() {
-    ContentCatalog catalog = ContentCatalog::bundled();
-    for (const char* chunk : {"medical_content_drugs", "medical_content_flowcharts",
-                              "medical_content_assistants", "medical_content_market_products_1"}) {
-        QFile file(RealBackend::sampleContentDir() + QStringLiteral("/chunks/") +
-                   QString::fromLatin1(chunk) + QStringLiteral(".json"));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << chunk;
-        catalog = catalog.mergeBundle(ContentBundleParser::parseJson(file.readAll()));
-    }
-    return catalog;
 }
 
 // Nine drugs that all match "zolamid"; the first has six brand names.
@@ -94,7 +82,7 @@ class GlobalSearchTest : public KitFixture {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
-        m_catalog = withNineDrugs(sampleCatalog());
+        m_catalog = withNineDrugs(sample_content::catalog());
         m_container.overrideProvider(contentCatalogProvider, [this](StateContainer&) {
             return std::make_unique<drug_fixture::FixedCatalogNotifier>(&m_catalog);
         });
@@ -552,7 +540,7 @@ TEST_F(GlobalSearchTest, ACatalogUpdateWhileOpenShowsAtOnce) {
     openSearch();
     type(QStringLiteral("zolamid"));
     ASSERT_EQ(rows().first(), QStringLiteral("# Drugs 9"));
-    replaceCatalog(std::make_shared<const ContentCatalog>(sampleCatalog()));
+    replaceCatalog(std::make_shared<const ContentCatalog>(sample_content::catalog()));
     QCoreApplication::processEvents();
     EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::noResults);
 }
