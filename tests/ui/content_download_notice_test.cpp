@@ -8,6 +8,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/text_label.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/router.h"
 #include "ui/screens/settings_content_cards.h"
@@ -144,8 +145,12 @@ TEST_F(ContentDownloadNoticeTest, EveryContentScreenSaysTheDownloadFailedInItsLa
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(shown->text(), QString::fromUtf8(t.text));
             EXPECT_EQ(shown->retryButton()->text(), QString::fromUtf8(t.button));
-            // One line at 400 px: it never widens the page.
+            // At 400 px it never widens the page, and no word of it is cut.
             EXPECT_LE(shown->width(), m_view->width());
+            auto* text = shown->findChild<TextLabel*>(QStringLiteral("contentDownloadNoticeText"));
+            ASSERT_NE(text, nullptr);
+            EXPECT_FALSE(text->isElided())
+                << text->shownLines().join(QLatin1Char('|')).toStdString();
         }
     }
     // A language change while a screen is open relabels the line in place.

@@ -6,7 +6,7 @@
 #include "ui/widgets/material_icon.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -20,25 +20,51 @@ constexpr int iconSize = 20;
 ContentDownloadNotice::ContentDownloadNotice(const QString& lang, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("contentDownloadNotice"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 8, 8);
-    row->setSpacing(10);
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(12, 8, 8, 8);
+    m_grid->setHorizontalSpacing(10);
+    m_grid->setVerticalSpacing(6);
+    m_grid->setColumnStretch(1, 1);
     m_icon = new QLabel(this);
     m_icon->setFixedSize(iconSize, iconSize);
-    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    m_grid->addWidget(m_icon, 0, 0, Qt::AlignVCenter);
     m_text = makeTextLabel(QString(), TextStyle{13, QFont::DemiBold, QColor()},
                            TextLabel::Tone::text, TextLabel::Wrap::wrapWords, this);
     m_text->setObjectName(QStringLiteral("contentDownloadNoticeText"));
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    row->addWidget(m_text, 1, Qt::AlignVCenter);
+    m_grid->addWidget(m_text, 0, 1, Qt::AlignVCenter);
     m_retry = new QPushButton(this);
     m_retry->setObjectName(QStringLiteral("contentDownloadRetry"));
     m_retry->setProperty("outlined", true);
     m_retry->setCursor(Qt::PointingHandCursor);
-    row->addWidget(m_retry, 0, Qt::AlignVCenter);
     connect(m_retry, &QPushButton::clicked, this, &ContentDownloadNotice::retryRequested);
     setLang(lang);
     applyColors();
+}
+
+void ContentDownloadNotice::placeButton() {
+    // Beside the text while the text fits on one line next to it, else under the text: a long
+    // word is never cut.
+    const QMargins margins = m_grid->contentsMargins();
+    const int beside = margins.left() + iconSize + m_grid->horizontalSpacing() +
+                       m_text->fontMetrics().horizontalAdvance(m_text->text()) + 4 +
+                       m_grid->horizontalSpacing() + m_retry->sizeHint().width() + margins.right();
+    const bool under = width() < beside;
+    if (m_buttonUnder == under && m_grid->indexOf(m_retry) >= 0) {
+        return;
+    }
+    m_buttonUnder = under;
+    m_grid->removeWidget(m_retry);
+    if (under) {
+        m_grid->addWidget(m_retry, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    } else {
+        m_grid->addWidget(m_retry, 0, 2, Qt::AlignVCenter);
+    }
+}
+
+void ContentDownloadNotice::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeButton();
 }
 
 void ContentDownloadNotice::setLang(const QString& lang) {
@@ -51,6 +77,7 @@ void ContentDownloadNotice::setLang(const QString& lang) {
                            .de = QStringLiteral("Erneut versuchen")}
                          .in(lang, Texts::Fallback::turkish));
     m_retry->setAccessibleDescription(m_text->text());
+    placeButton();
 }
 
 QString ContentDownloadNotice::text() const {

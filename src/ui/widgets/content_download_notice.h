@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class TextLabel;
@@ -25,10 +26,14 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyColors();
+    void placeButton();
 
+    QGridLayout* m_grid = nullptr;
+    bool m_buttonUnder = false;
     QLabel* m_icon = nullptr;
     TextLabel* m_text = nullptr;
     QPushButton* m_retry = nullptr;
