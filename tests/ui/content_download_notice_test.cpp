@@ -2,6 +2,7 @@
 // one line that the content could not be downloaded and offer the sync card's Check Now, in the
 // three languages; once a try succeeds the line goes and the content shows.
 
+#include "sync_world_start.h"
 #include "system/content_sync_test_support.h"
 
 #include "core/data/l10n/i18n.h"
@@ -27,10 +28,6 @@ using namespace sync_test;
 
 namespace {
 
-QCoro::Task<PreferenceStorePtr> ready(PreferenceStorePtr store) {
-    co_return store;
-}
-
 RefreshDialog* openDialog() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* dialog = qobject_cast<RefreshDialog*>(widget); dialog && dialog->isVisible()) {
@@ -44,24 +41,8 @@ class ContentDownloadNoticeTest : public ::testing::Test {
 protected:
     // Starts the application over an empty cache; the back end has no content to give.
     void start() {
-        w.service.retryDelay = std::chrono::milliseconds(7);
-        const PreferenceStorePtr store = w.folder.reopenPreferences();
-        m_container.overrideProvider(sharedPreferencesProvider, [store](StateContainer&) {
-            return std::make_unique<PreferenceStoreHolder>(
-                [store](StateContainer&) { return ready(store); });
-        });
-        const ContentSyncService service = w.service;
-        m_container.overrideProvider(contentSyncServiceProvider, [service](StateContainer&) {
-            return std::make_unique<ContentSyncServiceHolder>(service);
-        });
-        const ClockPtr clock = w.folder.clock();
-        m_container.overrideProvider(clockProvider, [clock](StateContainer&) {
-            return std::make_unique<ClockHolder>(clock);
-        });
         w.folder.clock()->setNow(w.t0());
-        auto& catalog = m_container.get(contentCatalogProvider);
-        ASSERT_TRUE(waitUntil([&] { return !catalog.state().loading; }, 60000));
-        waitFor(catalog.syncsSettled(), 60000);
+        sync_world::startOver(w, m_container);
     }
     void TearDown() override {
         w.folder.clock()->stopHolding();
