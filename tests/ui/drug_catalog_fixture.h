@@ -132,9 +132,9 @@ inline Json bundleJson(int warfarinProducts = 8) {
         Json& section = localizations[code]["drugs"];
         for (const Json& d : drugs) {
             const std::string id = d["id"].get<std::string>();
-            for (const char* field : {"genericName", "subcategory", "indications", "dosing",
-                                      "monitoring", "contraindications", "sideEffects",
-                                      "interactions", "mechanism"}) {
+            for (const char* field :
+                 {"genericName", "subcategory", "indications", "dosing", "monitoring",
+                  "contraindications", "sideEffects", "interactions", "mechanism"}) {
                 if (!section.contains(id) || !section[id].contains(field)) {
                     section[id][field] = d[field];
                 }
@@ -169,7 +169,9 @@ protected:
         if (!*m_source) {
             throw std::runtime_error("no catalog");
         }
-        co_return *m_source;
+        // A copy: GCC moves from the expression of a co_return, which would empty the source.
+        ContentCatalogPtr copy = *m_source;
+        co_return copy;
     }
 
 private:

@@ -1,6 +1,7 @@
 // The settings screen's content sync card, its refresh dialog and the market-products card,
 // driven against the scriptable back end with a real cache folder and an injected clock.
 
+#include "sync_world_start.h"
 #include "system/content_sync_test_support.h"
 
 #include "core/data/l10n/i18n.h"
@@ -30,10 +31,6 @@ using namespace sync_test;
 namespace sc = settings_content;
 
 namespace {
-
-QCoro::Task<PreferenceStorePtr> ready(PreferenceStorePtr store) {
-    co_return store;
-}
 
 template <class T> T* shown(QWidget* root, const QString& name) {
     if (root == nullptr) {
@@ -82,26 +79,7 @@ bool focusShows(QWidget* widget) {
 // One start of the application over a world: its preference file, back end and clock.
 class ContentCardsTest : public ::testing::Test {
 protected:
-    void start() {
-        // Retries wait briefly: the only waits of 1,500 ms are the dialog's.
-        w.service.retryDelay = std::chrono::milliseconds(7);
-        const PreferenceStorePtr store = w.folder.reopenPreferences();
-        m_container.overrideProvider(sharedPreferencesProvider, [store](StateContainer&) {
-            return std::make_unique<PreferenceStoreHolder>(
-                [store](StateContainer&) { return ready(store); });
-        });
-        const ContentSyncService service = w.service;
-        m_container.overrideProvider(contentSyncServiceProvider, [service](StateContainer&) {
-            return std::make_unique<ContentSyncServiceHolder>(service);
-        });
-        const ClockPtr clock = w.folder.clock();
-        m_container.overrideProvider(clockProvider, [clock](StateContainer&) {
-            return std::make_unique<ClockHolder>(clock);
-        });
-        auto& catalog = m_container.get(contentCatalogProvider);
-        ASSERT_TRUE(waitUntil([&] { return !catalog.state().loading; }, 60000));
-        waitFor(catalog.syncsSettled(), 60000);
-    }
+    void start() { sync_world::startOver(w, m_container); }
     // Content v1 cached a day ago (no sync due), a market catalogue on the back end, and the
     // application started over it.
     void startWithMarketOnServer() {

@@ -170,6 +170,7 @@ void AssistantsScreen::fill() {
         rebuildList();
     });
     topColumn->addWidget(m_search);
+    topColumn->addWidget(makeContentDownloadNotice(QMargins()));
 
     const QColor stripFill =
         AppTheme::over(AppTheme::withOpacity(theme.primary, 0.04), theme.pageBackground);

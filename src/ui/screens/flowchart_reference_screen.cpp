@@ -296,6 +296,7 @@ void FlowchartReferenceScreen::fill() {
     searchRow->setContentsMargins(16, 12, 16, 4);
     searchRow->addWidget(search);
     column->addWidget(searchBox);
+    column->addWidget(makeContentDownloadNotice());
 
     m_chipValues = list_view::categoryChips(catalogFlowcharts(container()));
     m_chips.clear();

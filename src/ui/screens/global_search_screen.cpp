@@ -176,6 +176,7 @@ GlobalSearchScreen::GlobalSearchScreen(StateContainer& container, Router& router
     bandColumn->addWidget(new PageMaxWidth(m_chipHost));
     bandColumn->addWidget(new Hairline(0.5, band));
     column->addWidget(band);
+    column->addWidget(new PageMaxWidth(makeContentDownloadNotice()));
 
     m_stack = new QStackedWidget;
     m_stack->setObjectName(QStringLiteral("globalSearchStack"));

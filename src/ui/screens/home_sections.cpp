@@ -698,12 +698,17 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
     column->addWidget(header);
     column->addWidget(divider(theme, this));
 
-    // Related flowcharts.
-    if (!m_condition.flowchartIds.isEmpty()) {
+    // Related flowcharts: those the catalog holds (a row for any other would open nothing).
+    QList<std::pair<QString, QString>> flowcharts; // id, title
+    for (const QString& flowchartId : m_condition.flowchartIds) {
+        if (const std::optional<QString> shown = flowchartTitle(flowchartId)) {
+            flowcharts.append({flowchartId, *shown});
+        }
+    }
+    if (!flowcharts.isEmpty()) {
         column->addWidget(
             sectionLabel(theme, i18n::t(QStringLiteral("ui.relatedFlowcharts"), m_lang), this));
-        for (const QString& flowchartId : m_condition.flowchartIds) {
-            const QString shownTitle = flowchartTitle(flowchartId);
+        for (const auto& [flowchartId, shownTitle] : flowcharts) {
             auto* row = new FlowchartRow(theme, shownTitle, accent, this);
             connect(row, &QAbstractButton::clicked, this, [this, flowchartId] {
                 QPointer<Router> target = m_router;
@@ -786,34 +791,29 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
     refreshEvaluate();
 }
 
-QString ConditionSheet::flowchartTitle(const QString& flowchartId) const {
+std::optional<QString> ConditionSheet::flowchartTitle(const QString& flowchartId) const {
     // The title the flowchart list shows: the content's translation, else the flowchart's own
-    // (Turkish) title. A flowchart the catalog lacks is listed under the title the tables give
-    // it, else under its id.
+    // (Turkish) title, else its id. None for a flowchart the catalog lacks.
     const std::optional<ContentCatalogPtr> catalog =
         m_container.get(contentCatalogProvider).state().value;
-    if (catalog && *catalog) {
-        for (const ClinicalFlowchart& flowchart : (*catalog)->flowcharts()) {
-            if (flowchart.id() != flowchartId) {
-                continue;
-            }
-            // A translation that reads blank gives way to the flowchart's own title.
-            for (const QString& text :
-                 {flowchart_list_view::cardView(flowchart, m_lang).title, flowchart.title()}) {
-                const QString title = i18n::plainText(text).trimmed();
-                if (!title.isEmpty()) {
-                    return title;
-                }
-            }
-            break;
+    if (!catalog || !*catalog) {
+        return std::nullopt;
+    }
+    for (const ClinicalFlowchart& flowchart : (*catalog)->flowcharts()) {
+        if (flowchart.id() != flowchartId) {
+            continue;
         }
+        // A translation that reads blank gives way to the flowchart's own title.
+        for (const QString& text :
+             {flowchart_list_view::cardView(flowchart, m_lang).title, flowchart.title()}) {
+            const QString title = i18n::plainText(text).trimmed();
+            if (!title.isEmpty()) {
+                return title;
+            }
+        }
+        return flowchartId;
     }
-    const QString key = QStringLiteral("flowcharts.") + flowchartId + QStringLiteral(".title");
-    const QString looked = i18n::t(key, m_lang);
-    if (looked != key && !looked.trimmed().isEmpty()) {
-        return i18n::plainText(looked).trimmed();
-    }
-    return flowchartId;
+    return std::nullopt;
 }
 
 QStringList ConditionSheet::calculatorIds() const {

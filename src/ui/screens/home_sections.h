@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QPushButton;
@@ -192,7 +193,7 @@ public:
 
 private:
     void refreshEvaluate();
-    QString flowchartTitle(const QString& flowchartId) const;
+    std::optional<QString> flowchartTitle(const QString& flowchartId) const;
 
     StateContainer& m_container;
     QPointer<Router> m_router;

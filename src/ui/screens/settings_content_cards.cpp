@@ -328,6 +328,11 @@ RefreshDialog* showSyncRefreshDialog(QWidget* context, StateContainer& container
     return dialog;
 }
 
+void checkNow(QWidget* context, StateContainer& container, const QString& lang) {
+    showSyncRefreshDialog(context, container, lang);
+    runUserRefresh(&container.get(contentCatalogProvider));
+}
+
 } // namespace settings_content
 
 // --- The sync card ---
@@ -381,10 +386,8 @@ void ContentSyncCard::rebuild() {
         StateContainer* c = &m_container;
         const QString lang = m_lang;
         QPointer<ContentSyncCard> self(this);
-        connect(refresh, &QAbstractButton::clicked, this, [c, lang, self] {
-            settings_content::showSyncRefreshDialog(self, *c, lang);
-            runUserRefresh(&c->get(contentCatalogProvider));
-        });
+        connect(refresh, &QAbstractButton::clicked, this,
+                [c, lang, self] { settings_content::checkNow(self, *c, lang); });
         header->addWidget(refresh);
         if (hadFocus) {
             QTimer::singleShot(0, refresh, [refresh] { refresh->setFocus(Qt::OtherFocusReason); });

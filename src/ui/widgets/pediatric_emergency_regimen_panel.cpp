@@ -158,7 +158,7 @@ QWidget* PediatricEmergencyRegimenPanel::buildInputCard() {
     const auto field = [this](Field id, const char* key, const char* label, const QString& suffix,
                               bool whole) {
         auto* number = new DoseNumberField(QString::fromLatin1(key), text(label, m_lang), suffix,
-                                           whole, m_state.text(id));
+                                           whole, m_state.text(id), m_lang);
         connect(number, &DoseNumberField::edited, this, [this, id](const QString& typed) {
             if (m_state.edit(id, typed)) {
                 showOutcome();
