@@ -876,6 +876,9 @@ TEST_F(ClickThroughTest, SettingsAndTheDialogsOfItsCards) {
                     delete widget;
                 }
             }
+            // The refresh dialogs' held closing delays end, so that nothing waits on.
+            w.folder.clock()->advanceMs(RefreshDialog::closeAfterSuccessMs);
+            QCoreApplication::processEvents();
             w.folder.clock()->stopHolding();
             AppTheme::applyToApplication(false);
         }
