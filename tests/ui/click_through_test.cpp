@@ -24,6 +24,7 @@
 #include "ui/screens/settings_content_cards.h"
 #include "ui/theme/app_theme.h"
 
+#include "assistants_fixture.h"
 #include "support/generated_catalog.h"
 #include "support/wait.h"
 
@@ -619,21 +620,6 @@ void expectSameEffects(const std::map<std::string, Effect>& clicked,
     }
 }
 
-// A catalog notifier that publishes a fixed catalog.
-class FixedCatalog : public ContentCatalogNotifier {
-public:
-    explicit FixedCatalog(ContentCatalogPtr catalog) : m_catalog(std::move(catalog)) {}
-
-protected:
-    QCoro::Task<ContentCatalogPtr> build() override {
-        ContentCatalogPtr catalog = m_catalog;
-        co_return catalog;
-    }
-
-private:
-    ContentCatalogPtr m_catalog;
-};
-
 QCoro::Task<PreferenceStorePtr> ready(PreferenceStorePtr store) {
     co_return store;
 }
@@ -672,7 +658,7 @@ protected:
                 [path](StateContainer&) { return openPreferenceStore(path); });
         });
         container.overrideProvider(contentCatalogProvider, [](StateContainer&) {
-            return std::make_unique<FixedCatalog>(clickCatalog());
+            return std::make_unique<assistants_fixture::FixedCatalogNotifier>(clickCatalog());
         });
         i18n::setRemoteLocalizationOverlay(clickCatalog()->localizationTree());
         waitFor(container.get(languageProvider).setLang(QStringLiteral("en")));
