@@ -700,7 +700,6 @@ protected:
             ASSERT_TRUE(dir.isValid());
             StateContainer container;
             std::unique_ptr<AppUnderTest> app = contentApp(dir, container);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(app->app.get()) || true);
             walkLocations(*app, mode, locations, {1200, 400},
                           mode == Mode::click ? byClick : bySpace);
             app->app.reset();
@@ -713,8 +712,6 @@ protected:
         }
         expectSameEffects(byClick, bySpace);
     }
-
-    static QString first(const QStringList& ids) { return ids.isEmpty() ? QString() : ids.first(); }
 };
 
 // The locations walked for each route of the table; every route has at least one.
