@@ -609,6 +609,76 @@ TEST_F(HomeScreenTest, SectionRowFollowsTheMarketSwitchAndReplacesTheLocation) {
     EXPECT_EQ(m_router->depth(), 1);
 }
 
+// The AI assistant's entry: under the section links on the wide forms, first on the narrow one,
+// in the links' look with its title and subtitle; a click through the window, Space and Enter
+// each open "/ai" on top of home.
+TEST_F(HomeScreenTest, AssistantEntryOpensTheTriageScreenByPointerAndKeyboard) {
+    struct Row {
+        const char* lang;
+        int width;
+        const char* title;
+        const char* subtitle;
+    };
+    const Row rows[] = {
+        {"en", 1200, "AI Assistant", "Describe it, find the algorithm"},
+        {"en", 420, "AI Assistant", "Describe it, find the algorithm"},
+        {"tr", 900, "Yapay Zekâ Asistanı", "Tanımlayın, algoritmayı bulun"},
+        {"de", 420, "KI-Assistent", "Beschreiben und den Algorithmus finden"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.lang) + " " + std::to_string(row.width));
+        setLang(QString::fromLatin1(row.lang));
+        m_router->go(QStringLiteral("/"));
+        HomeScreen* screen = home(row.width);
+        auto* entry = one<SectionNavButton>(screen, "assistantEntry");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->label(), QString::fromUtf8(row.title));
+        EXPECT_EQ(entry->subtitle(), QString::fromUtf8(row.subtitle));
+        EXPECT_EQ(entry->accessibleName(), QString::fromUtf8(row.title));
+        EXPECT_EQ(entry->accessibleDescription(), QString::fromUtf8(row.subtitle));
+        EXPECT_EQ(entry->accent(), QColor::fromRgba(0xFF2B6CB0));
+        // Placed like the links: 16 from the edges; under them on the wide forms, first on the
+        // narrow one.
+        QWidget* sections = entry->parentWidget()->parentWidget();
+        const QRect box(entry->mapTo(sections, QPoint(0, 0)), entry->size());
+        EXPECT_NEAR(box.left() + 2, 16, 1);
+        EXPECT_NEAR(sections->width() - box.right() - 1 + 2, 16, 1);
+        SectionNavRow* links = one<SectionNavRow>(screen);
+        if (row.width >= 800) {
+            ASSERT_NE(links, nullptr);
+            EXPECT_GT(box.top(), links->geometry().bottom() - 1);
+            EXPECT_EQ(entry->height(), links->buttons().first()->height());
+        } else {
+            EXPECT_EQ(links, nullptr);
+            EXPECT_EQ(entry->parentWidget()->y(), 0);
+        }
+    }
+    setLang(QStringLiteral("en"));
+    for (const int width : {1200, 420}) {
+        for (const char* how : {"click", "space", "enter"}) {
+            SCOPED_TRACE(std::string(how) + " " + std::to_string(width));
+            m_router->go(QStringLiteral("/"));
+            HomeScreen* screen = home(width);
+            auto* entry = one<SectionNavButton>(screen, "assistantEntry");
+            ASSERT_NE(entry, nullptr);
+            if (QLatin1String(how) == QLatin1String("click")) {
+                QWidget* window = m_view->window();
+                const QPoint at = entry->mapTo(window, entry->rect().center());
+                EXPECT_EQ(window->childAt(at), entry);
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+            } else {
+                entry->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(entry, QLatin1String(how) == QLatin1String("space")
+                                           ? Qt::Key_Space
+                                           : Qt::Key_Return);
+            }
+            settleLayout();
+            EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/ai"));
+            EXPECT_EQ(m_router->depth(), 2);
+        }
+    }
+}
+
 TEST_F(HomeScreenTest, HeaderPutsItsTrailingElementOnItsOwnLineWhenNarrow) {
     for (const int width : {379, 380}) {
         SCOPED_TRACE(width);

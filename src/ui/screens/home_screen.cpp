@@ -774,12 +774,13 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // 1. The section links.
+    // 1. The section links, and the AI assistant's entry (on the narrow form it stands alone).
     if (wide) {
         column->addWidget(
             new SectionNavRow(visibleNavDestinations(gateActive(), marketProductsEnabled()), lang,
                               &router(), sections));
     }
+    column->addWidget(new AssistantEntryRow(lang, wide, &router(), sections));
 
     // 2. Clinical conditions.
     auto* combined = new TonalButton(theme, QStringLiteral("add_task"),

@@ -371,12 +371,17 @@ constexpr double navPressedScale = 0.97;
 } // namespace
 
 SectionNavButton::SectionNavButton(QString label, QString icon, QColor accent, QWidget* parent)
-    : TapButton(parent), m_label(std::move(label)), m_icon(std::move(icon)),
-      m_accent(std::move(accent)) {
+    : SectionNavButton(std::move(label), QString(), std::move(icon), std::move(accent), parent) {}
+
+SectionNavButton::SectionNavButton(QString label, QString subtitle, QString icon, QColor accent,
+                                   QWidget* parent)
+    : TapButton(parent), m_label(std::move(label)), m_subtitle(std::move(subtitle)),
+      m_icon(std::move(icon)), m_accent(std::move(accent)) {
     setObjectName(QStringLiteral("sectionNavButton"));
     setText(QString(m_label).replace(QLatin1Char('&'), QStringLiteral("&&")));
     setToolTip(m_label);
     setAccessibleName(m_label);
+    setAccessibleDescription(m_subtitle);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFixedHeight(cardHeight + navRoomTop + navRoomBottom);
@@ -497,8 +502,27 @@ void SectionNavButton::paintEvent(QPaintEvent*) {
     const int left = int(tile.right()) + 8;
     const QRect textBox(left, int(card.top()), std::max(0, int(card.right()) - 10 - left),
                         int(card.height()));
-    drawLines(painter, textBox, text_lines::elided(m_label, labelFont, textBox.width(), 2),
-              Qt::AlignLeft);
+    if (m_subtitle.isEmpty()) {
+        drawLines(painter, textBox, text_lines::elided(m_label, labelFont, textBox.width(), 2),
+                  Qt::AlignLeft);
+    } else {
+        QFont subtitleFont = font();
+        subtitleFont.setPixelSize(12);
+        const QStringList title = text_lines::elided(m_label, labelFont, textBox.width(), 1);
+        const QStringList second = text_lines::elided(m_subtitle, subtitleFont, textBox.width(), 1);
+        const int titleHeight = QFontMetrics(labelFont).height();
+        const int secondHeight = QFontMetrics(subtitleFont).height();
+        const int top = textBox.top() + (textBox.height() - titleHeight - 2 - secondHeight) / 2;
+        drawLines(painter, QRect(textBox.left(), top, textBox.width(), titleHeight), title,
+                  Qt::AlignLeft);
+        painter.setFont(subtitleFont);
+        painter.setPen(theme.readableOn(
+            AppTheme::over(AppTheme::withOpacity(theme.onSurface, 0.65), theme.surface),
+            theme.surface));
+        drawLines(painter,
+                  QRect(textBox.left(), top + titleHeight + 2, textBox.width(), secondHeight),
+                  second, Qt::AlignLeft);
+    }
     paintFocus(painter, card, radius);
 }
 
@@ -540,6 +564,28 @@ SectionNavRow::SectionNavRow(const QList<NavDestination>& destinations, const QS
         m_buttons.append(button);
         m_paths.append(path);
     }
+}
+
+// ---- AssistantEntryRow ----
+
+AssistantEntryRow::AssistantEntryRow(const QString& lang, bool belowLinks, Navigator* navigator,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("assistantEntryRow"));
+    auto* layout = new QHBoxLayout(this);
+    // As in the link row: the card stands 16 from the edges; under the links 8 below them.
+    layout->setContentsMargins(16 - navRoomSide, (belowLinks ? 8 : 16) - navRoomTop,
+                               16 - navRoomSide, std::max(0, 4 - navRoomBottom));
+    m_button = new SectionNavButton(i18n::t(QStringLiteral("ai.home.cardTitle"), lang),
+                                    i18n::t(QStringLiteral("ai.home.cardSubtitle"), lang),
+                                    QStringLiteral("auto_awesome"), QColor::fromRgba(accent), this);
+    m_button->setObjectName(QStringLiteral("assistantEntry"));
+    connect(m_button, &QAbstractButton::clicked, m_button, [navigator] {
+        if (navigator) {
+            navigator->navigate(Navigation::pushTo(routes::ai()));
+        }
+    });
+    layout->addWidget(m_button, 1);
 }
 
 // ---- calculator tiles ----

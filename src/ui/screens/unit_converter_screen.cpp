@@ -377,7 +377,9 @@ QFrame* makeRule(const AppTheme& theme, QWidget* parent = nullptr) {
 UnitConverterScreen::UnitConverterScreen(StateContainer& container, Router& router, QWidget* parent)
     : ScreenScaffold(container, router, parent) {
     setObjectName(QStringLiteral("unitConverterScreen"));
-    const SubstanceDef& first = unit_conversion_data::substancesForCategory(m_categoryId).first();
+    // A reference into the category's table, which lives as long as the program.
+    const SubstanceDef& first =
+        unit_conversion_data::substancesForCategory(m_categoryId).constFirst();
     m_substanceId = first.id;
     m_unitId = first.defaultUnit;
     refill();
@@ -393,7 +395,7 @@ const SubstanceDef& UnitConverterScreen::substance() const {
 }
 
 void UnitConverterScreen::selectCategory(const QString& categoryId) {
-    const QList<SubstanceDef> substances = unit_conversion_data::substancesForCategory(categoryId);
+    const QList<SubstanceDef>& substances = unit_conversion_data::substancesForCategory(categoryId);
     if (substances.isEmpty()) {
         return;
     }

@@ -384,8 +384,9 @@ void CalcCard::mouseReleaseEvent(QMouseEvent* event) {
     if (!inside) {
         return;
     }
-    // The tap may close the page that holds this tile: nothing touches the tile after it.
-    Q_EMIT tapped();
+    // The tap may close the page that holds this tile: nothing touches the tile after it. A click
+    // signals as Space and Enter do (clicked, which taps).
+    Q_EMIT clicked(false);
 }
 
 void CalcCard::changeEvent(QEvent* event) {

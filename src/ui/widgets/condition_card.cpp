@@ -209,8 +209,9 @@ void ConditionCard::mouseReleaseEvent(QMouseEvent* event) {
     if (!rect().contains(event->position().toPoint())) {
         return;
     }
-    // The tap may close the page that holds this card: nothing touches the card after it.
-    Q_EMIT tapped();
+    // The tap may close the page that holds this card: nothing touches the card after it. A click
+    // signals as Space and Enter do (clicked, which taps).
+    Q_EMIT clicked(false);
 }
 
 void ConditionCard::changeEvent(QEvent* event) {
