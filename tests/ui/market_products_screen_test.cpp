@@ -10,6 +10,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/selectable_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -158,8 +159,11 @@ template <class T> T* shown(QWidget* root, const QString& name) {
 }
 
 QString shownText(QWidget* root, const QString& name) {
-    auto* text = shown<TextLabel>(root, name);
-    return text ? text->text() : QStringLiteral("<none>");
+    if (auto* text = shown<TextLabel>(root, name)) {
+        return text->text();
+    }
+    auto* selectable = shown<SelectableText>(root, name);
+    return selectable ? selectable->text() : QStringLiteral("<none>");
 }
 
 class MarketScreens : public KitFixture {
@@ -652,6 +656,9 @@ TEST_F(MarketScreens, DetailShowsFieldsMonographAndOpensTheOutsidePage) {
         QStringList texts;
         for (TextLabel* label : row->findChildren<TextLabel*>()) {
             texts << label->text();
+        }
+        for (SelectableText* value : row->findChildren<SelectableText*>()) {
+            texts << value->text();
         }
         fields << texts.join(QStringLiteral(": "));
     }

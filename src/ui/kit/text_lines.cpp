@@ -20,7 +20,14 @@ QStringList wrapped(const QString& text, const QFont& font, double width, int ma
     }
     const QFontMetricsF metrics(font);
     width = std::max(width, 1.0);
+    // With a limit, one line past it tells that the text goes on: the rest is never laid out.
+    const auto enough = [&lines, maxLines] {
+        return maxLines > 0 && lines.size() > maxLines;
+    };
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        if (enough()) {
+            break;
+        }
         QTextLayout layout(paragraph, font);
         QTextOption option;
         option.setWrapMode(longWords == LongWords::breakAnywhere
@@ -29,7 +36,7 @@ QStringList wrapped(const QString& text, const QFont& font, double width, int ma
         layout.setTextOption(option);
         layout.beginLayout();
         bool any = false;
-        while (true) {
+        while (!enough()) {
             QTextLine line = layout.createLine();
             if (!line.isValid()) {
                 break;

@@ -4,6 +4,8 @@
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/plain_text.h"
+#include "ui/kit/selectable_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -23,10 +25,6 @@ namespace {
 
 // The market accent of the header tile.
 const QColor marketAccent = QColor(QRgb(0xFF805AD5));
-
-QString escapedForButton(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 // A rounded, lightly tinted box with a 20-pixel icon and the text beside it.
 QWidget* noticeCard(const QString& objectName, const QString& icon, const QString& text,
@@ -140,14 +138,20 @@ void MarketProductDetailScreen::fill() {
                          Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    TextLabel* brand = makeTextLabel(product.brandName(), theme.titleLarge, TextLabel::Tone::title);
+    // The brand name and the field values are selectable text: a pharmacist copies a barcode.
+    SelectableText* brand =
+        makeSelectableText(page.brandName, theme.titleLarge.in(theme.titleText));
     brand->setObjectName(QStringLiteral("marketProductBrand"));
     names->addWidget(brand);
-    if (!product.activeIngredient().isEmpty()) {
+    if (!page.activeIngredient.isEmpty()) {
         TextLabel* ingredient =
-            makeTextLabel(product.activeIngredient(), theme.bodyMedium, TextLabel::Tone::muted);
+            makeTextLabel(page.activeIngredient, theme.bodyMedium, TextLabel::Tone::muted);
         ingredient->setObjectName(QStringLiteral("marketProductIngredient"));
-        names->addWidget(ingredient);
+        // In line with the brand name, whose text stands inside the room of its focus ring.
+        auto* inset = new QHBoxLayout;
+        inset->setContentsMargins(SelectableText::ringRoom, 0, SelectableText::ringRoom, 0);
+        inset->addWidget(ingredient);
+        names->addLayout(inset);
     }
     headerRow->addLayout(names, 1);
     column->addWidget(header);
@@ -168,13 +172,21 @@ void MarketProductDetailScreen::fill() {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("marketProductField_%1").arg(i));
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 10, 0, 10);
-        line->setSpacing(12);
+        // The value's text stands inside the room of its focus ring: the row gives that room
+        // back, and the label moves down to the value's first line.
+        const int ring = SelectableText::ringRoom;
+        line->setContentsMargins(0, 10 - ring, 0, 10 - ring);
+        line->setSpacing(12 - ring);
         TextLabel* label = makeTextLabel(field.label, theme.bodySmall, TextLabel::Tone::muted);
         label->setFixedWidth(labelColumnWidth);
-        line->addWidget(label, 0, Qt::AlignTop);
-        TextLabel* value = makeTextLabel(field.value, theme.bodyMedium, TextLabel::Tone::title,
-                                         TextLabel::Wrap::wrapAnywhere);
+        auto* labelBox = new QVBoxLayout;
+        labelBox->setContentsMargins(0, ring, 0, 0);
+        labelBox->addWidget(label);
+        labelBox->addStretch(1);
+        line->addLayout(labelBox);
+        SelectableText* value =
+            makeSelectableText(field.value, theme.bodyMedium.in(theme.titleText));
+        value->setObjectName(QStringLiteral("marketProductFieldValue"));
         if (field.tabularFigures) {
             QFont font = value->font();
             font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -221,7 +233,7 @@ void MarketProductDetailScreen::fill() {
     auto* source =
         new QPushButton(material_icon::icon(QStringLiteral("open_in_new"), 18,
                                             theme.readableOn(theme.primary, theme.pageBackground)),
-                        escapedForButton(page.sourceLabel));
+                        kit::mnemonicFree(page.sourceLabel));
     source->setObjectName(QStringLiteral("marketProductSource"));
     source->setFlat(true);
     QPalette sourcePalette = source->palette();
