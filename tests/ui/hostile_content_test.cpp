@@ -374,8 +374,12 @@ TEST_F(HostileContent, AltAndALetterOfContentOpensNothing) {
             QObject::connect(button, &QAbstractButton::clicked, m_view.get(),
                              [&clicks] { ++clicks; });
         }
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : m_view.get();
-        QTest::keyClick(target, row.key, Qt::AltModifier);
+        // As the window system delivers it, so the shortcut map sees it. A mnemonic presses its
+        // button at once and clicks it a moment later: no button may be down.
+        QTest::keyClick(m_view->windowHandle(), row.key, Qt::AltModifier);
+        for (QAbstractButton* button : m_view->findChildren<QAbstractButton*>()) {
+            EXPECT_FALSE(button->isDown()) << row.where << ": " << button->text().toStdString();
+        }
         settleEvents();
         EXPECT_EQ(clicks, 0) << row.where;
         EXPECT_EQ(m_router->currentLocation(), before) << row.where;
