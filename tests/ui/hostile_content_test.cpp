@@ -18,9 +18,11 @@
 #include "ui/widgets/cor_search_bar.h"
 #include "ui/widgets/drug_list_model.h"
 #include "ui/widgets/drug_page_parts.h"
+#include "ui/widgets/drug_rows_view.h"
 #include "ui/widgets/linked_text.h"
 
 #include "hostile_content_fixture.h"
+#include "support/screenshot.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>
@@ -437,7 +439,7 @@ TEST_F(HostileContent, ProductBrandNameAndBarcodeAreSelectableAndCopied) {
 
 TEST_F(HostileContent, ASlugWithTurkishLettersOpensItsPageEncodedAsOneSegment) {
     open(QStringLiteral("/market-products/mp_hostile"));
-    auto* source = one<QPushButton>(QStringLiteral("marketProductSource"));
+    auto* source = one<QAbstractButton>(QStringLiteral("marketProductSource"));
     ASSERT_NE(source, nullptr);
     ASSERT_TRUE(source->isEnabled());
     QTest::mouseClick(source, Qt::LeftButton);
@@ -568,4 +570,67 @@ TEST_F(LongFields, AMegabyteQueryFiltersTheMarketListAsFastAsAShortOne) {
     EXPECT_LE(longRun, 4 * normal + 500);
     model->setQuery(huge);
     EXPECT_EQ(model->filteredCount(), 0);
+}
+
+TEST_F(HostileContent, ScreenshotsShowTheTextsAsWrittenAndWidenNoPage) {
+    const char* const locations[] = {"/drugs", "/drugs/hostile", "/market-products",
+                                     "/market-products/mp_hostile"};
+    const auto shoot = [this](const char* location, int width, bool dark, const QString& name) {
+        open(QString::fromLatin1(location), width, 1400);
+        // The drug list's rows enter one after another: wait until the last one shown is in.
+        auto* rows = one<DrugRowsView>();
+        if (auto* screen = one<DrugReferenceScreen>(); rows && screen) {
+            const int shown = std::min(screen->model().rowCount(), 15);
+            EXPECT_TRUE(waitUntil(
+                [rows, shown] { return shown == 0 || rows->entranceProgress(shown - 1) >= 1.0; }));
+        }
+        expectScreenshot(m_view.get(), name, dark);
+    };
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const char* lang : {"tr", "en", "de"}) {
+            setLang(QString::fromLatin1(lang));
+            for (const int width : {400, 1280}) {
+                for (const char* location : locations) {
+                    shoot(location, width, dark,
+                          QStringLiteral("hostile_%1_%2_%3_%4")
+                              .arg(QString::fromLatin1(location + 1).replace('/', '_'))
+                              .arg(dark ? "dark" : "light")
+                              .arg(width)
+                              .arg(QString::fromLatin1(lang)));
+                }
+            }
+        }
+    }
+    // The tooltip of the monograph's title, as it is drawn.
+    setDark(false);
+    setLang(QStringLiteral("en"));
+    open(QStringLiteral("/drugs/hostile"), 400);
+    QWidget* title = one<QWidget>(QStringLiteral("drugTitleFirst"));
+    ASSERT_NE(title, nullptr);
+    QHelpEvent help(QEvent::ToolTip, title->rect().center(),
+                    title->mapToGlobal(title->rect().center()));
+    QCoreApplication::sendEvent(title, &help);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible()) {
+            grabToPng(top, QStringLiteral("hostile_monograph_title_tooltip"));
+        }
+    }
+    QToolTip::hideText();
+    // Fields of a megabyte, cut where they are shown.
+    hostile::Options longer;
+    longer.longNamedDrugs = 5;
+    longer.longNameLength = megabyte;
+    longer.indicationsLength = megabyte;
+    longer.longBrandLength = megabyte;
+    useCatalog(longer);
+    for (const int width : {400, 1280}) {
+        for (const char* location :
+             {"/drugs", "/drugs/hostile", "/market-products", "/market-products/mp_long"}) {
+            shoot(location, width, false,
+                  QStringLiteral("long_%1_%2")
+                      .arg(QString::fromLatin1(location + 1).replace('/', '_'))
+                      .arg(width));
+        }
+    }
 }

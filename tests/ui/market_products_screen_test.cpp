@@ -554,7 +554,7 @@ TEST_F(MarketScreens, KeyboardOnTheDetailPageOpensTheMonographAndGoesBack) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
     auto* monograph =
         shown<QAbstractButton>(m_view.get(), QStringLiteral("marketProductMonograph"));
-    auto* source = shown<QPushButton>(m_view.get(), QStringLiteral("marketProductSource"));
+    auto* source = shown<QAbstractButton>(m_view.get(), QStringLiteral("marketProductSource"));
     ASSERT_NE(monograph, nullptr);
     ASSERT_NE(source, nullptr);
     // Tab from the monograph card reaches the outside-page button.
@@ -666,7 +666,7 @@ TEST_F(MarketScreens, DetailShowsFieldsMonographAndOpensTheOutsidePage) {
                                    "Barcode: 8699514010019"}));
     EXPECT_EQ(shown<QWidget>(root, QStringLiteral("marketProductNoMonograph")), nullptr);
 
-    auto* source = shown<QPushButton>(root, QStringLiteral("marketProductSource"));
+    auto* source = shown<QAbstractButton>(root, QStringLiteral("marketProductSource"));
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->text(), QStringLiteral("Source: İlaç Rehberi product page"));
     QTest::mouseClick(source, Qt::LeftButton);

@@ -229,20 +229,31 @@ void MarketProductDetailScreen::fill() {
                                  QStringLiteral("inventory_2"), page.disclaimer,
                                  AppTheme::accent(Accent::neutral), theme));
 
-    // 5. The outside page.
-    auto* source =
-        new QPushButton(material_icon::icon(QStringLiteral("open_in_new"), 18,
-                                            theme.readableOn(theme.primary, theme.pageBackground)),
-                        kit::mnemonicFree(page.sourceLabel));
+    // 5. The outside page: a text button at the start of the column whose label wraps, so a
+    // long translated label never widens the page.
+    const QColor sourceInk = theme.readableOn(theme.primary, theme.pageBackground);
+    CardLook sourceLook;
+    sourceLook.fill = Qt::transparent;
+    sourceLook.border = Qt::transparent;
+    sourceLook.borderWidth = 0;
+    sourceLook.radius = 8;
+    auto* source = new ClickableCard(sourceLook);
     source->setObjectName(QStringLiteral("marketProductSource"));
-    source->setFlat(true);
-    QPalette sourcePalette = source->palette();
-    sourcePalette.setColor(QPalette::ButtonText,
-                           theme.readableOn(theme.primary, theme.pageBackground));
-    source->setPalette(sourcePalette);
+    kit::setButtonText(source, page.sourceLabel);
+    source->setAccessibleName(page.sourceLabel);
     source->setCursor(Qt::PointingHandCursor);
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->setContentsMargins(6, 6, 8, 6);
+    sourceRow->setSpacing(6);
+    sourceRow->addWidget(material_icon::makeLabel(QStringLiteral("open_in_new"), 18, sourceInk), 0,
+                         Qt::AlignTop);
+    TextLabel* sourceText = makeTextLabel(page.sourceLabel, theme.bodyMedium.in(sourceInk));
+    sourceText->setObjectName(QStringLiteral("marketProductSourceText"));
+    sourceRow->addWidget(sourceText, 1);
+    source->column()->setContentsMargins(0, 0, 0, 0);
+    source->column()->addLayout(sourceRow);
     source->setEnabled(m_sourceUrl.has_value());
-    connect(source, &QPushButton::clicked, this, &MarketProductDetailScreen::openSource);
+    connect(source, &QAbstractButton::clicked, this, &MarketProductDetailScreen::openSource);
     column->addWidget(source, 0, Qt::AlignLeft);
 
     // 6. Footer.

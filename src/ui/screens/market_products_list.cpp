@@ -276,6 +276,8 @@ MarketProductsListView::MarketProductsListView(MarketProductsModel* model, Foote
     // as for 30,000.
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
+    // The rows are as wide as the list: a new width lays them out again.
+    setResizeMode(QListView::Adjust);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
