@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -106,7 +107,11 @@ bool SelectableText::event(QEvent* event) {
     if (event->type() == QEvent::Paint && hasFocus() && m_keyboardFocus) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        kit::paintFocusRing(painter, QRectF(rect()), 4, AppTheme::of(this));
+        // Round the text, not the whole row the layout gave it.
+        const double textWidth = std::ceil(document()->idealWidth()) + 2 * ringRoom + 2;
+        QRectF box(rect());
+        box.setWidth(std::min(box.width(), textWidth));
+        kit::paintFocusRing(painter, box, 4, AppTheme::of(this));
     }
     return handled;
 }

@@ -18,7 +18,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -231,7 +230,9 @@ void MarketProductDetailScreen::fill() {
 
     // 5. The outside page: a text button at the start of the column whose label wraps, so a
     // long translated label never widens the page.
-    const QColor sourceInk = theme.readableOn(theme.primary, theme.pageBackground);
+    // Without an address (a slug that is no slug) the button is there but greyed and inert.
+    const QColor sourceInk = m_sourceUrl ? theme.readableOn(theme.primary, theme.pageBackground)
+                                         : theme.mutedOn(theme.pageBackground);
     CardLook sourceLook;
     sourceLook.fill = Qt::transparent;
     sourceLook.border = Qt::transparent;
