@@ -169,7 +169,10 @@ protected:
         if (!*m_source) {
             throw std::runtime_error("no catalog");
         }
-        co_return *m_source;
+        // A copy: QCoro's co_return moves from an lvalue it is given, which would empty the
+        // test's catalog.
+        ContentCatalogPtr catalog = *m_source;
+        co_return catalog;
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "core/services/content_bundle_parser.h"
 #include "system/providers/content_catalog_provider.h"
 
+#include "drug_catalog_fixture.h"
 #include "kit_fixture.h"
 
 #include <QTextBlock>
@@ -216,22 +217,6 @@ inline ContentCatalogPtr catalog(const Options& options = {}) {
         ContentCatalog::bundled().mergeBundle(ContentBundleParser::parseMap(map, false)));
 }
 
-// A catalog notifier that builds whatever catalog `source` holds.
-class FixedCatalogNotifier : public ContentCatalogNotifier {
-public:
-    explicit FixedCatalogNotifier(ContentCatalogPtr* source) : m_source(source) {}
-
-protected:
-    QCoro::Task<ContentCatalogPtr> build() override {
-        // A copy: QCoro's co_return moves from an lvalue it is given.
-        ContentCatalogPtr catalog = *m_source;
-        co_return catalog;
-    }
-
-private:
-    ContentCatalogPtr* m_source;
-};
-
 // What a rich-text sink (a tooltip) makes of `text`: the plain text it shows, and whether it
 // drew any of it bold, as an image or as a link. QToolTip reads a text as rich text exactly
 // when Qt::mightBeRichText says so.
@@ -283,7 +268,7 @@ protected:
         KitFixture::SetUp();
         m_catalog = hostile::catalog(m_options);
         m_container.overrideProvider(contentCatalogProvider, [this](StateContainer&) {
-            return std::make_unique<hostile::FixedCatalogNotifier>(&m_catalog);
+            return std::make_unique<drug_fixture::FixedCatalogNotifier>(&m_catalog);
         });
         installOverlay();
         settle(m_container.get(contentCatalogProvider));

@@ -22,6 +22,7 @@
 #include "ui/widgets/linked_text.h"
 
 #include "hostile_content_fixture.h"
+#include "support/recording_launcher.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 
@@ -49,15 +50,6 @@ using namespace drug_page_parts;
 QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
-
-class RecordingLauncher : public Launcher {
-public:
-    QCoro::Task<bool> openUrl(QUrl url) override {
-        opened.append(url);
-        co_return true;
-    }
-    QList<QUrl> opened;
-};
 
 class HostileContent : public HostileContentFixture {
 public:

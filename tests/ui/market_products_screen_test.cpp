@@ -6,6 +6,7 @@
 #include "core/content_test_support.h"
 #include "core/services/content_bundle_parser.h"
 #include "support/generated_catalog.h"
+#include "support/recording_launcher.h"
 #include "support/screenshot.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
@@ -55,16 +56,6 @@ protected:
         throw std::runtime_error("offline");
         co_return ContentCatalogPtr();
     }
-};
-
-// Stands in for the operating system's opener: records the addresses.
-class RecordingLauncher : public Launcher {
-public:
-    QCoro::Task<bool> openUrl(QUrl url) override {
-        opened.append(url);
-        co_return true;
-    }
-    QList<QUrl> opened;
 };
 
 Json product(const char* id, const char* brand, const char* ingredient, const char* atc,
