@@ -169,9 +169,10 @@ protected:
         if (!*m_source) {
             throw std::runtime_error("no catalog");
         }
-        // A copy: GCC moves from the expression of a co_return, which would empty the source.
-        ContentCatalogPtr copy = *m_source;
-        co_return copy;
+        // A copy: QCoro's co_return moves from an lvalue it is given, which would empty the
+        // test's catalog.
+        ContentCatalogPtr catalog = *m_source;
+        co_return catalog;
     }
 
 private:

@@ -21,6 +21,7 @@
 
 #include "drug_catalog_fixture.h"
 #include "support/generated_catalog.h"
+#include "support/recording_launcher.h"
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
@@ -36,15 +37,6 @@
 namespace {
 
 using namespace drug_page_parts;
-
-class RecordingLauncher : public Launcher {
-public:
-    QCoro::Task<bool> openUrl(QUrl url) override {
-        opened.append(url);
-        co_return true;
-    }
-    QList<QUrl> opened;
-};
 
 class DrugScreensTest : public DrugScreensFixture {
 protected:

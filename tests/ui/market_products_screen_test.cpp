@@ -6,10 +6,12 @@
 #include "core/content_test_support.h"
 #include "core/services/content_bundle_parser.h"
 #include "support/generated_catalog.h"
+#include "support/recording_launcher.h"
 #include "support/screenshot.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/selectable_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -54,16 +56,6 @@ protected:
         throw std::runtime_error("offline");
         co_return ContentCatalogPtr();
     }
-};
-
-// Stands in for the operating system's opener: records the addresses.
-class RecordingLauncher : public Launcher {
-public:
-    QCoro::Task<bool> openUrl(QUrl url) override {
-        opened.append(url);
-        co_return true;
-    }
-    QList<QUrl> opened;
 };
 
 Json product(const char* id, const char* brand, const char* ingredient, const char* atc,
@@ -158,8 +150,11 @@ template <class T> T* shown(QWidget* root, const QString& name) {
 }
 
 QString shownText(QWidget* root, const QString& name) {
-    auto* text = shown<TextLabel>(root, name);
-    return text ? text->text() : QStringLiteral("<none>");
+    if (auto* text = shown<TextLabel>(root, name)) {
+        return text->text();
+    }
+    auto* selectable = shown<SelectableText>(root, name);
+    return selectable ? selectable->text() : QStringLiteral("<none>");
 }
 
 class MarketScreens : public KitFixture {
@@ -550,7 +545,7 @@ TEST_F(MarketScreens, KeyboardOnTheDetailPageOpensTheMonographAndGoesBack) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
     auto* monograph =
         shown<QAbstractButton>(m_view.get(), QStringLiteral("marketProductMonograph"));
-    auto* source = shown<QPushButton>(m_view.get(), QStringLiteral("marketProductSource"));
+    auto* source = shown<QAbstractButton>(m_view.get(), QStringLiteral("marketProductSource"));
     ASSERT_NE(monograph, nullptr);
     ASSERT_NE(source, nullptr);
     // Tab from the monograph card reaches the outside-page button.
@@ -653,13 +648,16 @@ TEST_F(MarketScreens, DetailShowsFieldsMonographAndOpensTheOutsidePage) {
         for (TextLabel* label : row->findChildren<TextLabel*>()) {
             texts << label->text();
         }
+        for (SelectableText* value : row->findChildren<SelectableText*>()) {
+            texts << value->text();
+        }
         fields << texts.join(QStringLiteral(": "));
     }
     EXPECT_EQ(fields, (QStringList{"ATC code: N02BE01", "ATC group: N — Sinir sistemi",
                                    "Barcode: 8699514010019"}));
     EXPECT_EQ(shown<QWidget>(root, QStringLiteral("marketProductNoMonograph")), nullptr);
 
-    auto* source = shown<QPushButton>(root, QStringLiteral("marketProductSource"));
+    auto* source = shown<QAbstractButton>(root, QStringLiteral("marketProductSource"));
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->text(), QStringLiteral("Source: İlaç Rehberi product page"));
     QTest::mouseClick(source, Qt::LeftButton);

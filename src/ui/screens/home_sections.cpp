@@ -10,6 +10,7 @@
 #include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
@@ -88,7 +89,7 @@ public:
         : TapButton(parent), m_theme(theme), m_title(std::move(title)),
           m_accent(std::move(accent)) {
         setObjectName(QStringLiteral("flowchartRow"));
-        setText(QString(m_title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        kit::setButtonText(this, m_title);
         setAccessibleName(m_title);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(40);
@@ -378,8 +379,8 @@ SectionNavButton::SectionNavButton(QString label, QString subtitle, QString icon
     : TapButton(parent), m_label(std::move(label)), m_subtitle(std::move(subtitle)),
       m_icon(std::move(icon)), m_accent(std::move(accent)) {
     setObjectName(QStringLiteral("sectionNavButton"));
-    setText(QString(m_label).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    setToolTip(m_label);
+    kit::setButtonText(this, m_label);
+    kit::setToolTip(this, m_label);
     setAccessibleName(m_label);
     setAccessibleDescription(m_subtitle);
     setCursor(Qt::PointingHandCursor);
@@ -726,8 +727,9 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
         closeButton->setIconSize(QSize(20, 20));
         closeButton->setFixedSize(36, 36);
         closeButton->setCursor(Qt::PointingHandCursor);
-        closeButton->setToolTip(i18n::t(QStringLiteral("ui.sync.dialog.close"), m_lang));
-        closeButton->setAccessibleName(closeButton->toolTip());
+        const QString closeText = i18n::t(QStringLiteral("ui.sync.dialog.close"), m_lang);
+        kit::setToolTip(closeButton, closeText);
+        closeButton->setAccessibleName(closeText);
         closeButton->setStyleSheet(
             QStringLiteral(
                 "QPushButton { border: none; background: transparent; border-radius: 18px; }"
@@ -901,9 +903,9 @@ void ConditionSheet::setTicked(const QString& calcId, bool ticked) {
 }
 
 void ConditionSheet::refreshEvaluate() {
-    m_evaluate->setText(i18n::t(QStringLiteral("ui.combinedScore"), m_lang)
-                            .replace(QLatin1Char('&'), QStringLiteral("&&")) +
-                        QStringLiteral(" (") + QString::number(m_ticked.size()) + QLatin1Char(')'));
+    kit::setButtonText(m_evaluate, i18n::t(QStringLiteral("ui.combinedScore"), m_lang) +
+                                       QStringLiteral(" (") + QString::number(m_ticked.size()) +
+                                       QLatin1Char(')'));
     m_evaluate->setEnabled(!m_ticked.isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "system/providers/market_products_provider.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
@@ -117,7 +118,7 @@ class RoundIconButton : public TapButton {
 public:
     RoundIconButton(QString icon, const QString& tooltip, QColor color, QWidget* parent)
         : TapButton(parent), m_icon(std::move(icon)), m_color(std::move(color)) {
-        setToolTip(tooltip);
+        kit::setToolTip(this, tooltip);
         setAccessibleName(tooltip);
         setFixedSize(40, 40);
     }
@@ -184,7 +185,7 @@ public:
 
     ActionButton(Look look, QString icon, const QString& text, bool danger, QWidget* parent)
         : TapButton(parent), m_look(look), m_icon(std::move(icon)), m_danger(danger) {
-        setText(text);
+        kit::setButtonText(this, text);
         setAccessibleName(text);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }

@@ -7,6 +7,7 @@
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/number_input_guard.h"
 #include "ui/kit/page_max_width.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/system_clipboard.h"
@@ -128,8 +129,8 @@ public:
     CopyButton(QString copyText, QString lang, QWidget* parent = nullptr)
         : TapButton(parent), m_copyText(std::move(copyText)), m_lang(std::move(lang)) {
         setObjectName(QStringLiteral("copyButton"));
-        setToolTip(t(QStringLiteral("unitConverter.copy"), m_lang));
-        setAccessibleName(toolTip());
+        kit::setToolTip(this, t(QStringLiteral("unitConverter.copy"), m_lang));
+        setAccessibleName(t(QStringLiteral("unitConverter.copy"), m_lang));
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(40);
         setMinimumWidth(40);
@@ -199,7 +200,8 @@ private:
 
     void setCopied(bool copied) {
         m_copied = copied;
-        setToolTip(copied ? copiedLabel() : t(QStringLiteral("unitConverter.copy"), m_lang));
+        kit::setToolTip(this,
+                        copied ? copiedLabel() : t(QStringLiteral("unitConverter.copy"), m_lang));
         setAccessibleDescription(copied ? copiedLabel() : QString());
         updateGeometry();
         auto* animation = new QVariantAnimation(this);

@@ -9,6 +9,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/modal_backdrop.h"
 #include "ui/kit/number_input_guard.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/select_box.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
@@ -177,6 +178,7 @@ public:
         }
         m_unit = new QLabel(m_edit);
         m_unit->setObjectName(QStringLiteral("calcNumberUnit"));
+        m_unit->setTextFormat(Qt::PlainText);
         m_unit->setFont(fontOf(13, QFont::Medium));
         m_unit->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
         m_edit->installEventFilter(this);
@@ -480,7 +482,7 @@ public:
         for (qsizetype i = 0; i < m_chips.size(); ++i) {
             const QString text =
                 CalcForm::optionLabel(calcId(), m_field.key, m_field.options.at(i), lang());
-            m_chips.at(i)->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            kit::setButtonText(m_chips.at(i), text);
             m_chips.at(i)->setAccessibleName(text);
             m_chips.at(i)->updateGeometry();
         }
@@ -516,6 +518,7 @@ public:
         m_label->setFont(fontOf(14, QFont::Medium));
         m_badge = new QLabel(this);
         m_badge->setObjectName(QStringLiteral("calcPointsBadge"));
+        m_badge->setTextFormat(Qt::PlainText);
         m_badge->setFont(fontOf(12, QFont::DemiBold));
         texts->addWidget(m_label);
         texts->addWidget(m_badge);

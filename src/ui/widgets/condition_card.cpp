@@ -1,6 +1,7 @@
 #include "ui/widgets/condition_card.h"
 
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
@@ -74,7 +75,7 @@ void ConditionCard::setLang(const QString& lang) {
     d->name =
         i18n::plainText(i18n::t(QStringLiteral("conditions.") + d->condition.conditionId, lang));
     setAccessibleName(d->name);
-    setToolTip(d->name);
+    kit::setToolTip(this, d->name);
     updateGeometry();
     update();
 }

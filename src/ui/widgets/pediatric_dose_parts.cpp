@@ -2,6 +2,7 @@
 
 #include "ui/kit/card.h"
 #include "ui/kit/number_input_guard.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
@@ -34,10 +35,6 @@ QLabel* iconLabel(const QString& icon, int size, const QColor& color) {
     QLabel* label = material_icon::makeLabel(icon, size, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
-}
-
-QString buttonText(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 // The style sheet of the panels' buttons: a visible focus ring for the keyboard.
@@ -335,7 +332,7 @@ DoseChoiceField::DoseChoiceField(const QString& elementKey, const QString& label
     m_combo->addItems(entries);
     m_combo->setCurrentIndex(current);
     for (int i = 0; i < entries.size(); ++i) {
-        m_combo->setItemData(i, entries.at(i), Qt::ToolTipRole);
+        m_combo->setItemData(i, kit::toolTipText(entries.at(i)), Qt::ToolTipRole);
     }
     column->addWidget(m_combo);
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
@@ -350,7 +347,7 @@ DoseChoiceField::DoseChoiceField(const QString& elementKey, const QString& label
 
 QPushButton* filledButton(const QString& elementKey, const QString& text, const QString& icon,
                           const QColor& accent, const AppTheme& theme) {
-    auto* button = new QPushButton(buttonText(text));
+    auto* button = new QPushButton(kit::mnemonicFree(text));
     button->setObjectName(elementKey);
     button->setIcon(material_icon::icon(icon, 18, Qt::white));
     button->setCursor(Qt::PointingHandCursor);
@@ -366,7 +363,7 @@ QPushButton* filledButton(const QString& elementKey, const QString& text, const 
 QPushButton* outlinedButton(const QString& elementKey, const QString& text, const QString& icon,
                             const QColor& accent, const AppTheme& theme) {
     const QColor ink = theme.readableOn(accent, theme.cardColor);
-    auto* button = new QPushButton(buttonText(text));
+    auto* button = new QPushButton(kit::mnemonicFree(text));
     button->setObjectName(elementKey);
     button->setIcon(material_icon::icon(icon, 18, ink));
     button->setCursor(Qt::PointingHandCursor);
@@ -384,7 +381,7 @@ QAbstractButton* wrappingButton(const QString& elementKey, const QString& text, 
     look.radius = 10;
     auto* button = new ClickableCard(look);
     button->setObjectName(elementKey);
-    button->setText(text);
+    kit::setButtonText(button, text);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
     const QColor ink = theme.readableOn(accent, theme.cardColor);

@@ -2,6 +2,7 @@
 
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/card.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/theme/app_theme.h"
@@ -71,7 +72,7 @@ public:
         : ClickableCard(CardLook::faint(theme).withRadius(10)) {
         setObjectName(source.elementKey);
         setAccessibleName(source.label);
-        setToolTip(source.url);
+        kit::setToolTip(this, source.url);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
