@@ -339,7 +339,7 @@ TEST_F(ContentCardsTest, RefreshDialogReportsUpToDateAndClosesItself1500MsLater)
     ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(openDialog(), dialog) << "closed before 1500 ms";
     w.folder.clock()->advanceMs(1);
-    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }, 1000));
+    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
 
     EXPECT_EQ(text(syncCard(), "syncVersionValue"), QStringLiteral("v1"));
     EXPECT_EQ(text(syncCard(), "syncLastCheckValue"), QStringLiteral("Just now"));
@@ -582,7 +582,7 @@ TEST_F(ContentCardsTest, KeyboardReachesAndWorksEveryControlOfBothCards) {
     EXPECT_TRUE(focusShows(close));
     close->setFocus(Qt::TabFocusReason);
     QTest::keyClick(close, Qt::Key_Enter);
-    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }, 1000));
+    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
     w.folder.clock()->advanceMs(RefreshDialog::closeAfterSuccessMs);
     w.folder.clock()->stopHolding();
 
