@@ -231,12 +231,12 @@ TEST_F(GlobalSearchTest, TheHomeScreensSearchFieldLeadsToTheSearchWithTheFocusIn
         QCoreApplication::processEvents();
         ASSERT_NE(search(), nullptr) << width;
         EXPECT_EQ(m_router->currentPath(), QStringLiteral("/search"));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return field()->hasFocus(); }, 1000)) << width;
+        ASSERT_TRUE(QTest::qWaitFor([this] { return field()->hasFocus(); }, 10000)) << width;
         EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::emptyPrompt);
         // The results show at once, and the focus stays in the field.
         type(QStringLiteral("ibu"));
         EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::results);
-        QTest::qWait(20);
+        ASSERT_TRUE(waitForPostedEvents()); // what the typing put off has run
         EXPECT_TRUE(field()->hasFocus()) << width;
         // The field spans the bar, whatever it holds.
         EXPECT_GT(search()->searchBar()->width(), width / 2);
@@ -476,7 +476,7 @@ TEST_F(GlobalSearchTest, OnlyATextChangeRecomputesTheResults) {
 TEST_F(GlobalSearchTest, KeyboardTabEnterAndEscape) {
     setLang(QStringLiteral("en"));
     openSearch();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return field()->hasFocus(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return field()->hasFocus(); }, 10000));
     type(QStringLiteral("zolamid"));
     // Tab leaves the field for the chips, in their order, then the list.
     QStringList reached;
@@ -523,7 +523,7 @@ TEST_F(GlobalSearchTest, BehindThePlatformGateOnlyFlowchartsAreOffered) {
     setGate(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(chips(), (QStringList{"*All", "Flowcharts"}));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !search()->selectedKind(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !search()->selectedKind(); }, 10000));
     EXPECT_EQ(m_container.get(searchNotifierProvider).state().filter, std::nullopt);
     EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::noResults);
     retype(QStringLiteral("sepsis"));
@@ -632,7 +632,7 @@ TEST_F(GlobalSearchTest, Screenshots) {
                                         .arg(QString::fromLatin1(shot.lang));
                 openSearch(width, 900);
                 type(u(shot.query));
-                QTest::qWait(SearchResultCard::hoverMs + 30);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(m_view.get(), QStringLiteral("search_results_") + tag, dark);
             }
         }
@@ -644,7 +644,7 @@ TEST_F(GlobalSearchTest, Screenshots) {
         expectScreenshot(m_view.get(),
                          QStringLiteral("search_empty_%1").arg(dark ? "dark" : "light"), dark);
         type(QStringLiteral("zolamid"));
-        QTest::qWait(50);
+        ASSERT_TRUE(waitForAnimations());
         expectScreenshot(m_view.get(),
                          QStringLiteral("search_brands_%1").arg(dark ? "dark" : "light"), dark);
         retype(QStringLiteral("qqzz"));

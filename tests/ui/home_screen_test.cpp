@@ -716,10 +716,11 @@ TEST_F(HomeScreenTest, NewContentDialogShowsOnceAndItsAnswersClearTheFlag) {
     QSignalSpy catalogChanges(&catalog, &StateHolderBase::changed);
     flag.set(true);
     ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
-    QTest::qWait(50);
+    // The other screen's turn to show it has come too.
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(openDialogs("newContentDialog"), 1);
     flag.set(true); // raised again while up: still one
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(openDialogs("newContentDialog"), 1);
 
     QDialog* dialog = openDialog("newContentDialog");
@@ -741,7 +742,7 @@ TEST_F(HomeScreenTest, NewContentDialogShowsOnceAndItsAnswersClearTheFlag) {
 
     flag.set(true);
     ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(openDialogs("newContentDialog"), 1);
     auto* update = openDialog("newContentDialog")
                        ->findChild<QPushButton*>(QStringLiteral("newContentUpdateNow"));
@@ -926,7 +927,7 @@ TEST_F(HomeScreenTest, Screenshots) {
                 app.resize(width, 1000);
                 app.show();
                 settleLayout();
-                QTest::qWait(260); // past the theme cross-fade
+                ASSERT_TRUE(waitForAnimations()); // past the theme cross-fade
                 auto* screen = app.findChild<HomeScreen*>();
                 ASSERT_NE(screen, nullptr);
                 const QString name = QStringLiteral("home_%1_%2_%3")

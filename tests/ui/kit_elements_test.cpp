@@ -8,6 +8,8 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/severity_look.h"
 
+#include "support/wait.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -127,7 +129,7 @@ TEST(KitCard, AClickableCardIsAButtonThatTabEnterAndSpaceReach) {
     QTest::keyClick(&window, Qt::Key_Tab);
     EXPECT_TRUE(card->hasFocus());
     QTest::keyClick(card, Qt::Key_Return);
-    QTest::qWait(150); // the animated click
+    EXPECT_TRUE(waitUntil([&clicked] { return clicked.count() > 0; })); // the animated click
     EXPECT_EQ(clicked.count(), 1);
     QTest::keyClick(card, Qt::Key_Space);
     EXPECT_EQ(clicked.count(), 2);

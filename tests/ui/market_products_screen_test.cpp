@@ -459,7 +459,7 @@ TEST_F(MarketScreens, WhileAStartStillAddsTheCatalogueThePagesWaitInsteadOfSayin
         setDark(look.dark);
         setLang(QString::fromLatin1(look.lang));
         QWidget* view = open(QStringLiteral("/market-products"), look.width, true);
-        QTest::qWait(50);
+        ASSERT_TRUE(waitForAnimations());
         EXPECT_EQ(list()->listAreaState(), QStringLiteral("catalogueLoading"));
         expectScreenshot(view,
                          QStringLiteral("market_catalogue_loading_%1_%2_%3")
@@ -702,7 +702,7 @@ TEST_F(MarketScreens, ScreenshotsOfTheListWith30000ProductsAndTheDetailPage) {
             setLang(lang);
             for (const int width : {420, 1280}) {
                 QWidget* view = open(QStringLiteral("/market-products"), width);
-                QTest::qWait(50);
+                ASSERT_TRUE(waitForAnimations());
                 EXPECT_EQ(list()->model()->filteredCount(), 30000);
                 const QString name = QStringLiteral("market_list_%1_%2_%3")
                                          .arg(dark ? "dark" : "light")
@@ -711,13 +711,13 @@ TEST_F(MarketScreens, ScreenshotsOfTheListWith30000ProductsAndTheDetailPage) {
                 expectScreenshot(view, name, dark);
                 // Scrolled far down: headings and cards still line up.
                 QScrollBar* bar = list()->listView()->verticalScrollBar();
-                QTest::qWait(50);
+                ASSERT_TRUE(waitForAnimations());
                 bar->setValue(bar->maximum() / 2);
-                QTest::qWait(20);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(view, name + QStringLiteral("_scrolled"), dark);
             }
             QWidget* view = open(QStringLiteral("/market-products/mp_gen-10"), 1000);
-            QTest::qWait(30);
+            ASSERT_TRUE(waitForAnimations());
             expectScreenshot(
                 view, QStringLiteral("market_detail_%1_%2").arg(dark ? "dark" : "light").arg(lang),
                 dark);
@@ -725,16 +725,16 @@ TEST_F(MarketScreens, ScreenshotsOfTheListWith30000ProductsAndTheDetailPage) {
         setLang(QStringLiteral("tr"));
         QWidget* view = open(QStringLiteral("/market-products?drug=paracetamol"), 420);
         type(QStringLiteral("parol"));
-        QTest::qWait(30);
+        ASSERT_TRUE(waitForAnimations());
         expectScreenshot(view, QStringLiteral("market_list_%1_banner").arg(dark ? "dark" : "light"),
                          dark);
         view = open(QStringLiteral("/market-products/mp_gen-3"), 420);
-        QTest::qWait(30);
+        ASSERT_TRUE(waitForAnimations());
         expectScreenshot(view, QStringLiteral("market_detail_%1_420").arg(dark ? "dark" : "light"),
                          dark);
     }
     publish(smallCatalog(false));
     QWidget* view = open(QStringLiteral("/market-products"), 420);
-    QTest::qWait(30);
+    ASSERT_TRUE(waitForAnimations());
     expectScreenshot(view, QStringLiteral("market_list_dark_not_downloaded"), true);
 }

@@ -142,8 +142,10 @@ protected:
         QAbstractItemView* list = combo->view();
         const QRect where = list->visualRect(list->model()->index(index, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where.center());
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
+        ASSERT_TRUE(waitUntil([combo, index] {
+            return combo->currentIndex() == index && !combo->view()->isVisible();
+        })) << str(entry);
+        ASSERT_TRUE(waitForAnimations());
     }
 
     void fillParacetamolLiquid() {
@@ -619,7 +621,7 @@ TEST_F(PediatricDoseScreenTest, WidthsSwitchTheLayouts) {
         SCOPED_TRACE(row.width);
         open(QStringLiteral("en"), row.width);
         click(QStringLiteral("pedDoseLiquidModeButton"));
-        QTest::qWait(10);
+        ASSERT_TRUE(waitForAnimations());
         auto* reference = shown(QStringLiteral("pedDoseReferenceModeButton"));
         auto* liquid = shown(QStringLiteral("pedDoseLiquidModeButton"));
         ASSERT_TRUE(reference && liquid);
@@ -686,7 +688,7 @@ TEST_F(PediatricDoseScreenTest, Screenshots) {
                 open(lang, width, height);
                 type(QStringLiteral("pedReferenceWeightField"), QStringLiteral("20"));
                 click(QStringLiteral("pedReferenceCalculateButton"));
-                QTest::qWait(30);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(m_view.get(), name + QStringLiteral("reference"), dark);
 
                 click(QStringLiteral("pedReferenceOpenLiquidButton"));
@@ -696,7 +698,7 @@ TEST_F(PediatricDoseScreenTest, Screenshots) {
                 type(QStringLiteral("pedDoseConcentrationVolumeField"), QStringLiteral("5"));
                 click(QStringLiteral("pedDoseOptionalSectionHeader"));
                 click(QStringLiteral("pedDoseCalculateButton"));
-                QTest::qWait(30);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(m_view.get(), name + QStringLiteral("liquid"), dark);
 
                 click(QStringLiteral("pedDoseEmergencyModeButton"));
@@ -708,7 +710,7 @@ TEST_F(PediatricDoseScreenTest, Screenshots) {
                 type(QStringLiteral("pedEmergencyConcentrationAmountField"), QStringLiteral("200"));
                 type(QStringLiteral("pedEmergencyConcentrationVolumeField"), QStringLiteral("5"));
                 click(QStringLiteral("pedEmergencyCalculateButton"));
-                QTest::qWait(30);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(m_view.get(), name + QStringLiteral("emergency"), dark);
             }
         }

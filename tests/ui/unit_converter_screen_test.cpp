@@ -311,7 +311,7 @@ TEST_F(UnitConverterScreenTest, CopyWritesValueAndUnitAndHoldsTheCopiedStateForI
     QPointer<QAbstractButton> firstButton(first);
     ASSERT_TRUE(
         waitUntil([&] { return firstButton && firstButton->accessibleDescription().isEmpty(); },
-                  UnitConverterScreen::copiedMs + 2000));
+                  UnitConverterScreen::copiedMs + 10000));
 }
 
 TEST_F(UnitConverterScreenTest, TheAmpersandOfACategoryShowsAsWritten) {
@@ -381,7 +381,7 @@ TEST_F(UnitConverterScreenTest, Screenshots) {
                 QWidget* view = open(width, 800);
                 pickSubstance(QStringLiteral("ure_bun"));
                 type(QStringLiteral("10"));
-                QTest::qWait(250);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(view,
                                  QStringLiteral("unit_converter_%1_%2_%3")
                                      .arg(dark ? "dark" : "light")
@@ -391,7 +391,7 @@ TEST_F(UnitConverterScreenTest, Screenshots) {
             }
         }
         QWidget* view = open(400, 800);
-        QTest::qWait(250);
+        ASSERT_TRUE(waitForAnimations());
         expectScreenshot(
             view, QStringLiteral("unit_converter_%1_empty").arg(dark ? "dark" : "light"), dark);
     }
