@@ -89,7 +89,7 @@ TEST(ChecklistFindings, SummaryInEnglishAndTurkishFollowsEachItemsState) {
                              "- Inspection: Abdomen symmetrical, not distended.\n"
                              "- Guarding and rebound: Right lower quadrant guarding\n"
                              "- Murphy's sign: [Not Assessed]\n"));
-    EXPECT_EQ(session.copyNotice(QStringLiteral("en")), QStringLiteral("1 items not assessed."));
+    EXPECT_EQ(session.copyNotice(QStringLiteral("en")), QStringLiteral("1 item not assessed."));
 
     // Turkish always reads the record, whatever the overlay holds.
     session.setState(QStringLiteral("murphy"), FindingState::pathological);
@@ -149,6 +149,31 @@ TEST(ChecklistFindings, TypedTextSurvivesAStateRoundTripAndGoesOnReset) {
     EXPECT_EQ(session.counts().unassessed, 3);
 }
 
+TEST(ChecklistFindings, NoticeCountsUnassessedFindingsInEachLanguagesNumber) {
+    const ChecklistItem items[] = {item("a", "A", "x", "y"), item("b", "B", "x", "y"),
+                                   item("c", "C", "x", "y")};
+    struct Row {
+        int unassessed;
+        const char* lang;
+        const char* notice;
+    };
+    const Row rows[] = {
+        {1, "en", "1 item not assessed."},       {2, "en", "2 items not assessed."},
+        {3, "en", "3 items not assessed."},      {1, "de", "1 Punkt nicht beurteilt."},
+        {2, "de", "2 Punkte nicht beurteilt."},  {1, "tr", "1 madde değerlendirilmedi."},
+        {3, "tr", "3 madde değerlendirilmedi."},
+    };
+    for (const Row& row : rows) {
+        ChecklistSession session(
+            checklist(QStringLiteral("count"), {items[0], items[1], items[2]}));
+        for (int i = 0; i < 3 - row.unassessed; ++i) {
+            session.setState(items[i].id(), FindingState::normal);
+        }
+        EXPECT_EQ(session.copyNotice(QString::fromLatin1(row.lang)), s(row.notice))
+            << row.unassessed << " " << row.lang;
+    }
+}
+
 TEST(ChecklistCounts, ItemsSharingAnIdCountOnce) {
     // Two cards of one finding share its answer; the totals count the finding once.
     ChecklistSession session(
@@ -158,7 +183,7 @@ TEST(ChecklistCounts, ItemsSharingAnIdCountOnce) {
     session.setState(QStringLiteral("pulse"), FindingState::normal);
     EXPECT_EQ(session.counts(), (Counts{2, 1, 0, 1, 1, 0.5}));
     EXPECT_EQ(session.progressText(), QStringLiteral("1 / 2"));
-    EXPECT_EQ(session.copyNotice(QStringLiteral("en")), QStringLiteral("1 items not assessed."));
+    EXPECT_EQ(session.copyNotice(QStringLiteral("en")), QStringLiteral("1 item not assessed."));
 
     session.setState(QStringLiteral("bp"), FindingState::pathological);
     EXPECT_EQ(session.counts(), (Counts{2, 1, 1, 0, 2, 1.0}));

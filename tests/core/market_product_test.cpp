@@ -35,7 +35,17 @@ TEST(MarketProduct, SourceSlugAndAddressStayOnTheCatalogueSite) {
         {"mp_x", "@evil.example", "@evil.example", std::nullopt},
         {"mp_x", "abc\n", "abc\n", std::nullopt},
         {"mp_x", "a b", "a b", std::nullopt},
-        {"mp_x", "ilaç", "ilaç", std::nullopt},
+        // Letters and digits of any script are slug characters too: their UTF-8 bytes travel
+        // percent-encoded inside the one segment.
+        {"mp_x", "ağrı-kesici", "ağrı-kesici", "/v/a%C4%9Fr%C4%B1-kesici/"},
+        {"mp_x", "ilaç", "ilaç", "/v/ila%C3%A7/"},
+        {"mp_x", "Аспирин_100", "Аспирин_100",
+         "/v/%D0%90%D1%81%D0%BF%D0%B8%D1%80%D0%B8%D0%BD_100/"},
+        {"mp_x", "dosis-١٢", "dosis-١٢", "/v/dosis-%D9%A1%D9%A2/"},
+        // A character that only looks like a separator is no letter: no address.
+        {"mp_x", "a\uFF0Fb", "a\uFF0Fb", std::nullopt},
+        {"mp_x", "a\u2215b", "a\u2215b", std::nullopt},
+        {"mp_x", "a\u2024b", "a\u2024b", std::nullopt},
         {"mp_x", "%2e%2e", "%2e%2e", std::nullopt},
         {"mp_", std::nullopt, "", std::nullopt},
     };

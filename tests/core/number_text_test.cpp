@@ -32,6 +32,31 @@ TEST(NumberText, FormatFixedRoundsTheExactValueHalfAwayFromZero) {
     }
 }
 
+TEST(NumberText, FixedPointStaysFixedAtEveryMagnitude) {
+    // formatFixed turns to the exponent form from 1e21; formatFixedPoint never does.
+    EXPECT_EQ(formatFixed(1e21, 0), QStringLiteral("1e+21"));
+    EXPECT_EQ(formatFixedPoint(1e21, 0), QStringLiteral("1000000000000000000000"));
+    EXPECT_EQ(formatFixedPoint(-1.5e21, 1), QStringLiteral("-1500000000000000000000.0"));
+    EXPECT_EQ(formatFixedPoint(2.5, 0), QStringLiteral("3"));
+    EXPECT_EQ(formatFixedPoint(kInf, 2), QStringLiteral("Infinity"));
+}
+
+TEST(NumberText, OnlyAFractionLosesItsTrailingZeros) {
+    struct Row {
+        const char* text;
+        const char* trimmed;
+    };
+    const Row rows[] = {
+        {"6.300", "6.3"},     {"10.000", "10"},       {"100", "100"},     {"0.0", "0"},
+        {"-2.50", "-2.5"},    {"1.5e+30", "1.5e+30"}, {"1e+20", "1e+20"}, {"1.50e+30", "1.5e+30"},
+        {"2.0e-10", "2e-10"}, {"1000.", "1000"},      {"NaN", "NaN"},     {"", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(trimFractionZeros(QString::fromUtf8(row.text)), QString::fromUtf8(row.trimmed))
+            << row.text;
+    }
+}
+
 TEST(NumberText, PlainNumberIsTheShortestRoundTripText) {
     struct Row {
         double x;

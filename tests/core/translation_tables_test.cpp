@@ -114,7 +114,7 @@ TEST(TranslationTables, NamespacesStandInTableOrderWithTheirLeafCounts) {
     };
     const Row rows[] = {
         {"iosGate", 4},         {"ui", 138},
-        {"assistantUi", 30},    {"drugFilters", 27},
+        {"assistantUi", 31},    {"drugFilters", 27},
         {"drugCategories", 69}, {"drugFields", 10},
         {"conditions", 12},     {"rules", 21},
         {"unitConverter", 12},  {"categories", 17},
@@ -136,7 +136,7 @@ TEST(TranslationTables, NamespacesStandInTableOrderWithTheirLeafCounts) {
             }
         }
         EXPECT_EQ(root->keys(), expectedOrder) << language.code;
-        EXPECT_EQ(outsideCalcs, 421) << language.code;
+        EXPECT_EQ(outsideCalcs, 422) << language.code;
     }
 }
 

@@ -217,22 +217,6 @@ TEST(UnitConverterText, ParseRules) {
     }
 }
 
-TEST(UnitConverterText, FieldKeepsOnlyDigitsAndSeparators) {
-    struct Row {
-        const char* text;
-        const char* kept;
-    };
-    const Row rows[] = {
-        {"5,5 mmol/L", "5,5"}, {"-12", "12"}, {"1 234.5", "1234.5"},
-        {"abc", ""},           {"٣4", "4"},   {"7.0\n", "7.0"},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(unit_converter_text::filterInput(QString::fromUtf8(row.text)),
-                  QString::fromUtf8(row.kept))
-            << row.text;
-    }
-}
-
 TEST(UnitConverterText, ValueTextByMagnitude) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     struct Row {
@@ -266,9 +250,13 @@ TEST(UnitConverterText, ValueTextByMagnitude) {
         {std::nan(""), "—"},
         {inf, "—"},
         {-inf, "—"},
-        // Very large values keep their exponent whole.
-        {1.2e210, "1.2e+210"},
-        {1e21, "1e+21"},
+        // Fixed-point at every magnitude: never an exponent, also from 1e21 (the binary value's
+        // own digits).
+        {999999999999999868928.0, "999999999999999868928"},
+        {1e21, "1000000000000000000000"},
+        {-1e21, "-1000000000000000000000"},
+        {1.5e30, "1499999999999999889089448902656"},
+        {8.84e25, "88400000000000003456106496"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(formatValue(row.value), QString::fromUtf8(row.text)) << row.value;

@@ -8,6 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer checks only the reads and writes of code compiled with it. Qt's own code is
+// not: a dangling reference handed to it (a QString assigned from an element of a list that is
+// already gone) reads freed memory unseen, and the old bytes there still look valid, so the
+// test passes where the optimised program crashes. Overwriting every freed block makes such a
+// read fail here too, as it does for a user.
+extern "C" const char* __asan_default_options() {
+    return "max_free_fill_size=2147483647:free_fill_byte=85";
+}
+#endif
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Every test sees the same platform, language and time zone, whatever the machine has.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/settle.h"
+
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 #include <QTimer>

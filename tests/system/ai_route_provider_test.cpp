@@ -165,7 +165,9 @@ TEST_F(AiRouteProvider, TheAnswerOfAnOlderQuestionIsDropped) {
     EXPECT_EQ(triage.state().query, QStringLiteral("chest pain"));
 
     ASSERT_TRUE(waitUntil([&] { return !historyWhenSettled().isEmpty(); }));
-    waitUntil([] { return false; }, 200); // a late record would land meanwhile
+    // A late record would have queued behind that one; the store lands its writes in the
+    // order asked, so once this empty one has landed, a late record would have too.
+    ASSERT_TRUE(waitFor(preferences.store()->writeStrings({})));
     const QList<AiHistoryEntry> history = historyWhenSettled();
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history.first().query, QStringLiteral("chest pain"));
@@ -174,9 +176,10 @@ TEST_F(AiRouteProvider, TheAnswerOfAnOlderQuestionIsDropped) {
 TEST_F(AiRouteProvider, TheSameTextAskedAgainInAnotherLanguageWins) {
     publishCatalog();
     // The Turkish request is answered first, while the English one still runs: it must not be
-    // shown as the English question's answer.
+    // shown as the English question's answer. (The English answer comes 2 s late, many times
+    // what a request takes, also on a loaded machine.)
     scripts = {{QStringLiteral("senkop"), QStringLiteral("tr"), syncopeAnswer},
-               {QStringLiteral("senkop"), QStringLiteral("en"), syncopeAnswer, 600}};
+               {QStringLiteral("senkop"), QStringLiteral("en"), syncopeAnswer, 2000}};
     AiRouteNotifier& triage = notifier();
     QCoro::Task<> turkish = triage.submit(QStringLiteral("senkop"), QStringLiteral("tr"));
     QCoro::Task<> english = triage.submit(QStringLiteral("senkop"), QStringLiteral("en"));
@@ -224,7 +227,8 @@ TEST_F(AiRouteProvider, AnAnswerWithoutMatchesIsShownButNotRecorded) {
     ASSERT_TRUE(triage.state().result);
     EXPECT_TRUE(triage.state().result->matches.isEmpty());
     EXPECT_TRUE(triage.state().result->fallback);
-    waitUntil([] { return false; }, 100);
+    // A record would have written to the store before this empty write lands.
+    ASSERT_TRUE(waitFor(preferences.store()->writeStrings({})));
     EXPECT_TRUE(historyWhenSettled().isEmpty());
     EXPECT_FALSE(preferences.store()->containsKey(QStringLiteral("ai_history.entries.v1")));
 }

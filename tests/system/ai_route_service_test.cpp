@@ -189,18 +189,19 @@ TEST_F(AiRouteRemote, EveryRemoteFailureGivesTheLocalRanking) {
 }
 
 TEST_F(AiRouteRemote, HeadAndBodyHaveOneLimitEach) {
-    // The head comes after 1.6 s and the body 1.6 s later: each within the 2.5 s limit, the
-    // whole beyond it. The margins leave room for a loaded machine.
+    // The head comes after 3.5 s and the body 3.5 s later: each within the 6 s limit, the
+    // whole beyond it. Each part is in time by 2.5 s, far more than a request takes on a
+    // loaded machine.
     TestHttpResponse slowButInTime = TestHttpResponse::json(goodAnswer);
-    slowButInTime.delayMs = 1600;
+    slowButInTime.delayMs = 3500;
     slowButInTime.stallAfter = 12;
-    slowButInTime.resumeAfterMs = 1600;
+    slowButInTime.resumeAfterMs = 3500;
     server.route("POST", routePath, slowButInTime);
-    const AiRouteService service(settings(), 2500ms);
+    const AiRouteService service(settings(), 6000ms);
     QElapsedTimer clock;
     clock.start();
     const AiRouteResult result = route(service, QStringLiteral("syncope"));
-    EXPECT_GE(clock.elapsed(), 3000);
+    EXPECT_GE(clock.elapsed(), 7000);
     EXPECT_FALSE(result.fallback);
     ASSERT_FALSE(result.matches.isEmpty());
     EXPECT_EQ(result.matches.first().id, QStringLiteral("w_syncope"));

@@ -149,14 +149,17 @@ TEST_F(PlatformHttpClient, HeadAndBodyDeadlinesAreSeparate) {
     const QByteArray body = "{\"matches\":[]}";
     struct Row {
         const char* what;
+        int limitMs;       // for the head, and then for the body
         int delayMs;       // before the head
         int resumeAfterMs; // between the first body bytes and the rest; -1: never
         bool expired;
     };
+    // Each part in time by 2.5 s, far more than a request takes on a loaded machine; the limit
+    // ends a late part long before it would come.
     const Row rows[] = {
-        {"head late", 3500, 0, true},
-        {"body late", 0, -1, true},
-        {"each in time, the whole beyond either limit", 1300, 1300, false},
+        {"head late", 2000, 8000, 0, true},
+        {"body late", 2000, 0, -1, true},
+        {"each in time, the whole beyond either limit", 6000, 3500, 3500, false},
     };
     for (const Row& row : rows) {
         TestHttpResponse response = TestHttpResponse::json(body);
@@ -168,8 +171,8 @@ TEST_F(PlatformHttpClient, HeadAndBodyDeadlinesAreSeparate) {
         server.route("POST", QStringLiteral("/phased"), response);
         HttpRequest r = request(QStringLiteral("/phased"));
         r.deadlineMs = 0;
-        r.headDeadlineMs = 2000;
-        r.bodyDeadlineMs = 2000;
+        r.headDeadlineMs = row.limitMs;
+        r.bodyDeadlineMs = row.limitMs;
         const HttpResponse answer = waitFor(client->post(r), 20000);
         EXPECT_EQ(answer.transportError, row.expired) << row.what;
         EXPECT_EQ(answer.deadlineExpired, row.expired) << row.what;

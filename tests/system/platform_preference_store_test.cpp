@@ -439,7 +439,7 @@ TEST(PlatformPreferenceStore, AWriteGivesUpInTimeWhileAnotherProcessHoldsTheLock
     QElapsedTimer clock;
     clock.start();
     bool ticked = false; // the interface keeps running while the write waits
-    QTimer::singleShot(50, [&ticked] { ticked = true; });
+    QTimer::singleShot(0, [&ticked] { ticked = true; });
     EXPECT_FALSE(waitFor(store->setString(QStringLiteral("lang"), QStringLiteral("de")), 5000));
     EXPECT_GE(clock.elapsed(), 250);
     EXPECT_LT(clock.elapsed(), 3000);
@@ -447,10 +447,14 @@ TEST(PlatformPreferenceStore, AWriteGivesUpInTimeWhileAnotherProcessHoldsTheLock
     EXPECT_EQ(store->getString(QStringLiteral("lang")), QStringLiteral("en"));
     EXPECT_EQ(dir.readFile(QStringLiteral("prefs.ini")), before);
 
-    // A write asked for while the lock is held goes through once it is released.
-    auto pending = store->setString(QStringLiteral("theme"), QStringLiteral("dark"));
+    // A write asked for while the lock is held goes through once it is released: by a store
+    // that waits far longer than the release takes, so that the release comes first on any
+    // machine.
+    const PreferenceStorePtr patient =
+        waitFor(openPreferenceStore(path, PreferenceStoreOptions{30000}));
+    auto pending = patient->setString(QStringLiteral("theme"), QStringLiteral("dark"));
     QTimer::singleShot(100, [&other] { other.unlock(); });
-    EXPECT_TRUE(waitFor(std::move(pending)));
+    EXPECT_TRUE(waitFor(std::move(pending), 40000));
     EXPECT_EQ(open(path)->getString(QStringLiteral("theme")), QStringLiteral("dark"));
 }
 
@@ -478,7 +482,7 @@ TEST(PlatformPreferenceStore, WritesOfOneStoreLandInTheOrderAsked) {
     TempDir dir;
     const QString path = dir.filePath(QStringLiteral("prefs.ini"));
     const PreferenceStorePtr store =
-        waitFor(openPreferenceStore(path, PreferenceStoreOptions{2000}));
+        waitFor(openPreferenceStore(path, PreferenceStoreOptions{30000}));
     QLockFile other(path + QStringLiteral(".lock"));
     ASSERT_TRUE(other.tryLock(0));
     auto first = store->setString(QStringLiteral("lang"), QStringLiteral("en"));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -32,12 +33,16 @@ QCoro::Task<int> failLater() {
     throw std::invalid_argument("bad input");
 }
 
-QCoro::Task<> slow() {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+// Ends only once the test releases it, so the wait below times out on any machine.
+QCoro::Task<> untilReleased(std::shared_ptr<bool> released, std::shared_ptr<bool> ended) {
+    while (!*released) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
+    *ended = true;
 }
 
-void waitTooShortly() {
-    EXPECT_THROW(waitFor(slow(), 100), WaitTimedOut);
+void waitTooShortly(std::shared_ptr<bool> released, std::shared_ptr<bool> ended) {
+    EXPECT_THROW(waitFor(untilReleased(std::move(released), std::move(ended)), 100), WaitTimedOut);
 }
 
 } // namespace
@@ -45,12 +50,49 @@ void waitTooShortly() {
 TEST(SupportWait, GivesTheValueRethrowsAndFailsTheTestOnTimeout) {
     EXPECT_EQ(waitFor(answerLater(42)), 42);
     EXPECT_THROW(waitFor(failLater()), std::invalid_argument);
-    EXPECT_NONFATAL_FAILURE(waitTooShortly(), "did not finish within 100 ms");
-    QTest::qWait(500); // the abandoned task ends on its own
+    const auto released = std::make_shared<bool>(false);
+    const auto ended = std::make_shared<bool>(false);
+    EXPECT_NONFATAL_FAILURE(waitTooShortly(released, ended), "did not finish within 100 ms");
+    // The abandoned task ends on its own once it can.
+    EXPECT_FALSE(*ended);
+    *released = true;
+    EXPECT_TRUE(waitUntil([ended] { return *ended; }, 5000));
 
     int polls = 0;
     EXPECT_TRUE(waitUntil([&] { return ++polls > 3; }, 5000));
     EXPECT_FALSE(waitUntil([] { return false; }, 50));
+}
+
+TEST(SupportSettle, PostedEventsAndAnimationsAreWaitedForNotGuessed) {
+    // What was put off until the next turn, and what that puts off in turn.
+    QStringList ran;
+    QTimer::singleShot(0, [&ran] {
+        ran.append(QStringLiteral("first"));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&ran] { ran.append(QStringLiteral("second")); },
+            Qt::QueuedConnection);
+    });
+    EXPECT_TRUE(waitForPostedEvents());
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+
+    // An animation that ends is waited for; one that repeats for ever is not.
+    QWidget window;
+    window.show();
+    auto* fade = new QVariantAnimation(&window);
+    fade->setDuration(150);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    auto* spinner = new QVariantAnimation(&window);
+    spinner->setDuration(100);
+    spinner->setStartValue(0.0);
+    spinner->setEndValue(1.0);
+    spinner->setLoopCount(-1);
+    spinner->start();
+    fade->start();
+    EXPECT_TRUE(waitForAnimations());
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(fade->currentValue().toDouble(), 1.0);
+    EXPECT_EQ(spinner->state(), QAbstractAnimation::Running);
 }
 
 TEST(SupportUserDirectories, EachTestHasAFreshHome) {

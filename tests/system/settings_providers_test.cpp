@@ -56,6 +56,17 @@ PreferenceStorePtr storeOf(StateContainer& container) {
     return *holder.state().value;
 }
 
+// Waits until every write asked of the container's store so far has landed: the store lands
+// its writes in the order asked, and this last one changes nothing.
+bool flushed(StateContainer& container) {
+    auto landed = std::make_shared<bool>(false);
+    [](PreferenceStorePtr store, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        co_await store->writeStrings({});
+        *done = true;
+    }(storeOf(container), landed);
+    return waitFor([landed] { return *landed; });
+}
+
 } // namespace
 
 TEST(SettingsProviders, DefaultsWithNothingStored) {
@@ -122,7 +133,9 @@ TEST(SettingsProviders, ChangesSurviveARestart) {
         auto& language = loaded(*container, languageProvider);
         language.setLang(QStringLiteral("de"));
         ASSERT_TRUE(waitFor([&] { return language.current() == QStringLiteral("de"); }));
-        QTest::qWait(50); // the writes are not awaited by the notifiers
+        // The notifiers do not await their writes; the store lands its writes in the order
+        // asked, so once this empty one has landed, theirs are in the file.
+        ASSERT_TRUE(flushed(*container));
     }
     auto container = containerWithStore(path);
     EXPECT_EQ(loaded(*container, favoritesProvider).state().value,
@@ -143,7 +156,7 @@ TEST(SettingsProviders, ThemeToggleBeforeTheSettingLoadedTurnsDarkAndIsStored) {
         ASSERT_TRUE(waitFor([&] { return theme.current() == ThemeMode::light; }));
         theme.toggle();
         ASSERT_TRUE(waitFor([&] { return theme.current() == ThemeMode::dark; }));
-        QTest::qWait(50);
+        ASSERT_TRUE(flushed(*container));
     }
     auto container = containerWithStore(path);
     EXPECT_EQ(loaded(*container, themeProvider).state().value, ThemeMode::dark);
@@ -189,7 +202,7 @@ TEST(SettingsProviders, TheSettingsFileKeepsItsKeysAndForm) {
                    storeOf(*container)->getString(QStringLiteral("theme")).has_value() &&
                    storeOf(*container)->getString(QStringLiteral("lang")).has_value();
         }));
-        QTest::qWait(50); // the last writes reach the file
+        ASSERT_TRUE(flushed(*container)); // the last writes reach the file
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

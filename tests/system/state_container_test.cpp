@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/settle.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -96,7 +98,8 @@ TEST(StateHolder, OnlyTheNewestOfOverlappingBuildsIsPublished) {
     script.answers.push_back([] { return 1; });
     script.answers.push_back([] { return 2; });
     ASSERT_TRUE(waitFor([&] { return script.answers.empty() && !holder.state().loading; }));
-    QTest::qWait(30);
+    // Both builds have ended; whatever the older one's end put off has run too.
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(published, 1);
     EXPECT_EQ(holder.state().value, 2);
 }
@@ -128,7 +131,8 @@ TEST(StateHolder, AContainerGoneMidBuildLeavesNothingBehind) {
         container.get(numberProvider);
     }
     script.answers.push_back([] { return 3; });
-    // The build finishes after its holder is gone; it must not touch it (ASan watches).
+    // The build finishes after its holder is gone; it must not touch it (ASan watches), nor
+    // what it puts off until the next turn.
     ASSERT_TRUE(waitFor([&] { return script.answers.empty(); }));
-    QTest::qWait(20);
+    ASSERT_TRUE(waitForPostedEvents());
 }

@@ -78,6 +78,18 @@ QString shownText(QWidget* root, const QString& name) {
     return text ? text->text() : QStringLiteral("<none>");
 }
 
+// A poster that keeps count of the requests it has under way.
+QCoro::Task<std::optional<AiPostResponse>> countedPost(AiPoster post, std::shared_ptr<int> running,
+                                                       QUrl address, ai_route::HeaderList headers,
+                                                       QByteArray body,
+                                                       std::chrono::milliseconds timeout) {
+    ++*running;
+    std::optional<AiPostResponse> response =
+        co_await post(std::move(address), std::move(headers), std::move(body), timeout);
+    --*running;
+    co_return response;
+}
+
 // What the remote endpoint answers for a question (any other question gets no matches).
 struct Answer {
     QString query;
@@ -125,8 +137,15 @@ protected:
         settings.aiClientId = QStringLiteral("corvell0client1");
         settings.aiClientSecret = testClientSecret;
         settings.extraCaCertificates = {testCaCertificate()};
-        m_container.overrideProvider(aiRouteServiceProvider, [settings](StateContainer&) {
-            return std::make_unique<AiRouteServiceHolder>(AiRouteService(settings, 5s));
+        AiPoster poster = [post = defaultAiPoster(settings.httpClientOptions()),
+                           running = m_postsRunning](QUrl address, ai_route::HeaderList headers,
+                                                     QByteArray body,
+                                                     std::chrono::milliseconds timeout) {
+            return countedPost(post, running, std::move(address), std::move(headers),
+                               std::move(body), timeout);
+        };
+        m_container.overrideProvider(aiRouteServiceProvider, [settings, poster](StateContainer&) {
+            return std::make_unique<AiRouteServiceHolder>(AiRouteService(settings, 5s, poster));
         });
         m_server->route("POST", QStringLiteral("/api/ai/route"), [this](const TestHttpRequest& r) {
             const nlohmann::ordered_json body = json_reader::parse(r.body);
@@ -143,6 +162,12 @@ protected:
     }
 
     int requestCount() const { return m_server ? int(m_server->requests().size()) : 0; }
+    // What the steps so far started has ended: what they put off until the next turn has run,
+    // and every request sent has been answered and its answer handled.
+    void settleRequests() {
+        ASSERT_TRUE(waitForPostedEvents());
+        ASSERT_TRUE(waitUntil([this] { return *m_postsRunning == 0; }, 20000));
+    }
 
     // The router's view with "/ai" on top (pushed over home when `overHome`).
     QWidget* open(int width = 400, int height = 900, bool overHome = false) {
@@ -236,6 +261,7 @@ protected:
         std::make_shared<FixedClock>(QDateTime(QDate(2024, 1, 15), QTime(15, 7)));
     std::shared_ptr<RecordingLauncher> m_launcher = std::make_shared<RecordingLauncher>();
     std::unique_ptr<TestHttpsServer> m_server;
+    std::shared_ptr<int> m_postsRunning = std::make_shared<int>(0);
     QList<Answer> m_answers;
     std::unique_ptr<Router> m_router;
     std::unique_ptr<QWidget> m_view;
@@ -387,7 +413,7 @@ TEST_F(AiTriageScreenTest, ConsentIsAskedOnceAtATimeAndNothingIsSentWithoutIt) {
     click(button(QStringLiteral("aiSend")));
     answerDialog(QStringLiteral("aiConsentCancel"));
     EXPECT_TRUE(dialogs().isEmpty());
-    QTest::qWait(50);
+    settleRequests();
     EXPECT_EQ(requestCount(), 0);
     EXPECT_TRUE(m_container.get(aiRouteProvider).state().query.isEmpty());
     EXPECT_FALSE(screen()->consentGiven());
@@ -421,7 +447,7 @@ TEST_F(AiTriageScreenTest, ConsentIsAskedOnceAtATimeAndNothingIsSentWithoutIt) {
     click(button(QStringLiteral("aiSend")));
     EXPECT_EQ(dialogs().size(), 1);
     answerDialog(QStringLiteral("aiConsentCancel"));
-    QTest::qWait(50);
+    settleRequests();
     EXPECT_EQ(requestCount(), 2);
 }
 
@@ -446,7 +472,7 @@ TEST_F(AiTriageScreenTest, AnAnswerToAnOlderQuestionIsDroppedAndNotRecorded) {
     waitForAnswer();
     EXPECT_EQ(cardTitles().value(0), QStringLiteral("Chest Pain"));
     // The slow answer arrives later and changes nothing.
-    QTest::qWait(700);
+    settleRequests();
     EXPECT_EQ(cardTitles().value(0), QStringLiteral("Chest Pain"));
     EXPECT_FALSE(cardTitles().contains(QStringLiteral("Syncope")));
     EXPECT_EQ(m_container.get(aiRouteProvider).state().query, QStringLiteral("chest pain"));

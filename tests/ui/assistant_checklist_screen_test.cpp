@@ -262,7 +262,9 @@ TEST_F(ChecklistScreenTest, ScreenshotChecklistLanguagesThemesAndWidths) {
         openChecklist(QStringLiteral("abdominal_exam"), shot.width, 1100);
         auto* image = shown<HeaderImagePanel>(m_view.get(), QStringLiteral("checklistHeaderImage"));
         ASSERT_NE(image, nullptr);
-        ASSERT_TRUE(waitUntil([image] { return image->hasImage(); }, 5000));
+        // Bounded by more than the loader's own 15 s limit: the screen being built holds the
+        // event loop that also runs the test server.
+        ASSERT_TRUE(waitUntil([image] { return image->hasImage(); }, 30000));
         tap("inspection", "stateNormal");
         tap("guarding", "statePathological");
         process();

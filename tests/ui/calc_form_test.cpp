@@ -1,6 +1,7 @@
 #include "ui/widgets/calc_form.h"
 
 #include "core/data/all_calculators.h"
+#include "ui/kit/number_input_guard.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 
@@ -12,9 +13,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,6 +145,59 @@ TEST(CalcForm, NumberFieldTakesAtMostTwelveCharacters) {
     // A longer value handed in is cut the same way, never shown wider.
     harness.form->setValues({{QStringLiteral("weight"), 1234567890123456789.0}});
     EXPECT_LE(edit->text().size(), CalcForm::numberMaxLength);
+}
+
+// A paste the field cannot take whole is refused: the field keeps the number it had, reports
+// nothing new and shows the unreadable-number mark for a moment; it never turns "-175" into
+// 175 or "abc1e30" into 130.
+TEST(CalcForm, NumberFieldRefusesAPasteItCannotTakeWholeAndMarksIt) {
+    struct Case {
+        const char* lang;
+        const char* pasted;
+        const char* mark;
+    };
+    const Case cases[] = {
+        {"en", "-175", "Not a readable number"},
+        {"de", "abc1e30", "Keine lesbare Zahl"},
+        {"tr", "1e5", "Okunabilir bir sayı değil"},
+        {"en", "1234567890123", "Not a readable number"},
+    };
+    for (const Case& c : cases) {
+        FormHarness harness(QStringLiteral("bmi"), fieldsOf(QStringLiteral("bmi")), {},
+                            QString::fromLatin1(c.lang));
+        QLineEdit* edit = harness.edit(QStringLiteral("weight"));
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("80"));
+        const qsizetype reports = harness.reported.size();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edit->text(), QStringLiteral("80")) << c.pasted;
+        EXPECT_EQ(harness.reported.size(), reports) << c.pasted;
+        EXPECT_EQ(harness.last().value(QStringLiteral("weight")), CalcValue(80)) << c.pasted;
+        auto* mark = harness.control(QStringLiteral("weight"))
+                         ->findChild<TextLabel*>(QStringLiteral("calcFieldWarning"));
+        ASSERT_TRUE(mark);
+        EXPECT_TRUE(mark->isVisibleTo(harness.form)) << c.pasted;
+        EXPECT_EQ(mark->text(), QString::fromUtf8(c.mark));
+        EXPECT_TRUE(edit->property("inputWarning").toBool());
+    }
+    // A paste it can take goes in whole; the mark of a refused one goes after a moment.
+    FormHarness harness(QStringLiteral("bmi"), fieldsOf(QStringLiteral("bmi")));
+    QLineEdit* edit = harness.edit(QStringLiteral("weight"));
+    edit->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("72,5"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("72,5"));
+    EXPECT_EQ(harness.last().value(QStringLiteral("weight")), CalcValue(72.5));
+    QGuiApplication::clipboard()->setText(QStringLiteral("-5"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return !harness.form->warnings().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return harness.form->warnings().isEmpty(); },
+                          NumberInputGuard::markMs + 10000));
+    EXPECT_FALSE(edit->property("inputWarning").toBool());
+    EXPECT_EQ(edit->text(), QStringLiteral("72,5"));
 }
 
 TEST(CalcForm, NumbersHandedInShowAsTheUserWouldTypeThem) {

@@ -354,7 +354,7 @@ TEST_F(CalculatorScreenTest, ScreenshotsInBothThemesAndLanguages) {
                 type(screen, QStringLiteral("height"), QStringLiteral("175"));
                 settleDeletes();
                 m_window->layout()->activate();
-                QTest::qWait(350); // the result fades in
+                ASSERT_TRUE(waitForAnimations()); // the result fades in
                 // 95 kg at 175 cm: BMI 31.0, with the obesity banner.
                 EXPECT_EQ(shownValue(screen), QStringLiteral("31.0"));
                 EXPECT_EQ(screen->findChildren<RuleBanner*>().size(), 1);
@@ -369,7 +369,7 @@ TEST_F(CalculatorScreenTest, ScreenshotsInBothThemesAndLanguages) {
                 type(screen, QStringLiteral("height"), QStringLiteral("50"));
                 settleDeletes();
                 m_window->layout()->activate();
-                QTest::qWait(350);
+                ASSERT_TRUE(waitForAnimations());
                 EXPECT_FALSE(warningLines(screen).isEmpty());
                 expectScreenshot(m_window.get(),
                                  QStringLiteral("calculator_bmi_marked_%1_%2_%3")

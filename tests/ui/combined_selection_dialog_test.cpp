@@ -160,13 +160,13 @@ TEST_F(CombinedSelectionDialogTest, TheChipRowArrowScrollsWithoutChangingTheFilt
     CombinedSelectionDialog dialog(en, {}, &window);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(260); // the arrows fade in
+    ASSERT_TRUE(waitForAnimations()); // the arrows fade in
     ChipScrollRow* row = dialog.chipRow();
     ASSERT_TRUE(row->canScrollRight());
     QWidget* arrow = row->rightArrow();
     // Whatever chip lies under the arrow, a click there scrolls the row and picks nothing.
     QTest::mouseClick(arrow, Qt::LeftButton, {}, arrow->rect().center());
-    QTest::qWait(400);
+    ASSERT_TRUE(waitForAnimations()); // the row's scroll
     EXPECT_EQ(dialog.categoryFilter(), QStringLiteral("all"));
     EXPECT_TRUE(dialog.chip(QStringLiteral("all"))->isSelected());
     EXPECT_GT(row->scrollOffset(), 0);
@@ -227,7 +227,7 @@ TEST_F(CombinedSelectionDialogTest, Screenshots) {
                 window.resize(width, 800);
                 CombinedSelectionDialog dialog(lang, {"heart", "bmi"}, &window);
                 dialog.show();
-                QTest::qWait(260); // the chip row's arrows fade in
+                ASSERT_TRUE(waitForAnimations()); // the chip row's arrows fade in
                 const QString name = QStringLiteral("combined_dialog_%1_%2_%3")
                                          .arg(lang, dark ? "dark" : "light")
                                          .arg(width);

@@ -107,18 +107,18 @@ TEST_F(CorSearchBarTest, AutofocusTakesTheFocusWithTheFocusedLookAtOnce) {
                                      QStringLiteral("ui.globalSearchPlaceholder"), true);
         auto window = host(bar);
         QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->lineEdit()->hasFocus(); }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->lineEdit()->hasFocus(); }, 10000));
         EXPECT_TRUE(near(topBorder(bar), theme.primary)) << dark;
 
         // Without autofocus the field rests with the divider border; focusing it changes that.
         QueryNotifier other;
         auto* plain = new CorSearchBar(QStringLiteral("en"), other);
         window->layout()->addWidget(plain);
-        QTest::qWait(10);
+        ASSERT_TRUE(waitForPostedEvents()); // it is shown
         EXPECT_FALSE(plain->lineEdit()->hasFocus());
         EXPECT_FALSE(near(topBorder(plain), theme.primary)) << dark;
         plain->lineEdit()->setFocus();
-        QTest::qWait(CorSearchBar::hoverMs + 100);
+        ASSERT_TRUE(waitForAnimations()); // the border's change
         EXPECT_TRUE(near(topBorder(plain), theme.primary)) << dark;
     }
 }
@@ -193,7 +193,7 @@ TEST_F(CorSearchBarTest, Screenshots) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(column));
             QApplication::setActiveWindow(column);
             EXPECT_TRUE(
-                QTest::qWaitFor([focused] { return focused->lineEdit()->hasFocus(); }, 1000));
+                QTest::qWaitFor([focused] { return focused->lineEdit()->hasFocus(); }, 10000));
             QTest::keyClicks(focused->lineEdit(), QStringLiteral("warfarin"));
             expectScreenshot(
                 column,

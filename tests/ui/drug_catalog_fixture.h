@@ -132,9 +132,9 @@ inline Json bundleJson(int warfarinProducts = 8) {
         Json& section = localizations[code]["drugs"];
         for (const Json& d : drugs) {
             const std::string id = d["id"].get<std::string>();
-            for (const char* field : {"genericName", "subcategory", "indications", "dosing",
-                                      "monitoring", "contraindications", "sideEffects",
-                                      "interactions", "mechanism"}) {
+            for (const char* field :
+                 {"genericName", "subcategory", "indications", "dosing", "monitoring",
+                  "contraindications", "sideEffects", "interactions", "mechanism"}) {
                 if (!section.contains(id) || !section[id].contains(field)) {
                     section[id][field] = d[field];
                 }
@@ -169,7 +169,10 @@ protected:
         if (!*m_source) {
             throw std::runtime_error("no catalog");
         }
-        co_return *m_source;
+        // A copy: QCoro's co_return moves from an lvalue it is given, which would empty the
+        // test's catalog.
+        ContentCatalogPtr catalog = *m_source;
+        co_return catalog;
     }
 
 private:

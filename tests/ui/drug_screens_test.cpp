@@ -21,6 +21,7 @@
 
 #include "drug_catalog_fixture.h"
 #include "support/generated_catalog.h"
+#include "support/recording_launcher.h"
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
@@ -36,15 +37,6 @@
 namespace {
 
 using namespace drug_page_parts;
-
-class RecordingLauncher : public Launcher {
-public:
-    QCoro::Task<bool> openUrl(QUrl url) override {
-        opened.append(url);
-        co_return true;
-    }
-    QList<QUrl> opened;
-};
 
 class DrugScreensTest : public DrugScreensFixture {
 protected:
@@ -96,9 +88,25 @@ protected:
         }
     }
 
-    // Waits out the entrance of the rows.
+    // Waits out the entrance of the rows (each row painted so far has come in whole) and the
+    // other animations.
     static void settleAnimations() {
-        QTest::qWait(DrugRowsView::entranceMs + 15 * 35 + 60);
+        settle(); // the rows shown are painted, so their entrance has begun
+        ASSERT_TRUE(waitUntil([] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                for (DrugRowsView* view : window->findChildren<DrugRowsView*>()) {
+                    const int rows = (view->heightForWidth(view->width()) + DrugRowsView::rowGap) /
+                                     DrugRowsView::rowPitch;
+                    for (int row = 0; row < rows; ++row) {
+                        if (view->entranceProgress(row) < 1.0) {
+                            return false;
+                        }
+                    }
+                }
+            }
+            return true;
+        }));
+        ASSERT_TRUE(waitForAnimations());
         settle();
     }
 
@@ -184,7 +192,7 @@ TEST_F(DrugScreensTest, PanelFiltersWidenWithinAKeyAndNarrowAcrossKeys) {
     DrugFilterPanel* panel = screen->filterPanel();
     EXPECT_FALSE(panel->panelArea()->isVisible());
     QTest::mouseClick(panel->toggleChip(), Qt::LeftButton);
-    QTest::qWait(DrugFilterPanel::openMs + 60);
+    ASSERT_TRUE(waitForAnimations()); // the panel opens
     EXPECT_TRUE(panel->panelArea()->isVisible());
     EXPECT_EQ(panel->groupTitles(),
               (QStringList{"Pregnancy", "Renal Failure", "Hepatic Failure", "Cardiac Status",
@@ -334,7 +342,7 @@ TEST_F(DrugScreensTest, TwoThousandDrugsPaintOnlyWhatIsSeenAndRowsEnterInTurn) {
     EXPECT_GT(rows->entranceProgress(0), 0.0);
     // 490 ms behind the first, however slow the machine.
     EXPECT_LT(rows->entranceProgress(14), rows->entranceProgress(0));
-    QTest::qWait(DrugRowsView::entranceMs + 14 * 35 + 80);
+    ASSERT_TRUE(waitUntil([rows] { return rows->entranceProgress(14) == 1.0; }));
     rows->repaint();
     EXPECT_DOUBLE_EQ(rows->entranceProgress(0), 1.0);
     EXPECT_DOUBLE_EQ(rows->entranceProgress(14), 1.0);
@@ -548,8 +556,7 @@ TEST_F(DrugScreensTest, ScreenshotsOfTheListAndTheMonograph) {
                     list->toggleTag(QStringLiteral("pregnancy_safe"));
                     list->toggleTag(QStringLiteral("pregnancy_caution"));
                 }
-                settleAnimations();
-                QTest::qWait(DrugFilterPanel::openMs);
+                settleAnimations(); // the panel's opening among them
                 expectScreenshot(m_view.get(), QStringLiteral("drug_list_") + suffix, dark);
                 auto* page = open<DrugDetailScreen>(QStringLiteral("/drugs/warfarin"), width, 1400);
                 ASSERT_NE(page, nullptr);

@@ -505,14 +505,14 @@ TEST_F(FlowchartScreensTest, TheJumpMenuOpensACollapsedSectionAndScrollsItToATen
     menu->actions().at(2)->trigger();
     EXPECT_TRUE(page()->section(2)->isExpanded());
     EXPECT_TRUE(page()->section(2)->bodyArea()->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return topInView(2) == tenth; }, 3000))
+    ASSERT_TRUE(waitUntil([&] { return topInView(2) == tenth; }))
         << "top at " << topInView(2) << ", wanted " << tenth;
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 
     // An open section only scrolls.
     page()->jumpTo(1);
     EXPECT_TRUE(page()->section(1)->isExpanded());
-    ASSERT_TRUE(waitUntil([&] { return topInView(1) == tenth; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return topInView(1) == tenth; }));
     EXPECT_EQ(page()->flags().flags(), QList<bool>(6, true));
 }
 
@@ -601,7 +601,7 @@ TEST_F(FlowchartScreensTest, Screenshots) {
                 waitForEntrance();
                 expectScreenshot(m_view.get(), QStringLiteral("flowcharts_list_") + tag, dark);
                 open(QStringLiteral("/flowcharts/chest_pain"), width, 1400);
-                QTest::qWait(30);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(m_view.get(), QStringLiteral("flowcharts_page_") + tag, dark);
             }
         }
@@ -610,10 +610,11 @@ TEST_F(FlowchartScreensTest, Screenshots) {
     open(QStringLiteral("/flowcharts/chest_pain"), 400, 800);
     page()->toggle(1);
     page()->toggle(3);
-    QTest::qWait(FlowchartSection::resizeMs + 100);
+    ASSERT_TRUE(waitForAnimations()); // the sections' resize
     std::unique_ptr<QMenu> menu(page()->buildJumpMenu());
     menu->popup(page()->jumpButton()->mapToGlobal(QPoint(0, 40)));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&menu] { return menu->isVisible(); }));
+    ASSERT_TRUE(waitForAnimations());
     grabToPng(menu.get(), QStringLiteral("flowcharts_jump_menu"));
     expectScreenshot(m_view.get(), QStringLiteral("flowcharts_page_collapsed"), true);
 }

@@ -17,14 +17,17 @@
 #include "ui/widgets/search_result_card.h"
 
 #include "drug_catalog_fixture.h"
+#include "sample_catalog.h"
 #include "support/generated_catalog.h"
 #include "support/real_backend.h"
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -39,19 +42,6 @@ using RowKind = SearchResultsModel::RowKind;
 
 QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-// The built-in catalog with every chunk of the sample content merged in.
-ContentCatalog sampleCatalog() {
-    ContentCatalog catalog = ContentCatalog::bundled();
-    for (const char* chunk : {"medical_content_drugs", "medical_content_flowcharts",
-                              "medical_content_assistants", "medical_content_market_products_1"}) {
-        QFile file(RealBackend::sampleContentDir() + QStringLiteral("/chunks/") +
-                   QString::fromLatin1(chunk) + QStringLiteral(".json"));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << chunk;
-        catalog = catalog.mergeBundle(ContentBundleParser::parseJson(file.readAll()));
-    }
-    return catalog;
 }
 
 // Nine drugs that all match "zolamid"; the first has six brand names.
@@ -92,7 +82,7 @@ class GlobalSearchTest : public KitFixture {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
-        m_catalog = withNineDrugs(sampleCatalog());
+        m_catalog = withNineDrugs(sample_content::catalog());
         m_container.overrideProvider(contentCatalogProvider, [this](StateContainer&) {
             return std::make_unique<drug_fixture::FixedCatalogNotifier>(&m_catalog);
         });
@@ -250,12 +240,12 @@ TEST_F(GlobalSearchTest, TheHomeScreensSearchFieldLeadsToTheSearchWithTheFocusIn
         QCoreApplication::processEvents();
         ASSERT_NE(search(), nullptr) << width;
         EXPECT_EQ(m_router->currentPath(), QStringLiteral("/search"));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return field()->hasFocus(); }, 1000)) << width;
+        ASSERT_TRUE(QTest::qWaitFor([this] { return field()->hasFocus(); }, 10000)) << width;
         EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::emptyPrompt);
         // The results show at once, and the focus stays in the field.
         type(QStringLiteral("ibu"));
         EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::results);
-        QTest::qWait(20);
+        ASSERT_TRUE(waitForPostedEvents()); // what the typing put off has run
         EXPECT_TRUE(field()->hasFocus()) << width;
         // The field spans the bar, whatever it holds.
         EXPECT_GT(search()->searchBar()->width(), width / 2);
@@ -275,8 +265,8 @@ TEST_F(GlobalSearchTest, TypingFindsEveryKindOfTheSampleContentAndOpensIt) {
         {"tr", "amoksisilin", "İlaçlar", "Amoksisilin", "/drugs/amoxicillin"},
         {"en", "apgar", "Calculators", nullptr, "/calc/apgar"},
         {"en", "sepsis", "Flowcharts", "Sepsis in adults: the first hour",
-         "/flowcharts/sepsis_initial"},
-        {"de", "sepsis", "Flussdiagramme", nullptr, "/flowcharts/sepsis_initial"},
+         "/flowcharts/inf_sepsis"},
+        {"de", "sepsis", "Flussdiagramme", nullptr, "/flowcharts/inf_sepsis"},
         {"en", "abdominal examination", "Assistants", "Abdominal examination",
          "/assistants/checklist/abdominal_exam"},
         {"tr", "senkop", "Asistanlar", "Senkopta risk", "/assistants/wizard/syncope_risk"},
@@ -495,7 +485,7 @@ TEST_F(GlobalSearchTest, OnlyATextChangeRecomputesTheResults) {
 TEST_F(GlobalSearchTest, KeyboardTabEnterAndEscape) {
     setLang(QStringLiteral("en"));
     openSearch();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return field()->hasFocus(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return field()->hasFocus(); }, 10000));
     type(QStringLiteral("zolamid"));
     // Tab leaves the field for the chips, in their order, then the list.
     QStringList reached;
@@ -542,7 +532,7 @@ TEST_F(GlobalSearchTest, BehindThePlatformGateOnlyFlowchartsAreOffered) {
     setGate(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(chips(), (QStringList{"*All", "Flowcharts"}));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !search()->selectedKind(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !search()->selectedKind(); }, 10000));
     EXPECT_EQ(m_container.get(searchNotifierProvider).state().filter, std::nullopt);
     EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::noResults);
     retype(QStringLiteral("sepsis"));
@@ -559,7 +549,7 @@ TEST_F(GlobalSearchTest, ACatalogUpdateWhileOpenShowsAtOnce) {
     openSearch();
     type(QStringLiteral("zolamid"));
     ASSERT_EQ(rows().first(), QStringLiteral("# Drugs 9"));
-    replaceCatalog(std::make_shared<const ContentCatalog>(sampleCatalog()));
+    replaceCatalog(std::make_shared<const ContentCatalog>(sample_content::catalog()));
     QCoreApplication::processEvents();
     EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::noResults);
 }
@@ -651,7 +641,7 @@ TEST_F(GlobalSearchTest, Screenshots) {
                                         .arg(QString::fromLatin1(shot.lang));
                 openSearch(width, 900);
                 type(u(shot.query));
-                QTest::qWait(SearchResultCard::hoverMs + 30);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(m_view.get(), QStringLiteral("search_results_") + tag, dark);
             }
         }
@@ -663,7 +653,7 @@ TEST_F(GlobalSearchTest, Screenshots) {
         expectScreenshot(m_view.get(),
                          QStringLiteral("search_empty_%1").arg(dark ? "dark" : "light"), dark);
         type(QStringLiteral("zolamid"));
-        QTest::qWait(50);
+        ASSERT_TRUE(waitForAnimations());
         expectScreenshot(m_view.get(),
                          QStringLiteral("search_brands_%1").arg(dark ? "dark" : "light"), dark);
         retype(QStringLiteral("qqzz"));
@@ -694,4 +684,39 @@ TEST_F(GlobalSearchTest, AWholeGroupOfThousandsListsEveryCard) {
                    list->viewport()->rect().intersects(list->rowRect(total));
         },
         20000));
+}
+
+// A pasted long text is cut to the field's limit: the query never holds more than a search
+// needs, so a keystroke after the paste searches at most that much. (1,000 characters took
+// 1.1 s a keystroke before the limit.)
+TEST_F(GlobalSearchTest, APastedLongQueryIsCutToTheFieldsLimit) {
+    openSearch();
+    QString pasted;
+    while (pasted.size() < 10000) {
+        pasted += QStringLiteral("parasetamol ağrı sepsis 12,5 mg ");
+    }
+    QGuiApplication::clipboard()->setText(pasted);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const qint64 pasteMs = timer.elapsed();
+    EXPECT_EQ(field()->text(), pasted.left(CorSearchBar::maxQueryLength));
+    EXPECT_EQ(m_container.get(searchNotifierProvider).state().query.size(),
+              CorSearchBar::maxQueryLength);
+    // Typing on at the limit changes nothing; a keystroke after a deletion searches the cut
+    // text again, as quickly as any query of that length.
+    QTest::keyClick(field(), Qt::Key_X);
+    EXPECT_EQ(field()->text().size(), CorSearchBar::maxQueryLength);
+    timer.restart();
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    QTest::keyClick(field(), Qt::Key_X);
+    QCoreApplication::processEvents();
+    const qint64 keystrokesMs = timer.elapsed();
+    EXPECT_EQ(m_container.get(searchNotifierProvider).state().query.size(),
+              CorSearchBar::maxQueryLength);
+    // Bounds for a slow, loaded machine under the sanitizers; the release build takes a few
+    // milliseconds.
+    EXPECT_LT(pasteMs, 2000);
+    EXPECT_LT(keystrokesMs, 4000);
 }

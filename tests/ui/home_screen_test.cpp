@@ -440,8 +440,8 @@ TEST_F(HomeScreenTest, ConditionSheetStartsTheCombinedAssessmentInTickOrder) {
             EXPECT_EQ(sheet->closeButton(), nullptr);
         }
         EXPECT_EQ(sheet->calculatorIds(), (QStringList{"curb65", "psi", "qsofa", "sofa"}));
-        // Flowcharts that no content names are listed under their ids.
-        EXPECT_EQ(sheet->flowchartTitles(), (QStringList{"resp_pneumonia", "inf_fever_approach"}));
+        // Flowcharts the catalog does not hold get no row (a row would open nothing).
+        EXPECT_TRUE(sheet->flowchartTitles().isEmpty());
         EXPECT_EQ(sheet->evaluateButton()->text(), QStringLiteral("Combined Assessment (0)"));
         EXPECT_FALSE(sheet->evaluateButton()->isEnabled());
 
@@ -500,16 +500,12 @@ TEST_F(HomeScreenTest, ConditionSheetClosesOnOutsideClickAndOpensFlowcharts) {
     }
     EXPECT_FALSE(labelShown);
 
+    // Without content the condition's flowcharts are not in the catalog: no row for them (a
+    // row that opens a flowchart: ConditionSheetFlowchartsTest).
     QTest::mouseClick(cards.first(), Qt::LeftButton);
     overlay = m_view->findChild<ConditionSheetOverlay*>();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_NE(overlay->sheet()->flowchartRow(0), nullptr);
-    overlay->sheet()->flowchartRow(0)->click();
-    EXPECT_EQ(m_router->currentLocation(),
-              QStringLiteral("/flowcharts/") +
-                  conditions::clinicalConditions().first().flowchartIds.first());
-    settleLayout();
-    EXPECT_EQ(m_view->findChild<ConditionSheetOverlay*>(), nullptr);
+    EXPECT_EQ(overlay->sheet()->flowchartRow(0), nullptr);
 }
 
 TEST_F(HomeScreenTest, CombinedAssessmentButtonOpensThePickerAndPassesItsIds) {
@@ -613,6 +609,76 @@ TEST_F(HomeScreenTest, SectionRowFollowsTheMarketSwitchAndReplacesTheLocation) {
     EXPECT_EQ(m_router->depth(), 1);
 }
 
+// The AI assistant's entry: under the section links on the wide forms, first on the narrow one,
+// in the links' look with its title and subtitle; a click through the window, Space and Enter
+// each open "/ai" on top of home.
+TEST_F(HomeScreenTest, AssistantEntryOpensTheTriageScreenByPointerAndKeyboard) {
+    struct Row {
+        const char* lang;
+        int width;
+        const char* title;
+        const char* subtitle;
+    };
+    const Row rows[] = {
+        {"en", 1200, "AI Assistant", "Describe it, find the algorithm"},
+        {"en", 420, "AI Assistant", "Describe it, find the algorithm"},
+        {"tr", 900, "Yapay Zekâ Asistanı", "Tanımlayın, algoritmayı bulun"},
+        {"de", 420, "KI-Assistent", "Beschreiben und den Algorithmus finden"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.lang) + " " + std::to_string(row.width));
+        setLang(QString::fromLatin1(row.lang));
+        m_router->go(QStringLiteral("/"));
+        HomeScreen* screen = home(row.width);
+        auto* entry = one<SectionNavButton>(screen, "assistantEntry");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->label(), QString::fromUtf8(row.title));
+        EXPECT_EQ(entry->subtitle(), QString::fromUtf8(row.subtitle));
+        EXPECT_EQ(entry->accessibleName(), QString::fromUtf8(row.title));
+        EXPECT_EQ(entry->accessibleDescription(), QString::fromUtf8(row.subtitle));
+        EXPECT_EQ(entry->accent(), QColor::fromRgba(0xFF2B6CB0));
+        // Placed like the links: 16 from the edges; under them on the wide forms, first on the
+        // narrow one.
+        QWidget* sections = entry->parentWidget()->parentWidget();
+        const QRect box(entry->mapTo(sections, QPoint(0, 0)), entry->size());
+        EXPECT_NEAR(box.left() + 2, 16, 1);
+        EXPECT_NEAR(sections->width() - box.right() - 1 + 2, 16, 1);
+        SectionNavRow* links = one<SectionNavRow>(screen);
+        if (row.width >= 800) {
+            ASSERT_NE(links, nullptr);
+            EXPECT_GT(box.top(), links->geometry().bottom() - 1);
+            EXPECT_EQ(entry->height(), links->buttons().first()->height());
+        } else {
+            EXPECT_EQ(links, nullptr);
+            EXPECT_EQ(entry->parentWidget()->y(), 0);
+        }
+    }
+    setLang(QStringLiteral("en"));
+    for (const int width : {1200, 420}) {
+        for (const char* how : {"click", "space", "enter"}) {
+            SCOPED_TRACE(std::string(how) + " " + std::to_string(width));
+            m_router->go(QStringLiteral("/"));
+            HomeScreen* screen = home(width);
+            auto* entry = one<SectionNavButton>(screen, "assistantEntry");
+            ASSERT_NE(entry, nullptr);
+            if (QLatin1String(how) == QLatin1String("click")) {
+                QWidget* window = m_view->window();
+                const QPoint at = entry->mapTo(window, entry->rect().center());
+                EXPECT_EQ(window->childAt(at), entry);
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+            } else {
+                entry->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(entry, QLatin1String(how) == QLatin1String("space")
+                                           ? Qt::Key_Space
+                                           : Qt::Key_Return);
+            }
+            settleLayout();
+            EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/ai"));
+            EXPECT_EQ(m_router->depth(), 2);
+        }
+    }
+}
+
 TEST_F(HomeScreenTest, HeaderPutsItsTrailingElementOnItsOwnLineWhenNarrow) {
     for (const int width : {379, 380}) {
         SCOPED_TRACE(width);
@@ -650,10 +716,11 @@ TEST_F(HomeScreenTest, NewContentDialogShowsOnceAndItsAnswersClearTheFlag) {
     QSignalSpy catalogChanges(&catalog, &StateHolderBase::changed);
     flag.set(true);
     ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
-    QTest::qWait(50);
+    // The other screen's turn to show it has come too.
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(openDialogs("newContentDialog"), 1);
     flag.set(true); // raised again while up: still one
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(openDialogs("newContentDialog"), 1);
 
     QDialog* dialog = openDialog("newContentDialog");
@@ -675,7 +742,7 @@ TEST_F(HomeScreenTest, NewContentDialogShowsOnceAndItsAnswersClearTheFlag) {
 
     flag.set(true);
     ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(openDialogs("newContentDialog"), 1);
     auto* update = openDialog("newContentDialog")
                        ->findChild<QPushButton*>(QStringLiteral("newContentUpdateNow"));
@@ -860,7 +927,7 @@ TEST_F(HomeScreenTest, Screenshots) {
                 app.resize(width, 1000);
                 app.show();
                 settleLayout();
-                QTest::qWait(260); // past the theme cross-fade
+                ASSERT_TRUE(waitForAnimations()); // past the theme cross-fade
                 auto* screen = app.findChild<HomeScreen*>();
                 ASSERT_NE(screen, nullptr);
                 const QString name = QStringLiteral("home_%1_%2_%3")
@@ -895,9 +962,12 @@ TEST_F(HomeScreenTest, Screenshots) {
             ASSERT_NE(overlay, nullptr);
             overlay->sheet()->setTicked(overlay->sheet()->calculatorIds().first(), true);
             QCoreApplication::processEvents();
-            expectScreenshot(
-                &app, QStringLiteral("home_sheet_%1_%2").arg(dark ? "dark" : "light").arg(width),
-                dark);
+            // The theme is judged on the sheet itself: around it the window lies under the dim
+            // backdrop, and how much of it shows depends on how many rows the sheet has.
+            const QString name =
+                QStringLiteral("home_sheet_%1_%2").arg(dark ? "dark" : "light").arg(width);
+            grabToPng(&app, name);
+            expectScreenshot(overlay->sheet(), name + QStringLiteral("_sheet"), dark);
             overlay->dismiss();
             settleLayout();
         }
@@ -1016,22 +1086,18 @@ protected:
 
 // The related flowcharts read as the flowchart list names them, in the language: the content's
 // translation, else (none, or one that reads blank) the flowchart's own Turkish title, links
-// reduced to their labels. Only a flowchart nothing names keeps its id.
+// reduced to their labels. A flowchart the catalog does not hold gets no row, also when the
+// translations name it: a row would open nothing.
 TEST_F(ConditionSheetFlowchartsTest, FlowchartsShowTheirTitlesInTheLanguage) {
     struct Case {
         QString lang;
         QStringList titles;
     };
     const QList<Case> cases{
-        {"tr",
-         {"Toplum kökenli pnömoni", "Ateşli hastaya yaklaşım", "Diyabetik ketoasidoz", "cv_pe",
-          "no_such_flowchart"}},
-        {"en",
-         {"Community-acquired pneumonia", "Ateşli hastaya yaklaşım", "Diyabetik ketoasidoz",
-          "Pulmonary embolism", "no_such_flowchart"}},
+        {"tr", {"Toplum kökenli pnömoni", "Ateşli hastaya yaklaşım", "Diyabetik ketoasidoz"}},
+        {"en", {"Community-acquired pneumonia", "Ateşli hastaya yaklaşım", "Diyabetik ketoasidoz"}},
         {"de",
-         {"Ambulant erworbene Pneumonie", "Ateşli hastaya yaklaşım", "Diabetische Ketoazidose",
-          "cv_pe", "no_such_flowchart"}},
+         {"Ambulant erworbene Pneumonie", "Ateşli hastaya yaklaşım", "Diabetische Ketoazidose"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang.toStdString());
@@ -1041,7 +1107,48 @@ TEST_F(ConditionSheetFlowchartsTest, FlowchartsShowTheirTitlesInTheLanguage) {
             ASSERT_NE(sheet.flowchartRow(i), nullptr);
             EXPECT_EQ(sheet.flowchartRow(i)->accessibleName(), c.titles[i]);
         }
+        EXPECT_EQ(sheet.flowchartRow(int(c.titles.size())), nullptr);
     }
+}
+
+// A condition none of whose flowcharts the catalog holds shows no flowchart section at all.
+TEST_F(ConditionSheetFlowchartsTest, FlowchartsTheCatalogLacksShowNoSection) {
+    m_condition.flowchartIds = QStringList{"cv_pe", "no_such_flowchart"};
+    ConditionSheet sheet(m_container, *m_router, m_condition, QStringLiteral("en"), true, [] {});
+    EXPECT_TRUE(sheet.flowchartTitles().isEmpty());
+    EXPECT_EQ(sheet.flowchartRow(0), nullptr);
+    QStringList sections;
+    for (const QLabel* label : sheet.findChildren<QLabel*>(QStringLiteral("sheetSectionLabel"))) {
+        sections.append(label->text());
+    }
+    EXPECT_EQ(sections, QStringList{QStringLiteral("Calculators")});
+}
+
+// On the home screen a click on a flowchart row closes the sheet and opens the flowchart.
+TEST_F(ConditionSheetFlowchartsTest, AClickedFlowchartRowClosesTheSheetAndOpensIt) {
+    setLang(QStringLiteral("en"));
+    m_router->go(QStringLiteral("/"));
+    m_view->resize(1000, 800);
+    m_view->show();
+    QCoreApplication::processEvents();
+    ConditionCard* pneumonia = nullptr;
+    for (ConditionCard* card : m_view->findChildren<ConditionCard*>()) {
+        if (card->isVisibleTo(m_view.get()) &&
+            card->shownName() == i18n::plainText(i18n::t("conditions.pneumonia", "en"))) {
+            pneumonia = card;
+        }
+    }
+    ASSERT_NE(pneumonia, nullptr);
+    QTest::mouseClick(pneumonia, Qt::LeftButton);
+    auto* overlay = m_view->findChild<ConditionSheetOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->sheet()->flowchartTitles(),
+              (QStringList{"Community-acquired pneumonia", "Ateşli hastaya yaklaşım"}));
+    ASSERT_NE(overlay->sheet()->flowchartRow(0), nullptr);
+    QTest::mouseClick(overlay->sheet()->flowchartRow(0), Qt::LeftButton);
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/flowcharts/resp_pneumonia"));
+    EXPECT_TRUE(
+        waitUntil([this] { return m_view->findChild<ConditionSheetOverlay*>() == nullptr; }));
 }
 
 // A flowchart row is a Tab stop with a ring; Enter closes the sheet and opens the flowchart.

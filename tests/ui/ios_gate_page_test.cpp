@@ -119,7 +119,7 @@ TEST_F(IosGatePageTest, LanguageChosenOnThePageChangesItEverywhere) {
     EXPECT_FALSE(selector->isCompact());
     QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(selector->isExpanded());
-    QTest::qWait(300);
+    ASSERT_TRUE(waitForAnimations());
     QTest::mouseClick(selector->languageButton(QStringLiteral("de")), Qt::LeftButton);
     auto& language = m_container.get(languageProvider);
     ASSERT_TRUE(waitUntil([&language] { return language.current() == QStringLiteral("de"); }));
@@ -202,7 +202,7 @@ TEST_F(IosGatePageTest, Screenshots) {
             setLang(lang);
             for (const int width : {400, 1000}) {
                 auto gate = page(width, 900);
-                QTest::qWait(50);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(gate.get(),
                                  QStringLiteral("ios_gate_%1_%2_%3")
                                      .arg(dark ? "dark" : "light")

@@ -162,9 +162,8 @@ TEST_F(KitAppBarTest, Screenshots) {
                 if (width == 1000) {
                     auto* selector = bar->findChild<LangSelector*>();
                     QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(5, 5));
-                    QTest::qWait(300);
-                    // On a busy machine the widening can end later: the open selector stands
-                    // inside the bar once it has.
+                    ASSERT_TRUE(waitForAnimations()); // the widening
+                    // The open selector stands inside the bar once it has widened.
                     EXPECT_TRUE(waitUntil([bar, selector] {
                         return selector->isExpanded() &&
                                selector->mapTo(bar, QPoint(selector->width(), 0)).x() <=

@@ -41,7 +41,7 @@ protected:
     }
 
     // Past the arrows' fade.
-    static void settle() { QTest::qWait(260); }
+    static void settle() { ASSERT_TRUE(waitForAnimations()); }
 
     // What the window shows now, as the window system has it (not a fresh rendering): pixels
     // a scroll left behind show here.
@@ -90,12 +90,12 @@ TEST_F(ChipRowTest, ArrowsShowOnlyTowardsMoreChips) {
 
 TEST_F(ChipRowTest, ArrowsStayAfterThePageScrolls) {
     QTest::mouseClick(m_row->rightArrow(), Qt::LeftButton);
-    QTest::qWait(400); // the row's own scroll
+    ASSERT_TRUE(waitForAnimations()); // the row's own scroll
     ASSERT_TRUE(m_row->canScrollLeft());
     ASSERT_TRUE(m_row->canScrollRight());
     for (int notch = 0; notch < 3; ++notch) {
         turnWheelOver(m_page.viewport(), -1);
-        QTest::qWait(20);
+        ASSERT_TRUE(waitForPostedEvents()); // the page paints each step
     }
     settle();
     ASSERT_GT(m_page.verticalScrollBar()->value(), 300);
@@ -108,7 +108,7 @@ TEST_F(ChipRowTest, ArrowsStayAfterThePageScrolls) {
     // Scrolled back up, the row looks as before.
     for (int notch = 0; notch < 3; ++notch) {
         turnWheelOver(m_page.viewport(), 1);
-        QTest::qWait(20);
+        ASSERT_TRUE(waitForPostedEvents()); // the page paints each step
     }
     settle();
     const QImage again = shown();
@@ -123,7 +123,7 @@ TEST_F(ChipRowTest, TheRightArrowScrollsAndSelectsNothing) {
                          &CorChoiceChip::selectionRequested, [&selections] { ++selections; });
     }
     QTest::mouseClick(m_row->rightArrow(), Qt::LeftButton);
-    QTest::qWait(400);
+    ASSERT_TRUE(waitForAnimations());
     EXPECT_EQ(m_row->scrollOffset(), ChipScrollRow::scrollStep);
     EXPECT_EQ(selections, 0);
 }

@@ -8,8 +8,12 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/severity_look.h"
 
+#include "support/wait.h"
+
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -125,7 +129,7 @@ TEST(KitCard, AClickableCardIsAButtonThatTabEnterAndSpaceReach) {
     QTest::keyClick(&window, Qt::Key_Tab);
     EXPECT_TRUE(card->hasFocus());
     QTest::keyClick(card, Qt::Key_Return);
-    QTest::qWait(150); // the animated click
+    EXPECT_TRUE(waitUntil([&clicked] { return clicked.count() > 0; })); // the animated click
     EXPECT_EQ(clicked.count(), 1);
     QTest::keyClick(card, Qt::Key_Space);
     EXPECT_EQ(clicked.count(), 2);
@@ -134,6 +138,50 @@ TEST(KitCard, AClickableCardIsAButtonThatTabEnterAndSpaceReach) {
                       card->mapFromGlobal(text->mapToGlobal(QPoint(2, 2))));
     EXPECT_EQ(clicked.count(), 3);
     EXPECT_TRUE(text->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// Through the window, as the pointer clicks: a control inside a card takes its own click, also
+// when it sits in a box of the card (a row of buttons) or was added after the card was shown;
+// the card's texts and icons still pass their clicks to the card.
+TEST(KitCard, ControlsInsideACardTakeTheirOwnClicks) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* card = new ClickableCard(&CardLook::surface, &window);
+    auto* text = makeTextLabel(QStringLiteral("Language"), TextStyle{});
+    card->column()->addWidget(text);
+    auto* row = new QWidget;
+    auto* rowLayout = new QHBoxLayout(row);
+    auto* inRow = new QPushButton(QStringLiteral("English"));
+    rowLayout->addWidget(inRow);
+    card->column()->addWidget(row);
+    column->addWidget(card);
+    window.resize(300, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Added to the box after the card was shown.
+    auto* later = new QPushButton(QStringLiteral("Deutsch"));
+    rowLayout->addWidget(later);
+    QCoreApplication::processEvents();
+
+    QSignalSpy cardClicks(card, &QAbstractButton::clicked);
+    QSignalSpy rowClicks(inRow, &QAbstractButton::clicked);
+    QSignalSpy laterClicks(later, &QAbstractButton::clicked);
+    const auto clickAt = [&window](QWidget* target) {
+        const QPoint at = target->mapTo(&window, target->rect().center());
+        EXPECT_EQ(window.childAt(at), target);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    };
+    clickAt(inRow);
+    clickAt(later);
+    EXPECT_EQ(rowClicks.count(), 1);
+    EXPECT_EQ(laterClicks.count(), 1);
+    EXPECT_EQ(cardClicks.count(), 0);
+    const QPoint onText = text->mapTo(&window, text->rect().center());
+    EXPECT_EQ(window.childAt(onText), card);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onText);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cardClicks.count(), 1);
 }
 
 TEST(KitTextLabel, WrapsWordsWholeAndBreaksOnlyNumbersAndAddresses) {

@@ -1,15 +1,21 @@
 #include "system/providers/content_catalog_provider.h"
 #include "ui/corvell_app.h"
+#include "ui/kit/number_input_guard.h"
 #include "ui/kit/select_box.h"
 #include "ui/theme/app_theme.h"
 
 #include "kit_fixture.h"
 #include "support/screenshot.h"
+#include "support/wait.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <QVBoxLayout>
@@ -170,4 +176,130 @@ TEST_F(KitInputsTest, UntickedCheckBoxesShowTheirBoxInBothThemes) {
             EXPECT_GE(strongest, 3.0) << (ticked ? "ticked" : "unticked");
         }
     }
+}
+
+namespace {
+
+// A number field as the user meets it: a line edit with its guard, in a shown window.
+struct GuardedField {
+    explicit GuardedField(number_input::Characters kind = number_input::Characters::decimal,
+                          int maxLength = 12) {
+        edit = new QLineEdit(&window);
+        guard = new NumberInputGuard(edit, kind, maxLength);
+        QObject::connect(edit, &QLineEdit::textEdited, edit,
+                         [this](const QString& text) { edited.append(text); });
+        window.show();
+        edit->setFocus();
+    }
+    void paste(const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    // Whether the mark shows once the change has been handled.
+    bool markedAfterwards() {
+        QCoreApplication::processEvents();
+        return guard->isMarked();
+    }
+
+    QWidget window;
+    QLineEdit* edit = nullptr;
+    NumberInputGuard* guard = nullptr;
+    QStringList edited;
+};
+
+} // namespace
+
+// A paste that the field cannot take whole leaves its text as it was and marks it; it is never
+// stripped into another number.
+TEST_F(KitInputsTest, NumberFieldsRefuseAPasteTheyCannotTakeWhole) {
+    struct Row {
+        const char* before;
+        const char* pasted;
+        const char* shown;
+        bool marked;
+    };
+    const Row rows[] = {
+        {"", "-175", "", true},
+        {"", "abc1e30", "", true},
+        {"80", "1e5", "80", true},
+        {"", "1234567890123", "", true}, // longer than the field takes: not cut short
+        {"", "12,5", "12,5", false},
+        {"7", "0.5", "70.5", false},
+        {"", " 72.5\n", "72.5", false}, // a copied cell's blanks change no digit
+    };
+    for (const Row& row : rows) {
+        GuardedField field;
+        field.edit->setText(QString::fromUtf8(row.before));
+        field.edit->end(false);
+        field.paste(QString::fromUtf8(row.pasted));
+        EXPECT_EQ(field.edit->text(), QString::fromUtf8(row.shown)) << row.pasted;
+        EXPECT_EQ(field.markedAfterwards(), row.marked) << row.pasted;
+        EXPECT_EQ(field.edited.isEmpty(), row.marked) << row.pasted;
+    }
+    // Pasted over the selected text, a sign still refuses the paste: the text stays.
+    GuardedField field;
+    field.edit->setText(QStringLiteral("175"));
+    field.edit->selectAll();
+    field.paste(QStringLiteral("-175"));
+    EXPECT_EQ(field.edit->text(), QStringLiteral("175"));
+    EXPECT_TRUE(field.markedAfterwards());
+}
+
+TEST_F(KitInputsTest, NumberFieldsRefuseADropOrInsertionTheyCannotTakeWhole) {
+    GuardedField field;
+    field.edit->insert(QStringLiteral("5 mg"));
+    EXPECT_EQ(field.edit->text(), QString());
+    EXPECT_TRUE(field.markedAfterwards());
+    GuardedField whole(number_input::Characters::wholeNumber);
+    whole.edit->insert(QStringLiteral("2.5"));
+    EXPECT_EQ(whole.edit->text(), QString());
+    EXPECT_TRUE(whole.markedAfterwards());
+    whole.edit->insert(QStringLiteral("25"));
+    EXPECT_EQ(whole.edit->text(), QStringLiteral("25"));
+}
+
+// A key the field does not take does nothing, as before: no mark.
+TEST_F(KitInputsTest, NumberFieldsIgnoreADisallowedKeyWithoutAMark) {
+    GuardedField field;
+    QTest::keyClicks(field.edit, QStringLiteral("-1a2e,5 "));
+    EXPECT_EQ(field.edit->text(), QStringLiteral("12,5"));
+    EXPECT_FALSE(field.markedAfterwards());
+    // The field's own limit: a thirteenth digit typed does nothing either.
+    QTest::keyClicks(field.edit, QStringLiteral("12345678"));
+    EXPECT_EQ(field.edit->text(), QStringLiteral("12,512345678"));
+    QTest::keyClick(field.edit, Qt::Key_9);
+    EXPECT_EQ(field.edit->text(), QStringLiteral("12,512345678"));
+    EXPECT_FALSE(field.markedAfterwards());
+}
+
+// Text set from code is the owner's: shown as given, never marked.
+TEST_F(KitInputsTest, NumberFieldsShowTextSetFromCodeUnmarked) {
+    GuardedField field;
+    field.edit->setText(QStringLiteral("-2"));
+    EXPECT_EQ(field.edit->text(), QStringLiteral("-2"));
+    EXPECT_FALSE(field.markedAfterwards());
+    // Typing on from there still refuses what the field does not take.
+    field.edit->end(false);
+    field.paste(QStringLiteral("x1"));
+    EXPECT_EQ(field.edit->text(), QStringLiteral("-2"));
+    EXPECT_TRUE(field.markedAfterwards());
+    field.paste(QStringLiteral("5"));
+    EXPECT_EQ(field.edit->text(), QStringLiteral("-25"));
+}
+
+// The mark stands for a moment and then goes by itself.
+TEST_F(KitInputsTest, TheRefusalMarkGoesAfterAMoment) {
+    GuardedField field;
+    QSignalSpy changes(field.guard, &NumberInputGuard::markChanged);
+    field.paste(QStringLiteral("-5"));
+    EXPECT_TRUE(field.markedAfterwards());
+    EXPECT_TRUE(
+        waitUntil([&] { return !field.guard->isMarked(); }, NumberInputGuard::markMs + 10000));
+    EXPECT_EQ(changes.size(), 2);
+    EXPECT_EQ(NumberInputGuard::unreadableText(QStringLiteral("en")),
+              QStringLiteral("Not a readable number"));
+    EXPECT_EQ(NumberInputGuard::unreadableText(QStringLiteral("de")),
+              QStringLiteral("Keine lesbare Zahl"));
+    EXPECT_EQ(NumberInputGuard::unreadableText(QStringLiteral("tr")),
+              QStringLiteral("Okunabilir bir sayı değil"));
 }

@@ -6,10 +6,12 @@
 #include "core/content_test_support.h"
 #include "core/services/content_bundle_parser.h"
 #include "support/generated_catalog.h"
+#include "support/recording_launcher.h"
 #include "support/screenshot.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/selectable_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -54,16 +56,6 @@ protected:
         throw std::runtime_error("offline");
         co_return ContentCatalogPtr();
     }
-};
-
-// Stands in for the operating system's opener: records the addresses.
-class RecordingLauncher : public Launcher {
-public:
-    QCoro::Task<bool> openUrl(QUrl url) override {
-        opened.append(url);
-        co_return true;
-    }
-    QList<QUrl> opened;
 };
 
 Json product(const char* id, const char* brand, const char* ingredient, const char* atc,
@@ -158,8 +150,11 @@ template <class T> T* shown(QWidget* root, const QString& name) {
 }
 
 QString shownText(QWidget* root, const QString& name) {
-    auto* text = shown<TextLabel>(root, name);
-    return text ? text->text() : QStringLiteral("<none>");
+    if (auto* text = shown<TextLabel>(root, name)) {
+        return text->text();
+    }
+    auto* selectable = shown<SelectableText>(root, name);
+    return selectable ? selectable->text() : QStringLiteral("<none>");
 }
 
 class MarketScreens : public KitFixture {
@@ -472,7 +467,7 @@ TEST_F(MarketScreens, WhileAStartStillAddsTheCatalogueThePagesWaitInsteadOfSayin
         setDark(look.dark);
         setLang(QString::fromLatin1(look.lang));
         QWidget* view = open(QStringLiteral("/market-products"), look.width, true);
-        QTest::qWait(50);
+        ASSERT_TRUE(waitForAnimations());
         EXPECT_EQ(list()->listAreaState(), QStringLiteral("catalogueLoading"));
         expectScreenshot(view,
                          QStringLiteral("market_catalogue_loading_%1_%2_%3")
@@ -558,7 +553,7 @@ TEST_F(MarketScreens, KeyboardOnTheDetailPageOpensTheMonographAndGoesBack) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
     auto* monograph =
         shown<QAbstractButton>(m_view.get(), QStringLiteral("marketProductMonograph"));
-    auto* source = shown<QPushButton>(m_view.get(), QStringLiteral("marketProductSource"));
+    auto* source = shown<QAbstractButton>(m_view.get(), QStringLiteral("marketProductSource"));
     ASSERT_NE(monograph, nullptr);
     ASSERT_NE(source, nullptr);
     // Tab from the monograph card reaches the outside-page button.
@@ -661,13 +656,16 @@ TEST_F(MarketScreens, DetailShowsFieldsMonographAndOpensTheOutsidePage) {
         for (TextLabel* label : row->findChildren<TextLabel*>()) {
             texts << label->text();
         }
+        for (SelectableText* value : row->findChildren<SelectableText*>()) {
+            texts << value->text();
+        }
         fields << texts.join(QStringLiteral(": "));
     }
     EXPECT_EQ(fields, (QStringList{"ATC code: N02BE01", "ATC group: N — Sinir sistemi",
                                    "Barcode: 8699514010019"}));
     EXPECT_EQ(shown<QWidget>(root, QStringLiteral("marketProductNoMonograph")), nullptr);
 
-    auto* source = shown<QPushButton>(root, QStringLiteral("marketProductSource"));
+    auto* source = shown<QAbstractButton>(root, QStringLiteral("marketProductSource"));
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->text(), QStringLiteral("Source: İlaç Rehberi product page"));
     QTest::mouseClick(source, Qt::LeftButton);
@@ -712,7 +710,7 @@ TEST_F(MarketScreens, ScreenshotsOfTheListWith30000ProductsAndTheDetailPage) {
             setLang(lang);
             for (const int width : {420, 1280}) {
                 QWidget* view = open(QStringLiteral("/market-products"), width);
-                QTest::qWait(50);
+                ASSERT_TRUE(waitForAnimations());
                 EXPECT_EQ(list()->model()->filteredCount(), 30000);
                 const QString name = QStringLiteral("market_list_%1_%2_%3")
                                          .arg(dark ? "dark" : "light")
@@ -721,13 +719,13 @@ TEST_F(MarketScreens, ScreenshotsOfTheListWith30000ProductsAndTheDetailPage) {
                 expectScreenshot(view, name, dark);
                 // Scrolled far down: headings and cards still line up.
                 QScrollBar* bar = list()->listView()->verticalScrollBar();
-                QTest::qWait(50);
+                ASSERT_TRUE(waitForAnimations());
                 bar->setValue(bar->maximum() / 2);
-                QTest::qWait(20);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(view, name + QStringLiteral("_scrolled"), dark);
             }
             QWidget* view = open(QStringLiteral("/market-products/mp_gen-10"), 1000);
-            QTest::qWait(30);
+            ASSERT_TRUE(waitForAnimations());
             expectScreenshot(
                 view, QStringLiteral("market_detail_%1_%2").arg(dark ? "dark" : "light").arg(lang),
                 dark);
@@ -735,16 +733,16 @@ TEST_F(MarketScreens, ScreenshotsOfTheListWith30000ProductsAndTheDetailPage) {
         setLang(QStringLiteral("tr"));
         QWidget* view = open(QStringLiteral("/market-products?drug=paracetamol"), 420);
         type(QStringLiteral("parol"));
-        QTest::qWait(30);
+        ASSERT_TRUE(waitForAnimations());
         expectScreenshot(view, QStringLiteral("market_list_%1_banner").arg(dark ? "dark" : "light"),
                          dark);
         view = open(QStringLiteral("/market-products/mp_gen-3"), 420);
-        QTest::qWait(30);
+        ASSERT_TRUE(waitForAnimations());
         expectScreenshot(view, QStringLiteral("market_detail_%1_420").arg(dark ? "dark" : "light"),
                          dark);
     }
     publish(smallCatalog(false));
     QWidget* view = open(QStringLiteral("/market-products"), 420);
-    QTest::qWait(30);
+    ASSERT_TRUE(waitForAnimations());
     expectScreenshot(view, QStringLiteral("market_list_dark_not_downloaded"), true);
 }

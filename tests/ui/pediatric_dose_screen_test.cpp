@@ -10,7 +10,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -140,8 +142,10 @@ protected:
         QAbstractItemView* list = combo->view();
         const QRect where = list->visualRect(list->model()->index(index, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where.center());
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
+        ASSERT_TRUE(waitUntil([combo, index] {
+            return combo->currentIndex() == index && !combo->view()->isVisible();
+        })) << str(entry);
+        ASSERT_TRUE(waitForAnimations());
     }
 
     void fillParacetamolLiquid() {
@@ -300,6 +304,59 @@ TEST_F(PediatricDoseScreenTest, ReferenceErrorsAndEditsReturnToTheEmptyCard) {
     EXPECT_TRUE(isShown(QStringLiteral("pedReferenceDrugField_paracetamol")));
     EXPECT_TRUE(shown<QLineEdit>(QStringLiteral("pedReferenceWeightField"))->text().isEmpty());
     EXPECT_TRUE(isShown(QStringLiteral("pedReferenceEmptyResult")));
+}
+
+// A paste a dosing field cannot take whole is refused: the field keeps its number, a result
+// stays as it was, and the field shows the unreadable-number mark; "-10" never becomes 10.
+TEST_F(PediatricDoseScreenTest, DosingFieldsRefuseAPasteTheyCannotTakeWhole) {
+    const auto paste = [this](const QString& field, const QString& text) {
+        auto* edit = shown<QLineEdit>(field);
+        ASSERT_NE(edit, nullptr) << str(field);
+        edit->setFocus();
+        edit->end(false);
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    const auto markOf = [this](const QString& field) -> QString {
+        auto* edit = shown<QLineEdit>(field);
+        auto* mark =
+            edit ? edit->parentWidget()->findChild<TextLabel*>(QStringLiteral("doseFieldMark"))
+                 : nullptr;
+        return mark && mark->isVisibleTo(m_view.get()) ? mark->text() : QString();
+    };
+    open(QStringLiteral("de"));
+    type(QStringLiteral("pedReferenceWeightField"), QStringLiteral("20"));
+    click(QStringLiteral("pedReferenceCalculateButton"));
+    ASSERT_TRUE(isShown(QStringLiteral("pedReferenceResultCard")));
+    paste(QStringLiteral("pedReferenceWeightField"), QStringLiteral("-10"));
+    EXPECT_EQ(str(shown<QLineEdit>(QStringLiteral("pedReferenceWeightField"))->text()), "20");
+    EXPECT_EQ(str(markOf(QStringLiteral("pedReferenceWeightField"))), "Keine lesbare Zahl");
+    EXPECT_TRUE(isShown(QStringLiteral("pedReferenceResultCard")));
+    // A paste it can take goes in whole and clears the result, as typing does.
+    paste(QStringLiteral("pedReferenceWeightField"), QStringLiteral(",5"));
+    EXPECT_EQ(str(shown<QLineEdit>(QStringLiteral("pedReferenceWeightField"))->text()), "20,5");
+    EXPECT_TRUE(isShown(QStringLiteral("pedReferenceEmptyResult")));
+
+    // Whole-number fields refuse a decimal paste.
+    click(QStringLiteral("pedDoseLiquidModeButton"));
+    type(QStringLiteral("pedDoseDosesPerDayField"), QStringLiteral("4"));
+    paste(QStringLiteral("pedDoseDosesPerDayField"), QStringLiteral(".5"));
+    EXPECT_EQ(str(shown<QLineEdit>(QStringLiteral("pedDoseDosesPerDayField"))->text()), "4");
+    EXPECT_EQ(str(markOf(QStringLiteral("pedDoseDosesPerDayField"))), "Keine lesbare Zahl");
+    paste(QStringLiteral("pedDoseWeightField"), QStringLiteral("abc1e30"));
+    EXPECT_TRUE(shown<QLineEdit>(QStringLiteral("pedDoseWeightField"))->text().isEmpty());
+    EXPECT_TRUE(
+        shown<QLineEdit>(QStringLiteral("pedDoseWeightField"))->property("inputWarning").toBool());
+
+    click(QStringLiteral("pedDoseEmergencyModeButton"));
+    paste(QStringLiteral("pedEmergencyAgeYearsField"), QStringLiteral("1,5"));
+    EXPECT_TRUE(shown<QLineEdit>(QStringLiteral("pedEmergencyAgeYearsField"))->text().isEmpty());
+    EXPECT_EQ(str(markOf(QStringLiteral("pedEmergencyAgeYearsField"))), "Keine lesbare Zahl");
+    // A key the field does not take still does nothing, without a mark.
+    type(QStringLiteral("pedEmergencyWeightField"), QStringLiteral("-1"));
+    EXPECT_EQ(str(shown<QLineEdit>(QStringLiteral("pedEmergencyWeightField"))->text()), "1");
+    EXPECT_TRUE(markOf(QStringLiteral("pedEmergencyWeightField")).isEmpty());
 }
 
 TEST_F(PediatricDoseScreenTest, LiquidFormShowsTheCardInEachLanguage) {
@@ -564,7 +621,7 @@ TEST_F(PediatricDoseScreenTest, WidthsSwitchTheLayouts) {
         SCOPED_TRACE(row.width);
         open(QStringLiteral("en"), row.width);
         click(QStringLiteral("pedDoseLiquidModeButton"));
-        QTest::qWait(10);
+        ASSERT_TRUE(waitForAnimations());
         auto* reference = shown(QStringLiteral("pedDoseReferenceModeButton"));
         auto* liquid = shown(QStringLiteral("pedDoseLiquidModeButton"));
         ASSERT_TRUE(reference && liquid);
@@ -631,7 +688,7 @@ TEST_F(PediatricDoseScreenTest, Screenshots) {
                 open(lang, width, height);
                 type(QStringLiteral("pedReferenceWeightField"), QStringLiteral("20"));
                 click(QStringLiteral("pedReferenceCalculateButton"));
-                QTest::qWait(30);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(m_view.get(), name + QStringLiteral("reference"), dark);
 
                 click(QStringLiteral("pedReferenceOpenLiquidButton"));
@@ -641,7 +698,7 @@ TEST_F(PediatricDoseScreenTest, Screenshots) {
                 type(QStringLiteral("pedDoseConcentrationVolumeField"), QStringLiteral("5"));
                 click(QStringLiteral("pedDoseOptionalSectionHeader"));
                 click(QStringLiteral("pedDoseCalculateButton"));
-                QTest::qWait(30);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(m_view.get(), name + QStringLiteral("liquid"), dark);
 
                 click(QStringLiteral("pedDoseEmergencyModeButton"));
@@ -653,7 +710,7 @@ TEST_F(PediatricDoseScreenTest, Screenshots) {
                 type(QStringLiteral("pedEmergencyConcentrationAmountField"), QStringLiteral("200"));
                 type(QStringLiteral("pedEmergencyConcentrationVolumeField"), QStringLiteral("5"));
                 click(QStringLiteral("pedEmergencyCalculateButton"));
-                QTest::qWait(30);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(m_view.get(), name + QStringLiteral("emergency"), dark);
             }
         }

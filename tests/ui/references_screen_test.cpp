@@ -616,7 +616,7 @@ TEST_F(ReferencesScreenTest, Screenshots) {
                 screen->list()->setFocus(Qt::TabFocusReason);
                 QTest::keyClick(screen->list(), Qt::Key_Down);
                 screen->page()->verticalScrollBar()->setValue(0);
-                QTest::qWait(250);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(m_view.get(),
                                  QStringLiteral("references_%1_%2_%3")
                                      .arg(dark ? "dark" : "light")
@@ -628,18 +628,18 @@ TEST_F(ReferencesScreenTest, Screenshots) {
         setLang(QStringLiteral("en"));
         ReferencesScreen* screen = open(400, 900);
         click(chip(screen, "assistant"));
-        QTest::qWait(250);
+        ASSERT_TRUE(waitForAnimations());
         expectScreenshot(m_view.get(),
                          QStringLiteral("references_%1_assistants").arg(dark ? "dark" : "light"),
                          dark);
         click(chip(screen, "all"));
         type(screen, QStringLiteral("standard formula"));
-        QTest::qWait(250);
+        ASSERT_TRUE(waitForAnimations());
         expectScreenshot(m_view.get(),
                          QStringLiteral("references_%1_standard").arg(dark ? "dark" : "light"),
                          dark);
         type(screen, QStringLiteral("zzqx"));
-        QTest::qWait(250);
+        ASSERT_TRUE(waitForAnimations());
         expectScreenshot(m_view.get(),
                          QStringLiteral("references_%1_empty").arg(dark ? "dark" : "light"), dark);
     }

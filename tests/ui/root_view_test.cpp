@@ -8,6 +8,7 @@
 #include "ui/screens/content_loading_screen.h"
 
 #include "support/screenshot.h"
+#include "support/settle.h"
 
 #include <QCoro/QCoroTimer>
 #include <QLabel>
@@ -129,7 +130,7 @@ TEST_F(RootViewTest, RetryKeepsTheErrorUntilTheNewAttemptEndsThenShowsHome) {
 
     m_script.release = false;
     QTest::mouseClick(retry, Qt::LeftButton);
-    QTest::qWait(30);
+    ASSERT_TRUE(waitForPostedEvents()); // what the click put off has run
     EXPECT_TRUE(m_container.get(contentCatalogProvider).state().loading);
     EXPECT_TRUE(label(&app, "errorMessage")->isVisible());
 
@@ -160,7 +161,7 @@ TEST_F(RootViewTest, ThemeFollowsTheSettingAndDarkLoadingScreenLooksRight) {
     auto& theme = m_container.get(themeProvider);
     theme.toggle();
     ASSERT_TRUE(waitFor([&] { return theme.current() == ThemeMode::dark; }));
-    QTest::qWait(CorvellApp::themeChangeMs + 100);
+    ASSERT_TRUE(waitForAnimations()); // the theme's cross-fade
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xFF0F1117));
     grabToPng(&app, QStringLiteral("loading_dark_narrow"));
     m_script.outcomes = {QStringLiteral("Exception: The content server could not be reached.")};

@@ -1,6 +1,7 @@
 // The settings screen's content sync card, its refresh dialog and the market-products card,
 // driven against the scriptable back end with a real cache folder and an injected clock.
 
+#include "sync_world_start.h"
 #include "system/content_sync_test_support.h"
 
 #include "core/data/l10n/i18n.h"
@@ -31,8 +32,14 @@ namespace sc = settings_content;
 
 namespace {
 
-QCoro::Task<PreferenceStorePtr> ready(PreferenceStorePtr store) {
-    co_return store;
+// A fetch that keeps count of the fetches still running.
+QCoro::Task<std::optional<Json>> countedFetch(remote_config_http::FetchJson fetch,
+                                              std::shared_ptr<int> running, QUrl url,
+                                              std::chrono::milliseconds timeout) {
+    ++*running;
+    std::optional<Json> value = co_await fetch(std::move(url), timeout);
+    --*running;
+    co_return value;
 }
 
 template <class T> T* shown(QWidget* root, const QString& name) {
@@ -82,26 +89,18 @@ bool focusShows(QWidget* widget) {
 // One start of the application over a world: its preference file, back end and clock.
 class ContentCardsTest : public ::testing::Test {
 protected:
-    void start() {
-        // Retries wait briefly: the only waits of 1,500 ms are the dialog's.
-        w.service.retryDelay = std::chrono::milliseconds(7);
-        const PreferenceStorePtr store = w.folder.reopenPreferences();
-        m_container.overrideProvider(sharedPreferencesProvider, [store](StateContainer&) {
-            return std::make_unique<PreferenceStoreHolder>(
-                [store](StateContainer&) { return ready(store); });
-        });
-        const ContentSyncService service = w.service;
-        m_container.overrideProvider(contentSyncServiceProvider, [service](StateContainer&) {
-            return std::make_unique<ContentSyncServiceHolder>(service);
-        });
-        const ClockPtr clock = w.folder.clock();
-        m_container.overrideProvider(clockProvider, [clock](StateContainer&) {
-            return std::make_unique<ClockHolder>(clock);
-        });
-        auto& catalog = m_container.get(contentCatalogProvider);
-        ASSERT_TRUE(waitUntil([&] { return !catalog.state().loading; }, 60000));
-        waitFor(catalog.syncsSettled(), 60000);
+    ContentCardsTest() {
+        // No request of these tests stalls, and the event loop that builds the screens also
+        // runs the test server: a loaded machine can hold it for seconds, which a short limit
+        // would take for a server that does not answer (and retry).
+        w.service.requestTimeout = std::chrono::seconds(60);
+        w.service.payloadTimeout = std::chrono::seconds(60);
+        w.service.fetchJson = [fetch = w.service.fetchJson, running = m_fetchesRunning](
+                                  QUrl url, std::chrono::milliseconds timeout) {
+            return countedFetch(fetch, running, std::move(url), timeout);
+        };
     }
+    void start() { sync_world::startOver(w, m_container); }
     // Content v1 cached a day ago (no sync due), a market catalogue on the back end, and the
     // application started over it.
     void startWithMarketOnServer() {
@@ -168,6 +167,12 @@ protected:
         }
         return n;
     }
+    // What the steps so far started has ended: what they put off until the next turn has run
+    // (an update check among them), and every request has been answered.
+    void settle() {
+        ASSERT_TRUE(waitForPostedEvents());
+        ASSERT_TRUE(waitUntil([this] { return *m_fetchesRunning == 0; }, 60000));
+    }
     // Clicks the card's refresh button and waits for the refresh to end.
     void refresh() {
         QAbstractButton* refreshButton = button(syncCard(), "syncRefresh");
@@ -179,6 +184,7 @@ protected:
     }
 
     World w;
+    std::shared_ptr<int> m_fetchesRunning = std::make_shared<int>(0);
     StateContainer m_container;
     std::unique_ptr<Router> m_router;
     std::unique_ptr<QWidget> m_view;
@@ -271,17 +277,19 @@ TEST_F(ContentCardsTest, RefreshDialogReportsUpToDateAndClosesItself1500MsLater)
     EXPECT_EQ(shown<QWidget>(syncCard(), QStringLiteral("syncError")), nullptr);
 
     // Nothing known: "Not checked yet"; during the refresh "Connecting…", a progress indicator
-    // instead of the button, and a dialog that Escape does not close. The first request hangs
-    // until it times out, so the refresh is seen while it runs.
+    // instead of the button, and a dialog that Escape does not close. The first request fails
+    // and the clock holds the pause before the second, so the refresh is seen while it runs.
     m_container.get(contentSyncStatusProvider).set(ContentSyncStatus());
     EXPECT_EQ(text(syncCard(), "syncNotChecked"), QStringLiteral("Not checked yet"));
-    w.backend.scriptFaults({TestFault::headNeverComes});
-    w.folder.clock()->holdDelaysOf(RefreshDialog::closeAfterSuccessMs);
+    w.backend.scriptFaults({TestFault::serverError500});
+    const int retryPauseMs = int(w.service.retryDelay.count());
+    w.folder.clock()->holdDelaysOf(retryPauseMs);
     button(syncCard(), "syncRefresh")->click();
     RefreshDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     QApplication::setActiveWindow(dialog); // as the window system does with a modal dialog
-    QTest::qWait(5);
+    ASSERT_TRUE(waitUntil([&] { return w.folder.clock()->heldDelays() == 1; }, 60000))
+        << w.requests();
     auto& catalog = m_container.get(contentCatalogProvider);
     ASSERT_TRUE(catalog.state().loading);
     EXPECT_EQ(text(syncCard(), "syncNotChecked"), QStringLiteral("Connecting…"));
@@ -290,9 +298,12 @@ TEST_F(ContentCardsTest, RefreshDialogReportsUpToDateAndClosesItself1500MsLater)
     EXPECT_EQ(dialog->message(), QStringLiteral("Checking for updates…"));
     EXPECT_EQ(button(dialog, "syncDialogClose"), nullptr);
     QTest::keyClick(dialog, Qt::Key_Escape);
-    QTest::qWait(5);
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(openDialog(), dialog);
     EXPECT_EQ(m_router->currentLocation(), routes::settings());
+    // The pause ends; the second request is answered.
+    w.folder.clock()->holdDelaysOf(RefreshDialog::closeAfterSuccessMs);
+    w.folder.clock()->advanceMs(retryPauseMs);
     ASSERT_TRUE(waitUntil([&] { return !catalog.state().loading; }, 60000));
     QCoreApplication::processEvents();
 
@@ -306,10 +317,10 @@ TEST_F(ContentCardsTest, RefreshDialogReportsUpToDateAndClosesItself1500MsLater)
     grabToPng(dialog, QStringLiteral("sync_dialog_success_en"));
     EXPECT_EQ(w.folder.clock()->heldDelays(), 1);
     w.folder.clock()->advanceMs(RefreshDialog::closeAfterSuccessMs - 1);
-    QTest::qWait(5);
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(openDialog(), dialog) << "closed before 1500 ms";
     w.folder.clock()->advanceMs(1);
-    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }, 1000));
+    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
 
     EXPECT_EQ(text(syncCard(), "syncVersionValue"), QStringLiteral("v1"));
     EXPECT_EQ(text(syncCard(), "syncLastCheckValue"), QStringLiteral("Just now"));
@@ -350,7 +361,9 @@ TEST_F(ContentCardsTest, RefreshDialogShowsTheFailureAndStaysUntilClosed) {
     EXPECT_EQ(button(dialog, "syncDialogClose")->text(),
               i18n::t(QStringLiteral("ui.sync.dialog.close"), QStringLiteral("de")));
     EXPECT_EQ(text(syncCard(), "syncErrorText"), QStringLiteral("Server nicht erreichbar."));
-    QTest::qWait(20);
+    // The test clock ends every delay on the next turn: a dialog that closed itself after a
+    // time would be gone now.
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_TRUE(dialog->isVisible());
     grabToPng(dialog, QStringLiteral("sync_dialog_error_de"));
     QTest::keyClick(dialog, Qt::Key_Escape);
@@ -414,13 +427,12 @@ TEST_F(ContentCardsTest, MarketRemovalShowsRemovingAndNoNotice) {
 // Each opening of the settings screen asks the back end once for a newer catalogue, while the
 // catalogue is installed and the switch is on; a refill of the open screen does not ask again.
 TEST_F(ContentCardsTest, MarketUpdateCheckIsMadeOncePerOpening) {
+    // One request per check, so that the request log counts checks, not attempts.
+    w.service.maxAttempts = 1;
     startWithMarketInstalled();
     setLang(QStringLiteral("en"));
     auto& state = m_container.get(marketProductsDownloadProvider);
     ASSERT_FALSE(state.state().value->updateAvailable());
-    const auto settle = [] {
-        QTest::qWait(30);
-    };
 
     open();
     ASSERT_TRUE(waitUntil([&] { return updateChecks() == 1; }, 20000)) << w.requests();
@@ -444,26 +456,34 @@ TEST_F(ContentCardsTest, MarketUpdateCheckIsMadeOncePerOpening) {
     EXPECT_EQ(marketCard(), nullptr);
     m_router->push(routes::settings());
     ASSERT_TRUE(waitUntil([&] { return updateChecks() == 2; }, 20000)) << w.requests();
-    // A refill in the very turn the screen opens still leaves exactly one check.
+    // Refills in the very turn the screen opens, before the check it puts off until the next
+    // turn has run (a new language and theme show at once), still leave exactly one check.
     m_router->go(routes::home());
     m_router->push(routes::settings());
+    QWidget* opened = marketCard();
+    ASSERT_NE(opened, nullptr);
     m_container.get(languageProvider).setLang(QStringLiteral("tr"));
+    m_container.get(themeProvider).toggle();
+    m_container.get(themeProvider).toggle();
+    ASSERT_NE(marketCard(), opened) << "the screen was not refilled in the turn it opened";
     ASSERT_TRUE(waitUntil([&] { return updateChecks() == 3; }, 20000)) << w.requests();
     settle();
-    EXPECT_EQ(updateChecks(), 3);
+    EXPECT_EQ(updateChecks(), 3) << w.requests();
     setLang(QStringLiteral("en"));
 
     // With the switch off: no controls and no check on opening; turning it on checks.
     waitFor(m_container.get(marketProductsEnabledProvider).setEnabled(false));
     open();
     settle();
-    EXPECT_EQ(updateChecks(), 3);
+    EXPECT_EQ(updateChecks(), 3) << w.requests();
     EXPECT_EQ(shown<QWidget>(marketCard(), QStringLiteral("marketProductsControls")), nullptr);
     QAbstractButton* toggle = button(marketCard(), "marketProductsSwitch");
     ASSERT_NE(toggle, nullptr);
     EXPECT_FALSE(toggle->isChecked());
     toggle->click();
     ASSERT_TRUE(waitUntil([&] { return updateChecks() == 4; }, 20000)) << w.requests();
+    settle();
+    EXPECT_EQ(updateChecks(), 4) << w.requests();
     EXPECT_NE(button(marketCard(), "marketProductsUpdate"), nullptr);
     EXPECT_EQ(w.folder.reopenPreferences()->getBool(QStringLiteral("market_products.enabled")),
               true);
@@ -543,7 +563,7 @@ TEST_F(ContentCardsTest, KeyboardReachesAndWorksEveryControlOfBothCards) {
     EXPECT_TRUE(focusShows(close));
     close->setFocus(Qt::TabFocusReason);
     QTest::keyClick(close, Qt::Key_Enter);
-    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }, 1000));
+    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
     w.folder.clock()->advanceMs(RefreshDialog::closeAfterSuccessMs);
     w.folder.clock()->stopHolding();
 
@@ -587,12 +607,12 @@ TEST_F(ContentCardsTest, Screenshots) {
             setLang(lang);
             for (const int width : {400, 1280}) {
                 QWidget* view = open(width, 1500);
-                QTest::qWait(30);
+                ASSERT_TRUE(waitForAnimations());
                 // The two cards in view.
                 if (auto* scroll = shown<QScrollArea>(view, QStringLiteral("settingsScroll"))) {
                     scroll->ensureWidgetVisible(marketCard(), 0, 24);
                 }
-                QTest::qWait(10);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(view,
                                  QStringLiteral("settings_content_%1_%2_%3")
                                      .arg(dark ? "dark" : "light")

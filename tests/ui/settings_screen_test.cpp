@@ -278,10 +278,10 @@ TEST_F(SettingsScreenTest, Screenshots) {
             setLang(lang);
             for (const int width : {400, 1000}) {
                 QWidget* view = open(width);
-                QTest::qWait(50);
+                ASSERT_TRUE(waitForAnimations());
                 // A card that rebuilds after a sync update is laid out a turn later: wait for it
                 // (a lasting overflow still fails below).
-                waitUntil([view] { return overflowingWidgets(view).isEmpty(); }, 3000);
+                waitUntil([view] { return overflowingWidgets(view).isEmpty(); });
                 expectScreenshot(view,
                                  QStringLiteral("settings_%1_%2_%3")
                                      .arg(dark ? "dark" : "light")
@@ -295,7 +295,7 @@ TEST_F(SettingsScreenTest, Screenshots) {
         // The whole list with its footer, in the narrowest window.
         setLang(QStringLiteral("tr"));
         QWidget* view = open(360, false, 1500);
-        QTest::qWait(50);
+        ASSERT_TRUE(waitForAnimations());
         expectScreenshot(view, QStringLiteral("settings_%1_360_full").arg(dark ? "dark" : "light"),
                          dark);
     }

@@ -70,7 +70,7 @@ protected:
                 }
             }
         }
-        QTest::qWait(50);
+        ASSERT_TRUE(waitForAnimations()); // the result fades in
         settleEvents();
     }
 

@@ -433,7 +433,7 @@ TEST_F(TilesTest, Screenshots) {
             const QPointF at(10, 10);
             QEnterEvent enter(at, at, hovered->mapToGlobal(at));
             QApplication::sendEvent(hovered, &enter);
-            QTest::qWait(200);
+            ASSERT_TRUE(waitForAnimations());
             const QString name = QStringLiteral("tiles_%1_%2")
                                      .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                           QString::fromLatin1(lang));

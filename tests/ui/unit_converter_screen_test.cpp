@@ -1,16 +1,19 @@
 #include "ui/app_router.h"
+#include "ui/kit/number_input_guard.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/screens/unit_converter_screen.h"
 
 #include "kit_fixture.h"
 #include "support/screenshot.h"
+#include "support/wait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -154,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"ure_bun", "", "10", {"mmol/L (Üre)=1.665", "mg/dL (BUN)=4.662"}},
         ConversionCase{"kreatinin", "", "2000", {"μmol/L=176803"}},
         ConversionCase{"kreatinin", "μmol/L", "2000", {"mg/dL=22.62"}},
-        ConversionCase{"albumin", "g/L", "0.5", {"g/dL=0.05"}}));
+        ConversionCase{"albumin", "g/L", "0.5", {"g/dL=0.05"}},
+        // From 1e21 still in fixed-point notation, never "1.8e+22".
+        ConversionCase{
+            "glukoz", "mmol/L", "1000000000000000000000", {"mg/dL=18015999999999997902848"}}));
 
 TEST_F(UnitConverterScreenTest, OpensOnGlucoseInMgPerDlWithTheEmptyView) {
     QWidget* view = open();
@@ -168,6 +174,40 @@ TEST_F(UnitConverterScreenTest, OpensOnGlucoseInMgPerDlWithTheEmptyView) {
               QStringLiteral("Birim dönüştürmek için bir madde seçin ve bir değer girin."));
     EXPECT_EQ(shown<TextLabel>(view, QStringLiteral("substanceUnits"))->text(),
               QStringLiteral("mg/dL · mmol/L"));
+}
+
+// A paste the value field cannot take whole is refused: the field keeps its number, the
+// results stay, and the field shows the unreadable-number mark for a moment.
+TEST_F(UnitConverterScreenTest, APasteTheFieldCannotTakeWholeIsRefusedAndMarked) {
+    setLang(QStringLiteral("en"));
+    open();
+    type(QStringLiteral("100"));
+    ASSERT_EQ(tiles(), QStringList{QStringLiteral("mmol/L=5.551")});
+    const auto mark = [this]() -> QString {
+        auto* label = shown<TextLabel>(m_view.get(), QStringLiteral("valueFieldMark"));
+        return label ? label->text() : QString();
+    };
+    EXPECT_TRUE(mark().isEmpty());
+    for (const char* pasted : {"-175", "abc1e30", "1,5 mmol/L"}) {
+        field()->end(false);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
+        QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field()->text(), QStringLiteral("100")) << pasted;
+        EXPECT_EQ(tiles(), QStringList{QStringLiteral("mmol/L=5.551")}) << pasted;
+        EXPECT_EQ(mark(), QStringLiteral("Not a readable number")) << pasted;
+        EXPECT_TRUE(field()->property("inputWarning").toBool());
+    }
+    EXPECT_TRUE(waitUntil([&] { return mark().isEmpty(); }, NumberInputGuard::markMs + 10000));
+    // A typed sign still does nothing, without a mark; a paste it can take goes in whole.
+    QTest::keyClick(field(), Qt::Key_Minus);
+    EXPECT_EQ(field()->text(), QStringLiteral("100"));
+    QGuiApplication::clipboard()->setText(QStringLiteral(",5"));
+    QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field()->text(), QStringLiteral("100,5"));
+    EXPECT_TRUE(mark().isEmpty());
+    EXPECT_EQ(tiles(), QStringList{QStringLiteral("mmol/L=5.578")});
 }
 
 TEST_F(UnitConverterScreenTest, ATappedCategoryResetsSubstanceAndUnitAndKeepsTheText) {
@@ -271,7 +311,7 @@ TEST_F(UnitConverterScreenTest, CopyWritesValueAndUnitAndHoldsTheCopiedStateForI
     QPointer<QAbstractButton> firstButton(first);
     ASSERT_TRUE(
         waitUntil([&] { return firstButton && firstButton->accessibleDescription().isEmpty(); },
-                  UnitConverterScreen::copiedMs + 2000));
+                  UnitConverterScreen::copiedMs + 10000));
 }
 
 TEST_F(UnitConverterScreenTest, TheAmpersandOfACategoryShowsAsWritten) {
@@ -341,7 +381,7 @@ TEST_F(UnitConverterScreenTest, Screenshots) {
                 QWidget* view = open(width, 800);
                 pickSubstance(QStringLiteral("ure_bun"));
                 type(QStringLiteral("10"));
-                QTest::qWait(250);
+                ASSERT_TRUE(waitForAnimations());
                 expectScreenshot(view,
                                  QStringLiteral("unit_converter_%1_%2_%3")
                                      .arg(dark ? "dark" : "light")
@@ -351,7 +391,7 @@ TEST_F(UnitConverterScreenTest, Screenshots) {
             }
         }
         QWidget* view = open(400, 800);
-        QTest::qWait(250);
+        ASSERT_TRUE(waitForAnimations());
         expectScreenshot(
             view, QStringLiteral("unit_converter_%1_empty").arg(dark ? "dark" : "light"), dark);
     }

@@ -205,17 +205,22 @@ const QList<SubstanceDef>& allSubstances() {
     return table;
 }
 
-QList<SubstanceDef> substancesForCategory(const QString& categoryId) {
+const QList<SubstanceDef>& substancesForCategory(const QString& categoryId) {
+    // One table per category, built with the first call like the whole table: callers hold
+    // references into them as into allSubstances().
+    static const QHash<QString, QList<SubstanceDef>> byCategory = [] {
+        QHash<QString, QList<SubstanceDef>> tables;
+        for (const SubstanceDef& substance : allSubstances()) {
+            tables[substance.category].append(substance);
+        }
+        return tables;
+    }();
+    static const QList<SubstanceDef> none;
     if (categoryId == QLatin1String("all")) {
         return allSubstances();
     }
-    QList<SubstanceDef> matching;
-    for (const SubstanceDef& substance : allSubstances()) {
-        if (substance.category == categoryId) {
-            matching.append(substance);
-        }
-    }
-    return matching;
+    const auto found = byCategory.constFind(categoryId);
+    return found == byCategory.constEnd() ? none : found.value();
 }
 
 const QList<Category>& categories() {

@@ -69,8 +69,9 @@ namespace unit_conversion_data {
 const QList<SubstanceDef>& allSubstances();
 
 // "all" gives allSubstances() itself; another category id the substances of that category in
-// list order (none for an unknown id).
-QList<SubstanceDef> substancesForCategory(const QString& categoryId);
+// list order (none for an unknown id). Each is a table built once and never changed, like
+// allSubstances(): a reference into it stays valid.
+const QList<SubstanceDef>& substancesForCategory(const QString& categoryId);
 
 // One chip of the converter's category bar.
 struct Category {

@@ -11,11 +11,6 @@ namespace unit_converter_text {
 
 namespace {
 
-bool isAccepted(QChar c) {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
-           c == QLatin1Char(',');
-}
-
 int decimalsFor(double magnitude) {
     if (magnitude >= 1000) {
         return 0;
@@ -33,17 +28,6 @@ int decimalsFor(double magnitude) {
 }
 
 } // namespace
-
-QString filterInput(const QString& text) {
-    QString kept;
-    kept.reserve(text.size());
-    for (QChar c : text) {
-        if (isAccepted(c)) {
-            kept.append(c);
-        }
-    }
-    return kept;
-}
 
 std::optional<double> parseInput(const QString& text) {
     static const QRegularExpression pattern =
@@ -66,20 +50,9 @@ QString formatValue(double value) {
     if (value == 0) {
         return QStringLiteral("0");
     }
-    QString text = number_text::formatFixed(value, decimalsFor(std::fabs(value)));
-    if (text.contains(QLatin1Char('e'))) {
-        return text;
-    }
-    if (text.contains(QLatin1Char('.'))) {
-        qsizetype end = text.size();
-        while (end > 0 && text.at(end - 1) == QLatin1Char('0')) {
-            --end;
-        }
-        if (end > 0 && text.at(end - 1) == QLatin1Char('.')) {
-            --end;
-        }
-        text.truncate(end);
-    }
+    // Fixed-point at every magnitude: a large value never turns into an exponent.
+    const QString text = number_text::trimFractionZeros(
+        number_text::formatFixedPoint(value, decimalsFor(std::fabs(value))));
     // A small negative value that rounds to zero shows as zero, not as "-0".
     if (text == QLatin1String("-0")) {
         return QStringLiteral("0");

@@ -6,16 +6,12 @@
 
 #include <optional>
 
-// The texts of the unit converter screen that are pure: what the value field accepts, how its
-// text reads as a number, and how a converted value is written on a result tile.
+// The texts of the unit converter screen that are pure: how its value field's text reads as a
+// number, and how a converted value is written on a result tile.
 namespace unit_converter_text {
 
 // The text shown for a value that is not a number or infinite.
 inline const QString notANumberText = QStringLiteral("—");
-
-// The text with every character outside "0"-"9", "." and "," dropped: what the value field
-// keeps of typed or pasted text (no sign, no exponent, no blanks).
-QString filterInput(const QString& text);
 
 // The number in the field's text, or none. The text is trimmed; empty gives none. Every ","
 // reads as "."; then the whole text must be digits with at most one separator and at least one
@@ -26,8 +22,8 @@ std::optional<double> parseInput(const QString& text);
 // The value for a result tile: "—" for NaN and infinities; "0" for a value that shows as zero
 // (also -0 and tiny negatives); otherwise fixed decimals by magnitude (|v| ≥ 1000: 0, ≥ 100: 1,
 // ≥ 10: 2, ≥ 1: 3, below 1: 4), rounded from the exact binary value with ties away from zero,
-// then trailing zeros and a bare point removed. Values of 1e21 and more keep their exponent
-// form untouched ("1.2e+210").
+// then trailing zeros and a bare point removed. Always in fixed-point notation, also from 1e21
+// ("1000000000000000000000"; the field's 24 characters keep results below 1e28).
 QString formatValue(double value);
 
 // The results for the field's text in `fromUnitId`: none for a blank or unreadable text or a

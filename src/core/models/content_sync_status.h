@@ -58,6 +58,11 @@ public:
     const std::optional<QDateTime>& nextCheckAt() const { return m_nextCheckAt; }
     // The sync replaced a previously stored content version with another one.
     bool newContentAvailable() const { return m_newContentAvailable; }
+    // No downloaded content is in use because getting it failed: nothing cached, no content
+    // version, and a failure (a first start whose download did not come through).
+    bool downloadFailedWithoutContent() const {
+        return !m_hasCache && !m_contentVersion && m_errorCode.has_value();
+    }
 
     // A copy with only the next check time replaced.
     ContentSyncStatus copyWith(std::optional<QDateTime> nextCheckAt) const {

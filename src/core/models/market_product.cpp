@@ -35,11 +35,15 @@ const QUrl& MarketProduct::sourceSiteBase() {
     return base;
 }
 
+bool MarketProduct::isSlug(const QString& text) {
+    static const QRegularExpression pattern =
+        text_rules::wholeTextPattern(QStringLiteral("[\\p{L}\\p{N},_-]+"));
+    return text_rules::matchesWhole(pattern, text);
+}
+
 std::optional<QUrl> MarketProduct::sourceUrl() const {
-    static const QRegularExpression plainSlug =
-        text_rules::wholeTextPattern(QStringLiteral("[A-Za-z0-9,_-]+"));
     const QString slug = sourceSlug();
-    if (!text_rules::matchesWhole(plainSlug, slug)) {
+    if (!isSlug(slug)) {
         return std::nullopt;
     }
     const QUrl& base = sourceSiteBase();
@@ -47,12 +51,15 @@ std::optional<QUrl> MarketProduct::sourceUrl() const {
     if (path.endsWith(u'/')) {
         path.chop(1);
     }
+    // Letters beyond ASCII travel as their UTF-8 bytes, percent-encoded, like "," does.
     path += QStringLiteral("/v/") + QString::fromLatin1(QUrl::toPercentEncoding(slug)) + u'/';
     QUrl url = base;
     url.setPath(path, QUrl::StrictMode);
-    // Whatever the slug held, the address must still name the site itself.
+    // Whatever the slug held, the address must still name the site itself, with the slug as
+    // the one segment after "/v/".
     if (!url.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
-        url.port() != base.port() || url.scheme() != QStringLiteral("https")) {
+        url.port() != base.port() || url.scheme() != QStringLiteral("https") ||
+        url.path(QUrl::FullyEncoded) != path) {
         return std::nullopt;
     }
     return url;

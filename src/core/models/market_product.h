@@ -35,9 +35,12 @@ public:
     // The stored slug, else the id without its "mp_" prefix.
     QString sourceSlug() const;
     // The product's page on the outside drug-catalogue site: the site's base address, "/v/",
-    // the slug as one percent-encoded path segment and "/". None when the slug is not a plain
-    // slug (letters a-z and A-Z, digits, ",", "_", "-") or the address would leave the site.
+    // the slug as one percent-encoded path segment (UTF-8 for letters beyond ASCII) and "/".
+    // None when the slug is not a slug (isSlug) or the address would leave the site.
     std::optional<QUrl> sourceUrl() const;
+
+    // True for a slug: one or more Unicode letters and digits, ",", "_" and "-".
+    static bool isSlug(const QString& text);
 
     // The https base address of the outside drug-catalogue site.
     static const QUrl& sourceSiteBase();

@@ -210,8 +210,12 @@ QString ChecklistSession::copyNotice(const QString& lang) const {
     if (unassessed == 0) {
         return i18n::t(QStringLiteral("assistantUi.epicrisisCopied"), lang);
     }
+    // One finding takes the singular ("1 item not assessed."); Turkish keeps one form after a
+    // number, so its two texts are the same.
     return QString::number(unassessed) + QLatin1Char(' ') +
-           i18n::t(QStringLiteral("assistantUi.unassessedWarning"), lang);
+           i18n::t(unassessed == 1 ? QStringLiteral("assistantUi.unassessedWarningOne")
+                                   : QStringLiteral("assistantUi.unassessedWarning"),
+                   lang);
 }
 
 } // namespace checklist_view

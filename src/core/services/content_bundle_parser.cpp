@@ -63,12 +63,6 @@ const QRegularExpression& barcodePattern() {
     return pattern;
 }
 
-const QRegularExpression& slugPattern() {
-    static const QRegularExpression pattern =
-        text_rules::wholeTextPattern(QStringLiteral("[\\p{L}\\p{N},_-]+"));
-    return pattern;
-}
-
 const QRegularExpression& linkMarkup() {
     static const QRegularExpression pattern(QStringLiteral("\\[([^\\]]+)\\]\\([^)]*\\)"));
     return pattern;
@@ -485,7 +479,7 @@ MarketProduct parseMarketProduct(const Json& entry) {
              QStringLiteral(" has no source slug after \"mp_\"."));
     }
     std::optional<QString> sourceSlug = trimmedOptional(entry, "sourceSlug");
-    if (sourceSlug && !text_rules::matchesWhole(slugPattern(), *sourceSlug)) {
+    if (sourceSlug && !MarketProduct::isSlug(*sourceSlug)) {
         fail(QStringLiteral("Invalid slug ") + quoted(*sourceSlug) + QStringLiteral(" at ") +
              quoted(joinPath(p, "sourceSlug")) + QLatin1Char('.'));
     }

@@ -1,6 +1,7 @@
 #include "core/services/drug_list_view.h"
 
 #include "core/data/l10n/i18n.h"
+#include "core/text/display_text.h"
 #include "core/text/inline_links.h"
 
 #include <QHash>
@@ -158,15 +159,24 @@ DrugCardView cardView(const Drug& drug, const QString& lang) {
     const auto key = [&drug](const char* field) {
         return QStringLiteral("drugs.") + drug.id() + QLatin1Char('.') + QLatin1String(field);
     };
-    DrugCardView view;
-    view.name = i18n::tFallback(key("genericName"), drug.genericName(), lang);
-    if (!drug.brandNames().isEmpty()) {
-        view.brandTag = drug.brandNames().first();
-    }
-    view.detailLine = i18n::tFallbackPlain(key("subcategory"), drug.subcategory(), lang) +
-                      QStringLiteral(" \u00B7 ") + categoryLabel(drug.category(), lang);
+    // Every text is cut to the length of a line before the card measures it: the card shows
+    // one line of each (two of the indications).
+    const auto line = [](const QString& text) {
+        return display_text::cut(text, display_text::lineLength);
+    };
     // The card shows no link pills: a link reads as its label.
-    view.indications = i18n::tFallbackPlain(key("indications"), drug.indications(), lang);
+    const auto plainLine = [&line](const QString& text) {
+        return line(i18n::plainText(display_text::cutLinked(text, display_text::lineLength)));
+    };
+    DrugCardView view;
+    view.name = line(i18n::tFallback(key("genericName"), drug.genericName(), lang));
+    if (!drug.brandNames().isEmpty()) {
+        view.brandTag = line(drug.brandNames().first());
+    }
+    view.detailLine =
+        line(plainLine(i18n::tFallback(key("subcategory"), drug.subcategory(), lang)) +
+             QStringLiteral(" \u00B7 ") + line(categoryLabel(drug.category(), lang)));
+    view.indications = plainLine(i18n::tFallback(key("indications"), drug.indications(), lang));
     view.color = drugColor(drug.category());
     view.route = drugRoute(drug.id()).value_or(QString());
     return view;

@@ -77,7 +77,8 @@ struct HeaderView {
 };
 HeaderView headerView(qsizetype drugCount, const QString& lang);
 
-// What a drug card shows, all plain text.
+// What a drug card shows, all plain text, each cut with "…" to the length of a line
+// (display_text::lineLength) before anything measures it.
 struct DrugCardView {
     QString name;        // translated generic name
     QString brandTag;    // the first brand name, empty without one

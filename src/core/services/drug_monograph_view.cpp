@@ -2,6 +2,7 @@
 
 #include "core/data/drug_search.h"
 #include "core/data/l10n/i18n.h"
+#include "core/text/display_text.h"
 #include "core/text/inline_links.h"
 #include "core/text/text_rules.h"
 
@@ -64,17 +65,38 @@ std::optional<QString> pregnancyTag(const Drug& drug) {
     return std::nullopt;
 }
 
+namespace {
+
+// A translated field as one plain line: cut before its links are reduced, and after.
+QString plainLine(const QString& text) {
+    return display_text::cut(
+        i18n::plainText(display_text::cutLinked(text, display_text::lineLength)),
+        display_text::lineLength);
+}
+
+} // namespace
+
 QString titleLine(const Drug& drug, const QString& lang) {
-    QString line = i18n::tFallbackPlain(drugKey(drug, "genericName"), drug.genericName(), lang);
+    QString line =
+        plainLine(i18n::tFallback(drugKey(drug, "genericName"), drug.genericName(), lang));
     if (!drug.brandNames().isEmpty()) {
-        line +=
-            QStringLiteral(" (") + drug.brandNames().join(QStringLiteral(", ")) + QLatin1Char(')');
+        // Names past the length of the line are cut off below anyway: they are not joined.
+        QStringList brands;
+        qsizetype length = line.size();
+        for (const QString& brand : drug.brandNames()) {
+            if (length > display_text::lineLength) {
+                break;
+            }
+            brands.append(display_text::cut(brand, display_text::lineLength));
+            length += brands.last().size() + 2;
+        }
+        line += QStringLiteral(" (") + brands.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
-    return line;
+    return display_text::cut(line, display_text::lineLength);
 }
 
 QString subtitleLine(const Drug& drug, const QString& lang) {
-    return i18n::tFallbackPlain(drugKey(drug, "subcategory"), drug.subcategory(), lang);
+    return plainLine(i18n::tFallback(drugKey(drug, "subcategory"), drug.subcategory(), lang));
 }
 
 SectionColors sectionColors(SectionKind kind, const QString& pregnancyTag) {
@@ -194,22 +216,30 @@ QList<MarketProduct> productsOfDrug(const QList<MarketProduct>& catalogProducts,
 std::optional<MarketSectionView> marketSection(const Drug& drug, bool marketEnabled,
                                                const QList<MarketProduct>& products,
                                                const QString& lang) {
-    if (!marketEnabled || products.isEmpty()) {
+    if (!marketEnabled) {
+        return std::nullopt;
+    }
+    // A product whose id is no content id has no page to open: it is neither shown nor counted,
+    // so the rows, the "N more" line and "See all (n)" always speak of the same products.
+    QList<MarketProduct> openable;
+    for (const MarketProduct& product : products) {
+        if (marketProductRoute(product.id())) {
+            openable.append(product);
+        }
+    }
+    if (openable.isEmpty()) {
         return std::nullopt;
     }
     MarketSectionView view;
     view.title = i18n::tFallback(QStringLiteral("ui.marketProductsForDrug"),
                                  QStringLiteral("Piyasadaki Ürünler"), lang);
-    const QList<MarketProduct> ordered = orderedMarketProducts(drug.brandNames(), products);
-    for (qsizetype i = 0; i < ordered.size() && view.rows.size() < kMarketRowsShown; ++i) {
+    const QList<MarketProduct> ordered = orderedMarketProducts(drug.brandNames(), openable);
+    for (qsizetype i = 0; i < ordered.size() && i < kMarketRowsShown; ++i) {
         const MarketProduct& product = ordered.at(i);
-        const std::optional<QString> route = marketProductRoute(product.id());
-        if (!route) {
-            continue;
-        }
-        view.rows.append({product.brandName(), product.atcCode(), *route});
+        view.rows.append({display_text::cut(product.brandName(), display_text::lineLength),
+                          product.atcCode(), *marketProductRoute(product.id())});
     }
-    const qsizetype total = products.size();
+    const qsizetype total = ordered.size();
     if (total > kMarketRowsShown) {
         view.moreText = QString::number(total - kMarketRowsShown) + QLatin1Char(' ') +
                         i18n::tFallback(QStringLiteral("ui.marketProductsMore"),

@@ -61,7 +61,8 @@ struct Section {
 std::optional<QString> pregnancyTag(const Drug& drug);
 
 // First app-bar line: the translated plain generic name, then " (" + brand names joined with
-// ", " + ")" when there are any. Second line: the translated plain subcategory.
+// ", " + ")" when there are any. Second line: the translated plain subcategory. Each is cut
+// with "…" to the length of a line (display_text::lineLength).
 QString titleLine(const Drug& drug, const QString& lang);
 QString subtitleLine(const Drug& drug, const QString& lang);
 
@@ -109,8 +110,9 @@ struct MarketSectionView {
 // The number of product rows the section shows at most.
 inline constexpr int kMarketRowsShown = 5;
 
-// The market section, or nothing when the switch is off or the drug has no products.
-// `products` are the drug's products in the order of the market index.
+// The market section, or nothing when the switch is off or the drug has no products that a
+// row can open. `products` are the drug's products in the order of the market index; one
+// whose id is no content id (marketProductRoute gives none) is left out of rows and counts.
 std::optional<MarketSectionView> marketSection(const Drug& drug, bool marketEnabled,
                                                const QList<MarketProduct>& products,
                                                const QString& lang);

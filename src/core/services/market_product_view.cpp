@@ -2,6 +2,7 @@
 
 #include "core/data/l10n/i18n.h"
 #include "core/data/market_product_groups.h"
+#include "core/text/display_text.h"
 
 namespace market_product_view {
 
@@ -43,11 +44,11 @@ QString DrugBanner::text() const {
 }
 
 DrugBanner drugBanner(const ContentCatalog* catalog, const QString& drugId, qsizetype count) {
-    DrugBanner banner{drugId, count};
+    DrugBanner banner{display_text::cut(drugId, display_text::lineLength), count};
     if (catalog != nullptr) {
         for (const Drug& drug : catalog->drugs()) {
             if (drug.id() == drugId) {
-                banner.name = drug.genericName();
+                banner.name = display_text::cut(drug.genericName(), display_text::lineLength);
                 break;
             }
         }
@@ -78,7 +79,10 @@ Detail detail(const ContentCatalog* catalog, const QString& id, const QString& l
         return page;
     }
     page.product = *product;
-    page.title = product->brandName();
+    page.brandName = display_text::cut(product->brandName(), display_text::lineLength);
+    page.activeIngredient =
+        display_text::cut(product->activeIngredient(), display_text::lineLength);
+    page.title = page.brandName;
 
     if (!product->atcCode().isEmpty()) {
         page.fields.append(

@@ -31,7 +31,8 @@ ListTexts listTexts(const QString& lang);
 QString countLine(qsizetype count, const QString& lang);
 
 // The drug banner of a list opened for one drug: the generic name of the first catalog drug
-// with that id as stored (untranslated), else the id itself; then " · " and the count.
+// with that id as stored (untranslated), else the id itself, cut to the length of a line;
+// then " · " and the count.
 struct DrugBanner {
     QString name;
     qsizetype count = 0;
@@ -62,7 +63,10 @@ struct Detail {
     bool backAlwaysToList = false;
     QString backFallbackRoute; // "/market-products"
 
-    // Found only.
+    // Found only. The brand name and the active ingredient as shown (cut to the length of a
+    // line, display_text::lineLength; the product keeps them whole).
+    QString brandName;
+    QString activeIngredient; // may be empty
     QList<Field> fields;
     bool hasMonograph = false; // linked drug present in the catalog
     QString monographRoute;    // "/drugs/<linked id>" when hasMonograph

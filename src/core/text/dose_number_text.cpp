@@ -13,18 +13,9 @@ QString formatDoseNumber(double value, const QString& lang, int decimals, bool w
         return QStringLiteral("\u2014");
     }
     const double shown = std::fabs(value) < std::pow(10.0, -decimals) ? 0.0 : value;
-    QString text = number_text::formatFixed(shown, decimals);
-    // Only digits after a decimal point are trimmed: a whole-number text keeps its zeros.
-    if (decimals > 0 && text.contains(QLatin1Char('.'))) {
-        qsizetype end = text.size();
-        while (end > 0 && text.at(end - 1) == QLatin1Char('0')) {
-            --end;
-        }
-        if (end > 0 && text.at(end - 1) == QLatin1Char('.')) {
-            --end;
-        }
-        text.truncate(end);
-    }
+    // Only the digits of a fraction are trimmed: a whole number and an exponent (from 1e21 the
+    // number comes in exponent form, "1.5e+30") keep their zeros.
+    QString text = number_text::trimFractionZeros(number_text::formatFixed(shown, decimals));
     if (withSign && shown > 0) {
         text.prepend(QLatin1Char('+'));
     }

@@ -13,7 +13,8 @@ namespace dose_number_text {
 //   - "—" for an infinity or not-a-number;
 //   - a value whose magnitude is below 10^-decimals counts as 0, so no "-0" is ever shown;
 //   - exactly `decimals` decimals from the exact binary value, halves away from zero, then
-//     trailing zeros and a bare decimal point removed (6.300 -> "6.3", 10.000 -> "10");
+//     trailing zeros and a bare decimal point removed (6.300 -> "6.3", 10.000 -> "10"); from
+//     1e21 the exponent form of formatFixed, whose exponent keeps its zeros ("1.5e+30");
 //   - with `withSign`, a "+" before a value above 0 (a negative value keeps its minus, zero
 //     has no sign);
 //   - a decimal comma for every language but "en".

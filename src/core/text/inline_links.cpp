@@ -93,6 +93,17 @@ QList<Segment> parse(const QString& text) {
     return segments;
 }
 
+qsizetype linkLengthAt(const QString& text, qsizetype position) {
+    constexpr qsizetype window = 4096;
+    if (position < 0 || position >= text.size() || text.at(position) != QLatin1Char('[')) {
+        return 0;
+    }
+    const QStringView view = QStringView(text).mid(position, window);
+    const QRegularExpressionMatch match = linkPattern().match(
+        view, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    return match.hasMatch() ? match.capturedLength() : 0;
+}
+
 std::optional<QString> routeFor(const QString& reference) {
     const std::optional<QString> target = targetOf(reference);
     if (!target || !isValidTarget(*target)) {

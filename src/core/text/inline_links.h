@@ -41,6 +41,11 @@ struct Segment {
 // (none when the text is empty).
 QList<Segment> parse(const QString& text);
 
+// The length of the link mark-up that begins at `position` of the text, or 0 when no link begins
+// there. Only a link of at most 4096 characters is seen, so a text that opens a bracket and
+// never closes it costs no more.
+qsizetype linkLengthAt(const QString& text, qsizetype position);
+
 // The route that a link opens, or nothing: a reference without ":" or with an invalid target,
 // or a type outside the table. Gate and calculator checks are the caller's.
 std::optional<QString> routeFor(const QString& reference);

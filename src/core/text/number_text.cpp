@@ -84,8 +84,37 @@ QString formatFixed(double x, int decimals) {
     if (std::fabs(x) >= 1e21) {
         return plainNumber(x);
     }
+    return formatFixedPoint(x, decimals);
+}
+
+QString formatFixedPoint(double x, int decimals) {
+    if (!std::isfinite(x)) {
+        return nonFiniteText(x);
+    }
     // Qt's conversion is exact: it rounds the binary value itself, ties away from zero.
     return QString::number(x, 'f', decimals);
+}
+
+QString trimFractionZeros(const QString& text) {
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0) {
+        return text;
+    }
+    qsizetype fractionEnd = text.indexOf(QLatin1Char('e'), point);
+    if (fractionEnd < 0) {
+        fractionEnd = text.indexOf(QLatin1Char('E'), point);
+    }
+    if (fractionEnd < 0) {
+        fractionEnd = text.size();
+    }
+    qsizetype end = fractionEnd;
+    while (end > point + 1 && text.at(end - 1) == QLatin1Char('0')) {
+        --end;
+    }
+    if (end == point + 1) {
+        end = point;
+    }
+    return text.left(end) + text.mid(fractionEnd);
 }
 
 QString plainNumber(double x) {

@@ -19,7 +19,18 @@ public:
 // x with exactly `decimals` digits after the point, from the exact binary value, halves away
 // from zero: formatFixed(2.5, 0) == "3", formatFixed(1.005, 2) == "1.00". NaN gives "NaN",
 // infinities "Infinity" and "-Infinity".
+// Magnitudes from 1e21 come in the plain exponent form instead ("1.5e+30"), digits as short as
+// reading back needs.
 QString formatFixed(double x, int decimals);
+
+// As formatFixed, but in fixed-point notation at every magnitude:
+// formatFixedPoint(1e21, 0) == "1000000000000000000000".
+QString formatFixedPoint(double x, int decimals);
+
+// A number text without the trailing zeros of its fraction, and then without a bare decimal
+// point: "6.300" -> "6.3", "10.000" -> "10", "1.50e+30" -> "1.5e+30". Only a fraction loses
+// zeros: a whole number ("100") and an exponent ("1.5e+30", "1e+20") keep theirs.
+QString trimFractionZeros(const QString& text);
 
 // The shortest decimal that reads back to x. Whole values get ".0" ("5.0"); exponent form below
 // 1e-6 and from 1e21 in magnitude ("1e-7", "1.5e+21"); "NaN", "Infinity", "-Infinity", "-0.0".

@@ -65,10 +65,12 @@ protected:
 
     QCoro::Task<T> build() override {
         QPointer<AsyncHolderBase> self(this);
+        // Taken before the wait: a holder that goes away meanwhile takes its members with it.
+        T fallback = m_fallback;
         const PreferenceStorePtr store =
             co_await this->container().get(sharedPreferencesProvider).future();
         if (!self) {
-            co_return m_fallback;
+            co_return fallback;
         }
         co_return stored(*store);
     }

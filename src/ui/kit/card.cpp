@@ -225,12 +225,63 @@ void ClickableCard::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
 }
 
-bool ClickableCard::event(QEvent* event) {
-    if (event->type() == QEvent::ChildAdded) {
-        // The card takes every click on it; its texts and icons never do.
-        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
-            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+namespace {
+
+// Marks the widgets that the card made transparent, so that it only ever clears its own marks.
+const char* const passiveMark = "clickableCardPassive";
+
+// A control takes clicks of its own: a button (another card, a switch, a link) or anything that
+// takes the keyboard focus (a field, a menu, a list).
+bool isControl(const QWidget* widget) {
+    return qobject_cast<const QAbstractButton*>(widget) || widget->focusPolicy() != Qt::NoFocus;
+}
+
+// Makes `widget` transparent to the mouse when nothing inside it is a control, so that a click
+// on a text or an icon reaches the card; a control, and every box that holds one, keeps taking
+// its own clicks. Returns whether `widget` is or holds a control.
+bool passClicksToCard(QWidget* widget) {
+    bool holdsControl = isControl(widget);
+    for (QObject* object : widget->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && passClicksToCard(child)) {
+            holdsControl = true;
         }
+    }
+    if (!holdsControl) {
+        if (!widget->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+            widget->setProperty(passiveMark, true);
+        }
+    } else if (widget->property(passiveMark).toBool()) {
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        widget->setProperty(passiveMark, QVariant());
+    }
+    return holdsControl;
+}
+
+} // namespace
+
+void ClickableCard::passClicksFromPassiveChildren() {
+    for (QObject* object : children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow()) {
+            passClicksToCard(child);
+        }
+    }
+}
+
+bool ClickableCard::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+    case QEvent::LayoutRequest:
+        // The card takes the clicks on its texts and icons; the controls inside it take their
+        // own. A child is fully built when it is polished; a control added deeper later asks
+        // for a new layout.
+        passClicksFromPassiveChildren();
+        break;
+    default:
+        break;
     }
     return QAbstractButton::event(event);
 }

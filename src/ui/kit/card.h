@@ -72,7 +72,8 @@ private:
 
 // A card that is a real button: Tab reaches it (Qt::TabFocus) and shows the focus ring; a click,
 // Space or Enter activates it (clicked()). Hovered and pressed, it takes a faint tint of the
-// text colour. Its children never take the clicks meant for it.
+// text colour. A click on its texts, icons and the boxes that hold them is a click on the card;
+// a control inside it (a button, a switch, a field) takes its own clicks.
 class ClickableCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -93,6 +94,7 @@ protected:
 
 private:
     void init();
+    void passClicksFromPassiveChildren();
 
     Card::LookFor m_lookFor = nullptr;
     CardLook m_look;

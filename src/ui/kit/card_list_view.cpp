@@ -1,5 +1,6 @@
 #include "ui/kit/card_list_view.h"
 
+#include "core/text/display_text.h"
 #include "ui/kit/card.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/text_lines.h"
@@ -91,7 +92,8 @@ CardGeometry cardGeometry(const QStyleOptionViewItem& option, const QModelIndex&
                                        text_lines::LongWords::breakAnywhere);
         g.detailHeight = 4 + g.detail.size() * QFontMetricsF(italic).height();
     }
-    const QString mark = index.data(card_list::markRole).toString();
+    const QString mark =
+        display_text::cut(index.data(card_list::markRole).toString(), display_text::lineLength);
     double markHeight = 0;
     QSizeF markSize;
     if (!mark.isEmpty()) {
@@ -128,8 +130,9 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->setFont(font);
         painter->setPen(kind == Kind::header ? theme.primary
                                              : AppTheme::withOpacity(theme.onSurface, 0.6));
-        const QString text = kind == Kind::header ? index.data(Qt::DisplayRole).toString().toUpper()
-                                                  : index.data(Qt::DisplayRole).toString();
+        const QString shown =
+            display_text::cut(index.data(Qt::DisplayRole).toString(), display_text::lineLength);
+        const QString text = kind == Kind::header ? shown.toUpper() : shown;
         const QRectF box = QRectF(option.rect).adjusted(4, 0, -4, -4);
         painter->drawText(box, Qt::AlignLeft | Qt::AlignBottom,
                           QFontMetrics(font).elidedText(text, Qt::ElideRight, int(box.width())));
@@ -161,7 +164,8 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
     // The badge pill, then the faded line beside it.
     double lineX = x;
-    const QString badge = index.data(card_list::badgeRole).toString();
+    const QString badge =
+        display_text::cut(index.data(card_list::badgeRole).toString(), display_text::lineLength);
     if (!badge.isEmpty()) {
         const QFont badgeFont = sized(option.font, badgeSize, QFont::ExtraBold);
         const QFontMetricsF metrics(badgeFont);
@@ -176,7 +180,8 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           metrics.elidedText(badge, Qt::ElideRight, pill.width() - 10));
         lineX += pillWidth + 8;
     }
-    const QString subtitle = index.data(card_list::subtitleRole).toString();
+    const QString subtitle =
+        display_text::cut(index.data(card_list::subtitleRole).toString(), display_text::lineLength);
     const double rest = x + g.textWidth - lineX;
     if (!subtitle.isEmpty() && rest > 8) {
         const QFont small = sized(option.font, smallSize, QFont::Normal);
@@ -233,10 +238,11 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->setPen(faded);
         const QRectF textBox(textLeft, g.mark.top(), g.mark.right() - 8 - textLeft,
                              g.mark.height());
-        painter->drawText(
-            textBox, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(markFont).elidedText(index.data(card_list::markRole).toString(),
-                                               Qt::ElideRight, textBox.width()));
+        painter->drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetricsF(markFont).elidedText(
+                              display_text::cut(index.data(card_list::markRole).toString(),
+                                                display_text::lineLength),
+                              Qt::ElideRight, textBox.width()));
     }
     if (linked) {
         const QRectF mark(g.box.right() - cardPadding - 20, g.box.top() + cardPadding + 8, 20, 20);

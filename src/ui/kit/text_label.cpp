@@ -1,5 +1,6 @@
 #include "ui/kit/text_label.h"
 
+#include "core/text/display_text.h"
 #include "ui/kit/text_lines.h"
 
 #include <QEvent>
@@ -30,8 +31,9 @@ QStringList breakLines(const QString& text, const QFont& font, double width, Tex
 
 } // namespace
 
-TextLabel::TextLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) {
-    setAccessibleName(text);
+TextLabel::TextLabel(const QString& text, QWidget* parent)
+    : QWidget(parent), m_text(display_text::cut(text, display_text::proseLength)) {
+    setAccessibleName(m_text);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -40,11 +42,12 @@ TextLabel::TextLabel(const QString& text, QWidget* parent) : QWidget(parent), m_
 }
 
 void TextLabel::setText(const QString& text) {
-    if (text == m_text) {
+    const QString shown = display_text::cut(text, display_text::proseLength);
+    if (shown == m_text) {
         return;
     }
-    m_text = text;
-    setAccessibleName(text);
+    m_text = shown;
+    setAccessibleName(m_text);
     relayout();
 }
 
@@ -126,8 +129,14 @@ bool TextLabel::isElided() const {
 }
 
 int TextLabel::heightForWidth(int width) const {
-    const qsizetype lines = std::max<qsizetype>(1, linesFor(width).size());
-    return int(std::ceil(double(lines) * lineSpacing()));
+    // Layouts ask again and again for the same width: the answer is kept until the text, the
+    // rules or the font change (relayout).
+    if (width != m_heightWidth) {
+        const qsizetype lines = std::max<qsizetype>(1, linesFor(width).size());
+        m_height = int(std::ceil(double(lines) * lineSpacing()));
+        m_heightWidth = width;
+    }
+    return m_height;
 }
 
 QSize TextLabel::sizeHint() const {
@@ -153,6 +162,7 @@ QSize TextLabel::minimumSizeHint() const {
 }
 
 void TextLabel::relayout() {
+    m_heightWidth = -1;
     m_lines = linesFor(width());
     updateGeometry();
     update();

@@ -26,6 +26,7 @@ public:
 
     explicit TextLabel(const QString& text = QString(), QWidget* parent = nullptr);
 
+    // The text as shown: cut with "…" to display_text::proseLength characters.
     QString text() const { return m_text; }
     void setText(const QString& text);
     Wrap wrap() const { return m_wrap; }
@@ -76,6 +77,8 @@ private:
     double m_lineHeight = 0;
     QColor m_color;
     QStringList m_lines;
+    mutable int m_heightWidth = -1;
+    mutable int m_height = 0;
 };
 
 // The one way screens and panels make a text label: plain text in a text style of the theme

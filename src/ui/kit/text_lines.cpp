@@ -1,5 +1,7 @@
 #include "ui/kit/text_lines.h"
 
+#include "core/text/display_text.h"
+
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <QTextOption>
@@ -12,15 +14,26 @@ namespace {
 const QString ellipsis = QStringLiteral("\u2026");
 } // namespace
 
-QStringList wrapped(const QString& text, const QFont& font, double width, int maxLines,
+QStringList wrapped(const QString& whole, const QFont& font, double width, int maxLines,
                     LongWords longWords) {
     QStringList lines;
-    if (text.isEmpty()) {
+    if (whole.isEmpty()) {
         return lines;
     }
+    // No line holds more than a line's length of characters: a text of any length is cut to
+    // what its lines can show before it is laid out.
+    const QString text = display_text::cut(whole, maxLines > 0 ? maxLines * display_text::lineLength
+                                                               : display_text::proseLength);
     const QFontMetricsF metrics(font);
     width = std::max(width, 1.0);
+    // With a limit, one line past it tells that the text goes on: the rest is never laid out.
+    const auto enough = [&lines, maxLines] {
+        return maxLines > 0 && lines.size() > maxLines;
+    };
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        if (enough()) {
+            break;
+        }
         QTextLayout layout(paragraph, font);
         QTextOption option;
         option.setWrapMode(longWords == LongWords::breakAnywhere
@@ -29,7 +42,7 @@ QStringList wrapped(const QString& text, const QFont& font, double width, int ma
         layout.setTextOption(option);
         layout.beginLayout();
         bool any = false;
-        while (true) {
+        while (!enough()) {
             QTextLine line = layout.createLine();
             if (!line.isValid()) {
                 break;

@@ -19,7 +19,9 @@ enum class LongWords {
 
 // The text broken at blanks into lines no wider than `width`; line breaks in the text start new
 // lines. With maxLines above 0, at most that many lines, the last one cut with "…" when the text
-// goes on. Nothing for an empty text; a width below 1 counts as 1.
+// goes on. Nothing for an empty text; a width below 1 counts as 1. The text is first cut to the
+// display length its lines can show (display_text), so a text of any length costs what a page
+// costs.
 QStringList wrapped(const QString& text, const QFont& font, double width, int maxLines = 0,
                     LongWords longWords = LongWords::elide);
 

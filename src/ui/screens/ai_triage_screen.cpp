@@ -9,6 +9,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/clock_provider.h"
@@ -147,7 +148,7 @@ private:
 class ExampleChip : public TapButton {
 public:
     ExampleChip(const QString& text, QWidget* parent) : TapButton(parent) {
-        setText(text);
+        kit::setButtonText(this, text);
         setAccessibleName(text);
         setCursor(Qt::PointingHandCursor);
         QFont f = AppTheme::fontWithPixelSize(font(), 13);
@@ -553,7 +554,7 @@ class ClearButton : public TapButton {
 public:
     ClearButton(const QString& text, QWidget* parent) : TapButton(parent) {
         setObjectName(QStringLiteral("aiHistoryClear"));
-        setText(text);
+        kit::setButtonText(this, text);
         setAccessibleName(text);
         setCursor(Qt::PointingHandCursor);
         QFont f = AppTheme::fontWithPixelSize(font(), 13);
@@ -895,13 +896,16 @@ public:
                 .arg(theme.readableOn(theme.primary, theme.surface).name(),
                      AppTheme::withOpacity(theme.primary, 0.08).name(QColor::HexArgb),
                      theme.focusRing().name(QColor::HexArgb));
-        auto* policy = new QPushButton(i18n::t(QStringLiteral("ai.privacy.policy"), lang));
+        auto* policy =
+            new QPushButton(kit::mnemonicFree(i18n::t(QStringLiteral("ai.privacy.policy"), lang)));
         policy->setObjectName(QStringLiteral("aiConsentPolicy"));
         policy->setStyleSheet(textButton);
-        auto* cancel = new QPushButton(i18n::t(QStringLiteral("ai.privacy.cancel"), lang));
+        auto* cancel =
+            new QPushButton(kit::mnemonicFree(i18n::t(QStringLiteral("ai.privacy.cancel"), lang)));
         cancel->setObjectName(QStringLiteral("aiConsentCancel"));
         cancel->setStyleSheet(textButton);
-        auto* accept = new QPushButton(i18n::t(QStringLiteral("ai.privacy.accept"), lang));
+        auto* accept =
+            new QPushButton(kit::mnemonicFree(i18n::t(QStringLiteral("ai.privacy.accept"), lang)));
         accept->setObjectName(QStringLiteral("aiConsentAccept"));
         accept->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; background: %2; border: 2px solid %2; "
@@ -1039,7 +1043,7 @@ void AiTriageScreen::fill() {
     auto* back =
         new CircleIconButton(QStringLiteral("arrow_back"), buttonFill, Qt::white, 40, header);
     back->setObjectName(QStringLiteral("aiBack"));
-    back->setToolTip(QStringLiteral("Back"));
+    kit::setToolTip(back, QStringLiteral("Back"));
     back->setAccessibleName(QStringLiteral("Back"));
     connect(back, &QAbstractButton::clicked, this, [this] { goBack(); });
     top->addWidget(back);
@@ -1047,8 +1051,9 @@ void AiTriageScreen::fill() {
     auto* historyButton =
         new CircleIconButton(QStringLiteral("history"), buttonFill, Qt::white, 40, header);
     historyButton->setObjectName(QStringLiteral("aiHistoryButton"));
-    historyButton->setToolTip(i18n::t(QStringLiteral("ai.history.tooltip"), language));
-    historyButton->setAccessibleName(historyButton->toolTip());
+    const QString historyText = i18n::t(QStringLiteral("ai.history.tooltip"), language);
+    kit::setToolTip(historyButton, historyText);
+    historyButton->setAccessibleName(historyText);
     connect(historyButton, &QAbstractButton::clicked, this, [this] { openHistorySheet(); });
     top->addWidget(historyButton);
     h->addLayout(top);
@@ -1095,8 +1100,9 @@ void AiTriageScreen::fill() {
     auto* send = new CircleIconButton(QStringLiteral("arrow_upward"), theme.primary,
                                       theme.onPrimary, 40, bar);
     send->setObjectName(QStringLiteral("aiSend"));
-    send->setToolTip(i18n::t(QStringLiteral("ai.submit"), language));
-    send->setAccessibleName(send->toolTip());
+    const QString sendText = i18n::t(QStringLiteral("ai.submit"), language);
+    kit::setToolTip(send, sendText);
+    send->setAccessibleName(sendText);
     connect(send, &QAbstractButton::clicked, this, [this] { submit(m_question); });
     b->addWidget(send, 0, Qt::AlignBottom);
     h->addWidget(bar);

@@ -5,6 +5,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/header_image_provider.h"
 #include "ui/kit/card.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/system_clipboard.h"
@@ -92,7 +93,7 @@ class StateButton : public TapButton {
 public:
     StateButton(const QString& text, FindingState state, bool highlighted)
         : m_state(state), m_highlighted(highlighted) {
-        setText(text);
+        kit::setButtonText(this, text);
         setAccessibleName(text);
         setAccessibleDescription(highlighted ? QStringLiteral("selected") : QString());
         setCursor(Qt::PointingHandCursor);
@@ -620,8 +621,8 @@ void AssistantChecklistScreen::fill() {
         m_copyButton->setCursor(Qt::PointingHandCursor);
         connect(m_copyButton, &QPushButton::clicked, this, [this] { copyFindings(); });
     }
-    m_copyButton->setText(i18n::t(QStringLiteral("assistantUi.copyEpicrisis"), language)
-                              .replace(QLatin1Char('&'), QStringLiteral("&&")));
+    kit::setButtonText(m_copyButton,
+                       i18n::t(QStringLiteral("assistantUi.copyEpicrisis"), language));
     m_copyButton->setIcon(material_icon::icon(QStringLiteral("content_paste"), 20, Qt::white));
     m_copyButton->setIconSize(QSize(20, 20));
     m_copyButton->setFont(AppTheme::fontWithPixelSize(font(), 14));

@@ -5,6 +5,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -75,8 +76,8 @@ private:
 
 // A flat text button with a look given by a style sheet; "&" stays a character.
 QPushButton* makeButton(const QString& text, const QString& icon, const QColor& iconColor) {
-    auto* button = new QPushButton(material_icon::icon(icon, 18, iconColor),
-                                   QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    auto* button =
+        new QPushButton(material_icon::icon(icon, 18, iconColor), kit::mnemonicFree(text));
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(18, 18));
     button->setMinimumHeight(44);
@@ -183,8 +184,8 @@ QWidget* AssistantWizardScreen::buildBand() {
     counter->setObjectName(QStringLiteral("wizardCounter"));
     row->addWidget(counter, 1, Qt::AlignVCenter);
     if (m_session->showsRestartLink()) {
-        auto* link = new QPushButton(i18n::t(QStringLiteral("assistantUi.restart"), language)
-                                         .replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto* link = new QPushButton(
+            kit::mnemonicFree(i18n::t(QStringLiteral("assistantUi.restart"), language)));
         link->setObjectName(QStringLiteral("wizardRestartLink"));
         link->setCursor(Qt::PointingHandCursor);
         link->setFlat(true);

@@ -6,6 +6,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/page_max_width.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -108,7 +109,7 @@ void AssistantsScreen::fill() {
     auto* back = new QToolButton;
     back->setObjectName(QStringLiteral("assistantsBack"));
     const QString backText = i18n::t(QStringLiteral("ui.backHome"), language);
-    back->setToolTip(backText);
+    kit::setToolTip(back, backText);
     back->setAccessibleName(backText);
     back->setCursor(Qt::PointingHandCursor);
     back->setFocusPolicy(Qt::TabFocus);
@@ -170,6 +171,7 @@ void AssistantsScreen::fill() {
         rebuildList();
     });
     topColumn->addWidget(m_search);
+    topColumn->addWidget(makeContentDownloadNotice(QMargins()));
 
     const QColor stripFill =
         AppTheme::over(AppTheme::withOpacity(theme.primary, 0.04), theme.pageBackground);

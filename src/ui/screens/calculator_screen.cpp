@@ -11,6 +11,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/clock_provider.h"
@@ -65,8 +66,9 @@ public:
         const QString action =
             i18n::t(favorite ? QStringLiteral("ui.removeFav") : QStringLiteral("ui.addFav"), lang);
         setAccessibleName(action);
-        setToolTip(action + QStringLiteral(" (") +
-                   CalcCard::favoriteKey().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        kit::setToolTip(this, action + QStringLiteral(" (") +
+                                  CalcCard::favoriteKey().toString(QKeySequence::NativeText) +
+                                  QLatin1Char(')'));
     }
 
 protected:
@@ -255,7 +257,7 @@ void CalculatorScreen::buildNotFound() {
     column->addWidget(message);
     auto* home =
         new QPushButton(material_icon::icon(QStringLiteral("home_outlined"), 18, theme.onPrimary),
-                        i18n::t(QStringLiteral("ui.backHome"), language), card);
+                        kit::mnemonicFree(i18n::t(QStringLiteral("ui.backHome"), language)), card);
     home->setObjectName(QStringLiteral("backHomeButton"));
     home->setProperty("filled", true);
     home->setCursor(Qt::PointingHandCursor);
@@ -343,11 +345,11 @@ void CalculatorScreen::rebuildTexts() {
     const AppTheme& theme = this->theme();
 
     auto* buttons = m_buttons->findChild<QPushButton*>(QStringLiteral("calculateButton"));
-    buttons->setText(i18n::t(QStringLiteral("ui.calculate"), language));
+    kit::setButtonText(buttons, i18n::t(QStringLiteral("ui.calculate"), language));
     buttons->setIcon(
         material_icon::icon(QStringLiteral("calculate_outlined"), 18, theme.onPrimary));
     auto* reset = m_buttons->findChild<QPushButton*>(QStringLiteral("resetButton"));
-    reset->setText(i18n::t(QStringLiteral("ui.reset"), language));
+    kit::setButtonText(reset, i18n::t(QStringLiteral("ui.reset"), language));
     reset->setIcon(material_icon::icon(QStringLiteral("refresh_rounded"), 18, theme.primary));
 
     clearLayout(m_descSlot->layout());
@@ -913,7 +915,8 @@ void CalculatorScreen::openLinkedSummary() {
                       styled(12, QFont::Normal, theme.mutedOn(theme.pageBackground), true),
                       TextLabel::Wrap::wrapAnywhere));
     }
-    auto* proceed = new QPushButton(i18n::t(QStringLiteral("ui.continue"), language));
+    auto* proceed =
+        new QPushButton(kit::mnemonicFree(i18n::t(QStringLiteral("ui.continue"), language)));
     proceed->setObjectName(QStringLiteral("summaryContinue"));
     proceed->setProperty("filled", true);
     proceed->setCursor(Qt::PointingHandCursor);

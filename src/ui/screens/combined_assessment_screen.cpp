@@ -10,6 +10,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/page_max_width.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/router.h"
@@ -487,8 +488,7 @@ void CombinedAssessmentScreen::refresh() {
         }
     }
     m_appliedLang = code;
-    m_calcAll->setText(
-        i18n::t(QStringLiteral("ui.calcAll"), code).replace('&', QStringLiteral("&&")));
+    kit::setButtonText(m_calcAll, i18n::t(QStringLiteral("ui.calcAll"), code));
     m_calcAll->setIcon(material_icon::icon(QStringLiteral("calculate"), 20, theme.onPrimary));
     m_calcAll->setStyleSheet(filledButtonStyle(theme));
     rebuildResults();

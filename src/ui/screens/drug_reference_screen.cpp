@@ -195,6 +195,7 @@ QWidget* DrugReferenceScreen::buildTop(const QString& lang) {
     search->setObjectName(QStringLiteral("drugsSearch"));
     searchLayout->addWidget(search);
     column->addWidget(searchRow);
+    column->addWidget(makeContentDownloadNotice());
 
     m_chipHost = new QWidget(top);
     auto* chipLayout = new QVBoxLayout(m_chipHost);

@@ -7,6 +7,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -44,7 +45,7 @@ class SectionHeader : public TapButton {
 public:
     SectionHeader(QString title, QString icon, QColor color, bool expanded)
         : m_icon(std::move(icon)), m_color(std::move(color)), m_turn(expanded ? 0.0 : 1.0) {
-        setText(std::move(title));
+        kit::setButtonText(this, title);
         setAccessibleName(text());
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -356,7 +357,7 @@ void FlowchartDetailScreen::fill() {
     auto* jump = new JumpButton;
     jump->setObjectName(QStringLiteral("flowchartJumpButton"));
     const QString jumpText = i18n::t(QStringLiteral("flowchartFields.jumpToSection"), language);
-    jump->setToolTip(jumpText);
+    kit::setToolTip(jump, jumpText);
     jump->setAccessibleName(jumpText);
     connect(jump, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = buildJumpMenu();
@@ -530,7 +531,7 @@ QWidget* FlowchartDetailScreen::buildSource(const detail::DetailView& view) {
     auto* button = new ClickableCard(look);
     button->setObjectName(QStringLiteral("flowchartSourceLink"));
     button->setAccessibleName(view.sourceText.isEmpty() ? *view.sourceUrl : view.sourceText);
-    button->setToolTip(*view.sourceUrl);
+    kit::setToolTip(button, *view.sourceUrl);
     button->setCursor(Qt::PointingHandCursor);
     button->column()->setContentsMargins(2, 2, 2, 2);
     auto* row = new QHBoxLayout;
@@ -619,10 +620,8 @@ QMenu* FlowchartDetailScreen::buildJumpMenu() {
     }
     const detail::DetailView view = detail::detailView(*flowchart, lang());
     for (const detail::JumpMenuItem& item : detail::jumpMenuItems(view, m_flags)) {
-        QString label = item.title;
-        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* action =
-            menu->addAction(jumpItemIcon(QColor::fromRgba(item.color), item.checked), label);
+        QAction* action = menu->addAction(jumpItemIcon(QColor::fromRgba(item.color), item.checked),
+                                          kit::mnemonicFree(item.title));
         action->setData(item.section);
         const int index = item.section;
         connect(action, &QAction::triggered, this, [this, index] { jumpTo(index); });

@@ -1,5 +1,6 @@
 #include "ui/screens/flowchart_pieces.h"
 
+#include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
 
 #include <QEasingCurve>
@@ -23,7 +24,7 @@ CategoryPill::CategoryPill(QString text, QColor accent, QWidget* parent)
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setFixedHeight(int(pillHeight));
     setAccessibleName(m_text);
-    setToolTip(m_text);
+    kit::setToolTip(this, m_text);
 }
 
 QFont CategoryPill::pillFont() const {

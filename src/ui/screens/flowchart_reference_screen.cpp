@@ -7,6 +7,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -163,7 +164,7 @@ ClickableCard* makeCard(const ClinicalFlowchart& flowchart, const QString& lang,
     auto* card = new ClickableCard(cardLook(color, theme));
     card->setObjectName(QStringLiteral("flowchartCard_") + view.id);
     card->setAccessibleName(view.title);
-    card->setToolTip(view.title);
+    kit::setToolTip(card, view.title);
     card->column()->setContentsMargins(16, 12, 12, 12);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
@@ -296,6 +297,7 @@ void FlowchartReferenceScreen::fill() {
     searchRow->setContentsMargins(16, 12, 16, 4);
     searchRow->addWidget(search);
     column->addWidget(searchBox);
+    column->addWidget(makeContentDownloadNotice());
 
     m_chipValues = list_view::categoryChips(catalogFlowcharts(container()));
     m_chips.clear();

@@ -5,6 +5,7 @@
 #include "system/providers/search_provider.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_lines.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -176,6 +177,7 @@ GlobalSearchScreen::GlobalSearchScreen(StateContainer& container, Router& router
     bandColumn->addWidget(new PageMaxWidth(m_chipHost));
     bandColumn->addWidget(new Hairline(0.5, band));
     column->addWidget(band);
+    column->addWidget(new PageMaxWidth(makeContentDownloadNotice()));
 
     m_stack = new QStackedWidget;
     m_stack->setObjectName(QStringLiteral("globalSearchStack"));
@@ -232,8 +234,9 @@ void GlobalSearchScreen::fill() {
     options.bottom = new Hairline(0.6);
     CorAppBar* appBar = makeAppBar(new SearchTitle(bar), options, false);
     if (QWidget* back = appBar->backButton()) {
-        back->setToolTip(i18n::t(QStringLiteral("ui.back"), lang));
-        back->setAccessibleName(back->toolTip());
+        const QString backText = i18n::t(QStringLiteral("ui.back"), lang);
+        kit::setToolTip(back, backText);
+        back->setAccessibleName(backText);
     }
     setAppBar(appBar);
 

@@ -13,6 +13,7 @@
 #include "ui/kit/modal_backdrop.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
@@ -235,7 +236,7 @@ class TonalButton : public TapButton {
 public:
     TonalButton(const AppTheme& theme, QString icon, QString label, QWidget* parent = nullptr)
         : TapButton(parent), m_theme(theme), m_icon(std::move(icon)), m_label(std::move(label)) {
-        setText(QString(m_label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        kit::setButtonText(this, m_label);
         setAccessibleName(m_label);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
@@ -376,9 +377,8 @@ public:
         auto* buttons = new QHBoxLayout();
         buttons->setSpacing(8);
         buttons->addStretch(1);
-        auto* later = new QPushButton(i18n::t(QStringLiteral("newContent.later"), lang)
-                                          .replace(QLatin1Char('&'), QStringLiteral("&&")),
-                                      this);
+        auto* later = new QPushButton(
+            kit::mnemonicFree(i18n::t(QStringLiteral("newContent.later"), lang)), this);
         later->setObjectName(QStringLiteral("newContentLater"));
         later->setCursor(Qt::PointingHandCursor);
         later->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
@@ -391,9 +391,8 @@ public:
                                       colorText(AppTheme::withOpacity(theme.primary, 0.08)),
                                       colorText(theme.focusRing())));
         m_later = later;
-        auto* update = new QPushButton(i18n::t(QStringLiteral("newContent.updateNow"), lang)
-                                           .replace(QLatin1Char('&'), QStringLiteral("&&")),
-                                       this);
+        auto* update = new QPushButton(
+            kit::mnemonicFree(i18n::t(QStringLiteral("newContent.updateNow"), lang)), this);
         update->setObjectName(QStringLiteral("newContentUpdateNow"));
         update->setCursor(Qt::PointingHandCursor);
         update->setDefault(true);
@@ -699,8 +698,9 @@ QWidget* HomeScreen::buildNarrowAppBar(const QString& lang, bool dark) {
 
     auto* search = new SearchIconButton(bar);
     search->setObjectName(QStringLiteral("homeSearchButton"));
-    search->setToolTip(i18n::t(QStringLiteral("ui.searchPlaceholder"), lang));
-    search->setAccessibleName(search->toolTip());
+    const QString searchText = i18n::t(QStringLiteral("ui.searchPlaceholder"), lang);
+    kit::setToolTip(search, searchText);
+    search->setAccessibleName(searchText);
     Router* router = &this->router();
     connect(search, &QAbstractButton::clicked, search,
             [router] { router->push(routes::search()); });
@@ -774,12 +774,13 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // 1. The section links.
+    // 1. The section links, and the AI assistant's entry (on the narrow form it stands alone).
     if (wide) {
         column->addWidget(
             new SectionNavRow(visibleNavDestinations(gateActive(), marketProductsEnabled()), lang,
                               &router(), sections));
     }
+    column->addWidget(new AssistantEntryRow(lang, wide, &router(), sections));
 
     // 2. Clinical conditions.
     auto* combined = new TonalButton(theme, QStringLiteral("add_task"),

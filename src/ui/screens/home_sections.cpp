@@ -10,6 +10,7 @@
 #include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
@@ -88,7 +89,7 @@ public:
         : TapButton(parent), m_theme(theme), m_title(std::move(title)),
           m_accent(std::move(accent)) {
         setObjectName(QStringLiteral("flowchartRow"));
-        setText(QString(m_title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        kit::setButtonText(this, m_title);
         setAccessibleName(m_title);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(40);
@@ -371,12 +372,17 @@ constexpr double navPressedScale = 0.97;
 } // namespace
 
 SectionNavButton::SectionNavButton(QString label, QString icon, QColor accent, QWidget* parent)
-    : TapButton(parent), m_label(std::move(label)), m_icon(std::move(icon)),
-      m_accent(std::move(accent)) {
+    : SectionNavButton(std::move(label), QString(), std::move(icon), std::move(accent), parent) {}
+
+SectionNavButton::SectionNavButton(QString label, QString subtitle, QString icon, QColor accent,
+                                   QWidget* parent)
+    : TapButton(parent), m_label(std::move(label)), m_subtitle(std::move(subtitle)),
+      m_icon(std::move(icon)), m_accent(std::move(accent)) {
     setObjectName(QStringLiteral("sectionNavButton"));
-    setText(QString(m_label).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    setToolTip(m_label);
+    kit::setButtonText(this, m_label);
+    kit::setToolTip(this, m_label);
     setAccessibleName(m_label);
+    setAccessibleDescription(m_subtitle);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFixedHeight(cardHeight + navRoomTop + navRoomBottom);
@@ -497,8 +503,27 @@ void SectionNavButton::paintEvent(QPaintEvent*) {
     const int left = int(tile.right()) + 8;
     const QRect textBox(left, int(card.top()), std::max(0, int(card.right()) - 10 - left),
                         int(card.height()));
-    drawLines(painter, textBox, text_lines::elided(m_label, labelFont, textBox.width(), 2),
-              Qt::AlignLeft);
+    if (m_subtitle.isEmpty()) {
+        drawLines(painter, textBox, text_lines::elided(m_label, labelFont, textBox.width(), 2),
+                  Qt::AlignLeft);
+    } else {
+        QFont subtitleFont = font();
+        subtitleFont.setPixelSize(12);
+        const QStringList title = text_lines::elided(m_label, labelFont, textBox.width(), 1);
+        const QStringList second = text_lines::elided(m_subtitle, subtitleFont, textBox.width(), 1);
+        const int titleHeight = QFontMetrics(labelFont).height();
+        const int secondHeight = QFontMetrics(subtitleFont).height();
+        const int top = textBox.top() + (textBox.height() - titleHeight - 2 - secondHeight) / 2;
+        drawLines(painter, QRect(textBox.left(), top, textBox.width(), titleHeight), title,
+                  Qt::AlignLeft);
+        painter.setFont(subtitleFont);
+        painter.setPen(theme.readableOn(
+            AppTheme::over(AppTheme::withOpacity(theme.onSurface, 0.65), theme.surface),
+            theme.surface));
+        drawLines(painter,
+                  QRect(textBox.left(), top + titleHeight + 2, textBox.width(), secondHeight),
+                  second, Qt::AlignLeft);
+    }
     paintFocus(painter, card, radius);
 }
 
@@ -540,6 +565,28 @@ SectionNavRow::SectionNavRow(const QList<NavDestination>& destinations, const QS
         m_buttons.append(button);
         m_paths.append(path);
     }
+}
+
+// ---- AssistantEntryRow ----
+
+AssistantEntryRow::AssistantEntryRow(const QString& lang, bool belowLinks, Navigator* navigator,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("assistantEntryRow"));
+    auto* layout = new QHBoxLayout(this);
+    // As in the link row: the card stands 16 from the edges; under the links 8 below them.
+    layout->setContentsMargins(16 - navRoomSide, (belowLinks ? 8 : 16) - navRoomTop,
+                               16 - navRoomSide, std::max(0, 4 - navRoomBottom));
+    m_button = new SectionNavButton(i18n::t(QStringLiteral("ai.home.cardTitle"), lang),
+                                    i18n::t(QStringLiteral("ai.home.cardSubtitle"), lang),
+                                    QStringLiteral("auto_awesome"), QColor::fromRgba(accent), this);
+    m_button->setObjectName(QStringLiteral("assistantEntry"));
+    connect(m_button, &QAbstractButton::clicked, m_button, [navigator] {
+        if (navigator) {
+            navigator->navigate(Navigation::pushTo(routes::ai()));
+        }
+    });
+    layout->addWidget(m_button, 1);
 }
 
 // ---- calculator tiles ----
@@ -680,8 +727,9 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
         closeButton->setIconSize(QSize(20, 20));
         closeButton->setFixedSize(36, 36);
         closeButton->setCursor(Qt::PointingHandCursor);
-        closeButton->setToolTip(i18n::t(QStringLiteral("ui.sync.dialog.close"), m_lang));
-        closeButton->setAccessibleName(closeButton->toolTip());
+        const QString closeText = i18n::t(QStringLiteral("ui.sync.dialog.close"), m_lang);
+        kit::setToolTip(closeButton, closeText);
+        closeButton->setAccessibleName(closeText);
         closeButton->setStyleSheet(
             QStringLiteral(
                 "QPushButton { border: none; background: transparent; border-radius: 18px; }"
@@ -698,12 +746,17 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
     column->addWidget(header);
     column->addWidget(divider(theme, this));
 
-    // Related flowcharts.
-    if (!m_condition.flowchartIds.isEmpty()) {
+    // Related flowcharts: those the catalog holds (a row for any other would open nothing).
+    QList<std::pair<QString, QString>> flowcharts; // id, title
+    for (const QString& flowchartId : m_condition.flowchartIds) {
+        if (const std::optional<QString> shown = flowchartTitle(flowchartId)) {
+            flowcharts.append({flowchartId, *shown});
+        }
+    }
+    if (!flowcharts.isEmpty()) {
         column->addWidget(
             sectionLabel(theme, i18n::t(QStringLiteral("ui.relatedFlowcharts"), m_lang), this));
-        for (const QString& flowchartId : m_condition.flowchartIds) {
-            const QString shownTitle = flowchartTitle(flowchartId);
+        for (const auto& [flowchartId, shownTitle] : flowcharts) {
             auto* row = new FlowchartRow(theme, shownTitle, accent, this);
             connect(row, &QAbstractButton::clicked, this, [this, flowchartId] {
                 QPointer<Router> target = m_router;
@@ -786,34 +839,29 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
     refreshEvaluate();
 }
 
-QString ConditionSheet::flowchartTitle(const QString& flowchartId) const {
+std::optional<QString> ConditionSheet::flowchartTitle(const QString& flowchartId) const {
     // The title the flowchart list shows: the content's translation, else the flowchart's own
-    // (Turkish) title. A flowchart the catalog lacks is listed under the title the tables give
-    // it, else under its id.
+    // (Turkish) title, else its id. None for a flowchart the catalog lacks.
     const std::optional<ContentCatalogPtr> catalog =
         m_container.get(contentCatalogProvider).state().value;
-    if (catalog && *catalog) {
-        for (const ClinicalFlowchart& flowchart : (*catalog)->flowcharts()) {
-            if (flowchart.id() != flowchartId) {
-                continue;
-            }
-            // A translation that reads blank gives way to the flowchart's own title.
-            for (const QString& text :
-                 {flowchart_list_view::cardView(flowchart, m_lang).title, flowchart.title()}) {
-                const QString title = i18n::plainText(text).trimmed();
-                if (!title.isEmpty()) {
-                    return title;
-                }
-            }
-            break;
+    if (!catalog || !*catalog) {
+        return std::nullopt;
+    }
+    for (const ClinicalFlowchart& flowchart : (*catalog)->flowcharts()) {
+        if (flowchart.id() != flowchartId) {
+            continue;
         }
+        // A translation that reads blank gives way to the flowchart's own title.
+        for (const QString& text :
+             {flowchart_list_view::cardView(flowchart, m_lang).title, flowchart.title()}) {
+            const QString title = i18n::plainText(text).trimmed();
+            if (!title.isEmpty()) {
+                return title;
+            }
+        }
+        return flowchartId;
     }
-    const QString key = QStringLiteral("flowcharts.") + flowchartId + QStringLiteral(".title");
-    const QString looked = i18n::t(key, m_lang);
-    if (looked != key && !looked.trimmed().isEmpty()) {
-        return i18n::plainText(looked).trimmed();
-    }
-    return flowchartId;
+    return std::nullopt;
 }
 
 QStringList ConditionSheet::calculatorIds() const {
@@ -855,9 +903,9 @@ void ConditionSheet::setTicked(const QString& calcId, bool ticked) {
 }
 
 void ConditionSheet::refreshEvaluate() {
-    m_evaluate->setText(i18n::t(QStringLiteral("ui.combinedScore"), m_lang)
-                            .replace(QLatin1Char('&'), QStringLiteral("&&")) +
-                        QStringLiteral(" (") + QString::number(m_ticked.size()) + QLatin1Char(')'));
+    kit::setButtonText(m_evaluate, i18n::t(QStringLiteral("ui.combinedScore"), m_lang) +
+                                       QStringLiteral(" (") + QString::number(m_ticked.size()) +
+                                       QLatin1Char(')'));
     m_evaluate->setEnabled(!m_ticked.isEmpty());
 }
 

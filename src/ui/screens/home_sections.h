@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QPushButton;
@@ -74,11 +75,16 @@ class SectionNavButton : public TapButton {
     Q_OBJECT
 public:
     SectionNavButton(QString label, QString icon, QColor accent, QWidget* parent = nullptr);
+    // With a second line under the label (one line each, cut with an ellipsis); the second
+    // line is also the accessible description.
+    SectionNavButton(QString label, QString subtitle, QString icon, QColor accent,
+                     QWidget* parent = nullptr);
 
     static constexpr int cardHeight = 64;
     static constexpr int motionMs = 140;
 
     QString label() const { return m_label; }
+    QString subtitle() const { return m_subtitle; }
     QString iconName() const { return m_icon; }
     QColor accent() const { return m_accent; }
     bool isHovered() const { return m_hovered; }
@@ -98,6 +104,7 @@ private:
     void setFlags(bool hovered, bool pressed);
 
     QString m_label;
+    QString m_subtitle;
     QString m_icon;
     QColor m_accent;
     bool m_hovered = false;
@@ -125,6 +132,24 @@ public:
 private:
     QList<SectionNavButton*> m_buttons;
     QStringList m_paths;
+};
+
+// The entry of the AI assistant in the look of the section links, one across the whole width:
+// its title and what it does; a tap (or Space or Enter) opens "/ai" on top of the home screen,
+// so that going back returns there. It stands under the section links on the wide layouts and
+// first on the narrow one.
+class AssistantEntryRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr quint32 accent = 0xFF2B6CB0;
+
+    AssistantEntryRow(const QString& lang, bool belowLinks, Navigator* navigator,
+                      QWidget* parent = nullptr);
+
+    SectionNavButton* button() const { return m_button; }
+
+private:
+    SectionNavButton* m_button = nullptr;
 };
 
 // A calculator tile of the home screen: a tap opens the calculator, its star toggles the
@@ -192,7 +217,7 @@ public:
 
 private:
     void refreshEvaluate();
-    QString flowchartTitle(const QString& flowchartId) const;
+    std::optional<QString> flowchartTitle(const QString& flowchartId) const;
 
     StateContainer& m_container;
     QPointer<Router> m_router;

@@ -8,6 +8,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -155,7 +156,7 @@ public:
         m_icon = dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode");
         const QString label =
             i18n::t(dark ? QStringLiteral("ui.lightMode") : QStringLiteral("ui.darkMode"), lang);
-        setText(label);
+        kit::setButtonText(this, label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
         m_font = font();
@@ -203,7 +204,7 @@ public:
         : QAbstractButton(parent), m_theme(theme) {
         setObjectName(QStringLiteral("iosGateSiteButton"));
         const QString label = i18n::t(QStringLiteral("iosGate.openSite"), lang);
-        setText(label);
+        kit::setButtonText(this, label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(56);
@@ -262,7 +263,7 @@ public:
     GateNavCard(const GateNavItem& item, bool dark, QWidget* parent)
         : QAbstractButton(parent), m_item(item), m_dark(dark) {
         setObjectName(QStringLiteral("iosGateNav_") + item.route.mid(1));
-        setText(item.label);
+        kit::setButtonText(this, item.label);
         setAccessibleName(item.label);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -4,6 +4,8 @@
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/plain_text.h"
+#include "ui/kit/selectable_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -16,17 +18,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
 // The market accent of the header tile.
 const QColor marketAccent = QColor(QRgb(0xFF805AD5));
-
-QString escapedForButton(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 // A rounded, lightly tinted box with a 20-pixel icon and the text beside it.
 QWidget* noticeCard(const QString& objectName, const QString& icon, const QString& text,
@@ -140,14 +137,20 @@ void MarketProductDetailScreen::fill() {
                          Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    TextLabel* brand = makeTextLabel(product.brandName(), theme.titleLarge, TextLabel::Tone::title);
+    // The brand name and the field values are selectable text: a pharmacist copies a barcode.
+    SelectableText* brand =
+        makeSelectableText(page.brandName, theme.titleLarge.in(theme.titleText));
     brand->setObjectName(QStringLiteral("marketProductBrand"));
     names->addWidget(brand);
-    if (!product.activeIngredient().isEmpty()) {
+    if (!page.activeIngredient.isEmpty()) {
         TextLabel* ingredient =
-            makeTextLabel(product.activeIngredient(), theme.bodyMedium, TextLabel::Tone::muted);
+            makeTextLabel(page.activeIngredient, theme.bodyMedium, TextLabel::Tone::muted);
         ingredient->setObjectName(QStringLiteral("marketProductIngredient"));
-        names->addWidget(ingredient);
+        // In line with the brand name, whose text stands inside the room of its focus ring.
+        auto* inset = new QHBoxLayout;
+        inset->setContentsMargins(SelectableText::ringRoom, 0, SelectableText::ringRoom, 0);
+        inset->addWidget(ingredient);
+        names->addLayout(inset);
     }
     headerRow->addLayout(names, 1);
     column->addWidget(header);
@@ -168,13 +171,21 @@ void MarketProductDetailScreen::fill() {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("marketProductField_%1").arg(i));
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 10, 0, 10);
-        line->setSpacing(12);
+        // The value's text stands inside the room of its focus ring: the row gives that room
+        // back, and the label moves down to the value's first line.
+        const int ring = SelectableText::ringRoom;
+        line->setContentsMargins(0, 10 - ring, 0, 10 - ring);
+        line->setSpacing(12 - ring);
         TextLabel* label = makeTextLabel(field.label, theme.bodySmall, TextLabel::Tone::muted);
         label->setFixedWidth(labelColumnWidth);
-        line->addWidget(label, 0, Qt::AlignTop);
-        TextLabel* value = makeTextLabel(field.value, theme.bodyMedium, TextLabel::Tone::title,
-                                         TextLabel::Wrap::wrapAnywhere);
+        auto* labelBox = new QVBoxLayout;
+        labelBox->setContentsMargins(0, ring, 0, 0);
+        labelBox->addWidget(label);
+        labelBox->addStretch(1);
+        line->addLayout(labelBox);
+        SelectableText* value =
+            makeSelectableText(field.value, theme.bodyMedium.in(theme.titleText));
+        value->setObjectName(QStringLiteral("marketProductFieldValue"));
         if (field.tabularFigures) {
             QFont font = value->font();
             font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -217,20 +228,33 @@ void MarketProductDetailScreen::fill() {
                                  QStringLiteral("inventory_2"), page.disclaimer,
                                  AppTheme::accent(Accent::neutral), theme));
 
-    // 5. The outside page.
-    auto* source =
-        new QPushButton(material_icon::icon(QStringLiteral("open_in_new"), 18,
-                                            theme.readableOn(theme.primary, theme.pageBackground)),
-                        escapedForButton(page.sourceLabel));
+    // 5. The outside page: a text button at the start of the column whose label wraps, so a
+    // long translated label never widens the page.
+    // Without an address (a slug that is no slug) the button is there but greyed and inert.
+    const QColor sourceInk = m_sourceUrl ? theme.readableOn(theme.primary, theme.pageBackground)
+                                         : theme.mutedOn(theme.pageBackground);
+    CardLook sourceLook;
+    sourceLook.fill = Qt::transparent;
+    sourceLook.border = Qt::transparent;
+    sourceLook.borderWidth = 0;
+    sourceLook.radius = 8;
+    auto* source = new ClickableCard(sourceLook);
     source->setObjectName(QStringLiteral("marketProductSource"));
-    source->setFlat(true);
-    QPalette sourcePalette = source->palette();
-    sourcePalette.setColor(QPalette::ButtonText,
-                           theme.readableOn(theme.primary, theme.pageBackground));
-    source->setPalette(sourcePalette);
+    kit::setButtonText(source, page.sourceLabel);
+    source->setAccessibleName(page.sourceLabel);
     source->setCursor(Qt::PointingHandCursor);
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->setContentsMargins(6, 6, 8, 6);
+    sourceRow->setSpacing(6);
+    sourceRow->addWidget(material_icon::makeLabel(QStringLiteral("open_in_new"), 18, sourceInk), 0,
+                         Qt::AlignTop);
+    TextLabel* sourceText = makeTextLabel(page.sourceLabel, theme.bodyMedium.in(sourceInk));
+    sourceText->setObjectName(QStringLiteral("marketProductSourceText"));
+    sourceRow->addWidget(sourceText, 1);
+    source->column()->setContentsMargins(0, 0, 0, 0);
+    source->column()->addLayout(sourceRow);
     source->setEnabled(m_sourceUrl.has_value());
-    connect(source, &QPushButton::clicked, this, &MarketProductDetailScreen::openSource);
+    connect(source, &QAbstractButton::clicked, this, &MarketProductDetailScreen::openSource);
     column->addWidget(source, 0, Qt::AlignLeft);
 
     // 6. Footer.

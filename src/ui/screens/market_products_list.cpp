@@ -1,8 +1,10 @@
 #include "ui/screens/market_products_list.h"
 
 #include "core/data/market_product_groups.h"
+#include "core/text/display_text.h"
 #include "ui/kit/card.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/screens/market_products_model.h"
 #include "ui/theme/app_theme.h"
 
@@ -32,6 +34,11 @@ QFont fontOf(double pixels, QFont::Weight weight) {
     QFont font = AppTheme::fontWithPixelSize(AppTheme::baseFont(), pixels);
     font.setWeight(weight);
     return font;
+}
+
+// A text of the card cut to the length of a line before it is measured.
+QString shownLine(const QString& text) {
+    return display_text::cut(text, display_text::lineLength);
 }
 
 QFont brandFont() {
@@ -195,8 +202,8 @@ void MarketProductsDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         painter->setPen(theme.titleText);
         painter->drawText(QRectF(parts.texts.left(), y, parts.texts.width(), brandHeight),
                           Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(brand).elidedText(product.brandName(), Qt::ElideRight,
-                                                         int(parts.texts.width())));
+                          QFontMetrics(brand).elidedText(shownLine(product.brandName()),
+                                                         Qt::ElideRight, int(parts.texts.width())));
         if (hasIngredient) {
             y += brandHeight + 2;
             painter->setFont(ingredient);
@@ -204,7 +211,7 @@ void MarketProductsDelegate::paint(QPainter* painter, const QStyleOptionViewItem
             painter->drawText(QRectF(parts.texts.left(), y, parts.texts.width(), ingredientHeight),
                               Qt::AlignLeft | Qt::AlignVCenter,
                               QFontMetrics(ingredient)
-                                  .elidedText(product.activeIngredient(), Qt::ElideRight,
+                                  .elidedText(shownLine(product.activeIngredient()), Qt::ElideRight,
                                               int(parts.texts.width())));
         }
         if (!parts.monograph.isEmpty()) {
@@ -243,7 +250,7 @@ bool MarketProductsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vie
     if (event->type() == QEvent::ToolTip) {
         const QRect icon = monographIconRect(option.rect, index);
         if (!icon.isEmpty() && icon.contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), m_monographTip, view->viewport(), icon);
+            kit::showToolTip(event->globalPos(), m_monographTip, view->viewport(), icon);
             return true;
         }
         QToolTip::hideText();
@@ -269,6 +276,8 @@ MarketProductsListView::MarketProductsListView(MarketProductsModel* model, Foote
     // as for 30,000.
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
+    // The rows are as wide as the list: a new width lays them out again.
+    setResizeMode(QListView::Adjust);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);

@@ -1,5 +1,7 @@
 #include "ui/screens/market_products_model.h"
 
+#include "core/text/display_text.h"
+
 #include <memory>
 
 MarketProductsModel::MarketProductsModel(QObject* parent) : QAbstractListModel(parent) {
@@ -23,7 +25,9 @@ void MarketProductsModel::setDrugFilter(std::optional<QString> drugId) {
 }
 
 void MarketProductsModel::setQuery(const QString& query) {
-    m_rows.setQuery(query);
+    // No one searches with more than a line of text; a longer query (a paste gone wrong) is
+    // not folded whole on every keystroke.
+    m_rows.setQuery(display_text::cut(query, display_text::lineLength));
     publish();
 }
 

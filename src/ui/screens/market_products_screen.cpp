@@ -6,6 +6,7 @@
 #include "system/providers/market_products_provider.h"
 #include "ui/kit/card.h"
 #include "ui/kit/page_max_width.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -32,10 +33,6 @@
 namespace {
 
 const QString allGroups = QStringLiteral("all");
-
-QString escapedForButton(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 } // namespace
 
@@ -190,7 +187,7 @@ QWidget* MarketProductsScreen::buildNotDownloaded() {
     column->addWidget(text);
     auto* open =
         new QPushButton(material_icon::icon(QStringLiteral("settings"), 18, theme.onPrimary),
-                        escapedForButton(texts.openSettings));
+                        kit::mnemonicFree(texts.openSettings));
     open->setObjectName(QStringLiteral("openSettings"));
     open->setProperty("filled", true);
     open->setCursor(Qt::PointingHandCursor);
@@ -238,7 +235,7 @@ QWidget* MarketProductsScreen::buildTop() {
         auto* close = new QToolButton;
         close->setObjectName(QStringLiteral("drugBannerClose"));
         close->setIcon(material_icon::icon(QStringLiteral("close"), 18, theme.onSurface));
-        close->setToolTip(texts.closeFilter);
+        kit::setToolTip(close, texts.closeFilter);
         close->setAccessibleName(texts.closeFilter);
         close->setAutoRaise(true);
         close->setCursor(Qt::PointingHandCursor);

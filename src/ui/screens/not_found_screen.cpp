@@ -4,6 +4,7 @@
 #include "core/text/texts.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -74,8 +75,7 @@ void NotFoundScreen::fill() {
     card->column()->addWidget(where);
     auto* back =
         new QPushButton(material_icon::icon(QStringLiteral("home_outlined"), 18, theme.onPrimary),
-                        i18n::t(QStringLiteral("ui.backHome"), language)
-                            .replace(QLatin1Char('&'), QStringLiteral("&&")));
+                        kit::mnemonicFree(i18n::t(QStringLiteral("ui.backHome"), language)));
     back->setObjectName(QStringLiteral("notFoundBackHome"));
     back->setProperty("filled", true);
     back->setCursor(Qt::PointingHandCursor);

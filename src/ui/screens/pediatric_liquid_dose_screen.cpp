@@ -1,6 +1,7 @@
 #include "ui/screens/pediatric_liquid_dose_screen.h"
 
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_lines.h"
 #include "ui/platform/uri_helper.h"
@@ -41,7 +42,7 @@ public:
     ModeButton(const PediatricDoseModeInfo& info, const QString& label, bool current)
         : m_icon(modeIcon(info.mode)), m_accent(dose_ui::colorOf(info.accentColor)) {
         setObjectName(info.elementKey);
-        setText(label);
+        kit::setButtonText(this, label);
         setAccessibleName(label);
         setCheckable(true);
         setChecked(current);

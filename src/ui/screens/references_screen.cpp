@@ -270,6 +270,7 @@ QWidget* ReferencesScreen::buildHeader(const QString& lang) {
     search->lineEdit()->setText(m_query->value());
     m_search = search;
     column->addWidget(search);
+    column->addWidget(makeContentDownloadNotice(QMargins(0, 8, 0, 0)));
     column->addSpacing(2);
 
     const QList<ReferenceFilter> offered = m_offered;

@@ -1,5 +1,6 @@
 #include "ui/screens/screen_scaffold.h"
 
+#include "system/providers/content_catalog_provider.h"
 #include "system/providers/ios_calculator_gate_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/market_products_provider.h"
@@ -9,8 +10,10 @@
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
+#include "ui/screens/settings_content_cards.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/accent_icon_button.h"
+#include "ui/widgets/content_download_notice.h"
 #include "ui/widgets/cor_app_bar_actions.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/lang_selector.h"
@@ -268,6 +271,33 @@ LinkedText* ScreenScaffold::makeLinkedText(const QString& text, const TextStyle&
 
 SiteFooter* ScreenScaffold::makeFooter() {
     return new SiteFooter(lang(), m_container.get(launcherProvider).value());
+}
+
+QWidget* ScreenScaffold::makeContentDownloadNotice(QMargins margins) {
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(margins);
+    auto* notice = new ContentDownloadNotice(lang(), holder);
+    column->addWidget(notice);
+    StateContainer* c = &m_container;
+    const auto follow = [c, holder] {
+        const bool failed =
+            c->get(contentSyncStatusProvider).value().downloadFailedWithoutContent();
+        // Shown only once it stands in the screen: a widget without a parent would open as a
+        // window of its own.
+        if (!failed) {
+            holder->hide();
+        } else if (holder->parentWidget()) {
+            holder->show();
+        }
+    };
+    follow();
+    connect(&c->get(contentSyncStatusProvider), &StateHolderBase::changed, holder, follow);
+    connect(&c->get(languageProvider), &StateHolderBase::changed, notice,
+            [this, notice] { notice->setLang(lang()); });
+    connect(notice, &ContentDownloadNotice::retryRequested, this,
+            [this, c] { settings_content::checkNow(this, *c, lang()); });
+    return holder;
 }
 
 CorBottomNav* ScreenScaffold::makeBottomNav(const QString& currentPath) {

@@ -5,6 +5,7 @@
 #include "system/providers/market_products_provider.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
@@ -117,7 +118,7 @@ class RoundIconButton : public TapButton {
 public:
     RoundIconButton(QString icon, const QString& tooltip, QColor color, QWidget* parent)
         : TapButton(parent), m_icon(std::move(icon)), m_color(std::move(color)) {
-        setToolTip(tooltip);
+        kit::setToolTip(this, tooltip);
         setAccessibleName(tooltip);
         setFixedSize(40, 40);
     }
@@ -184,7 +185,7 @@ public:
 
     ActionButton(Look look, QString icon, const QString& text, bool danger, QWidget* parent)
         : TapButton(parent), m_look(look), m_icon(std::move(icon)), m_danger(danger) {
-        setText(text);
+        kit::setButtonText(this, text);
         setAccessibleName(text);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -328,6 +329,11 @@ RefreshDialog* showSyncRefreshDialog(QWidget* context, StateContainer& container
     return dialog;
 }
 
+void checkNow(QWidget* context, StateContainer& container, const QString& lang) {
+    showSyncRefreshDialog(context, container, lang);
+    runUserRefresh(&container.get(contentCatalogProvider));
+}
+
 } // namespace settings_content
 
 // --- The sync card ---
@@ -381,10 +387,8 @@ void ContentSyncCard::rebuild() {
         StateContainer* c = &m_container;
         const QString lang = m_lang;
         QPointer<ContentSyncCard> self(this);
-        connect(refresh, &QAbstractButton::clicked, this, [c, lang, self] {
-            settings_content::showSyncRefreshDialog(self, *c, lang);
-            runUserRefresh(&c->get(contentCatalogProvider));
-        });
+        connect(refresh, &QAbstractButton::clicked, this,
+                [c, lang, self] { settings_content::checkNow(self, *c, lang); });
         header->addWidget(refresh);
         if (hadFocus) {
             QTimer::singleShot(0, refresh, [refresh] { refresh->setFocus(Qt::OtherFocusReason); });

@@ -85,6 +85,9 @@ namespace settings_content {
 // returns it; it deletes itself when closed.
 RefreshDialog* showSyncRefreshDialog(QWidget* context, StateContainer& container,
                                      const QString& lang);
+// The sync card's Check Now: the refresh dialog over `context` and a user refresh, which runs
+// on without being awaited; the dialog shows how it ended.
+void checkNow(QWidget* context, StateContainer& container, const QString& lang);
 } // namespace settings_content
 
 // Market products: the switch of the offering and, while it is on, the download, update and

@@ -1,5 +1,6 @@
 #include "ui/screens/settings_screen.h"
 
+#include "ui/kit/plain_text.h"
 #include "ui/screens/settings_content_cards.h"
 
 #include "core/data/l10n/i18n.h"
@@ -71,7 +72,7 @@ public:
         : TapButton(parent), m_code(std::move(code)), m_flag(std::move(flag)), m_current(current),
           m_progress(wasCurrent ? 1.0 : 0.0) {
         setObjectName(QStringLiteral("languageButton_") + m_code);
-        setText(name);
+        kit::setButtonText(this, name);
         setAccessibleName(name);
         setAccessibleDescription(current ? QStringLiteral("selected") : QString());
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

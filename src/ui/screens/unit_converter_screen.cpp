@@ -5,7 +5,9 @@
 #include "core/data/unit_converter_text.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/number_input_guard.h"
 #include "ui/kit/page_max_width.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/system_clipboard.h"
@@ -25,9 +27,9 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValidator>
 #include <QVariantAnimation>
 
 namespace {
@@ -44,23 +46,6 @@ QColor fadedOn(const AppTheme& theme, double opacity, const QColor& ground) {
     return theme.readableOn(AppTheme::over(AppTheme::withOpacity(theme.onSurface, opacity), ground),
                             ground);
 }
-
-// Keeps only digits, "." and ",": a sign, an exponent or a blank typed or pasted is dropped
-// before it reaches the field.
-class ValueCharactersValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override {
-        const QString kept = unit_converter_text::filterInput(input);
-        if (kept.size() != input.size()) {
-            // The cursor moves back by the characters dropped before it.
-            pos -= int(input.left(pos).size() -
-                       unit_converter_text::filterInput(input.left(pos)).size());
-            input = kept;
-        }
-        return Acceptable;
-    }
-};
 
 // One chip of the category bar: a pill with its icon and label; the selected chip is filled
 // with the converter's accent and white bold text, the others are outlined in a light tint of
@@ -144,8 +129,8 @@ public:
     CopyButton(QString copyText, QString lang, QWidget* parent = nullptr)
         : TapButton(parent), m_copyText(std::move(copyText)), m_lang(std::move(lang)) {
         setObjectName(QStringLiteral("copyButton"));
-        setToolTip(t(QStringLiteral("unitConverter.copy"), m_lang));
-        setAccessibleName(toolTip());
+        kit::setToolTip(this, t(QStringLiteral("unitConverter.copy"), m_lang));
+        setAccessibleName(t(QStringLiteral("unitConverter.copy"), m_lang));
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(40);
         setMinimumWidth(40);
@@ -215,7 +200,8 @@ private:
 
     void setCopied(bool copied) {
         m_copied = copied;
-        setToolTip(copied ? copiedLabel() : t(QStringLiteral("unitConverter.copy"), m_lang));
+        kit::setToolTip(this,
+                        copied ? copiedLabel() : t(QStringLiteral("unitConverter.copy"), m_lang));
         setAccessibleDescription(copied ? copiedLabel() : QString());
         updateGeometry();
         auto* animation = new QVariantAnimation(this);
@@ -393,7 +379,9 @@ QFrame* makeRule(const AppTheme& theme, QWidget* parent = nullptr) {
 UnitConverterScreen::UnitConverterScreen(StateContainer& container, Router& router, QWidget* parent)
     : ScreenScaffold(container, router, parent) {
     setObjectName(QStringLiteral("unitConverterScreen"));
-    const SubstanceDef& first = unit_conversion_data::substancesForCategory(m_categoryId).first();
+    // A reference into the category's table, which lives as long as the program.
+    const SubstanceDef& first =
+        unit_conversion_data::substancesForCategory(m_categoryId).constFirst();
     m_substanceId = first.id;
     m_unitId = first.defaultUnit;
     refill();
@@ -409,7 +397,7 @@ const SubstanceDef& UnitConverterScreen::substance() const {
 }
 
 void UnitConverterScreen::selectCategory(const QString& categoryId) {
-    const QList<SubstanceDef> substances = unit_conversion_data::substancesForCategory(categoryId);
+    const QList<SubstanceDef>& substances = unit_conversion_data::substancesForCategory(categoryId);
     if (substances.isEmpty()) {
         return;
     }
@@ -590,22 +578,39 @@ QWidget* UnitConverterScreen::makeInputRow() {
     const AppTheme& theme = this->theme();
     auto* rowWidget = new QWidget;
     rowWidget->setObjectName(QStringLiteral("inputRow"));
-    auto* row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(rowWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
     row->setSpacing(10);
+    column->addLayout(row);
 
     m_field = new QLineEdit(rowWidget);
     m_field->setObjectName(QStringLiteral("valueField"));
     m_field->setPlaceholderText(t(QStringLiteral("unitConverter.enterValue"), language));
     m_field->setAccessibleName(m_field->placeholderText());
-    m_field->setValidator(new ValueCharactersValidator(m_field));
     m_field->setClearButtonEnabled(true);
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_field->setMaxLength(24);
     m_field->setMinimumWidth(60);
     m_field->setFixedHeight(58);
     m_field->setFont(AppTheme::fontWithPixelSize(m_field->font(), 22));
     m_field->setText(m_text);
+    // Digits, "." and "," only: no sign, no exponent; a paste holding anything else is refused
+    // whole and marked for a moment.
+    auto* guard = new NumberInputGuard(m_field, number_input::Characters::decimal, 24);
+    auto* mark = makeTextLabel(NumberInputGuard::unreadableText(language),
+                               TextStyle{AppTheme::smallBodySize, QFont::Medium, theme.error},
+                               TextLabel::Wrap::wrapWords, rowWidget);
+    mark->setObjectName(QStringLiteral("valueFieldMark"));
+    mark->hide();
+    column->addWidget(mark);
+    connect(guard, &NumberInputGuard::markChanged, mark, [field = m_field, guard, mark] {
+        mark->setVisible(guard->isMarked());
+        field->setProperty("inputWarning", guard->isMarked());
+        field->style()->unpolish(field);
+        field->style()->polish(field);
+        field->setAccessibleDescription(guard->isMarked() ? mark->text() : QString());
+    });
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_text = text;
         recalculate();
@@ -630,7 +635,6 @@ QWidget* UnitConverterScreen::makeInputRow() {
         }
     });
     row->addWidget(m_unitMenu, 1);
-    Q_UNUSED(theme);
     return rowWidget;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/accent_icon_button.h"
 
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
 
@@ -41,7 +42,7 @@ void AccentIconButton::setAccentColor(const QColor& color) {
 }
 
 void AccentIconButton::setTooltipText(const QString& tooltip) {
-    setToolTip(tooltip);
+    kit::setToolTip(this, tooltip);
     setAccessibleName(tooltip);
 }
 

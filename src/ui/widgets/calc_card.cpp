@@ -2,6 +2,7 @@
 
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
@@ -97,7 +98,7 @@ void CalcCard::setLang(const QString& lang) {
     const QString id = d->calculator ? d->calculator->id : QString();
     d->name = i18n::plainText(i18n::calcShort(id, d->lang));
     setAccessibleName(d->name);
-    setToolTip(d->name);
+    kit::setToolTip(this, d->name);
     updateGeometry();
     update();
 }
@@ -244,11 +245,11 @@ bool CalcCard::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && d->calculator) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (starRect().contains(help->pos())) {
-            QToolTip::showText(help->globalPos(),
-                               favoriteActionText() + QStringLiteral(" (") +
-                                   favoriteKey().toString(QKeySequence::NativeText) +
-                                   QLatin1Char(')'),
-                               this, starRect());
+            kit::showToolTip(help->globalPos(),
+                             favoriteActionText() + QStringLiteral(" (") +
+                                 favoriteKey().toString(QKeySequence::NativeText) +
+                                 QLatin1Char(')'),
+                             this, starRect());
             return true;
         }
     }
@@ -284,7 +285,7 @@ void CalcCard::showMenu(const QPoint& globalPos) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("calcCardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* flip = menu->addAction(favoriteActionText());
+    QAction* flip = menu->addAction(kit::mnemonicFree(favoriteActionText()));
     flip->setObjectName(QStringLiteral("favoriteAction"));
     flip->setIcon(
         material_icon::icon(d->favorite ? QStringLiteral("star") : QStringLiteral("star_border"),
@@ -384,8 +385,9 @@ void CalcCard::mouseReleaseEvent(QMouseEvent* event) {
     if (!inside) {
         return;
     }
-    // The tap may close the page that holds this tile: nothing touches the tile after it.
-    Q_EMIT tapped();
+    // The tap may close the page that holds this tile: nothing touches the tile after it. A click
+    // signals as Space and Enter do (clicked, which taps).
+    Q_EMIT clicked(false);
 }
 
 void CalcCard::changeEvent(QEvent* event) {

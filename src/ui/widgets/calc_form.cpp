@@ -8,6 +8,8 @@
 #include "core/text/texts.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/modal_backdrop.h"
+#include "ui/kit/number_input_guard.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/select_box.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
@@ -155,8 +157,11 @@ public:
         stackUnderLabel(m_edit);
         m_edit->setObjectName(QStringLiteral("calcNumberField"));
         m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        m_edit->setMaxLength(CalcForm::numberMaxLength);
-        m_edit->setText(CalcForm::numberText(value));
+        m_edit->setText(CalcForm::numberText(value).left(CalcForm::numberMaxLength));
+        m_guard = new NumberInputGuard(m_edit, number_input::Characters::decimal,
+                                       CalcForm::numberMaxLength);
+        QObject::connect(m_guard, &NumberInputGuard::markChanged, this,
+                         [this] { updateWarning(); });
         m_warning = new TextLabel(QString(), this);
         m_warning->setObjectName(QStringLiteral("calcFieldWarning"));
         m_warning->setFont(fontOf(12, QFont::Medium));
@@ -173,6 +178,7 @@ public:
         }
         m_unit = new QLabel(m_edit);
         m_unit->setObjectName(QStringLiteral("calcNumberUnit"));
+        m_unit->setTextFormat(Qt::PlainText);
         m_unit->setFont(fontOf(13, QFont::Medium));
         m_unit->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
         m_edit->installEventFilter(this);
@@ -225,32 +231,19 @@ protected:
     }
 
 private:
+    // The guard lets through only what the field takes.
     void onEdited(const QString& text) {
-        QString kept;
-        kept.reserve(text.size());
-        for (const QChar c : text) {
-            if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
-                c == QLatin1Char(',')) {
-                kept.append(c);
-            }
-        }
-        if (kept != text) {
-            const int dropped = int(text.size() - kept.size());
-            const int cursor = std::max(0, m_edit->cursorPosition() - dropped);
-            m_edit->setText(kept);
-            m_edit->setCursorPosition(std::min(cursor, int(kept.size())));
-        }
         updateWarning();
-        report(CalcForm::readNumberText(kept));
+        report(CalcForm::readNumberText(text));
     }
 
     // Marks the field while its value lies outside the stated range or its text does not
-    // read; the result is still computed from it.
+    // read, and for a moment after a paste it refused; the result is still computed from it.
     void updateWarning() {
         const QString text = m_edit->text();
         const CalcValue value = CalcForm::readNumberText(text);
         QString warning;
-        if (!text.isEmpty() && value.isNone()) {
+        if (m_guard->isMarked() || (!text.isEmpty() && value.isNone())) {
             warning = CalcForm::unreadableWarning(lang());
         } else {
             warning = CalcForm::rangeWarning(m_field, value, lang());
@@ -288,6 +281,7 @@ private:
     }
 
     QLineEdit* m_edit = nullptr;
+    NumberInputGuard* m_guard = nullptr;
     QLabel* m_icon = nullptr;
     QLabel* m_unit = nullptr;
     TextLabel* m_warning = nullptr;
@@ -488,7 +482,7 @@ public:
         for (qsizetype i = 0; i < m_chips.size(); ++i) {
             const QString text =
                 CalcForm::optionLabel(calcId(), m_field.key, m_field.options.at(i), lang());
-            m_chips.at(i)->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            kit::setButtonText(m_chips.at(i), text);
             m_chips.at(i)->setAccessibleName(text);
             m_chips.at(i)->updateGeometry();
         }
@@ -524,6 +518,7 @@ public:
         m_label->setFont(fontOf(14, QFont::Medium));
         m_badge = new QLabel(this);
         m_badge->setObjectName(QStringLiteral("calcPointsBadge"));
+        m_badge->setTextFormat(Qt::PlainText);
         m_badge->setFont(fontOf(12, QFont::DemiBold));
         texts->addWidget(m_label);
         texts->addWidget(m_badge);
@@ -853,13 +848,7 @@ QString CalcForm::rangeWarning(const CalculatorField& field, const CalcValue& va
 }
 
 QString CalcForm::unreadableWarning(const QString& lang) {
-    if (lang == QLatin1String("en")) {
-        return QStringLiteral("Not a readable number");
-    }
-    if (lang == QLatin1String("de")) {
-        return QStringLiteral("Keine lesbare Zahl");
-    }
-    return QStringLiteral("Okunabilir bir sayı değil");
+    return NumberInputGuard::unreadableText(lang);
 }
 
 QString CalcForm::numberText(const CalcValue& value) {

@@ -3,6 +3,7 @@
 #include "core/data/all_calculators.h"
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/modal_backdrop.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
@@ -86,7 +87,7 @@ public:
     ElidedLabel(QString text, const TextStyle& style, QWidget* parent)
         : QWidget(parent), m_text(std::move(text)), m_color(style.color) {
         setFont(style.font(font()));
-        setToolTip(m_text);
+        kit::setToolTip(this, m_text);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -333,8 +334,7 @@ void CombinedSelectionDialog::buildFooter() {
     row->addWidget(m_count, 1);
     m_start = new QPushButton(footer);
     m_start->setObjectName(QStringLiteral("selectionStart"));
-    m_start->setText(
-        i18n::t(QStringLiteral("ui.startAssessment"), m_lang).replace('&', QStringLiteral("&&")));
+    kit::setButtonText(m_start, i18n::t(QStringLiteral("ui.startAssessment"), m_lang));
     m_start->setCursor(Qt::PointingHandCursor);
     QFont font = m_start->font();
     font.setPixelSize(14);

@@ -1,6 +1,7 @@
 #include "ui/widgets/condition_card.h"
 
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
@@ -74,7 +75,7 @@ void ConditionCard::setLang(const QString& lang) {
     d->name =
         i18n::plainText(i18n::t(QStringLiteral("conditions.") + d->condition.conditionId, lang));
     setAccessibleName(d->name);
-    setToolTip(d->name);
+    kit::setToolTip(this, d->name);
     updateGeometry();
     update();
 }
@@ -209,8 +210,9 @@ void ConditionCard::mouseReleaseEvent(QMouseEvent* event) {
     if (!rect().contains(event->position().toPoint())) {
         return;
     }
-    // The tap may close the page that holds this card: nothing touches the card after it.
-    Q_EMIT tapped();
+    // The tap may close the page that holds this card: nothing touches the card after it. A click
+    // signals as Space and Enter do (clicked, which taps).
+    Q_EMIT clicked(false);
 }
 
 void ConditionCard::changeEvent(QEvent* event) {

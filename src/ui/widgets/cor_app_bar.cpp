@@ -1,6 +1,7 @@
 #include "ui/widgets/cor_app_bar.h"
 
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 
 #include "ui/theme/app_theme.h"
@@ -61,7 +62,7 @@ class BackButton : public AppBarGlyphButton {
 public:
     BackButton() : AppBarGlyphButton(48) {
         setObjectName(QStringLiteral("appBarBack"));
-        setToolTip(QStringLiteral("Back"));
+        kit::setToolTip(this, QStringLiteral("Back"));
         setAccessibleName(QStringLiteral("Back"));
     }
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/cor_bottom_nav.h"
 
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
@@ -36,8 +37,8 @@ public:
         : TapButton(parent), m_data(std::move(data)), m_selected(selected),
           m_pill(selected ? 1.0 : 0.0) {
         const QString oneLine = m_data.resolvedLabel().replace(QLatin1Char('\n'), QLatin1Char(' '));
-        setText(oneLine);
-        setToolTip(oneLine);
+        kit::setButtonText(this, oneLine);
+        kit::setToolTip(this, oneLine);
         setAccessibleName(oneLine);
         setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

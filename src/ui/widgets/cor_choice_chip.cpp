@@ -1,5 +1,7 @@
 #include "ui/widgets/cor_choice_chip.h"
 
+#include "core/text/display_text.h"
+#include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
 
 #include <QEasingCurve>
@@ -14,10 +16,10 @@ constexpr int squareSide = 38;
 } // namespace
 
 CorChoiceChip::CorChoiceChip(QString label, bool selected, bool square, QWidget* parent)
-    : TapButton(parent), m_label(std::move(label)), m_selected(selected), m_square(square),
-      m_selection(selected ? 1 : 0) {
+    : TapButton(parent), m_label(display_text::cut(label, display_text::lineLength)),
+      m_selected(selected), m_square(square), m_selection(selected ? 1 : 0) {
     setObjectName(QStringLiteral("corChoiceChip"));
-    setText(QString(m_label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    kit::setButtonText(this, m_label);
     setAccessibleName(m_label);
     setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -119,6 +119,9 @@ void CorSearchBar::buildField() {
     textFont.setPixelSize(textSize);
     m_edit->setFont(textFont);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // A long paste is cut to the longest query any search needs; every keystroke then stays
+    // quick to search.
+    m_edit->setMaxLength(maxQueryLength);
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1, Qt::AlignVCenter);
 

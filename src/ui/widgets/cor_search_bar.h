@@ -62,6 +62,9 @@ public:
     static constexpr int hoverMs = 200;
     // Space kept around the pill of the editable form for the focus glow.
     static constexpr int glowSpread = 3;
+    // The longest query the editable form takes: no clinical search needs more, and a longer
+    // pasted text is cut to it.
+    static constexpr int maxQueryLength = 200;
 
     // The placeholder as shown.
     QString placeholderText() const;

@@ -3,6 +3,7 @@
 #include "core/data/l10n/i18n.h"
 #include "core/services/drug_list_view.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_choice_chip.h"
@@ -31,7 +32,7 @@ public:
     FilterToggleChip(const AppTheme& theme, QString label, int count, bool open, QWidget* parent)
         : QAbstractButton(parent), m_theme(&theme), m_count(count), m_open(open) {
         setObjectName(QStringLiteral("drugFilterToggle"));
-        setText(label);
+        kit::setButtonText(this, label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -167,7 +168,7 @@ public:
         auto* close = new QToolButton(this);
         close->setObjectName(QStringLiteral("drugActiveFilterRemove"));
         close->setAccessibleName(QStringLiteral("Remove ") + label);
-        close->setToolTip(label);
+        kit::setToolTip(close, label);
         close->setCursor(Qt::PointingHandCursor);
         close->setFocusPolicy(Qt::TabFocus);
         close->setAutoRaise(true);
@@ -401,8 +402,7 @@ void DrugFilterPanel::rebuildBar() {
     if (!m_selected.isEmpty()) {
         auto* clear = new QPushButton(m_barStrip);
         clear->setObjectName(QStringLiteral("drugClearFilters"));
-        clear->setText(i18n::t(QStringLiteral("ui.clearFilters"), m_lang)
-                           .replace(QLatin1Char('&'), QStringLiteral("&&")));
+        kit::setButtonText(clear, i18n::t(QStringLiteral("ui.clearFilters"), m_lang));
         clear->setFlat(true);
         clear->setCursor(Qt::PointingHandCursor);
         clear->setStyleSheet(

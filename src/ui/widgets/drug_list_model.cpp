@@ -1,5 +1,7 @@
 #include "ui/widgets/drug_list_model.h"
 
+#include "ui/kit/plain_text.h"
+
 DrugListModel::DrugListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void DrugListModel::setRows(const QList<Drug>& drugs, const QList<qsizetype>& shown,
@@ -25,7 +27,7 @@ QVariant DrugListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return card(index.row()).name;
     case Qt::ToolTipRole:
-        return card(index.row()).name;
+        return kit::toolTipText(card(index.row()).name);
     case drugIdRole:
         return drugId(index.row());
     case routeRole:

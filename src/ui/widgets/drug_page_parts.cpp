@@ -1,6 +1,8 @@
 #include "ui/widgets/drug_page_parts.h"
 
+#include "core/text/display_text.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/linked_text.h"
@@ -76,13 +78,14 @@ void paintDrugCard(QPainter& painter, const QRectF& box, const QColor& fill, con
 
 // ElidedText
 
-ElidedText::ElidedText(QString text, QFont font, QColor color, QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_color(std::move(color)) {
+ElidedText::ElidedText(const QString& text, QFont font, QColor color, QWidget* parent)
+    : QWidget(parent), m_text(display_text::cut(text, display_text::lineLength)),
+      m_color(std::move(color)) {
     setFont(font);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(QFontMetrics(font).height());
     setAccessibleName(m_text);
-    setToolTip(m_text);
+    kit::setToolTip(this, m_text);
 }
 
 QString ElidedText::shownText() const {
@@ -180,6 +183,47 @@ void SectionCard::paintEvent(QPaintEvent*) {
     paintDrugCard(painter, rect(), cardFill(theme), cardBorder(theme));
 }
 
+// BrandTag
+
+BrandTag::BrandTag(const QString& text, QColor accent, QWidget* parent)
+    : QWidget(parent), m_text(display_text::cut(text, display_text::lineLength)),
+      m_accent(std::move(accent)) {
+    QFont tagFont = font();
+    tagFont.setPixelSize(13);
+    tagFont.setWeight(QFont::DemiBold);
+    setFont(tagFont);
+    setAccessibleName(m_text);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QString BrandTag::shownText() const {
+    return fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(0, width() - 2 * padX));
+}
+
+QSize BrandTag::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(m_text) + 2 * padX + 1,
+            fontMetrics().height() + 2 * padY};
+}
+
+QSize BrandTag::minimumSizeHint() const {
+    // A name wider than the card is cut with "…" rather than widening the page.
+    return {2 * padX + fontMetrics().horizontalAdvance(QStringLiteral("M\u2026")),
+            fontMetrics().height() + 2 * padY};
+}
+
+void BrandTag::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(path, AppTheme::withOpacity(m_accent, 0.10));
+    painter.setPen(QPen(AppTheme::withOpacity(m_accent, 0.35), 1));
+    painter.drawPath(path);
+    painter.setPen(m_accent);
+    painter.drawText(QRect(padX, 0, width() - 2 * padX, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+}
+
 // BrandNamesCard
 
 BrandNamesCard::BrandNamesCard(const AppTheme& theme, const QString& title,
@@ -195,23 +239,8 @@ BrandNamesCard::BrandNamesCard(const AppTheme& theme, const QString& title,
     auto* tags = new QWidget(this);
     auto* flow = new FlowLayout(tags, 8);
     for (const QString& name : names) {
-        auto* tag = new QLabel(tags);
-        tag->setTextFormat(Qt::PlainText);
-        tag->setText(name);
-        QFont tagFont = tag->font();
-        tagFont.setPixelSize(13);
-        tagFont.setWeight(QFont::DemiBold);
-        tag->setFont(tagFont);
-        QPalette tagPalette = tag->palette();
-        tagPalette.setColor(QPalette::WindowText, accent);
-        tag->setPalette(tagPalette);
+        auto* tag = new BrandTag(name, accent, tags);
         tag->setObjectName(QStringLiteral("brandTag"));
-        tag->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        tag->setContentsMargins(10, 4, 10, 4);
-        tag->setStyleSheet(QStringLiteral("QLabel#brandTag { background: %1; border: 1px solid %2;"
-                                          " border-radius: 8px; }")
-                               .arg(AppTheme::withOpacity(accent, 0.10).name(QColor::HexArgb),
-                                    AppTheme::withOpacity(accent, 0.35).name(QColor::HexArgb)));
         flow->addWidget(tag);
     }
     column->addWidget(tags);
@@ -219,7 +248,7 @@ BrandNamesCard::BrandNamesCard(const AppTheme& theme, const QString& title,
 
 QStringList BrandNamesCard::tagTexts() const {
     QStringList out;
-    for (const QLabel* tag : findChildren<QLabel*>(QStringLiteral("brandTag"))) {
+    for (const BrandTag* tag : findChildren<BrandTag*>(QStringLiteral("brandTag"))) {
         out.append(tag->text());
     }
     return out;
@@ -237,7 +266,7 @@ MarketProductRow::MarketProductRow(const AppTheme& theme, drug_monograph_view::M
                                    QColor accent, QWidget* parent)
     : QAbstractButton(parent), m_theme(&theme), m_row(std::move(row)), m_accent(std::move(accent)) {
     setObjectName(QStringLiteral("marketProductRow"));
-    setText(m_row.brandName);
+    kit::setButtonText(this, m_row.brandName);
     setAccessibleName(m_row.brandName);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -322,7 +351,7 @@ MarketProductsCard::MarketProductsCard(const AppTheme& theme,
     }
     auto* seeAll = new QPushButton(this);
     seeAll->setObjectName(QStringLiteral("marketProductsSeeAll"));
-    seeAll->setText(QString(view.seeAllText).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    kit::setButtonText(seeAll, view.seeAllText);
     seeAll->setIcon(material_icon::icon(QStringLiteral("arrow_forward"), 16, accent));
     seeAll->setLayoutDirection(Qt::RightToLeft);
     seeAll->setFlat(true);
@@ -354,7 +383,7 @@ SourceCard::SourceCard(const AppTheme& theme, const drug_monograph_view::SourceV
                        QWidget* parent)
     : QAbstractButton(parent), m_theme(&theme) {
     setObjectName(QStringLiteral("drugSource"));
-    setText(view.title);
+    kit::setButtonText(this, view.title);
     setAccessibleName(view.title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

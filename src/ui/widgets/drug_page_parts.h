@@ -18,11 +18,13 @@ struct AppTheme;
 // plain text; section texts go through LinkedText, which shows inline links as pills.
 namespace drug_page_parts {
 
-// A one-line text cut with "…" to the width it gets; it never widens its page.
+// A one-line text cut with "…" to the width it gets; it never widens its page. Its text is
+// first cut to display_text::lineLength characters, so a text of any length costs what a line
+// costs; text() is that cut text, and so are its tooltip and accessible name.
 class ElidedText : public QWidget {
     Q_OBJECT
 public:
-    ElidedText(QString text, QFont font, QColor color, QWidget* parent = nullptr);
+    ElidedText(const QString& text, QFont font, QColor color, QWidget* parent = nullptr);
     QString text() const { return m_text; }
     QString shownText() const;
     void setColor(const QColor& color);
@@ -80,6 +82,27 @@ private:
     QString m_title;
     Look m_look;
     QWidget* m_body = nullptr;
+};
+
+// One brand name as a small tag in the accent colour; a name wider than the room it gets is
+// cut with "…".
+class BrandTag : public QWidget {
+    Q_OBJECT
+public:
+    BrandTag(const QString& text, QColor accent, QWidget* parent = nullptr);
+    QString text() const { return m_text; }
+    QString shownText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr int padX = 10;
+    static constexpr int padY = 4;
+    QString m_text;
+    QColor m_accent;
 };
 
 // The brand names as small tags that wrap onto further lines; not tappable.

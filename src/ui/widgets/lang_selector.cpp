@@ -2,6 +2,7 @@
 
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
 
@@ -149,7 +150,7 @@ void LangSelector::setLang(const QString& lang) {
 }
 
 void LangSelector::refreshTexts() {
-    setToolTip(i18n::t(QStringLiteral("ui.language"), m_lang));
+    kit::setToolTip(this, i18n::t(QStringLiteral("ui.language"), m_lang));
     for (qsizetype i = 0; i < m_buttons.size(); ++i) {
         static_cast<LangButton*>(m_buttons[i])->setCurrent(languageCodes()[i] == m_lang);
     }

@@ -1,6 +1,7 @@
 #include "ui/widgets/linked_text.h"
 
 #include "core/data/all_calculators.h"
+#include "core/text/display_text.h"
 #include "core/text/inline_links.h"
 #include "ui/kit/tap_button.h"
 #include "ui/routing/navigator.h"
@@ -9,6 +10,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantMap>
@@ -84,8 +86,8 @@ private:
 
 LinkedText::LinkedText(QString text, std::optional<TextStyle> style, bool openCalcWithSummary,
                        QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_style(std::move(style)),
-      m_openCalcWithSummary(openCalcWithSummary) {
+    : QWidget(parent), m_text(display_text::cutLinked(text, display_text::proseLength)),
+      m_style(std::move(style)), m_openCalcWithSummary(openCalcWithSummary) {
     setObjectName(QStringLiteral("linkedText"));
     setMouseTracking(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -95,7 +97,7 @@ LinkedText::LinkedText(QString text, std::optional<TextStyle> style, bool openCa
 }
 
 void LinkedText::setText(const QString& text) {
-    m_text = text;
+    m_text = display_text::cutLinked(text, display_text::proseLength);
     rebuildTokens();
     updateGeometry();
     update();
@@ -216,9 +218,39 @@ void LinkedText::rebuildTokens() {
         m_tokens.append({Token::pill, {}, int(m_pills.size())});
         m_pills.append(pill);
     }
+    m_widthsValid = false;
+    m_heightWidth = -1;
     double height = 0;
     m_placed = layoutFor(width(), &height);
     placePillButtons();
+}
+
+const QList<double>& LinkedText::tokenWidths() const {
+    const QFont font = textFont();
+    if (m_widthsValid && font == m_widthsFont) {
+        return m_tokenWidths;
+    }
+    const QFontMetricsF metrics(font);
+    m_tokenWidths.clear();
+    m_tokenWidths.reserve(m_tokens.size());
+    for (const Token& token : m_tokens) {
+        switch (token.kind) {
+        case Token::pill:
+            m_tokenWidths.append(pillWidth(m_pills[token.pillIndex]));
+            break;
+        case Token::lineBreak:
+            m_tokenWidths.append(0);
+            break;
+        case Token::word:
+        case Token::space:
+            m_tokenWidths.append(metrics.horizontalAdvance(token.text));
+            break;
+        }
+    }
+    m_widthsFont = font;
+    m_widthsValid = true;
+    m_heightWidth = -1;
+    return m_tokenWidths;
 }
 
 void LinkedText::placePillButtons() {
@@ -305,6 +337,7 @@ double LinkedText::pillWidth(const Pill& pill) const {
 }
 
 QList<LinkedText::Placed> LinkedText::layoutFor(int width, double* heightOut) const {
+    const QList<double>& widths = tokenWidths();
     const QFontMetricsF metrics(textFont());
     const double textHeight = metrics.height();
     const double available = std::max(1, width);
@@ -330,14 +363,8 @@ QList<LinkedText::Placed> LinkedText::layoutFor(int width, double* heightOut) co
             finishLine();
             continue;
         }
-        double w = 0;
-        double h = textHeight;
-        if (token.kind == Token::pill) {
-            w = pillWidth(m_pills[token.pillIndex]);
-            h = pillHeight();
-        } else {
-            w = metrics.horizontalAdvance(token.text);
-        }
+        double w = widths[i];
+        const double h = token.kind == Token::pill ? pillHeight() : textHeight;
         if (token.kind == Token::space) {
             if (x == 0 && lineStart == placed.size() && i > 0) {
                 continue; // no blank at the start of a wrapped line
@@ -347,17 +374,27 @@ QList<LinkedText::Placed> LinkedText::layoutFor(int width, double* heightOut) co
         }
         if (token.kind == Token::word && w > available) {
             // A word wider than the whole line (a long number or address) is broken into
-            // pieces that fit, rather than running past the edge.
+            // pieces that fit, rather than running past the edge. Each character is measured
+            // once (a surrogate pair as one), so a long word costs its length, not its square.
             QString piece;
-            for (const QChar c : token.text) {
-                if (!piece.isEmpty() && metrics.horizontalAdvance(piece + c) > available) {
-                    placed.append(
-                        {int(i), QRectF(0, 0, metrics.horizontalAdvance(piece), h), piece});
-                    x = metrics.horizontalAdvance(piece);
+            double pieceWidth = 0;
+            const QString& word = token.text;
+            for (qsizetype at = 0; at < word.size();) {
+                const qsizetype length =
+                    word.at(at).isHighSurrogate() && at + 1 < word.size() ? 2 : 1;
+                const QStringView character = QStringView(word).mid(at, length);
+                const double advance = metrics.horizontalAdvance(character.toString());
+                if (!piece.isEmpty() && pieceWidth + advance > available) {
+                    const double shown = metrics.horizontalAdvance(piece);
+                    placed.append({int(i), QRectF(0, 0, shown, h), piece});
+                    x = shown;
                     finishLine();
                     piece.clear();
+                    pieceWidth = 0;
                 }
-                piece += c;
+                piece += character;
+                pieceWidth += advance;
+                at += length;
             }
             w = metrics.horizontalAdvance(piece);
             placed.append({int(i), QRectF(x, 0, w, h), piece});
@@ -377,9 +414,14 @@ QList<LinkedText::Placed> LinkedText::layoutFor(int width, double* heightOut) co
 }
 
 int LinkedText::heightForWidth(int width) const {
-    double height = 0;
-    layoutFor(width, &height);
-    return int(std::ceil(height));
+    tokenWidths(); // a new font forgets the height
+    if (width != m_heightWidth) {
+        double height = 0;
+        layoutFor(width, &height);
+        m_height = int(std::ceil(height));
+        m_heightWidth = width;
+    }
+    return m_height;
 }
 
 QSize LinkedText::sizeHint() const {
@@ -403,16 +445,18 @@ void LinkedText::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void LinkedText::paintEvent(QPaintEvent*) {
+void LinkedText::paintEvent(QPaintEvent* event) {
     const AppTheme& theme = AppTheme::of(this);
     const TextStyle style = m_style.value_or(theme.bodyMedium);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(rect());
     const QFont text = textFont();
+    const QRectF area = event->rect();
     for (const Placed& placed : m_placed) {
         const Token& token = m_tokens[placed.token];
-        if (token.kind == Token::word) {
+        // Only the words in the area being painted are drawn (a long text is mostly outside).
+        if (token.kind == Token::word && placed.rect.intersects(area)) {
             painter.setFont(text);
             painter.setPen(style.color);
             painter.drawText(placed.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -93,6 +93,8 @@ private:
     // Gives each pill its button, placed where the layout put the pill.
     void placePillButtons();
     QList<Placed> layoutFor(int width, double* heightOut) const;
+    // The width of each token in the current fonts, measured once per text and font.
+    const QList<double>& tokenWidths() const;
     QFont textFont() const;
     QFont pillFont() const;
     double pillWidth(const Pill& pill) const;
@@ -107,4 +109,10 @@ private:
     QString m_plain;
     QList<Placed> m_placed;
     QList<QPointer<class LinkPillButton>> m_pillButtons;
+    mutable QList<double> m_tokenWidths;
+    mutable QFont m_widthsFont;
+    mutable bool m_widthsValid = false;
+    // The height of the text at the width last asked for.
+    mutable int m_heightWidth = -1;
+    mutable int m_height = 0;
 };

@@ -1,6 +1,8 @@
 #include "ui/widgets/pediatric_dose_parts.h"
 
 #include "ui/kit/card.h"
+#include "ui/kit/number_input_guard.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/material_icon.h"
@@ -10,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -32,10 +35,6 @@ QLabel* iconLabel(const QString& icon, int size, const QColor& color) {
     QLabel* label = material_icon::makeLabel(icon, size, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
-}
-
-QString buttonText(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 // The style sheet of the panels' buttons: a visible focus ring for the keyboard.
@@ -216,8 +215,8 @@ QWidget* fieldPair(QWidget* first, QWidget* second) {
 
 DoseNumberField::DoseNumberField(const QString& elementKey, const QString& label,
                                  const QString& suffix, bool wholeNumber, const QString& text,
-                                 QWidget* parent)
-    : QWidget(parent), m_wholeNumber(wholeNumber) {
+                                 const QString& lang, QWidget* parent)
+    : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -229,7 +228,17 @@ DoseNumberField::DoseNumberField(const QString& elementKey, const QString& label
     m_edit->setInputMethodHints(wholeNumber ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
     m_edit->setText(text);
     m_edit->setMinimumWidth(60);
+    m_guard = new NumberInputGuard(m_edit,
+                                   wholeNumber ? number_input::Characters::wholeNumber
+                                               : number_input::Characters::decimal,
+                                   m_edit->maxLength());
     column->addWidget(m_edit);
+    m_mark = makeTextLabel(NumberInputGuard::unreadableText(lang),
+                           textStyle(12, QFont::Medium, QColor()), TextLabel::Tone::text);
+    m_mark->setObjectName(QStringLiteral("doseFieldMark"));
+    m_mark->hide();
+    column->addWidget(m_mark);
+    connect(m_guard, &NumberInputGuard::markChanged, this, &DoseNumberField::showMark);
     m_suffix = new QLabel(m_edit);
     m_suffix->setTextFormat(Qt::PlainText);
     m_suffix->setText(suffix);
@@ -237,7 +246,8 @@ DoseNumberField::DoseNumberField(const QString& elementKey, const QString& label
     m_suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_suffix->setFont(textStyle(13, QFont::Medium, QColor()).font());
     m_edit->installEventFilter(this);
-    connect(m_edit, &QLineEdit::textEdited, this, &DoseNumberField::onEdited);
+    // The guard lets through only what the field takes.
+    connect(m_edit, &QLineEdit::textEdited, this, &DoseNumberField::edited);
     applyColors();
     placeSuffix();
 }
@@ -257,22 +267,13 @@ void DoseNumberField::setSuffix(const QString& suffix) {
     placeSuffix();
 }
 
-void DoseNumberField::onEdited(const QString& text) {
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar c : text) {
-        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (digit || (!m_wholeNumber && (c == QLatin1Char('.') || c == QLatin1Char(',')))) {
-            kept.append(c);
-        }
-    }
-    if (kept != text) {
-        const int dropped = int(text.size() - kept.size());
-        const int cursor = std::max(0, m_edit->cursorPosition() - dropped);
-        m_edit->setText(kept);
-        m_edit->setCursorPosition(std::min(cursor, int(kept.size())));
-    }
-    Q_EMIT edited(kept);
+void DoseNumberField::showMark() {
+    const bool marked = m_guard->isMarked();
+    m_mark->setVisible(marked);
+    m_edit->setProperty("inputWarning", marked);
+    m_edit->style()->unpolish(m_edit);
+    m_edit->style()->polish(m_edit);
+    m_edit->setAccessibleDescription(marked ? m_mark->text() : QString());
 }
 
 bool DoseNumberField::eventFilter(QObject* watched, QEvent* event) {
@@ -306,6 +307,7 @@ void DoseNumberField::applyColors() {
     QPalette palette = m_suffix->palette();
     palette.setColor(QPalette::WindowText, theme.smallBodyText);
     m_suffix->setPalette(palette);
+    m_mark->setColor(theme.error);
 }
 
 // ---- choices -------------------------------------------------------------------------------
@@ -330,7 +332,7 @@ DoseChoiceField::DoseChoiceField(const QString& elementKey, const QString& label
     m_combo->addItems(entries);
     m_combo->setCurrentIndex(current);
     for (int i = 0; i < entries.size(); ++i) {
-        m_combo->setItemData(i, entries.at(i), Qt::ToolTipRole);
+        m_combo->setItemData(i, kit::toolTipText(entries.at(i)), Qt::ToolTipRole);
     }
     column->addWidget(m_combo);
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
@@ -345,7 +347,7 @@ DoseChoiceField::DoseChoiceField(const QString& elementKey, const QString& label
 
 QPushButton* filledButton(const QString& elementKey, const QString& text, const QString& icon,
                           const QColor& accent, const AppTheme& theme) {
-    auto* button = new QPushButton(buttonText(text));
+    auto* button = new QPushButton(kit::mnemonicFree(text));
     button->setObjectName(elementKey);
     button->setIcon(material_icon::icon(icon, 18, Qt::white));
     button->setCursor(Qt::PointingHandCursor);
@@ -361,7 +363,7 @@ QPushButton* filledButton(const QString& elementKey, const QString& text, const 
 QPushButton* outlinedButton(const QString& elementKey, const QString& text, const QString& icon,
                             const QColor& accent, const AppTheme& theme) {
     const QColor ink = theme.readableOn(accent, theme.cardColor);
-    auto* button = new QPushButton(buttonText(text));
+    auto* button = new QPushButton(kit::mnemonicFree(text));
     button->setObjectName(elementKey);
     button->setIcon(material_icon::icon(icon, 18, ink));
     button->setCursor(Qt::PointingHandCursor);
@@ -379,7 +381,7 @@ QAbstractButton* wrappingButton(const QString& elementKey, const QString& text, 
     look.radius = 10;
     auto* button = new ClickableCard(look);
     button->setObjectName(elementKey);
-    button->setText(text);
+    kit::setButtonText(button, text);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
     const QColor ink = theme.readableOn(accent, theme.cardColor);

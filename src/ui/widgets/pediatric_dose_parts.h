@@ -18,6 +18,7 @@
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class NumberInputGuard;
 class TextLabel;
 struct AppTheme;
 
@@ -79,14 +80,16 @@ QWidget* breakpointRow(const QList<QWidget*>& parts, BreakpointLayout::Options o
 // Two fields side by side with equal widths from 460 px, else one under the other.
 QWidget* fieldPair(QWidget* first, QWidget* second);
 
-// A one-line number field under its label, with its unit inside on the right. Typing keeps only
-// digits, "," and "." (digits only for whole numbers); the element key names the text field.
-// edited() reports the user's typing, never a text set by program.
+// A one-line number field under its label, with its unit inside on the right. It takes only
+// digits, "," and "." (digits only for whole numbers); a paste that holds anything else is
+// refused whole and marked for a moment (NumberInputGuard), in `lang`. The element key names
+// the text field. edited() reports the user's typing, never a text set by program.
 class DoseNumberField : public QWidget {
     Q_OBJECT
 public:
     DoseNumberField(const QString& elementKey, const QString& label, const QString& suffix,
-                    bool wholeNumber, const QString& text, QWidget* parent = nullptr);
+                    bool wholeNumber, const QString& text, const QString& lang,
+                    QWidget* parent = nullptr);
 
     QLineEdit* edit() const { return m_edit; }
     QString text() const;
@@ -102,14 +105,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void onEdited(const QString& text);
+    void showMark();
     void placeSuffix();
     void applyColors();
 
     TextLabel* m_label = nullptr;
     QLineEdit* m_edit = nullptr;
+    NumberInputGuard* m_guard = nullptr;
+    TextLabel* m_mark = nullptr;
     QLabel* m_suffix = nullptr;
-    bool m_wholeNumber = false;
 };
 
 // A drop-down list that never changes under the wheel while closed, never widens its page and

@@ -87,7 +87,7 @@ QWidget* PediatricDrugDoseReferencePanel::buildInputCard() {
 
     m_weight = new DoseNumberField(QStringLiteral("pedReferenceWeightField"),
                                    text("fields.weight", m_lang), QStringLiteral("kg"), false,
-                                   m_state.weightText());
+                                   m_state.weightText(), m_lang);
     connect(m_weight, &DoseNumberField::edited, this, [this](const QString& typed) {
         if (m_state.editWeight(typed)) {
             showOutcome();

@@ -2,6 +2,7 @@
 
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/card.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/theme/app_theme.h"
@@ -71,7 +72,7 @@ public:
         : ClickableCard(CardLook::faint(theme).withRadius(10)) {
         setObjectName(source.elementKey);
         setAccessibleName(source.label);
-        setToolTip(source.url);
+        kit::setToolTip(this, source.url);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
@@ -158,7 +159,7 @@ QWidget* PediatricEmergencyRegimenPanel::buildInputCard() {
     const auto field = [this](Field id, const char* key, const char* label, const QString& suffix,
                               bool whole) {
         auto* number = new DoseNumberField(QString::fromLatin1(key), text(label, m_lang), suffix,
-                                           whole, m_state.text(id));
+                                           whole, m_state.text(id), m_lang);
         connect(number, &DoseNumberField::edited, this, [this, id](const QString& typed) {
             if (m_state.edit(id, typed)) {
                 showOutcome();

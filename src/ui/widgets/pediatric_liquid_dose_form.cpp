@@ -122,7 +122,7 @@ QWidget* PediatricLiquidDoseForm::buildInputCard() {
     m_fields.clear();
     for (const view::LiquidFieldInfo& info : view::numberFields(m_state.basis(), m_lang)) {
         auto* field = new DoseNumberField(info.elementKey, info.label, info.suffix,
-                                          info.wholeNumber, m_state.text(info.field));
+                                          info.wholeNumber, m_state.text(info.field), m_lang);
         const Field id = info.field;
         connect(field, &DoseNumberField::edited, this, [this, id](const QString& typed) {
             if (m_state.edit(id, typed)) {

@@ -2,6 +2,7 @@
 
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/routing/navigator.h"
@@ -28,7 +29,7 @@ class SuggestionChip : public TapButton {
 public:
     SuggestionChip(const QString& label, const QColor& color, QWidget* parent)
         : TapButton(parent), m_color(color) {
-        setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        kit::setButtonText(this, label);
         setAccessibleName(label);
         QFont font = AppTheme::baseFont();
         font.setPixelSize(chipTextSize);

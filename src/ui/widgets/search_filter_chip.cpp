@@ -1,5 +1,6 @@
 #include "ui/widgets/search_filter_chip.h"
 
+#include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
 
 #include <QEasingCurve>
@@ -23,7 +24,7 @@ SearchFilterChip::SearchFilterChip(QString label, bool selected, QWidget* parent
     : TapButton(parent), m_label(std::move(label)), m_selected(selected),
       m_selection(selected ? 1 : 0) {
     setObjectName(QStringLiteral("searchFilterChip"));
-    setText(QString(m_label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    kit::setButtonText(this, m_label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(animationMs);

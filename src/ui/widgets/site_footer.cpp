@@ -3,6 +3,7 @@
 #include "core/data/l10n/i18n.h"
 #include "system/config/legal_urls.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/theme/app_theme.h"
@@ -39,7 +40,7 @@ QPushButton* linkButton(const QString& iconName, const QString& text, const AppT
     const QColor ink = theme.readableOn(
         AppTheme::over(AppTheme::withOpacity(theme.primary, 0.8), hoverFill), hoverFill);
     auto* button = new QPushButton(parent);
-    button->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    kit::setButtonText(button, text);
     button->setIcon(material_icon::icon(iconName, 16, AppTheme::withOpacity(theme.primary, 0.8)));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(

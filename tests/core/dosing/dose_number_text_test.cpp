@@ -53,6 +53,14 @@ TEST(DoseNumberText, FormatsFixedDecimalsTrimmedWithTheLanguagesDecimalMark) {
         {-0.06, "en", 1, true, "0"},
         {0.1, "en", 1, true, "+0.1"},
         {-0.16, "en", 1, true, "-0.2"},
+        // From 1e21 the exponent form, whose zeros are never trimmed (1.5e+30 is not 1.5e+3).
+        {1.5e30, "en", 3, false, "1.5e+30"},
+        {1.5e30, "de", 3, false, "1,5e+30"},
+        {1e21, "en", 3, false, "1e+21"},
+        {1e200, "tr", 0, false, "1e+200"},
+        {-2e40, "en", 1, true, "-2e+40"},
+        {2e40, "en", 1, true, "+2e+40"},
+        {999999999999999868928.0, "en", 3, false, "999999999999999868928"},
         // Not a number or infinite: an em dash.
         {kNaN, "en", 3, false, "\u2014"},
         {kInf, "de", 3, true, "\u2014"},

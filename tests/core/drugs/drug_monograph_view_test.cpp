@@ -226,6 +226,47 @@ TEST(MarketSection, BrandMatchesAreAmongTheFiveShown) {
     EXPECT_EQ(view->moreText, "2 more");
 }
 
+TEST(MarketSection, RowsAndCountsSpeakOfTheProductsARowCanOpen) {
+    // Ids outside the content id form have no page: no row for them, and no count either.
+    const Drug d = drug("apap", {}, {});
+    struct Case {
+        const char* what;
+        QList<MarketProduct> products;
+        int rows;
+        const char* more;
+        const char* seeAll; // nullptr: no section
+    };
+    const auto valid = [](int n) {
+        QList<MarketProduct> list;
+        for (int i = 1; i <= n; ++i) {
+            list.append(product(QStringLiteral("mp_p%1").arg(i).toUtf8().constData(),
+                                QStringLiteral("Product %1").arg(i).toUtf8().constData()));
+        }
+        return list;
+    };
+    const Case cases[] = {
+        {"only an unopenable product", {product("mp_A B", "Ali&Veli 5 mg")}, 0, "", nullptr},
+        {"one of each", valid(1) << product("mp_x/../y", "Other"), 1, "", "See all (1)"},
+        {"six openable among eight",
+         valid(3) << product("mp_Ü", "Ü") << valid(6).mid(3) << product("mp_a?b", "Q"), 5, "1 more",
+         "See all (6)"},
+    };
+    for (const Case& c : cases) {
+        const auto view = marketSection(d, true, c.products, "en");
+        if (c.seeAll == nullptr) {
+            EXPECT_FALSE(view.has_value()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(view.has_value()) << c.what;
+        EXPECT_EQ(view->rows.size(), c.rows) << c.what;
+        EXPECT_EQ(view->moreText, QString::fromUtf8(c.more)) << c.what;
+        EXPECT_EQ(view->seeAllText, QString::fromUtf8(c.seeAll)) << c.what;
+        for (const MarketRow& row : view->rows) {
+            EXPECT_TRUE(row.route.startsWith("/market-products/mp_p")) << c.what;
+        }
+    }
+}
+
 TEST(SourceCard, OpensOnlyHttpsAddressesWithAHost) {
     struct Case {
         const char* text;

@@ -482,10 +482,9 @@ CalculatorResult computeVanco(const CalcValues& values, const ComputeContext& c)
     const double w = n(values, "weight");
     const double ibw = ibwKg(isFemale(values), n(values, "height"));
     const double clearance = cockcroftGault(values);
-    const std::optional<int> interval = clearance > 80    ? std::optional<int>(8)
-                                        : clearance > 50  ? std::optional<int>(12)
-                                        : clearance >= 20 ? std::optional<int>(24)
-                                                          : std::nullopt;
+    // Hours between doses; 0 where no fixed interval holds (a plain number: GCC's optimiser
+    // takes a checked optional for one that may be read unset).
+    const int interval = clearance > 80 ? 8 : clearance > 50 ? 12 : clearance >= 20 ? 24 : 0;
     const QString m = plainInteger(roundTo250(15 * w));
     const QString l1 = plainInteger(std::min<std::int64_t>(roundTo250(20 * w), 3000));
     const QString l2 = plainInteger(std::min<std::int64_t>(roundTo250(25 * w), 3000));
@@ -529,7 +528,7 @@ CalculatorResult computeVanco(const CalcValues& values, const ComputeContext& c)
                       .de = " mg erwogen werden (meist auf 3000 mg begrenzt). Mit AUC-gesteuertem "
                             "Monitoring und lokalen Protokollen individualisieren."})};
     }
-    if (!interval) {
+    if (interval == 0) {
         return {
             value, QString(), crcl, SevClass::mod,
             m +
@@ -556,7 +555,7 @@ CalculatorResult computeVanco(const CalcValues& values, const ComputeContext& c)
                    .de = " mg erwogen werden (meist auf 3000 mg begrenzt). Mit AUC-gesteuertem TDM "
                          "und lokalen Protokollen individualisieren."})};
     }
-    const QString hours = plainInteger(*interval);
+    const QString hours = plainInteger(interval);
     QString note;
     if (c.lang == QLatin1String("de")) {
         note = m + QStringLiteral(" mg alle ") + hours +
@@ -616,16 +615,14 @@ CalculatorResult computeAminoglycoside(const CalcValues& values, const ComputeCo
     }
     const int mgPerKg = drug == QLatin1String("amikacin") ? 15 : 5;
     const QString dose = plainInteger(roundToInteger(mgPerKg * dosingWeight));
-    const std::optional<int> interval = clearance >= 60   ? std::optional<int>(24)
-                                        : clearance >= 40 ? std::optional<int>(36)
-                                        : clearance >= 20 ? std::optional<int>(48)
-                                                          : std::nullopt;
+    // Hours between doses; 0 where no fixed extended interval holds.
+    const int interval = clearance >= 60 ? 24 : clearance >= 40 ? 36 : clearance >= 20 ? 48 : 0;
     const QString label = QStringLiteral("CrCl: ") + fixed(clearance, 0) + clearanceUnit(c) +
                           QStringLiteral(" • ") + weightLabel + QStringLiteral(": ") +
                           fixed(dosingWeight, 1) + QStringLiteral(" kg");
     const QString perKg = plainInteger(mgPerKg);
 
-    if (!interval) {
+    if (interval == 0) {
         return {
             dose + QStringLiteral(" mg"), QString(), label, SevClass::mod,
             drug + s(c, {.en = " about ", .tr = " yaklaşık ", .de = " ca. "}) + dose +
@@ -641,7 +638,7 @@ CalculatorResult computeAminoglycoside(const CalcValues& values, const ComputeCo
                          "bei sich rasch ändernder Nierenfunktion. Mit TDM und lokalen Protokollen "
                          "individualisieren."})};
     }
-    const QString hours = plainInteger(*interval);
+    const QString hours = plainInteger(interval);
     const QString caution = s(
         c,
         {.en =

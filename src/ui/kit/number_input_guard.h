@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/text/number_input.h"
+
+#include <QPointer>
+#include <QString>
+#include <QValidator>
+
+#include <optional>
+
+class QLineEdit;
+class QTimer;
+
+// Keeps a number field's text a number as the user typed it. Attached to a QLineEdit (as its
+// validator; the guard is a child of the field), it judges every change the user makes:
+//   - a key that the field does not take does nothing;
+//   - a paste, a drop or any other insertion of several characters at once is taken whole or
+//     not at all: one that holds a character the field does not take ("-175", "abc1e30"), or
+//     that would make the text longer than `maxLength`, is refused, the field keeps its text,
+//     and the field is marked for markMs (isMarked, markChanged) so its owner shows the
+//     unreadable-number mark. Blanks around a pasted number are let go.
+// The field's own length limit is lifted: the guard keeps `maxLength`, since the field would
+// cut a paste short and so turn it into another number. Text set from code is the owner's and
+// is shown as given.
+class NumberInputGuard : public QValidator {
+    Q_OBJECT
+public:
+    static constexpr int markMs = 2500;
+
+    NumberInputGuard(QLineEdit* edit, number_input::Characters kind, int maxLength);
+
+    State validate(QString& input, int& pos) const override;
+
+    // A refused insertion is being marked.
+    bool isMarked() const;
+
+    // The mark's text, as a number field shows it for a text that does not read.
+    static QString unreadableText(const QString& lang);
+
+signals:
+    // The mark came or went.
+    void markChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refused(const QString& text);
+    void markIfRefusedByUser();
+
+    QPointer<QLineEdit> m_edit;
+    number_input::Characters m_kind;
+    int m_maxLength;
+    // The field's text as it last changed.
+    QString m_text;
+    // A single printable key is being typed: refusing it marks nothing.
+    bool m_typing = false;
+    // A text refused outside typing; text set from code that was refused shows up in
+    // textChanged and marks nothing.
+    std::optional<QString> m_refused;
+    QTimer* m_markTimer = nullptr;
+};
