@@ -38,6 +38,7 @@ TEST(ContentSyncStatus, ErrorCodesKeepTheirOrderNamesAndKeys) {
         {ContentSyncErrorCode::parseError, "parseError"},
         {ContentSyncErrorCode::cacheError, "cacheError"},
         {ContentSyncErrorCode::manifestError, "manifestError"},
+        {ContentSyncErrorCode::storeFailed, "storeFailed"},
     };
     int position = 0;
     for (const auto& [code, name] : codes) {

@@ -93,4 +93,45 @@ inline ChunkSet killSetB() {
          makeChunk(QStringLiteral("medical_content_wizards"), QStringLiteral("B"), 80)}};
 }
 
+// A chunk of `items` market products (ids "mp_" + the key's last part + "_i", brand names
+// "Brand <tag> #i"), or of no items at all.
+inline Chunk makeProductChunk(const QString& key, const QString& tag, int items) {
+    nlohmann::ordered_json chunk = nlohmann::ordered_json::object();
+    chunk["schemaVersion"] = 1;
+    chunk["contentVersion"] = tag.toStdString();
+    nlohmann::ordered_json products = nlohmann::ordered_json::array();
+    for (int i = 0; i < items; ++i) {
+        products.push_back({{"id", (QStringLiteral("mp_") + key.section(u'_', -1) +
+                                    QStringLiteral("_") + QString::number(i))
+                                       .toStdString()},
+                            {"brandName", (QStringLiteral("Brand ") + tag + QStringLiteral(" #") +
+                                           QString::number(i))
+                                              .toStdString()},
+                            {"atcCode", "N02BE01"}});
+    }
+    chunk["items"] = nlohmann::ordered_json::object();
+    if (items > 0) {
+        chunk["items"]["marketProducts"] = products;
+    }
+    const QString json = QString::fromUtf8(canonical_json::compactJsonEncode(chunk));
+    return Chunk{key, json, content_manifest::chunkContentChecksum(chunk)};
+}
+
+// Two versions of an optional (market catalogue) chunk set: the same four keys, every chunk
+// changed, so that a mix of the two has chunks of both.
+inline ChunkSet optionalSet(const QString& tag) {
+    QList<Chunk> chunks;
+    for (int i = 1; i <= 4; ++i) {
+        chunks.append(makeProductChunk(
+            QStringLiteral("medical_content_market_products_") + QString::number(i), tag, 40));
+    }
+    return ChunkSet{tag, chunks};
+}
+inline ChunkSet optionalSetA() {
+    return optionalSet(QStringLiteral("OA"));
+}
+inline ChunkSet optionalSetB() {
+    return optionalSet(QStringLiteral("OB"));
+}
+
 } // namespace cache_test

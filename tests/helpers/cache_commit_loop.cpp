@@ -5,6 +5,12 @@
 //             "committed <version>" after each commit that succeeded. The test then ends the
 //             child with SIGKILL at a moment of its choosing.
 //     reap    wait for that child to end; prints "reaped".
+//     optional <n>
+//             fork a child that installs the optional chunk set optionalSetB() over whatever
+//             is installed, and stops before the n-th change it makes to the files or the
+//             preferences (a write, a removal or a move): it prints "child <pid>", then
+//             "paused <n>" and waits there to be killed, or "finished" when the commit makes
+//             fewer changes than n.
 //
 // The end of the input ends the program (and a child still running). Forking a process that
 // is already loaded lets each round start at once; a child stops by itself after 60 s so
@@ -35,6 +41,127 @@ namespace {
 void say(const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
     std::fflush(stdout);
+}
+
+// Counts the changes of the files and preferences below it and stops the process for good
+// before the one numbered `stopAt`.
+struct ChangeCounter {
+    int changes = 0;
+    int stopAt = 0;
+
+    void beforeChange() {
+        if (++changes == stopAt) {
+            say("paused " + std::to_string(stopAt));
+            for (;;) {
+                ::pause(); // until SIGKILL
+            }
+        }
+    }
+};
+
+class PausingFiles final : public AppFiles {
+public:
+    PausingFiles(AppFilesPtr inner, std::shared_ptr<ChangeCounter> counter)
+        : m_inner(std::move(inner)), m_counter(std::move(counter)) {}
+
+    QString rootPath() const override { return m_inner->rootPath(); }
+    QCoro::Task<bool> exists(QString path) override { return m_inner->exists(path); }
+    QCoro::Task<std::optional<QString>> readText(QString path) override {
+        return m_inner->readText(path);
+    }
+    std::optional<QByteArray> readUtf8Now(const QString& path) const override {
+        return m_inner->readUtf8Now(path);
+    }
+    QCoro::Task<bool> writeTextAtomically(QString path, QString text) override {
+        m_counter->beforeChange();
+        return m_inner->writeTextAtomically(path, text);
+    }
+    QCoro::Task<bool> move(QString from, QString to) override {
+        m_counter->beforeChange();
+        return m_inner->move(from, to);
+    }
+    QCoro::Task<bool> remove(QString path) override {
+        m_counter->beforeChange();
+        return m_inner->remove(path);
+    }
+    QCoro::Task<bool> makeRoomFor(QString path, AppFileKind kind) override {
+        return m_inner->makeRoomFor(path, kind);
+    }
+    QCoro::Task<bool> createDirectories(QString path) override {
+        return m_inner->createDirectories(path);
+    }
+    QCoro::Task<std::optional<QList<AppFileEntry>>> list(QString path) override {
+        return m_inner->list(path);
+    }
+
+private:
+    AppFilesPtr m_inner;
+    std::shared_ptr<ChangeCounter> m_counter;
+};
+
+class PausingPreferences final : public PreferenceStore {
+public:
+    PausingPreferences(PreferenceStorePtr inner, std::shared_ptr<ChangeCounter> counter)
+        : m_inner(std::move(inner)), m_counter(std::move(counter)) {}
+
+    std::optional<QString> getString(const QString& key) const override {
+        return m_inner->getString(key);
+    }
+    std::optional<QStringList> getStringList(const QString& key) const override {
+        return m_inner->getStringList(key);
+    }
+    std::optional<bool> getBool(const QString& key) const override { return m_inner->getBool(key); }
+    bool containsKey(const QString& key) const override { return m_inner->containsKey(key); }
+    QStringList keys() const override { return m_inner->keys(); }
+    QCoro::Task<bool> setString(QString key, QString value) override {
+        m_counter->beforeChange();
+        return m_inner->setString(key, value);
+    }
+    QCoro::Task<bool> setStringList(QString key, QStringList value) override {
+        m_counter->beforeChange();
+        return m_inner->setStringList(key, value);
+    }
+    QCoro::Task<bool> setBool(QString key, bool value) override {
+        m_counter->beforeChange();
+        return m_inner->setBool(key, value);
+    }
+    QCoro::Task<bool> remove(QString key) override {
+        m_counter->beforeChange();
+        return m_inner->remove(key);
+    }
+    QCoro::Task<bool> writeStrings(QMap<QString, std::optional<QString>> changes) override {
+        m_counter->beforeChange();
+        return m_inner->writeStrings(changes);
+    }
+
+private:
+    PreferenceStorePtr m_inner;
+    std::shared_ptr<ChangeCounter> m_counter;
+};
+
+QCoro::Task<> installOptionalPausing(QString folder, QString preferencesPath, int stopAt) {
+    const PreferenceStorePtr preferences = co_await openPreferenceStore(preferencesPath);
+    auto counter = std::make_shared<ChangeCounter>();
+    counter->stopAt = stopAt;
+    ContentCacheStore store(std::make_shared<PausingPreferences>(preferences, counter),
+                            std::make_shared<PausingFiles>(makeLocalAppFiles(folder), counter),
+                            std::make_shared<SystemClock>());
+    const cache_test::ChunkSet set = cache_test::optionalSetB();
+    const ChunkChecksums checksums = set.checksums();
+    const ChunkTexts texts = set.texts();
+    const bool stored = co_await store.commitOptionalChunks(checksums, texts);
+    say(stored ? "finished" : "failed");
+    QCoreApplication::exit(0);
+}
+
+int runOptionalChild(int argc, char** argv, int stopAt) {
+    QCoreApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString preferencesPath = QString::fromLocal8Bit(argv[2]);
+    QTimer::singleShot(0, [folder, preferencesPath, stopAt] {
+        installOptionalPausing(folder, preferencesPath, stopAt);
+    });
+    return app.exec();
 }
 
 QCoro::Task<> commitForever(QString folder, QString preferencesPath,
@@ -97,6 +224,17 @@ int main(int argc, char** argv) {
             }
             if (child == 0) {
                 return runChild(argc, argv, sets);
+            }
+            say("child " + std::to_string(child));
+        } else if (command.rfind("optional ", 0) == 0 && child == 0) {
+            const int stopAt = std::stoi(command.substr(9));
+            child = fork();
+            if (child < 0) {
+                std::perror("fork");
+                return 1;
+            }
+            if (child == 0) {
+                return runOptionalChild(argc, argv, stopAt);
             }
             say("child " + std::to_string(child));
         } else if (command == "reap" && child > 0) {

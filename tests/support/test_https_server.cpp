@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -312,6 +313,27 @@ void TestHttpsServer::respond(const std::shared_ptr<Connection>& connection,
         connection->closeAfterStream = close;
         pump(connection);
         return;
+    }
+    if (response.trickleIntervalMs > 0) {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qint64>(0);
+        QObject::connect(timer, &QTimer::timeout, socket,
+                         [this, connection, timer, sent, body = response.body, close] {
+                             if (*sent < body.size()) {
+                                 connection->socket->write(body.mid(*sent, 1));
+                                 ++*sent;
+                                 return;
+                             }
+                             timer->stop();
+                             timer->deleteLater();
+                             if (close) {
+                                 connection->socket->disconnectFromHost();
+                             } else {
+                                 finishResponse(connection);
+                             }
+                         });
+        timer->start(response.trickleIntervalMs);
+        return; // busy until the last byte has gone
     }
     if (response.stallAfter) {
         const qint64 sent = std::max<qint64>(*response.stallAfter, 0);

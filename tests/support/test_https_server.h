@@ -57,6 +57,8 @@ struct TestHttpResponse {
                                       // connection stays open: the body stalls
     int resumeAfterMs = 0;            // > 0 with stallAfter: after this long the rest of
                                       // the body follows (a slow body that still ends)
+    int trickleIntervalMs = 0;        // > 0: the head at once (with the full Content-Length),
+                                      // then the body one byte every this many milliseconds
 
     static TestHttpResponse json(QByteArray body, int status = 200);
     static TestHttpResponse text(QByteArray body, int status = 200);

@@ -164,6 +164,8 @@ const char* testFaultName(TestFault fault) {
         return "JSON number";
     case TestFault::connectionDropped:
         return "connection dropped";
+    case TestFault::trickles:
+        return "trickles";
     }
     return "?";
 }
@@ -196,6 +198,10 @@ TestHttpResponse testFaultResponse(TestFault fault, const TestHttpsServer& serve
     case TestFault::bodyStalls:
         response = pocketBaseRecordListResponse(ordered_json::array(), 2);
         response.stallAfter = response.body.size() / 2;
+        return response;
+    case TestFault::trickles:
+        response = pocketBaseRecordListResponse(ordered_json::array(), 2);
+        response.trickleIntervalMs = 1000;
         return response;
     case TestFault::invalidUtf8:
         return TestHttpResponse::json(

@@ -31,6 +31,8 @@ enum class TestFault {
     jsonArray,         // [] as the whole body
     jsonNumber,        // 42 as the whole body
     connectionDropped, // the connection is closed without an answer
+    trickles,          // a valid record list, one byte a second (not in allTestFaults: it
+                       // lasts as long as the client lets it)
 };
 
 // Every fault, for tables that run them all.

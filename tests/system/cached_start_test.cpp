@@ -149,6 +149,9 @@ public:
     }
     QCoro::Task<bool> move(QString from, QString to) override { return m_inner->move(from, to); }
     QCoro::Task<bool> remove(QString path) override { return m_inner->remove(path); }
+    QCoro::Task<bool> makeRoomFor(QString path, AppFileKind kind) override {
+        return m_inner->makeRoomFor(path, kind);
+    }
     QCoro::Task<bool> createDirectories(QString path) override {
         return m_inner->createDirectories(path);
     }

@@ -1,6 +1,7 @@
 #include "system/content_cache_test_support.h"
 
 #include "support/file_size_limit.h"
+#include "system/services/content_sync_service.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -313,7 +314,89 @@ private:
     bool m_sawCommit = false;
 };
 
+// The items of the optional chunks in the catalog that a fresh start builds from the cache:
+// how many carry each version tag.
+QMap<QString, int> optionalItemTags(const CacheFolder& folder) {
+    ContentSyncService service;
+    service.clock = folder.clock();
+    const QString root = folder.root();
+    service.cacheFiles = [root] {
+        return makeLocalAppFiles(root);
+    };
+    const ContentSyncResult result = waitFor(
+        service.resolveCachedCatalog(folder.reopenPreferences(), ContentCatalog::bundled()), 60000);
+    EXPECT_FALSE(result.status().errorCode().has_value())
+        << result.status().lastError().value_or(QString()).toStdString();
+    QMap<QString, int> tags;
+    for (const MarketProduct& product : result.catalog().marketProducts()) {
+        ++tags[product.brandName().section(u' ', 1, 1)];
+    }
+    return tags;
+}
+
 } // namespace
+
+// An update of the installed optional set, killed before each change it makes in turn (every
+// file written, the preference switch, every old file removed): the cache then holds the old
+// set or the new one, whole, and a start loads exactly that one.
+TEST(ContentCacheStoreFaults, AKilledOptionalUpdateLeavesTheOldSetOrTheNewOneWhole) {
+    const ChunkSet oldOptional = optionalSetA();
+    const ChunkSet newOptional = optionalSetB();
+    const ChunkSet required{
+        QStringLiteral("req"),
+        {makeProductChunk(QStringLiteral("medical_content_core"), QStringLiteral("req"), 0)}};
+    const int items = 4 * 40;
+    int kills = 0;
+    int sawOld = 0;
+    int sawNew = 0;
+    bool finished = false;
+    for (int step = 1; !finished && step <= 40; ++step) {
+        SCOPED_TRACE("killed before change " + std::to_string(step));
+        CacheFolder folder;
+        ASSERT_TRUE(commit(folder.store(), required, folder.daysAgo(1)));
+        ASSERT_TRUE(waitFor(
+            folder.store().commitOptionalChunks(oldOptional.checksums(), oldOptional.texts())));
+        CommitLoop loop(folder);
+        ASSERT_TRUE(loop.started());
+        loop.send(("optional " + std::to_string(step)).c_str());
+        const QByteArray child = loop.lineStartingWith("child ");
+        ASSERT_FALSE(child.isEmpty()) << "no child started";
+        const pid_t pid = child.mid(6).toInt();
+        ASSERT_GT(pid, 0);
+        const QByteArray outcome = loop.lineStartingWith("", 30000);
+        ASSERT_FALSE(outcome.isEmpty()) << "the child neither paused nor finished";
+        if (outcome.startsWith("paused")) {
+            ASSERT_EQ(::kill(pid, SIGKILL), 0);
+            ++kills;
+        } else {
+            ASSERT_EQ(outcome, QByteArray("finished"));
+            finished = true;
+        }
+        loop.send("reap");
+        ASSERT_FALSE(loop.lineStartingWith("reaped").isEmpty());
+
+        const ContentCacheStore fresh = folder.freshStore();
+        const ChunkChecksums installed = waitFor(fresh.readOptionalChunkChecksums());
+        const bool isOld = installed == oldOptional.checksums();
+        const bool isNew = installed == newOptional.checksums();
+        ASSERT_TRUE(isOld || isNew) << "a mixed set is installed";
+        const ChunkSet& current = isNew ? newOptional : oldOptional;
+        for (const Chunk& chunk : current.chunks) {
+            EXPECT_EQ(waitFor(fresh.readChunkJson(chunk.key, chunk.checksum)), chunk.json);
+        }
+        EXPECT_EQ(optionalItemTags(folder), (QMap<QString, int>{{current.version, items}}));
+        EXPECT_TRUE(servesWhole(fresh, required));
+        sawOld += isOld ? 1 : 0;
+        sawNew += isNew ? 1 : 0;
+        if (finished) {
+            EXPECT_TRUE(isNew);
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(kills, 5); // four files, the switch, the removals
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+}
 
 TEST(ContentCacheStoreFaults, AKilledCommitLeavesTheOldSnapshotOrTheNewOneWhole) {
     const ChunkSet sets[] = {killSetA(), killSetB()};

@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -403,8 +406,9 @@ TEST(ContentCacheStore, ACommitRemovesWhatTheNewSnapshotSupersedes) {
     EXPECT_EQ(folder.chunkFiles(), expected);
     EXPECT_FALSE(folder.dir().exists(QStringLiteral("data/content_bundle.json")));
     EXPECT_FALSE(folder.dir().exists(QStringLiteral("data/content_bundle.json.Zz9yX8")));
-    EXPECT_EQ(folder.cacheKeys(), (QStringList{ccs::contentVersionKey, ccs::lastCheckedAtKey,
-                                               ccs::lastUpdatedAtKey, ccs::manifestPointerKey}));
+    EXPECT_EQ(folder.cacheKeys(),
+              (QStringList{ccs::contentVersionKey, ccs::lastCheckedAtKey, ccs::lastUpdatedAtKey,
+                           ccs::manifestPointerKey, ccs::optionalSetKey}));
     EXPECT_EQ(folder.dir().readFile(QStringLiteral("data/content_chunks/Notes.json")), "mine");
     EXPECT_TRUE(servesWhole(folder.freshStore(), setAB));
     EXPECT_EQ(waitFor(store.readOptionalChunkChecksums()),
@@ -615,5 +619,225 @@ TEST(ContentCacheStore, TheApplicationsCacheLivesInItsOwnDataFolder) {
         QFile file(documents + name);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
         EXPECT_EQ(file.readAll(), "the user's own") << name.toStdString();
+    }
+}
+
+// Caches written before the optional set had a pointer hold their optional chunks as plain
+// key.checksum entries: they still load as installed, a mix of two versions of a key (an
+// update cut short) counts as not installed, and the next commit names its set.
+TEST(ContentCacheStore, OptionalChunksOfACacheWithoutASetPointerStillLoad) {
+    const Chunk m1 = makeChunk(market1, QStringLiteral("one"));
+    const Chunk m2 = makeChunk(market2, QStringLiteral("one"));
+    const Chunk m2Other = makeChunk(market2, QStringLiteral("two"));
+    for (const bool withFolder : {true, false}) {
+        SCOPED_TRACE(withFolder ? "files" : "preferences");
+        CacheFolder folder;
+        ASSERT_TRUE(commit(folder.store(withFolder), setAB, folder.daysAgo(1)));
+        const auto store = [&](const Chunk& chunk) {
+            if (withFolder) {
+                return writeChunkFile(folder, chunkFileName(chunk), chunk.json.toUtf8());
+            }
+            return put(folder, ccs::chunkKeyPrefix + chunk.key + u'.' + chunk.checksum, chunk.json);
+        };
+        ASSERT_TRUE(store(m1));
+        ASSERT_TRUE(store(m2));
+        ASSERT_FALSE(folder.preferences()->containsKey(ccs::optionalSetKey));
+        const ChunkChecksums both{{market1, m1.checksum}, {market2, m2.checksum}};
+        EXPECT_EQ(waitFor(folder.freshStore(withFolder).readOptionalChunkChecksums()), both);
+
+        ASSERT_TRUE(store(m2Other));
+        EXPECT_TRUE(waitFor(folder.freshStore(withFolder).readOptionalChunkChecksums()).isEmpty());
+
+        // The next download installs its set whole and names it.
+        ContentCacheStore fresh = folder.freshStore(withFolder);
+        ASSERT_TRUE(
+            waitFor(fresh.commitOptionalChunks(both, {{market1, m1.json}, {market2, m2.json}})));
+        EXPECT_EQ(folder.reopenPreferences()->getString(ccs::optionalSetKey),
+                  market1 + u'.' + m1.checksum + u',' + market2 + u'.' + m2.checksum);
+        EXPECT_EQ(waitFor(folder.freshStore(withFolder).readOptionalChunkChecksums()), both);
+        EXPECT_TRUE(servesWhole(folder.freshStore(withFolder), setAB));
+    }
+}
+
+// A set pointer that names an entry that is gone, or a name of no optional chunk, makes the
+// set count as not installed (and so offered again); the pointer alone decides what is
+// installed, whatever else lies in the folder.
+TEST(ContentCacheStore, AnOptionalSetWithAMissingEntryCountsAsNotInstalled) {
+    const Chunk m1 = makeChunk(market1, QStringLiteral("one"));
+    const Chunk m2 = makeChunk(market2, QStringLiteral("one"));
+    const Chunk stray = makeChunk(market2, QStringLiteral("stray"));
+    CacheFolder folder;
+    ContentCacheStore store = folder.store();
+    ASSERT_TRUE(waitFor(store.commitOptionalChunks({{market1, m1.checksum}, {market2, m2.checksum}},
+                                                   {{market1, m1.json}, {market2, m2.json}})));
+    ASSERT_TRUE(writeChunkFile(folder, chunkFileName(stray), stray.json.toUtf8()));
+    EXPECT_EQ(waitFor(store.readOptionalChunkChecksums()),
+              (ChunkChecksums{{market1, m1.checksum}, {market2, m2.checksum}}));
+    ASSERT_TRUE(QFile::remove(
+        folder.dir().filePath(QStringLiteral("data/content_chunks/") + chunkFileName(m2))));
+    EXPECT_TRUE(waitFor(folder.freshStore().readOptionalChunkChecksums()).isEmpty());
+    ASSERT_TRUE(put(folder, ccs::optionalSetKey,
+                    QStringLiteral("medical_content_drugs.") + chunkA.checksum));
+    EXPECT_TRUE(waitFor(folder.freshStore().readOptionalChunkChecksums()).isEmpty());
+}
+
+namespace {
+
+// What a link test puts at a path: a link to a file outside the data folder, a link to an
+// entry inside it, a folder, or a named pipe.
+enum class Obstacle { linkOutside, linkInside, folder, pipe };
+
+const char* obstacleName(Obstacle obstacle) {
+    switch (obstacle) {
+    case Obstacle::linkOutside:
+        return "link to a file outside";
+    case Obstacle::linkInside:
+        return "link to a file inside";
+    case Obstacle::folder:
+        return "folder";
+    case Obstacle::pipe:
+        return "named pipe";
+    }
+    return "";
+}
+
+const QByteArray outsideText = "outside the data folder: must stay";
+
+// Puts the obstacle at `relative` (below the temporary directory); false when it could not.
+bool putObstacle(const CacheFolder& folder, Obstacle obstacle, const QString& relative) {
+    const QString path = folder.dir().filePath(relative);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return false;
+    }
+    switch (obstacle) {
+    case Obstacle::linkOutside:
+        return folder.dir().writeFile(QStringLiteral("outside/target.json"), outsideText) &&
+               QFile::link(folder.dir().filePath(QStringLiteral("outside/target.json")), path);
+    case Obstacle::linkInside:
+        return folder.dir().writeFile(QStringLiteral("data/inside.json"), outsideText) &&
+               QFile::link(folder.dir().filePath(QStringLiteral("data/inside.json")), path);
+    case Obstacle::folder:
+        return QDir().mkpath(path + QStringLiteral("/inner")) &&
+               folder.dir().writeFile(relative + QStringLiteral("/inner/x.json"), "{}");
+    case Obstacle::pipe:
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    }
+    return false;
+}
+
+// The path holds a regular file now (no link, folder or pipe).
+bool isRegularFile(const CacheFolder& folder, const QString& relative) {
+    const QFileInfo info(folder.dir().filePath(relative));
+    return info.exists() && info.isFile() && !info.isSymLink();
+}
+
+} // namespace
+
+// A link, folder or pipe at an entry's path is removed before the entry is written (a link
+// itself, never its target), so the commit succeeds and an offline start reads the new
+// snapshot; what lies outside the data folder is never touched.
+TEST(ContentCacheStore, ALinkOrSpecialFileAtAnEntryPathIsReplacedNeverFollowed) {
+    const Obstacle obstacles[] = {Obstacle::linkOutside, Obstacle::linkInside, Obstacle::folder,
+                                  Obstacle::pipe};
+    for (const Obstacle obstacle : obstacles) {
+        SCOPED_TRACE(obstacleName(obstacle));
+        struct Place {
+            const char* name;
+            QString relative;
+        };
+        const Place places[] = {
+            {"chunk", QStringLiteral("data/content_chunks/") + chunkFileName(chunkB)},
+            {"manifest", QStringLiteral("data/content_chunks/") + manifestFileName(setAB)},
+            {"optional chunk", QStringLiteral("data/content_chunks/") +
+                                   chunkFileName(makeChunk(market1, QStringLiteral("m")))},
+        };
+        for (const Place& place : places) {
+            SCOPED_TRACE(place.name);
+            CacheFolder folder;
+            ContentCacheStore store = folder.store();
+            ASSERT_TRUE(commit(store, setAC, folder.daysAgo(2)));
+            ASSERT_TRUE(putObstacle(folder, obstacle, place.relative));
+            const Chunk optional = makeChunk(market1, QStringLiteral("m"));
+            ASSERT_TRUE(commit(store, setAB, folder.daysAgo(1)));
+            ASSERT_TRUE(waitFor(store.commitOptionalChunks({{market1, optional.checksum}},
+                                                           {{market1, optional.json}})));
+            EXPECT_TRUE(isRegularFile(folder, place.relative));
+            EXPECT_TRUE(servesWhole(folder.freshStore(), setAB));
+            EXPECT_EQ(waitFor(folder.freshStore().readOptionalChunkChecksums()),
+                      (ChunkChecksums{{market1, optional.checksum}}));
+            if (obstacle == Obstacle::linkOutside) {
+                EXPECT_EQ(folder.dir().readFile(QStringLiteral("outside/target.json")),
+                          outsideText);
+            }
+            if (obstacle == Obstacle::linkInside) {
+                EXPECT_EQ(folder.dir().readFile(QStringLiteral("data/inside.json")), outsideText);
+            }
+        }
+    }
+}
+
+// The chunk folder or the legacy bundle file replaced by a link out of the data folder: the
+// link goes, the commit or bundle write succeeds, and the place it pointed to keeps its files.
+TEST(ContentCacheStore, ALinkInPlaceOfTheChunkFolderOrTheBundleIsRemovedNotFollowed) {
+    {
+        CacheFolder folder;
+        ASSERT_TRUE(folder.dir().writeFile(QStringLiteral("outside/keep.json"), outsideText));
+        ASSERT_TRUE(QDir().mkpath(folder.root()));
+        ASSERT_TRUE(QFile::link(folder.dir().filePath(QStringLiteral("outside")),
+                                folder.dir().filePath(QStringLiteral("data/content_chunks"))));
+        ASSERT_TRUE(commit(folder.store(), setAB, folder.daysAgo(1)));
+        EXPECT_FALSE(
+            QFileInfo(folder.dir().filePath(QStringLiteral("data/content_chunks"))).isSymLink());
+        EXPECT_TRUE(servesWhole(folder.freshStore(), setAB));
+        EXPECT_EQ(QDir(folder.dir().filePath(QStringLiteral("outside"))).entryList(QDir::Files),
+                  QStringList{QStringLiteral("keep.json")});
+        EXPECT_EQ(folder.dir().readFile(QStringLiteral("outside/keep.json")), outsideText);
+    }
+    {
+        CacheFolder folder;
+        ASSERT_TRUE(
+            putObstacle(folder, Obstacle::linkOutside, QStringLiteral("data/content_bundle.json")));
+        ContentCacheStore store = folder.store();
+        ASSERT_TRUE(waitFor(store.writeBundle(QStringLiteral("{\"bundle\":1}"), folder.daysAgo(1),
+                                              QStringLiteral("legacy-1"), std::nullopt)));
+        EXPECT_TRUE(isRegularFile(folder, QStringLiteral("data/content_bundle.json")));
+        EXPECT_EQ(waitFor(folder.freshStore().readBundleJson()), QStringLiteral("{\"bundle\":1}"));
+        EXPECT_EQ(folder.dir().readFile(QStringLiteral("outside/target.json")), outsideText);
+    }
+}
+
+// Pruning removes links, folders and pipes under the names of superseded entries (a link
+// itself, never its target) and keeps what is not a cache name.
+TEST(ContentCacheStore, PruningRemovesLinksAndSpecialFilesUnderEntryNames) {
+    const Obstacle obstacles[] = {Obstacle::linkOutside, Obstacle::linkInside, Obstacle::folder,
+                                  Obstacle::pipe};
+    for (const Obstacle obstacle : obstacles) {
+        SCOPED_TRACE(obstacleName(obstacle));
+        CacheFolder folder;
+        ContentCacheStore store = folder.store();
+        ASSERT_TRUE(commit(store, setAC, folder.daysAgo(2)));
+        // An older version of a chunk, a legacy chunk and an older snapshot's manifest.
+        const Chunk older = makeChunk(drugs, QStringLiteral("older"));
+        const QStringList names = {chunkFileName(older), flows + QStringLiteral(".json"),
+                                   QStringLiteral("manifest.") + older.checksum +
+                                       QStringLiteral(".json")};
+        for (const QString& name : names) {
+            ASSERT_TRUE(
+                putObstacle(folder, obstacle, QStringLiteral("data/content_chunks/") + name))
+                << name.toStdString();
+            if (obstacle == Obstacle::linkOutside) {
+                break; // one link to the one outside target
+            }
+        }
+        ASSERT_TRUE(commit(store, setAB, folder.daysAgo(1)));
+        QStringList expected{chunkFileName(chunkA), chunkFileName(chunkB), manifestFileName(setAB)};
+        expected.sort();
+        EXPECT_EQ(folder.chunkFiles(), expected);
+        if (obstacle == Obstacle::linkOutside) {
+            EXPECT_EQ(folder.dir().readFile(QStringLiteral("outside/target.json")), outsideText);
+        }
+        if (obstacle == Obstacle::linkInside) {
+            EXPECT_EQ(folder.dir().readFile(QStringLiteral("data/inside.json")), outsideText);
+        }
     }
 }

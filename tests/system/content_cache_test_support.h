@@ -27,8 +27,9 @@ struct WriteFaults {
     int writes = 0;
     int failAt = 0;                // the write (1-based) that fails; 0: none
     bool yieldOnEveryCall = false; // each call first lets the event loop run
+    bool failEveryWrite = false;   // a read-only disk
 
-    bool nextWriteFails() { return ++writes == failAt; }
+    bool nextWriteFails() { return ++writes == failAt || failEveryWrite; }
 };
 
 inline QCoro::Task<> yieldIf(bool yield) {
@@ -67,6 +68,10 @@ public:
     QCoro::Task<bool> remove(QString path) override {
         co_await yieldIf(m_faults->yieldOnEveryCall);
         co_return co_await m_inner->remove(path);
+    }
+    QCoro::Task<bool> makeRoomFor(QString path, AppFileKind kind) override {
+        co_await yieldIf(m_faults->yieldOnEveryCall);
+        co_return co_await m_inner->makeRoomFor(path, kind);
     }
     QCoro::Task<bool> createDirectories(QString path) override {
         co_return co_await m_inner->createDirectories(path);

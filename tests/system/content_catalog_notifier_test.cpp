@@ -10,6 +10,7 @@
 #include "system/providers/language_provider.h"
 #include "system/providers/market_products_provider.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -720,4 +721,123 @@ TEST_F(ContentCatalogNotifierTest, ADamagedMarketChunkEndsTheStartAsAWholeLoadWo
             EXPECT_EQ(app.published.size(), 2);
         }
     }
+}
+
+// A sync whose content arrived whole but could not be stored (a read-only disk): the failure is
+// reported with its own code, the content in use stays what it was, and no new content is
+// announced, whether a background sync, a user refresh or the first download met it.
+TEST_F(ContentCatalogNotifierTest, AFailedCommitIsReportedAndAnnouncesNothing) {
+    enum class Kind { background, refresh, firstDownload };
+    struct Row {
+        const char* name;
+        Kind kind;
+    };
+    const Row rows[] = {{"background sync", Kind::background},
+                        {"user refresh", Kind::refresh},
+                        {"first download", Kind::firstDownload}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World w;
+        if (row.kind == Kind::firstDownload) {
+            publishTagged(w, "v2");
+        } else {
+            cachedTagged(w, "v1", row.kind == Kind::background ? 8 : 1);
+            publishTagged(w, "v2");
+        }
+        auto faults = std::make_shared<cache_test::WriteFaults>();
+        faults->failEveryWrite = true;
+        const QString root = w.folder.root();
+        w.service.cacheFiles = [root, faults] {
+            return std::make_shared<cache_test::FaultyAppFiles>(makeLocalAppFiles(root), faults);
+        };
+        i18n::setRemoteLocalizationOverlay(nullptr);
+        App app(w);
+        ContentCatalogNotifier& n = app.started();
+        if (row.kind == Kind::refresh) {
+            waitFor(n.refreshNow(), 60000);
+            app.settle();
+        }
+        EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::storeFailed);
+        EXPECT_TRUE(app.status().lastError().value_or(QString()).startsWith(
+            QStringLiteral("Content could not be stored: ")))
+            << str(app.status().lastError());
+        EXPECT_FALSE(app.flag());
+        EXPECT_EQ(app.flagRaised, 0);
+        if (row.kind == Kind::firstDownload) {
+            EXPECT_EQ(app.dosing(), "");
+            EXPECT_FALSE(app.status().contentVersion().has_value());
+            EXPECT_FALSE(app.status().hasCache());
+        } else {
+            EXPECT_EQ(app.dosing(), "500 mg (v1)");
+            EXPECT_EQ(app.status().contentVersion(), QStringLiteral("v1"));
+            EXPECT_TRUE(app.status().hasCache());
+            // The cache still holds v1: the next start shows it.
+            EXPECT_EQ(drugDosing(w.fromCache().catalog()), "500 mg (v1)");
+        }
+    }
+}
+
+// A start over a cache that cannot be read, without a back end to reach: the sync card shows
+// no version (no downloaded content is in use), not the version the damaged cache stored.
+TEST_F(ContentCatalogNotifierTest, AStartOverADamagedCacheShowsNoStoredVersion) {
+    World w;
+    cachedTagged(w, "v1", 1);
+    for (const QString& name : w.folder.chunkFiles()) {
+        if (name.startsWith(drugsKey)) {
+            QFile file(w.folder.root() + QStringLiteral("/content_chunks/") + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("{\"broken\":");
+        }
+    }
+    w.server.close();
+    App app(w);
+    app.started();
+    EXPECT_EQ(app.dosing(), "");
+    EXPECT_FALSE(app.status().hasCache());
+    EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+    EXPECT_FALSE(app.status().contentVersion().has_value()) << str(app.status().contentVersion());
+    EXPECT_FALSE(app.status().lastUpdatedAt().has_value());
+    EXPECT_TRUE(app.status().downloadFailedWithoutContent());
+    for (const Seen& seen : app.published) {
+        EXPECT_FALSE(seen.version.has_value()) << str(seen.version);
+    }
+}
+
+// A server that answers one byte a second: the first start's blocking download gives up
+// within the 30 s the first start allows, and the application opens on the built-in content
+// with the unreachable result.
+TEST_F(ContentCatalogNotifierTest, ATricklingServerEndsTheFirstDownloadWithinItsDeadline) {
+    World w;
+    publishTagged(w, "v1");
+    w.backend.scriptFaults(
+        {TestFault::trickles, TestFault::trickles, TestFault::trickles, TestFault::trickles});
+    App app(w);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ContentCatalogNotifier& n = app.notifier();
+    ASSERT_TRUE(waitUntil([&] { return !n.state().loading; }, 90000));
+    const qint64 took = elapsed.elapsed();
+    EXPECT_LE(took, 30000 + 5000);
+    EXPECT_GE(took, 20000); // the server was given the time
+    ASSERT_TRUE(n.state().hasValue());
+    EXPECT_TRUE((*n.state().value)->drugs().isEmpty());
+    EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+}
+
+// Every sync has its overall deadline: against a server that trickles every answer, a sync
+// fails as unreachable once the deadline has passed, however long each request may take.
+TEST_F(ContentCatalogNotifierTest, ATricklingServerEndsASyncAtItsDeadline) {
+    World w;
+    cachedTagged(w, "v1", 8);
+    w.service.requestTimeout = 20s;
+    w.service.payloadTimeout = 20s;
+    w.service.operationDeadline = 3s;
+    w.backend.scriptFaults(
+        {TestFault::trickles, TestFault::trickles, TestFault::trickles, TestFault::trickles});
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const ContentSyncResult result = w.sync(true);
+    EXPECT_LE(elapsed.elapsed(), 3000 + 5000);
+    EXPECT_EQ(result.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+    EXPECT_EQ(drugDosing(result.catalog()), "500 mg (v1)");
 }

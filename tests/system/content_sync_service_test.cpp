@@ -429,7 +429,8 @@ TEST(ContentSyncService, Scenarios) {
          [](World& w, const ContentSyncResult&) {
              EXPECT_EQ(w.folder.clock()->requestedDelays(), QList<int>{1500});
          }},
-        {"a commit whose writes fail: the new catalog, not cached, and the last check put back",
+        {"a commit whose writes fail: storeFailed, the cached catalog stays, no new content "
+         "is announced, and the last check is put back",
          [](World& w) {
              w.cachedAt("v1");
              w.publish("v2");
@@ -443,15 +444,16 @@ TEST(ContentSyncService, Scenarios) {
          },
          false,
          Expect{{manifestRequest(), chunkRequest(changedInV2)},
-                std::nullopt,
-                QString(),
-                QStringLiteral("v2"),
-                true,
+                ContentSyncErrorCode::storeFailed,
+                QStringLiteral("Content could not be stored: Failed to write content cache entry "
+                               "\"content_chunks/medical_content_drugs.…"),
+                QStringLiteral("v1"),
                 false,
-                v2Dosing,
+                true,
+                v1Dosing,
                 QStringLiteral("v1")},
          [](World& w, const ContentSyncResult& r) {
-             EXPECT_EQ(r.status().lastCheckedAt(), w.now());
+             EXPECT_EQ(r.status().lastCheckedAt(), w.t0());
              // The next start checks again at once.
              EXPECT_EQ(w.store().readLastCheckedAt(), w.t0());
          }},

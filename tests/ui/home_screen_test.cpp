@@ -32,12 +32,15 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <set>
 
@@ -755,6 +758,58 @@ TEST_F(HomeScreenTest, NewContentDialogShowsOnceAndItsAnswersClearTheFlag) {
     settleLayout();
     EXPECT_EQ(openDialogs("newContentDialog"), 0);
     EXPECT_FALSE(flag.value());
+}
+
+// The dialog refuses a close request, but never an application quit: QApplication::quit (as
+// the start report and the session's end use it) asks every window to close, and the quit
+// goes through with the dialog up. A quit ends the application object's event handling for
+// good, so this part runs in a process of its own (the test below starts it).
+TEST_F(HomeScreenTest, QuitWithTheNewContentDialogUpInAProcessOfItsOwn) {
+    if (qEnvironmentVariableIsEmpty("CORVELL_QUIT_CHILD")) {
+        GTEST_SKIP() << "runs when AnApplicationQuitClosesTheNewContentDialog starts it";
+    }
+    setLang(QStringLiteral("en"));
+    auto& catalog = m_container.get(contentCatalogProvider);
+    settle(catalog);
+    HomeScreen* screen = home(1000);
+    ASSERT_NE(screen, nullptr);
+    m_container.get(newContentAvailableProvider).set(true);
+    ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
+    QPointer<QDialog> dialog = openDialog("newContentDialog");
+    ASSERT_FALSE(dialog.isNull());
+
+    // The quit, from inside the running event loop; a quit that is refused leaves the loop
+    // running until the guard ends it with another code.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(20000);
+    QTimer::singleShot(0, [] { QApplication::quit(); });
+    const int code = QApplication::exec();
+    guard.stop();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+}
+
+TEST(HomeScreenQuit, AnApplicationQuitClosesTheNewContentDialog) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVELL_QUIT_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=HomeScreenTest."
+                                "QuitWithTheNewContentDialogUpInAProcessOfItsOwn")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool ended = child.waitForFinished(120000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const QByteArray output = child.readAll();
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 // The dialog dims the window behind it while it is up. From the keyboard, Escape answers

@@ -370,6 +370,46 @@ TEST_F(ContentCardsTest, RefreshDialogShowsTheFailureAndStaysUntilClosed) {
     EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
 }
 
+// A refresh whose content cannot be stored (a read-only disk) is a failure of its own: the
+// dialog and the card name it in the card's language, and the content in use stays.
+TEST_F(ContentCardsTest, ARefreshThatCannotStoreItsContentReportsTheStoreFailure) {
+    struct Row {
+        const char* lang;
+        QString message;
+    };
+    const Row rows[] = {
+        {"tr", QStringLiteral("İçerik bu cihaza kaydedilemedi.")},
+        {"en", QStringLiteral("Content could not be saved on this device.")},
+        {"de", QStringLiteral("Inhalte konnten auf diesem Gerät nicht gespeichert werden.")},
+    };
+    w.cachedAt("v1");
+    w.folder.clock()->setNow(w.t0().addDays(1));
+    w.publish("v2");
+    auto faults = std::make_shared<cache_test::WriteFaults>();
+    faults->failEveryWrite = true;
+    const QString root = w.folder.root();
+    w.service.cacheFiles = [root, faults] {
+        return std::make_shared<cache_test::FaultyAppFiles>(makeLocalAppFiles(root), faults);
+    };
+    start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lang);
+        setLang(QString::fromLatin1(row.lang));
+        open();
+        refresh();
+        RefreshDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->phase(), RefreshDialog::Phase::error);
+        EXPECT_EQ(dialog->message(), row.message);
+        EXPECT_EQ(text(syncCard(), "syncErrorText"), row.message);
+        EXPECT_EQ(m_container.get(contentSyncStatusProvider).value().contentVersion(),
+                  QStringLiteral("v1"));
+        EXPECT_FALSE(m_container.get(newContentAvailableProvider).value());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+    }
+}
+
 TEST_F(ContentCardsTest, MarketDownloadShowsItsStepsThenTheSizeAndButtons) {
     startWithMarketOnServer();
     setLang(QStringLiteral("en"));

@@ -16,6 +16,8 @@ QString name(ContentSyncErrorCode code) {
         return QStringLiteral("cacheError");
     case ContentSyncErrorCode::manifestError:
         return QStringLiteral("manifestError");
+    case ContentSyncErrorCode::storeFailed:
+        return QStringLiteral("storeFailed");
     }
     return QString();
 }

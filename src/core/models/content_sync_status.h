@@ -16,6 +16,9 @@ enum class ContentSyncErrorCode {
     parseError,
     cacheError,
     manifestError,
+    // The content arrived whole but could not be stored on this device (a read-only or full
+    // disk); the content in use stays what it was.
+    storeFailed,
 };
 
 namespace content_sync_error {

@@ -62,6 +62,10 @@ public:
 
     QCoro::Task<bool> remove(QString path) override { co_return removePath(path); }
 
+    QCoro::Task<bool> makeRoomFor(QString path, AppFileKind kind) override {
+        co_return clearFor(path, kind);
+    }
+
     QCoro::Task<bool> createDirectories(QString path) override {
         const std::optional<QString> full = resolve(path);
         co_return full&& QDir().mkpath(*full) && QFileInfo(*full).isDir();
@@ -183,6 +187,31 @@ private:
         return QDir(*full).removeRecursively();
     }
 
+    bool clearFor(const QString& path, AppFileKind kind) const {
+        const std::optional<QString> full = resolve(path, LastSegment::itself);
+        if (!full || *full == m_root) {
+            return false;
+        }
+        std::error_code error;
+        const std::filesystem::file_status status =
+            std::filesystem::symlink_status(nativePath(*full), error);
+        if (status.type() == std::filesystem::file_type::not_found) {
+            return true;
+        }
+        if (error) {
+            return false;
+        }
+        const std::filesystem::file_type wanted = kind == AppFileKind::regularFile
+                                                      ? std::filesystem::file_type::regular
+                                                      : std::filesystem::file_type::directory;
+        if (status.type() == wanted) {
+            return true;
+        }
+        // removePath acts on a link itself and removes a directory without following the
+        // links inside it.
+        return removePath(path);
+    }
+
     std::optional<QList<AppFileEntry>> listDirectory(const QString& path) const {
         const std::optional<QString> full = resolve(path);
         if (!full) {
@@ -198,7 +227,10 @@ private:
         entries.reserve(infos.size());
         for (const QFileInfo& info : infos) {
             const bool link = isLink(info);
-            entries.append(AppFileEntry{info.fileName(), info.isDir() && !link, link});
+            const bool directory = info.isDir() && !link;
+            // Neither a regular file, a directory nor a link: a device, pipe or socket.
+            const bool special = !link && !directory && !info.isFile();
+            entries.append(AppFileEntry{info.fileName(), directory, link, special});
         }
         std::sort(entries.begin(), entries.end(),
                   [](const AppFileEntry& a, const AppFileEntry& b) { return a.name < b.name; });

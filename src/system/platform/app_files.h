@@ -13,10 +13,14 @@ struct AppFileEntry {
     QString name;             // the bare name, without the directory
     bool isDirectory = false; // a directory (not a link to one)
     bool isSymLink = false;   // a symbolic link, whatever it points to (never followed)
+    bool isSpecial = false;   // a device, pipe or socket (not a link)
 
-    // A plain file: neither a directory nor a link.
-    bool isPlainFile() const { return !isDirectory && !isSymLink; }
+    // A plain file: a regular file, neither a directory, a link nor a special file.
+    bool isPlainFile() const { return !isDirectory && !isSymLink && !isSpecial; }
 };
+
+// What an entry at a path is expected to be.
+enum class AppFileKind { regularFile, directory };
 
 // The application's files below one root directory (the application's own data directory in
 // the application). Every path is relative to the root, with "/" between segments. A path is
@@ -60,6 +64,13 @@ public:
     // followed). True when nothing is left at the path, also when nothing was there. The root
     // itself cannot be removed.
     virtual QCoro::Task<bool> remove(QString path) = 0;
+
+    // Clears the path for an entry of that kind: whatever stands there that is not a real entry
+    // of the kind (a link, removed itself and never what it points to; a special file; a
+    // directory where a file belongs, with everything in it; a file where a directory belongs)
+    // is removed. True when the path is then free or holds an entry of the kind; false when the
+    // path is refused or what stands there could not be removed.
+    virtual QCoro::Task<bool> makeRoomFor(QString path, AppFileKind kind) = 0;
 
     // Creates the directory and any missing parents; true when it exists afterwards.
     virtual QCoro::Task<bool> createDirectories(QString path) = 0;

@@ -36,6 +36,10 @@ inline const QString contentLegacyManifest = QStringLiteral("remote_content.mani
 inline const QString contentManifestPointer = QStringLiteral("remote_content.manifest_pointer");
 // The whole bundle of the versions before chunks: a JSON text.
 inline const QString contentBundle = QStringLiteral("remote_content.bundle_json");
+// The installed optional (market catalogue) chunk set: its entries' "key.checksum" names in key
+// order, joined by ","; an empty text when none is installed. Caches of the versions before it
+// have no such key: their optional chunks are the key.checksum entries found.
+inline const QString contentOptionalSet = QStringLiteral("remote_content.optional_set");
 // The cached content's version: a text.
 inline const QString contentVersion = QStringLiteral("remote_content.content_version");
 // The last check of the back end and the last update: ISO 8601 texts.

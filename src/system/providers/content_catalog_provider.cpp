@@ -184,7 +184,8 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::downloadBlocking(ContentC
     QPointer<ContentCatalogNotifier> self(this);
     // The first download waits longer for the back end than a background sync does.
     ContentSyncService service = container().get(contentSyncServiceProvider).value();
-    service.requestTimeout = std::chrono::seconds(30);
+    service.requestTimeout = ContentSyncService::firstDownloadRequestTimeout;
+    service.operationDeadline = ContentSyncService::firstDownloadDeadline;
     const ContentSyncResult result =
         co_await service.resolveCatalog(std::move(store), std::move(bundled), true);
     if (!self) {

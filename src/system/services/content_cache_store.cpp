@@ -7,6 +7,7 @@
 #include "core/text/text_rules.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QtDebug>
 
 namespace ccs = content_cache_store;
@@ -16,6 +17,7 @@ struct ContentCacheStore::Context {
     AppFilesPtr files;
     ClockPtr clock;
     std::optional<QString> lastFailure;
+    bool laterCheckStored = false;
 };
 
 using Context = ContentCacheStore::Context;
@@ -195,6 +197,16 @@ bool fail(Context& context, const QString& reason) {
     return false;
 }
 
+void beginMutation(Context& context) {
+    context.lastFailure.reset();
+    context.laterCheckStored = false;
+}
+
+bool failForLaterCheck(Context& context) {
+    context.laterCheckStored = true;
+    return fail(context, QStringLiteral("A later check is stored already."));
+}
+
 QString entryFailure(const QString& name) {
     return QStringLiteral("Failed to write content cache entry \"") + name + QStringLiteral("\".");
 }
@@ -258,6 +270,12 @@ enum class EntryWrite { unchanged, created, replaced, failed };
 // Writes an entry file unless it already holds a text the verifier takes.
 QCoro::Task<EntryWrite> writeEntryFile(ContextPtr context, QString path, QString text,
                                        Verifier verifier) {
+    // A link, folder or special file at the entry's path goes first (a link itself, never what
+    // it points to): it would refuse the write, or be read through, for good.
+    const bool room = co_await context->files->makeRoomFor(path, AppFileKind::regularFile);
+    if (!room) {
+        co_return EntryWrite::failed;
+    }
     const std::optional<QString> existing = co_await context->files->readText(path);
     if (existing && verifier(*existing)) {
         co_return EntryWrite::unchanged;
@@ -271,6 +289,17 @@ QCoro::Task<EntryWrite> writeEntryFile(ContextPtr context, QString path, QString
 }
 
 // The plain files of the chunk folder; empty when it cannot be listed.
+// The chunk folder made ready for writing: a link or file in its place is removed first (a
+// link itself, never what it points to).
+QCoro::Task<bool> prepareChunkFolder(ContextPtr context) {
+    const QString folder = ccs::chunkFolder;
+    const bool room = co_await context->files->makeRoomFor(folder, AppFileKind::directory);
+    if (!room) {
+        co_return false;
+    }
+    co_return co_await context->files->createDirectories(folder);
+}
+
 QCoro::Task<QStringList> chunkFolderFiles(ContextPtr context) {
     QStringList names;
     const QString folder = ccs::chunkFolder;
@@ -333,13 +362,15 @@ void validateChunkSet(const ChunkChecksums& checksums, const ChunkTexts& texts) 
 // form stay.
 QCoro::Task<> pruneFolder(ContextPtr context, ChunkChecksums kept, QString pointer) {
     QStringList doomed;
-    const QStringList names = co_await chunkFolderFiles(context);
-    for (const QString& name : names) {
+    const QString folder = ccs::chunkFolder;
+    const std::optional<QList<AppFileEntry>> entries = co_await context->files->list(folder);
+    for (const AppFileEntry& entry : entries.value_or(QList<AppFileEntry>())) {
+        const QString& name = entry.name;
         if (isLeftoverOfWrite(name)) {
             doomed.append(name);
             continue;
         }
-        if (!name.endsWith(jsonSuffix) || name == manifestFile(pointer)) {
+        if (!name.endsWith(jsonSuffix)) {
             continue;
         }
         const QString base = name.chopped(jsonSuffix.size());
@@ -348,8 +379,14 @@ QCoro::Task<> pruneFolder(ContextPtr context, ChunkChecksums kept, QString point
             continue;
         }
         if (const std::optional<ChunkName> chunk = parseChunkName(base)) {
-            const bool keep = content_manifest::isOptionalChunkKey(chunk->key) ||
-                              (chunk->checksum && kept.value(chunk->key) == *chunk->checksum);
+            if (content_manifest::isOptionalChunkKey(chunk->key)) {
+                continue; // the optional set has its own pointer
+            }
+            // A link, folder or special file under an entry's name is never an entry: it goes
+            // (a link itself, never what it points to).
+            const bool keep = entry.isPlainFile() &&
+                              (name == manifestFile(pointer) ||
+                               (chunk->checksum && kept.value(chunk->key) == *chunk->checksum));
             if (!keep) {
                 doomed.append(name); // also older manifest.id.json: "manifest" is a key form
             }
@@ -375,17 +412,17 @@ QCoro::Task<bool> commitChunkSetUnlocked(ContextPtr context, QDateTime checkedAt
                                          ChunkChecksums checksums, ChunkTexts texts,
                                          QString contentVersion, QString manifestJson,
                                          std::optional<QDateTime> generatedAt) {
-    context->lastFailure.reset();
+    beginMutation(*context);
     validateChunkSet(checksums, texts);
     if (laterCheckStored(*context, checkedAt)) {
-        co_return fail(*context, QStringLiteral("A later check is stored already."));
+        co_return failForLaterCheck(*context);
     }
     const QString id = ccs::snapshotId(manifestJson);
     QMap<QString, std::optional<QString>> changes;
 
     if (context->files) {
         const QString chunkFolder = ccs::chunkFolder;
-        const bool made = co_await context->files->createDirectories(chunkFolder);
+        const bool made = co_await prepareChunkFolder(context);
         if (!made) {
             co_return fail(*context, entryFailure(chunkFolder));
         }
@@ -453,9 +490,107 @@ QCoro::Task<bool> commitChunkSetUnlocked(ContextPtr context, QDateTime checkedAt
 
 // --- Optional chunks ---
 
+// The names ("key.checksum") of the optional set the pointer names; none without a pointer
+// (a cache of the versions before it).
+std::optional<QStringList> optionalSetPointer(const Context& context) {
+    if (!context.preferences->containsKey(ccs::optionalSetKey)) {
+        return std::nullopt;
+    }
+    const QString text = context.preferences->getString(ccs::optionalSetKey).value_or(QString());
+    if (text.isEmpty()) {
+        return QStringList();
+    }
+    return text.split(u',');
+}
+
+QString optionalSetText(const ChunkChecksums& set) {
+    QStringList names;
+    for (auto it = set.cbegin(); it != set.cend(); ++it) {
+        names.append(it.key() + u'.' + it.value());
+    }
+    return names.join(u',');
+}
+
+// The optional chunks found by name, as caches without a pointer hold them: every optional
+// key.checksum entry, in files and preferences. Empty when a key is found in two versions: an
+// update of such a cache that was cut short left a mix.
+QCoro::Task<ChunkChecksums> scanOptionalChunks(ContextPtr context) {
+    QStringList names;
+    if (context->files) {
+        const QStringList files = co_await chunkFolderFiles(context);
+        for (const QString& name : files) {
+            if (name.endsWith(jsonSuffix)) {
+                names.append(name.chopped(jsonSuffix.size()));
+            }
+        }
+    }
+    for (const QString& key : context->preferences->keys()) {
+        if (key.startsWith(ccs::chunkKeyPrefix)) {
+            names.append(key.mid(ccs::chunkKeyPrefix.size()));
+        }
+    }
+    ChunkChecksums out;
+    for (const QString& name : names) {
+        const std::optional<ChunkName> chunk = parseChunkName(name);
+        if (chunk && chunk->checksum && content_manifest::isOptionalChunkKey(chunk->key)) {
+            const auto found = out.constFind(chunk->key);
+            if (found != out.cend() && found.value() != *chunk->checksum) {
+                co_return ChunkChecksums();
+            }
+            out.insert(chunk->key, *chunk->checksum);
+        }
+    }
+    co_return out;
+}
+
+QCoro::Task<ChunkChecksums> readOptionalChecksums(ContextPtr context) {
+    const std::optional<QStringList> named = optionalSetPointer(*context);
+    if (!named) {
+        co_return co_await scanOptionalChunks(context);
+    }
+    QSet<QString> files;
+    if (context->files) {
+        const QStringList listed = co_await chunkFolderFiles(context);
+        files = QSet<QString>(listed.cbegin(), listed.cend());
+    }
+    // Exactly the entries named, each present; else the set counts as not installed.
+    ChunkChecksums out;
+    for (const QString& name : *named) {
+        const std::optional<ChunkName> chunk = parseChunkName(name);
+        if (!chunk || !chunk->checksum || !content_manifest::isOptionalChunkKey(chunk->key) ||
+            out.contains(chunk->key)) {
+            co_return ChunkChecksums();
+        }
+        const std::optional<QString> mirror =
+            context->preferences->getString(ccs::chunkKeyPrefix + name);
+        const bool present =
+            files.contains(name + jsonSuffix) || (mirror && !text_rules::isBlank(*mirror));
+        if (!present) {
+            co_return ChunkChecksums();
+        }
+        out.insert(chunk->key, *chunk->checksum);
+    }
+    co_return out;
+}
+
+// Optional chunk-folder entries whose names ("key.checksum") are not in `keep`: plain files,
+// and links and special files under such names.
+QCoro::Task<QStringList> optionalFilesOutside(ContextPtr context, QStringList keep) {
+    QStringList out;
+    const QString folder = ccs::chunkFolder;
+    const std::optional<QList<AppFileEntry>> entries = co_await context->files->list(folder);
+    for (const AppFileEntry& entry : entries.value_or(QList<AppFileEntry>())) {
+        if (!entry.isDirectory && isOptionalFile(entry.name) &&
+            !keep.contains(entry.name.chopped(jsonSuffix.size()))) {
+            out.append(entry.name);
+        }
+    }
+    co_return out;
+}
+
 QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums checksums,
                                          ChunkTexts texts) {
-    context->lastFailure.reset();
+    beginMutation(*context);
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         requireKey(it.key());
         if (!content_manifest::isOptionalChunkKey(it.key())) {
@@ -463,6 +598,7 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
                                 QStringLiteral("Not an opt-in chunk key"));
         }
     }
+    ChunkChecksums set;
     QStringList keep; // key.checksum of every chunk of this commit
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         const QString checksum = checksums.value(it.key());
@@ -470,15 +606,26 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
             co_return fail(*context, QStringLiteral("Optional chunk \"") + it.key() +
                                          QStringLiteral("\" has no valid checksum."));
         }
+        set.insert(it.key(), checksum);
         keep.append(it.key() + u'.' + checksum);
     }
 
     QMap<QString, std::optional<QString>> changes;
     QStringList created;
     if (context->files) {
-        const QString chunkFolder = ccs::chunkFolder;
-        bool ok = co_await context->files->createDirectories(chunkFolder);
-        QString failedName = chunkFolder;
+        // A cache without a pointer gets one for what it holds before any file changes, so
+        // that an update cut short leaves that set current rather than a mix.
+        if (!optionalSetPointer(*context)) {
+            const ChunkChecksums found = co_await scanOptionalChunks(context);
+            const QString key = ccs::optionalSetKey;
+            const QString text = optionalSetText(found);
+            const bool pointed = co_await context->preferences->setString(key, text);
+            if (!pointed) {
+                co_return fail(*context, QStringLiteral("Failed to store the optional chunks."));
+            }
+        }
+        bool ok = co_await prepareChunkFolder(context);
+        QString failedName = ccs::chunkFolder;
         for (auto it = texts.cbegin(); ok && it != texts.cend(); ++it) {
             const QString checksum = checksums.value(it.key());
             const QString name = chunkFile(it.key(), checksum);
@@ -507,8 +654,9 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
             }
         }
     }
-    // Other versions go with the same write (with a folder, every optional preference entry
-    // is a mirror or an older version).
+    // The switch: the pointer names the new set, and other versions go with the same write
+    // (with a folder, every optional preference entry is a mirror or an older version).
+    changes.insert(ccs::optionalSetKey, optionalSetText(set));
     for (const QString& key : context->preferences->keys()) {
         if (!key.startsWith(ccs::chunkKeyPrefix)) {
             continue;
@@ -527,21 +675,28 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
         co_return fail(*context, QStringLiteral("Failed to store the optional chunks."));
     }
     if (context->files) {
-        QStringList superseded;
-        const QStringList names = co_await chunkFolderFiles(context);
-        for (const QString& name : names) {
-            if (isOptionalFile(name) && !keep.contains(name.chopped(jsonSuffix.size()))) {
-                superseded.append(name);
-            }
-        }
+        const QStringList superseded = co_await optionalFilesOutside(context, keep);
         co_await removeFiles(context, superseded);
     }
     co_return true;
 }
 
 QCoro::Task<bool> clearOptionalUnlocked(ContextPtr context) {
-    context->lastFailure.reset();
-    bool ok = true;
+    beginMutation(*context);
+    // First the pointer names no set (with the mirrors gone in the same write): from then on
+    // nothing counts as installed, whatever the removal of the files below achieves.
+    QMap<QString, std::optional<QString>> changes;
+    for (const QString& key : context->preferences->keys()) {
+        if (key.startsWith(ccs::chunkKeyPrefix + content_manifest::optionalChunkPrefix)) {
+            changes.insert(key, std::nullopt);
+        }
+    }
+    if (context->files) {
+        changes.insert(ccs::optionalSetKey, QString());
+    } else {
+        removeWhenPresent(*context, changes, ccs::optionalSetKey);
+    }
+    bool ok = co_await context->preferences->writeStrings(changes);
     if (context->files) {
         QStringList optional;
         const QStringList names = co_await chunkFolderFiles(context);
@@ -550,16 +705,14 @@ QCoro::Task<bool> clearOptionalUnlocked(ContextPtr context) {
                 optional.append(name);
             }
         }
-        ok = co_await removeFiles(context, optional);
-    }
-    QMap<QString, std::optional<QString>> changes;
-    for (const QString& key : context->preferences->keys()) {
-        if (key.startsWith(ccs::chunkKeyPrefix + content_manifest::optionalChunkPrefix)) {
-            changes.insert(key, std::nullopt);
+        const bool removed = co_await removeFiles(context, optional);
+        ok = removed && ok;
+        if (ok) {
+            // Nothing is left to name: the cache holds no trace of the catalogue.
+            const QString key = ccs::optionalSetKey;
+            co_await context->preferences->remove(key);
         }
     }
-    const bool removed = co_await context->preferences->writeStrings(changes);
-    ok = removed && ok;
     if (!ok) {
         fail(*context, QStringLiteral("Some optional chunks could not be removed."));
     }
@@ -571,16 +724,19 @@ QCoro::Task<bool> clearOptionalUnlocked(ContextPtr context) {
 QCoro::Task<bool> writeBundleUnlocked(ContextPtr context, QString bundleJson, QDateTime checkedAt,
                                       QString contentVersion,
                                       std::optional<QDateTime> generatedAt) {
-    context->lastFailure.reset();
+    beginMutation(*context);
     if (laterCheckStored(*context, checkedAt)) {
-        co_return fail(*context, QStringLiteral("A later check is stored already."));
+        co_return failForLaterCheck(*context);
     }
     QMap<QString, std::optional<QString>> changes;
     putDates(changes, contentVersion, checkedAt, generatedAt);
     if (context->files) {
         const QString root = QStringLiteral(".");
         const QString bundle = ccs::bundleFileName;
-        const bool made = co_await context->files->createDirectories(root);
+        bool made = co_await context->files->createDirectories(root);
+        if (made) {
+            made = co_await context->files->makeRoomFor(bundle, AppFileKind::regularFile);
+        }
         bool written = false;
         if (made) {
             written = co_await context->files->writeTextAtomically(bundle, bundleJson);
@@ -713,31 +869,6 @@ QCoro::Task<bool> hasCached(ContextPtr context) {
     co_return bundle && !bundle->isEmpty();
 }
 
-QCoro::Task<ChunkChecksums> readOptionalChecksums(ContextPtr context) {
-    QStringList names;
-    if (context->files) {
-        const QStringList files = co_await chunkFolderFiles(context);
-        for (const QString& name : files) {
-            if (name.endsWith(jsonSuffix)) {
-                names.append(name.chopped(jsonSuffix.size()));
-            }
-        }
-    }
-    for (const QString& key : context->preferences->keys()) {
-        if (key.startsWith(ccs::chunkKeyPrefix)) {
-            names.append(key.mid(ccs::chunkKeyPrefix.size()));
-        }
-    }
-    ChunkChecksums out;
-    for (const QString& name : names) {
-        const std::optional<ChunkName> chunk = parseChunkName(name);
-        if (chunk && chunk->checksum && content_manifest::isOptionalChunkKey(chunk->key)) {
-            out.insert(chunk->key, *chunk->checksum);
-        }
-    }
-    co_return out;
-}
-
 } // namespace
 
 ContentCacheStore::ContentCacheStore(PreferenceStorePtr preferences, AppFilesPtr files,
@@ -839,8 +970,12 @@ ContentCacheStore::readStatus(bool hasCache, std::optional<QString> lastError,
     if (lastChecked) {
         next = lastChecked->addSecs(ccs::checkIntervalSeconds);
     }
-    return ContentSyncStatus(hasCache, lastChecked, readLastUpdatedAt(), readContentVersion(),
-                             std::move(lastError), errorCode, next, false);
+    // The version and date of the content in use: without cached content in use (nothing
+    // stored, or a cache that could not be read) the stored ones describe nothing on screen.
+    const std::optional<QDateTime> updated = hasCache ? readLastUpdatedAt() : std::nullopt;
+    const std::optional<QString> version = hasCache ? readContentVersion() : std::nullopt;
+    return ContentSyncStatus(hasCache, lastChecked, updated, version, std::move(lastError),
+                             errorCode, next, false);
 }
 
 QCoro::Task<bool> ContentCacheStore::hasCachedContent() const {
@@ -907,4 +1042,8 @@ ContentCacheStore::restoreLastCheckedAtAfterFailedCommit(QDateTime checkedAt,
 
 std::optional<QString> ContentCacheStore::lastFailure() const {
     return m_context->lastFailure;
+}
+
+bool ContentCacheStore::lastFailureWasLaterCheck() const {
+    return m_context->laterCheckStored;
 }

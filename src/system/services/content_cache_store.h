@@ -37,8 +37,19 @@
 // old snapshot or the new one, whole, also after the process is killed at any moment. A failed
 // write leaves the previous snapshot current and readable.
 //
-// Names in content_chunks/ that are none of the forms above (and links or folders) are left
-// alone by every read, listing and removal.
+// The optional chunks switch the same way: every entry of the new set is written before
+// remote_content.optional_set names the set (one preference write), and only then are the
+// entries of the previous set removed; a reader takes exactly the entries that key names, so it
+// sees the old set or the new one, whole. A named entry that is missing makes the set count as
+// not installed. A cache of the versions before that key has no pointer: its optional chunks
+// are the key.checksum entries found, and a key found in two versions (an update that was cut
+// short) counts as not installed; the first commit or removal writes the pointer.
+//
+// An entry's path that holds a link, a folder or a special file instead of a file is cleared
+// (the link removed, never what it points to) before the entry is written, and pruning removes
+// such things under the names of superseded entries; nothing outside the data folder is ever
+// touched. Names in content_chunks/ that are none of the forms above are left alone by every
+// read, listing and removal.
 //
 // Every mutation runs through one process-wide queue (content_cache_store::
 // withChunkMutationLock), one at a time in the order requested across all instances; reads take
@@ -85,6 +96,7 @@ inline const QString& chunkKeyPrefix = preference_keys::contentChunkPrefix;
 inline const QString& manifestSnapshotKeyPrefix = preference_keys::contentManifestSnapshotPrefix;
 inline const QString& legacyManifestKey = preference_keys::contentLegacyManifest;
 inline const QString& manifestPointerKey = preference_keys::contentManifestPointer;
+inline const QString& optionalSetKey = preference_keys::contentOptionalSet;
 inline const QString& bundleKey = preference_keys::contentBundle;
 inline const QString& contentVersionKey = preference_keys::contentVersion;
 inline const QString& lastCheckedAtKey = preference_keys::contentLastCheckedAt;
@@ -183,8 +195,9 @@ public:
     std::optional<QString> readContentVersion() const;
     std::optional<QDateTime> readLastCheckedAt() const;
     std::optional<QDateTime> readLastUpdatedAt() const;
-    // The sync state from what is stored: the given flag and error, the stored dates and
-    // version, the next check 7 days after the last (none without one), no new content.
+    // The sync state from what is stored: the given flag and error, the stored last check,
+    // the stored version and last update only when cached content is in use (`hasCache`), the
+    // next check 7 days after the last (none without one), no new content.
     ContentSyncStatus readStatus(bool hasCache, std::optional<QString> lastError = {},
                                  std::optional<ContentSyncErrorCode> errorCode = {}) const;
     // A manifest can be read, or a legacy bundle file exists (whatever it holds), or the legacy
@@ -192,7 +205,8 @@ public:
     QCoro::Task<bool> hasCachedContent() const;
     // A valid snapshot pointer is stored.
     bool hasChunkSnapshot() const;
-    // Optional chunk key to checksum of the optional chunks stored.
+    // Optional chunk key to checksum of the optional chunk set installed; empty when none is,
+    // or when the set is incomplete or mixed (then it counts as not installed).
     QCoro::Task<ChunkChecksums> readOptionalChunkChecksums() const;
 
     // The entries readChunkUtf8 and readBundleJson read, located now for reading on a worker.
@@ -240,6 +254,9 @@ public:
     // Why the last mutation of this instance failed (English, for logs), or none when it did
     // not fail.
     std::optional<QString> lastFailure() const;
+    // The last mutation of this instance stored nothing because a later check was stored
+    // already (a sync that started later has checked): no fault of the cache.
+    bool lastFailureWasLaterCheck() const;
 
     struct Context;
 

@@ -113,6 +113,9 @@ QCoro::Task<ContentSyncResult> syncFromLegacyRecord(RunPtr run) {
         co_await run->store.writeBundle(text, run->now, parsed.contentVersion(), generatedAt);
     if (!stored) {
         co_await run->store.restoreLastCheckedAtAfterFailedCommit(run->now, run->lastChecked);
+        if (std::optional<ContentSyncResult> failed = run->storeFailure()) {
+            co_return std::move(*failed);
+        }
     }
     const QList<ContentBundle> optional = co_await loadCachedOptionalBundles(run->store);
     QList<ContentBundle> bundles{parsed};

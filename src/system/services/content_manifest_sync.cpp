@@ -258,6 +258,9 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
             if (!committed) {
                 co_await run->store.restoreLastCheckedAtAfterFailedCommit(run->now,
                                                                           run->lastChecked);
+                if (std::optional<ContentSyncResult> failed = run->storeFailure()) {
+                    co_return std::move(*failed);
+                }
             }
             co_return run->successResult(std::move(*assembled.catalog), committed, generatedAt,
                                          manifest.contentVersion(), previousVersion);
@@ -292,6 +295,14 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
 ContentSyncResult SyncRun::errorResult(ContentSyncErrorCode code, const QString& text) const {
     return ContentSyncResult(cached.catalog,
                              store.readStatus(cached.hasCache, text, code).copyWith(nextCheck()));
+}
+
+std::optional<ContentSyncResult> SyncRun::storeFailure() const {
+    if (store.lastFailureWasLaterCheck()) {
+        return std::nullopt;
+    }
+    return errorResult(ContentSyncErrorCode::storeFailed,
+                       storeFailedPrefix + store.lastFailure().value_or(QString()));
 }
 
 ContentSyncResult SyncRun::successResult(ContentCatalog catalog, bool stored,

@@ -2,12 +2,31 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
 
 QCoro::Task<> sleepFor(std::chrono::milliseconds time) {
     co_await QCoro::sleepFor(time);
+}
+
+// The time left before the client's deadline, when it has one.
+std::optional<std::chrono::milliseconds> timeLeft(const ContentRecordClient& client) {
+    if (!client.deadline) {
+        return std::nullopt;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(*client.deadline -
+                                                                 std::chrono::steady_clock::now());
+}
+
+// A request given `timeout` may last three times as long in all (connection, then a body that
+// keeps coming): the time-out that keeps the whole request within `left`.
+std::chrono::milliseconds requestTimeoutWithin(std::chrono::milliseconds timeout,
+                                               std::chrono::milliseconds left) {
+    return std::clamp(left / remote_config_http::wholeRequestFactor, std::chrono::milliseconds(1),
+                      timeout);
 }
 
 QCoro::Task<std::optional<Json>> fetchWithRetryOn(ContentRecordClient client, QUrl url,
@@ -18,9 +37,13 @@ QCoro::Task<std::optional<Json>> fetchWithRetryOn(ContentRecordClient client, QU
     const std::chrono::milliseconds timeout =
         carriesPayload ? client.payloadTimeout : client.requestTimeout;
     for (int attempt = 1; attempt <= client.maxAttempts; ++attempt) {
+        const std::optional<std::chrono::milliseconds> left = timeLeft(client);
+        if (left && left->count() <= 0) {
+            break;
+        }
         std::optional<Json> value;
         try {
-            value = co_await fetch(url, timeout);
+            value = co_await fetch(url, left ? requestTimeoutWithin(timeout, *left) : timeout);
         } catch (...) {
             value.reset();
         }
@@ -28,6 +51,10 @@ QCoro::Task<std::optional<Json>> fetchWithRetryOn(ContentRecordClient client, QU
             co_return value;
         }
         if (attempt < client.maxAttempts) {
+            const std::optional<std::chrono::milliseconds> before = timeLeft(client);
+            if (before && *before <= client.retryDelay) {
+                break; // no time for another attempt after the pause
+            }
             co_await delay(client.retryDelay);
         }
     }

@@ -40,6 +40,10 @@ struct ContentRecordClient {
     remote_config_http::FetchJson fetchJson;
     // A one-shot timer when empty.
     Delay delay;
+    // The end of the whole operation these requests serve, when it has one: no request or
+    // retry pause outlasts it (each request's time-out shrinks to the time left), and none
+    // starts after it.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 
     QUrl manifestUri() const;
     QUrl legacyContentUri() const;

@@ -40,6 +40,7 @@ inline const QString noBundleText =
 inline const QString bundleMismatchText =
     QStringLiteral("Bundle integrity check failed (checksum mismatch).");
 inline const QString invalidCachePrefix = QStringLiteral("Invalid cached content: ");
+inline const QString storeFailedPrefix = QStringLiteral("Content could not be stored: ");
 
 ClockPtr clockOf(const ContentSyncService& service);
 ContentCacheStore storeOf(const ContentSyncService& service, PreferenceStorePtr preferences,
@@ -100,6 +101,9 @@ struct SyncRun {
     QDateTime nextCheck() const { return now.addSecs(service.checkInterval.count()); }
     // The cached catalog with the failure, the next check a check interval from now.
     ContentSyncResult errorResult(ContentSyncErrorCode code, const QString& text) const;
+    // After a commit that stored nothing: the cached catalog with storeFailed, unless a later
+    // check was stored meanwhile (no fault: none, and the caller goes on as before).
+    std::optional<ContentSyncResult> storeFailure() const;
     ContentSyncResult successResult(ContentCatalog catalog, bool stored,
                                     const QDateTime& generatedAt, const QString& version,
                                     const std::optional<QString>& previousVersion) const;

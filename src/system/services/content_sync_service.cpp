@@ -59,6 +59,8 @@ ContentRecordClient recordClientOf(const ContentSyncService& service, ClockPtr c
     client.delay = [clock](std::chrono::milliseconds pause) {
         return clock->delay(static_cast<int>(pause.count()));
     };
+    // The operation this client serves begins now.
+    client.deadline = std::chrono::steady_clock::now() + service.operationDeadline;
     return client;
 }
 

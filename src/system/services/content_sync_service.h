@@ -28,6 +28,7 @@
 //       // The blocking first download: no background sync follows, the flag stays.
 //       ContentSyncService first = service;
 //       first.requestTimeout = ContentSyncService::firstDownloadRequestTimeout; // 30 s
+//       first.operationDeadline = ContentSyncService::firstDownloadDeadline;    // 30 s
 //       result = co_await first.resolveCatalog(preferences, bundled, true);
 //       overlay, status as above; return result.catalog() (the built-in catalog with the failure
 //       status when it failed, so the application opens and the settings show the failure).
@@ -87,6 +88,8 @@
 //   noBundle          "Remote content response did not include a bundle."
 //   checksumMismatch  "Bundle integrity check failed (checksum mismatch)."
 //   cacheError        "Invalid cached content: " + the error (from a cache load)
+//   storeFailed       "Content could not be stored: " + the cache's reason (a commit that
+//                     failed: the cached catalog stays, no new content is announced)
 // An error is written by exceptionText ("FormatException: ...", "ArgumentError (name): ...",
 // "ContentBundleParseException: ...", ...). A failure's status keeps the cached-content flag,
 // the stored version and dates, and sets the next check to now plus 7 days.
@@ -218,6 +221,10 @@ struct ContentSyncService {
     std::chrono::milliseconds retryDelay{1500};
     // The JSON GET; remote_config_http::getRemoteJson with the system's trust when empty.
     remote_config_http::FetchJson fetchJson;
+    // The whole network part of one operation (a sync, a market catalogue download or update
+    // check): every request, retry and pause ends within it; a sync that runs out of it fails
+    // with fetchFailed. The first download gets firstDownloadDeadline.
+    std::chrono::milliseconds operationDeadline{180000};
     // The time of a run and the retry pause; the system clock when null.
     ClockPtr clock;
     // The application data folder when empty.
@@ -225,6 +232,9 @@ struct ContentSyncService {
 
     // The request time-out of the service that makes the blocking first download.
     static constexpr std::chrono::milliseconds firstDownloadRequestTimeout{30000};
+    // The deadline of the blocking first download, whatever the server does: the loading
+    // screen gives way to the home screen by then.
+    static constexpr std::chrono::milliseconds firstDownloadDeadline{30000};
 
     // The service of the application: the back end of `settings` (its base address, and its GET
     // trusting the authorities the settings add to the system's), every other field at its

@@ -17,7 +17,8 @@ getRemoteJson(QUrl url, std::chrono::milliseconds timeout, HttpClientOptions opt
         HttpRequest request;
         request.url = std::move(url);
         request.headers = {{"accept", "application/json"}};
-        request.deadlineMs = timeoutMs > INT_MAX / 3 ? INT_MAX : 3 * timeoutMs;
+        request.deadlineMs =
+            timeoutMs > INT_MAX / wholeRequestFactor ? INT_MAX : wholeRequestFactor * timeoutMs;
         request.maxBodyBytes = content_record_access::maxResponseBytes;
         const HttpResponse response = co_await client->get(std::move(request));
         if (response.transportError || response.status != 200) {

@@ -14,6 +14,9 @@
 // The one kind of request the content back end gets: a GET of a JSON object.
 namespace remote_config_http {
 
+// A GET given a time-out may last this many times the time-out in all.
+inline constexpr int wholeRequestFactor = 3;
+
 // A JSON GET: the decoded object, or nothing. Never throws.
 using FetchJson = std::function<QCoro::Task<std::optional<nlohmann::ordered_json>>(
     QUrl url, std::chrono::milliseconds timeout)>;

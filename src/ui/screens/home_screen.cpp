@@ -35,6 +35,7 @@
 #include "ui/widgets/site_footer.h"
 #include "ui/widgets/stacked_brand_title.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -341,8 +342,10 @@ private:
 };
 
 // The question shown when a background sync has brought new content, over the dimmed window.
-// Only its answers close it: a click outside or the window's close request do not. Escape
-// answers "Later"; Enter takes the focused answer, "Update Now" when it opens.
+// Only its answers close it: a click outside or the window's close request do not. An
+// application quit (the application's own, or the session's end) closes it like any window, so
+// that it never holds the process open.
+// Escape answers "Later"; Enter takes the focused answer, "Update Now" when it opens.
 class NewContentDialog : public QDialog {
 public:
     NewContentDialog(StateContainer& container, const QString& lang, QWidget* parent)
@@ -420,6 +423,10 @@ public:
             c->get(contentCatalogProvider).refreshNow(); // not awaited
         });
 
+        // QApplication::quit asks every window to close first: the quit is let through.
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_quitting = true; });
+
         // The wrapped texts take the lines they need at the width the dialog gets.
         const int width =
             std::clamp(column->totalSizeHint().width(), minimumWidth(), maximumWidth());
@@ -427,12 +434,18 @@ public:
     }
 
     void reject() override {
-        if (m_answered) {
+        if (m_answered || m_quitting) {
             QDialog::reject();
         }
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::Quit) {
+            m_quitting = true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
             event->accept();
@@ -444,7 +457,7 @@ protected:
         QDialog::keyPressEvent(event);
     }
     void closeEvent(QCloseEvent* event) override {
-        if (!m_answered) {
+        if (!m_answered && !m_quitting) {
             event->ignore();
             return;
         }
@@ -458,6 +471,7 @@ private:
     }
 
     bool m_answered = false;
+    bool m_quitting = false;
     QPointer<QPushButton> m_later;
 };
 
