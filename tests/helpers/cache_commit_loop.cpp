@@ -19,6 +19,7 @@
 //     cache_commit_loop <data folder> <preference file>
 
 #include "helpers/cache_chunk_sets.h"
+#include "helpers/forwarding_stores.h"
 #include "system/platform/app_files.h"
 #include "system/platform/clock.h"
 #include "system/platform/preference_store.h"
@@ -59,19 +60,11 @@ struct ChangeCounter {
     }
 };
 
-class PausingFiles final : public AppFiles {
+class PausingFiles final : public cache_test::ForwardingAppFiles {
 public:
     PausingFiles(AppFilesPtr inner, std::shared_ptr<ChangeCounter> counter)
-        : m_inner(std::move(inner)), m_counter(std::move(counter)) {}
+        : ForwardingAppFiles(std::move(inner)), m_counter(std::move(counter)) {}
 
-    QString rootPath() const override { return m_inner->rootPath(); }
-    QCoro::Task<bool> exists(QString path) override { return m_inner->exists(path); }
-    QCoro::Task<std::optional<QString>> readText(QString path) override {
-        return m_inner->readText(path);
-    }
-    std::optional<QByteArray> readUtf8Now(const QString& path) const override {
-        return m_inner->readUtf8Now(path);
-    }
     QCoro::Task<bool> writeTextAtomically(QString path, QString text) override {
         m_counter->beforeChange();
         return m_inner->writeTextAtomically(path, text);
@@ -84,35 +77,16 @@ public:
         m_counter->beforeChange();
         return m_inner->remove(path);
     }
-    QCoro::Task<bool> makeRoomFor(QString path, AppFileKind kind) override {
-        return m_inner->makeRoomFor(path, kind);
-    }
-    QCoro::Task<bool> createDirectories(QString path) override {
-        return m_inner->createDirectories(path);
-    }
-    QCoro::Task<std::optional<QList<AppFileEntry>>> list(QString path) override {
-        return m_inner->list(path);
-    }
 
 private:
-    AppFilesPtr m_inner;
     std::shared_ptr<ChangeCounter> m_counter;
 };
 
-class PausingPreferences final : public PreferenceStore {
+class PausingPreferences final : public cache_test::ForwardingPreferences {
 public:
     PausingPreferences(PreferenceStorePtr inner, std::shared_ptr<ChangeCounter> counter)
-        : m_inner(std::move(inner)), m_counter(std::move(counter)) {}
+        : ForwardingPreferences(std::move(inner)), m_counter(std::move(counter)) {}
 
-    std::optional<QString> getString(const QString& key) const override {
-        return m_inner->getString(key);
-    }
-    std::optional<QStringList> getStringList(const QString& key) const override {
-        return m_inner->getStringList(key);
-    }
-    std::optional<bool> getBool(const QString& key) const override { return m_inner->getBool(key); }
-    bool containsKey(const QString& key) const override { return m_inner->containsKey(key); }
-    QStringList keys() const override { return m_inner->keys(); }
     QCoro::Task<bool> setString(QString key, QString value) override {
         m_counter->beforeChange();
         return m_inner->setString(key, value);
@@ -135,7 +109,6 @@ public:
     }
 
 private:
-    PreferenceStorePtr m_inner;
     std::shared_ptr<ChangeCounter> m_counter;
 };
 

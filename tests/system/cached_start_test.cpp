@@ -121,21 +121,13 @@ void fillCache(const CacheFolder& folder, const generated_content::Size& size, c
 
 // Local files whose first read of a drug chunk waits until the test lets it go, so that the
 // test can act while a worker reads the cache.
-class GatedAppFiles final : public AppFiles {
+class GatedAppFiles final : public cache_test::ForwardingAppFiles {
 public:
-    explicit GatedAppFiles(AppFilesPtr inner) : m_inner(std::move(inner)) {}
+    explicit GatedAppFiles(AppFilesPtr inner) : ForwardingAppFiles(std::move(inner)) {}
 
     std::atomic<bool> entered{false};
     QSemaphore gate;
 
-    QString rootPath() const override { return m_inner->rootPath(); }
-    QCoro::Task<bool> exists(QString path) override { return m_inner->exists(path); }
-    QCoro::Task<std::optional<QString>> readText(QString path) override {
-        return m_inner->readText(path);
-    }
-    QCoro::Task<std::optional<QByteArray>> readUtf8(QString path) override {
-        return m_inner->readUtf8(path);
-    }
     std::optional<QByteArray> readUtf8Now(const QString& path) const override {
         auto* self = const_cast<GatedAppFiles*>(this);
         if (path.contains(QStringLiteral("medical_content_drugs")) &&
@@ -144,23 +136,6 @@ public:
         }
         return m_inner->readUtf8Now(path);
     }
-    QCoro::Task<bool> writeTextAtomically(QString path, QString text) override {
-        return m_inner->writeTextAtomically(path, text);
-    }
-    QCoro::Task<bool> move(QString from, QString to) override { return m_inner->move(from, to); }
-    QCoro::Task<bool> remove(QString path) override { return m_inner->remove(path); }
-    QCoro::Task<bool> makeRoomFor(QString path, AppFileKind kind) override {
-        return m_inner->makeRoomFor(path, kind);
-    }
-    QCoro::Task<bool> createDirectories(QString path) override {
-        return m_inner->createDirectories(path);
-    }
-    QCoro::Task<std::optional<QList<AppFileEntry>>> list(QString path) override {
-        return m_inner->list(path);
-    }
-
-private:
-    AppFilesPtr m_inner;
 };
 
 // The version each drug's dosing names (the last word), once each, in order of first sight.

@@ -5,6 +5,7 @@
 // fail the Nth one, or let the event loop run inside every call.
 
 #include "helpers/cache_chunk_sets.h"
+#include "helpers/forwarding_stores.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -86,20 +87,10 @@ private:
     std::shared_ptr<WriteFaults> m_faults;
 };
 
-class FaultyPreferences final : public PreferenceStore {
+class FaultyPreferences final : public ForwardingPreferences {
 public:
     FaultyPreferences(PreferenceStorePtr inner, std::shared_ptr<WriteFaults> faults)
-        : m_inner(std::move(inner)), m_faults(std::move(faults)) {}
-
-    std::optional<QString> getString(const QString& key) const override {
-        return m_inner->getString(key);
-    }
-    std::optional<QStringList> getStringList(const QString& key) const override {
-        return m_inner->getStringList(key);
-    }
-    std::optional<bool> getBool(const QString& key) const override { return m_inner->getBool(key); }
-    bool containsKey(const QString& key) const override { return m_inner->containsKey(key); }
-    QStringList keys() const override { return m_inner->keys(); }
+        : ForwardingPreferences(std::move(inner)), m_faults(std::move(faults)) {}
 
     QCoro::Task<bool> setString(QString key, QString value) override {
         co_await yieldIf(m_faults->yieldOnEveryCall);
@@ -141,7 +132,6 @@ public:
     }
 
 private:
-    PreferenceStorePtr m_inner;
     std::shared_ptr<WriteFaults> m_faults;
 };
 
