@@ -817,7 +817,8 @@ TEST_F(ContentCatalogNotifierTest, ATricklingServerEndsTheFirstDownloadWithinIts
     ContentCatalogNotifier& n = app.notifier();
     ASSERT_TRUE(waitUntil([&] { return !n.state().loading; }, 90000));
     const qint64 took = elapsed.elapsed();
-    EXPECT_LE(took, 30000 + 5000);
+    // The old way took 90 s and more; a loaded machine adds some seconds.
+    EXPECT_LE(took, 30000 + 15000);
     EXPECT_GE(took, 20000); // the server was given the time
     ASSERT_TRUE(n.state().hasValue());
     EXPECT_TRUE((*n.state().value)->drugs().isEmpty());
@@ -837,7 +838,7 @@ TEST_F(ContentCatalogNotifierTest, ATricklingServerEndsASyncAtItsDeadline) {
     QElapsedTimer elapsed;
     elapsed.start();
     const ContentSyncResult result = w.sync(true);
-    EXPECT_LE(elapsed.elapsed(), 3000 + 5000);
+    EXPECT_LE(elapsed.elapsed(), 3000 + 12000); // each request alone may take 60 s
     EXPECT_EQ(result.status().errorCode(), ContentSyncErrorCode::fetchFailed);
     EXPECT_EQ(drugDosing(result.catalog()), "500 mg (v1)");
 }

@@ -795,6 +795,11 @@ TEST(HomeScreenQuit, AnApplicationQuitClosesTheNewContentDialog) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVELL_QUIT_CHILD"), QStringLiteral("1"));
+    // The child runs its one test, whatever shard or filter this run has.
+    for (const char* name :
+         {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_FILTER", "GTEST_SHARD_STATUS_FILE"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
