@@ -19,7 +19,7 @@
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/floating_notice.h"
 #include "ui/widgets/header_image_panel.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QFrame>

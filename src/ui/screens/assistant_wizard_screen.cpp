@@ -15,7 +15,7 @@
 #include "ui/widgets/accent_icon_button.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/cor_app_bar.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QFrame>

@@ -25,7 +25,7 @@
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/floating_notice.h"
 #include "ui/widgets/linked_text.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 #include "ui/widgets/rule_banner.h"
 #include "ui/widgets/site_footer.h"
 

@@ -19,7 +19,7 @@
 #include "ui/widgets/drug_filter_panel.h"
 #include "ui/widgets/drug_list_model.h"
 #include "ui/widgets/drug_rows_view.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QHBoxLayout>

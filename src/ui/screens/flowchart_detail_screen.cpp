@@ -15,7 +15,7 @@
 #include "ui/screens/flowchart_pieces.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/linked_text.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include "ui/widgets/site_footer.h"
 #include <QLabel>

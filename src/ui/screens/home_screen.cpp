@@ -31,7 +31,7 @@
 #include "ui/widgets/cor_logo.h"
 #include "ui/widgets/cor_search_bar.h"
 #include "ui/widgets/lang_selector.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 #include "ui/widgets/site_footer.h"
 #include "ui/widgets/stacked_brand_title.h"
 

@@ -19,7 +19,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/calc_card.h"
 #include "ui/widgets/cor_bottom_nav.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include <QCheckBox>
 #include <QEasingCurve>

@@ -15,7 +15,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/accent_icon_button.h"
 #include "ui/widgets/lang_selector.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 #include "ui/widgets/site_footer.h"
 #include "ui/widgets/stacked_brand_title.h"
 

@@ -10,7 +10,7 @@
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/accent_icon_button.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

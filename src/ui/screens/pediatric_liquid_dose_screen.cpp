@@ -6,7 +6,7 @@
 #include "ui/kit/text_lines.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 #include "ui/widgets/pediatric_dose_parts.h"
 #include "ui/widgets/pediatric_drug_dose_reference_panel.h"
 #include "ui/widgets/pediatric_emergency_regimen_panel.h"

@@ -16,7 +16,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/cor_app_bar.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 #include "ui/widgets/settings_card.h"
 #include "ui/widgets/site_footer.h"
 

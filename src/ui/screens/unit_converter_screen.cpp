@@ -14,7 +14,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_app_bar.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -5,7 +5,7 @@
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include <QContextMenuEvent>
 #include <QEasingCurve>

@@ -15,7 +15,7 @@
 #include "ui/kit/text_lines.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -8,7 +8,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_choice_chip.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_logo.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/linked_text.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 #include "core/services/drug_list_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/drug_list_model.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

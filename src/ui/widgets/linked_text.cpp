@@ -5,7 +5,7 @@
 #include "core/text/inline_links.h"
 #include "ui/kit/tap_button.h"
 #include "ui/routing/navigator.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -4,7 +4,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 #include "ui/widgets/pediatric_dose_parts.h"
 
 #include <QApplication>
