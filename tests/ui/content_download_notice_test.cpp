@@ -3,6 +3,7 @@
 // three languages; once a try succeeds the line goes and the content shows.
 
 #include "sync_world_start.h"
+#include "ui/dialog_lookup.h"
 #include "system/content_sync_test_support.h"
 
 #include "core/data/l10n/i18n.h"
@@ -29,7 +30,7 @@ using namespace sync_test;
 namespace {
 
 RefreshDialog* openDialog() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    for (QWidget* widget : windowsAndDialogs()) {
         if (auto* dialog = qobject_cast<RefreshDialog*>(widget); dialog && dialog->isVisible()) {
             return dialog;
         }

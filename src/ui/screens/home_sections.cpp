@@ -579,7 +579,8 @@ AssistantEntryRow::AssistantEntryRow(const QString& lang, bool belowLinks, Navig
                                16 - navRoomSide, std::max(0, 4 - navRoomBottom));
     m_button = new SectionNavButton(i18n::t(QStringLiteral("ai.home.cardTitle"), lang),
                                     i18n::t(QStringLiteral("ai.home.cardSubtitle"), lang),
-                                    QStringLiteral("auto_awesome"), QColor::fromRgba(accent), this);
+                                    QStringLiteral("auto_awesome"),
+                                    AppTheme::accent(Accent::assistantEntry), this);
     m_button->setObjectName(QStringLiteral("assistantEntry"));
     connect(m_button, &QAbstractButton::clicked, m_button, [navigator] {
         if (navigator) {
@@ -1052,7 +1053,7 @@ void ConditionSheetOverlay::placePanel() {
 
 void ConditionSheetOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(0x8A000000));
+    painter.fillRect(rect(), AppTheme::withOpacity(Qt::black, 0.54));
 }
 
 void ConditionSheetOverlay::mousePressEvent(QMouseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 
+#include <QPushButton>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,14 @@
 
 CheckBoxStyle::CheckBoxStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
     setObjectName(QStringLiteral("corvellCheckBoxStyle"));
+}
+
+void CheckBoxStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    auto* button = qobject_cast<QPushButton*>(widget);
+    if (button && button->focusPolicy() == Qt::StrongFocus) {
+        button->setFocusPolicy(Qt::TabFocus);
+    }
 }
 
 void CheckBoxStyle::install() {
