@@ -3,8 +3,8 @@
 // three languages; once a try succeeds the line goes and the content shows.
 
 #include "sync_world_start.h"
-#include "ui/dialog_lookup.h"
 #include "system/content_sync_test_support.h"
+#include "ui/dialog_lookup.h"
 
 #include "core/data/l10n/i18n.h"
 #include "system/providers/content_catalog_provider.h"

@@ -1,5 +1,4 @@
 #include "core/data/all_calculators.h"
-#include "ui/dialog_lookup.h"
 #include "core/data/clinical_conditions.h"
 #include "core/data/l10n/i18n.h"
 #include "core/data/l10n/text_tree_json.h"
@@ -10,6 +9,7 @@
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
 #include "ui/corvell_app.h"
+#include "ui/dialog_lookup.h"
 #include "ui/kit/modal_backdrop.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"

@@ -60,8 +60,8 @@ protected:
                                         TextLabel::Wrap::wrapWords, dialog));
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        m_later = new ActionButton(ActionButton::Look::text, {}, QStringLiteral("Later"), false,
-                                   dialog);
+        m_later =
+            new ActionButton(ActionButton::Look::text, {}, QStringLiteral("Later"), false, dialog);
         m_update = new ActionButton(ActionButton::Look::filled, {}, QStringLiteral("Update Now"),
                                     false, dialog);
         row->addWidget(m_later);
@@ -106,9 +106,9 @@ TEST_F(KitDialogTest, DialogOpensInTheWindowAndAnswersEscapeAndEnter) {
         Qt::Key key;
         int result;
     };
-    for (const Case& c : {Case{Qt::Key_Escape, QDialog::Rejected},
-                          Case{Qt::Key_Return, QDialog::Accepted},
-                          Case{Qt::Key_Enter, QDialog::Accepted}}) {
+    for (const Case& c :
+         {Case{Qt::Key_Escape, QDialog::Rejected}, Case{Qt::Key_Return, QDialog::Accepted},
+          Case{Qt::Key_Enter, QDialog::Accepted}}) {
         SCOPED_TRACE(int(c.key));
         QPointer<DialogFrame> dialog = makeDialog(QStringLiteral("New content is ready."));
         QSignalSpy finished(dialog.data(), &QDialog::finished);
@@ -149,8 +149,7 @@ TEST_F(KitDialogTest, TheKeyboardStaysInTheDialogWhileItIsOpen) {
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), m_update);
     // A click beside a dialog does not close it.
-    QTest::mouseClick(ModalBackdrop::shownOver(m_window.get()), Qt::LeftButton, {},
-                      QPoint(5, 5));
+    QTest::mouseClick(ModalBackdrop::shownOver(m_window.get()), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(dialog->isVisible());
     dialog->reject();
 }
@@ -160,10 +159,10 @@ TEST_F(KitDialogTest, TheKeyboardStaysInTheDialogWhileItIsOpen) {
 TEST_F(KitDialogTest, FocusGoesToTheNearestControlWhenTheOpenerIsGone) {
     auto* group = new QWidget(m_window.get());
     auto* row = new QHBoxLayout(group);
-    auto* doomed = new ActionButton(ActionButton::Look::outlined, {}, QStringLiteral("Remove"),
-                                    true, group);
-    auto* sibling = new ActionButton(ActionButton::Look::tonal, {}, QStringLiteral("Keep"), false,
-                                     group);
+    auto* doomed =
+        new ActionButton(ActionButton::Look::outlined, {}, QStringLiteral("Remove"), true, group);
+    auto* sibling =
+        new ActionButton(ActionButton::Look::tonal, {}, QStringLiteral("Keep"), false, group);
     row->addWidget(doomed);
     row->addWidget(sibling);
     m_window->layout()->addWidget(group);
@@ -253,9 +252,8 @@ TEST_F(KitDialogTest, ASheetIsAsTallAsAShortContent) {
 
 // A mouse click leaves no focus ring on a button, the kit's or the toolkit's; Tab draws it.
 TEST_F(KitDialogTest, AClickLeavesNoFocusRingAndTabDrawsIt) {
-    auto* kitButton =
-        new ActionButton(ActionButton::Look::filled, {}, QStringLiteral("Calculate"), false,
-                         m_window.get());
+    auto* kitButton = new ActionButton(ActionButton::Look::filled, {}, QStringLiteral("Calculate"),
+                                       false, m_window.get());
     auto* plainButton = new QPushButton(QStringLiteral("Reset"), m_window.get());
     m_window->layout()->addWidget(kitButton);
     m_window->layout()->addWidget(plainButton);

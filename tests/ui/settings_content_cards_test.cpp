@@ -2,8 +2,8 @@
 // driven against the scriptable back end with a real cache folder and an injected clock.
 
 #include "sync_world_start.h"
-#include "ui/dialog_lookup.h"
 #include "system/content_sync_test_support.h"
+#include "ui/dialog_lookup.h"
 
 #include "core/data/l10n/i18n.h"
 #include "system/providers/content_catalog_provider.h"

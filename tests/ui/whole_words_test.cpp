@@ -3,13 +3,13 @@
 // is cut with "…". And no text makes its page wider than the window.
 
 #include "core/data/all_calculators.h"
-#include "ui/dialog_lookup.h"
-#include "ui/kit/dialog_frame.h"
 #include "core/data/clinical_conditions.h"
 #include "core/data/score_rules.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
+#include "ui/dialog_lookup.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/screens/content_loading_screen.h"

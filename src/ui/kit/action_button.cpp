@@ -105,8 +105,9 @@ void ActionButton::paintEvent(QPaintEvent*) {
     const double contentWidth = iconPart + metrics.horizontalAdvance(shown);
     double x = box.center().x() - contentWidth / 2;
     if (!m_icon.isEmpty()) {
-        kit::paintGlyph(painter, QRectF(x, box.center().y() - glyphSide / 2.0, glyphSide, glyphSide),
-                        m_icon, glyphSide, ink);
+        kit::paintGlyph(painter,
+                        QRectF(x, box.center().y() - glyphSide / 2.0, glyphSide, glyphSide), m_icon,
+                        glyphSide, ink);
         x += iconPart;
     }
     painter.setFont(font);

@@ -97,21 +97,22 @@ void DialogFrame::relayout() {
     if (m_scrollContent && m_scrollContent->layout()) {
         // The panel's own rows plus what the scrolled content needs at the panel's width.
         QLayout* inner = m_scrollContent->layout();
-        const int innerWidth = width - (content ? content->contentsMargins().left() +
-                                                      content->contentsMargins().right()
-                                                : 0);
+        const int innerWidth =
+            width -
+            (content ? content->contentsMargins().left() + content->contentsMargins().right() : 0);
         const int wanted = inner->hasHeightForWidth() ? inner->totalHeightForWidth(innerWidth)
                                                       : inner->totalSizeHint().height();
-        QWidget* area = m_scrollContent->parentWidget() ? m_scrollContent->parentWidget()->parentWidget()
-                                                        : nullptr;
+        QWidget* area = m_scrollContent->parentWidget()
+                            ? m_scrollContent->parentWidget()->parentWidget()
+                            : nullptr;
         const int areaHint = area ? area->sizeHint().height() : 0;
         const auto* boxed = qobject_cast<QFrame*>(area);
         const int frame = boxed ? 2 * boxed->frameWidth() : 0;
         height = (content ? content->totalSizeHint().height() : 0) - areaHint + wanted + frame;
         height = std::max(height, wanted);
     }
-    height = std::min(std::max(height, content ? content->totalMinimumSize().height() : 0),
-                      maxHeight);
+    height =
+        std::min(std::max(height, content ? content->totalMinimumSize().height() : 0), maxHeight);
     height = std::min(height, maxHeight);
     QRect box;
     if (m_placement == Placement::centered) {
@@ -135,8 +136,7 @@ bool DialogFrame::event(QEvent* event) {
 void DialogFrame::keepFocusInside(QWidget* now) {
     // The page behind is out of reach: a focus that lands there (a click's focus, a timer's)
     // comes back to the panel, unless another panel over the window took it.
-    if (!isVisible() || !now || now == this || isAncestorOf(now) ||
-        now->window() != window()) {
+    if (!isVisible() || !now || now == this || isAncestorOf(now) || now->window() != window()) {
         if (now && isAncestorOf(now)) {
             m_lastInside = now;
         }

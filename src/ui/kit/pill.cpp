@@ -19,8 +19,7 @@ QFont smallBold(const QFont& base) {
 } // namespace
 
 Pill::Pill(QString text, QColor color, QString icon, QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_color(std::move(color)),
-      m_icon(std::move(icon)) {
+    : QWidget(parent), m_text(std::move(text)), m_color(std::move(color)), m_icon(std::move(icon)) {
     setFont(smallBold(font()));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -5,16 +5,17 @@
 #include "system/config/legal_urls.h"
 #include "system/providers/ai_history_provider.h"
 #include "system/providers/ai_route_provider.h"
-#include "ui/kit/pill.h"
-#include "ui/kit/round_icon_button.h"
-#include "ui/kit/clear_layout.h"
 #include "ui/kit/action_button.h"
-#include "ui/kit/dialog_frame.h"
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/pill.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/clock_provider.h"
@@ -23,7 +24,6 @@
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
-#include "ui/kit/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -54,10 +54,12 @@ TypeMeta typeMeta(AiMatchType type, const QString& lang, const AppTheme& theme) 
     switch (type) {
     case AiMatchType::flowchart:
         return {QStringLiteral("account_tree_outlined"),
-                i18n::t(QStringLiteral("ai.typeFlowchart"), lang), AppTheme::accent(Accent::triageFlowchart)};
+                i18n::t(QStringLiteral("ai.typeFlowchart"), lang),
+                AppTheme::accent(Accent::triageFlowchart)};
     case AiMatchType::wizard:
         return {QStringLiteral("medical_services_outlined"),
-                i18n::t(QStringLiteral("ai.typeWizard"), lang), AppTheme::accent(Accent::triageWizard)};
+                i18n::t(QStringLiteral("ai.typeWizard"), lang),
+                AppTheme::accent(Accent::triageWizard)};
     case AiMatchType::calculator:
         break;
     }
@@ -104,7 +106,6 @@ TextLabel* label(const QString& text, double size, QFont::Weight weight, const Q
                  TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords, QWidget* parent = nullptr) {
     return makeTextLabel(text, TextStyle{size, weight, color}, wrap, parent);
 }
-
 
 // A round 40-pixel button with one icon on a disc of `fill` (the header's back and history
 // buttons, the send button).
@@ -386,9 +387,9 @@ ClickableCard* makeMatchCard(const AiRouteMatch& match, const QString& lang,
     pills->addWidget(kind);
     const int percent = ai_triage::confidencePercent(match.confidence);
     if (percent > 0) {
-        auto* confidence =
-            new kit::Pill(QStringLiteral("%") + QString::number(percent),
-                     ai_triage::confidenceColor(percent, theme), QStringLiteral("bolt"), rowWidget);
+        auto* confidence = new kit::Pill(QStringLiteral("%") + QString::number(percent),
+                                         ai_triage::confidenceColor(percent, theme),
+                                         QStringLiteral("bolt"), rowWidget);
         confidence->setObjectName(QStringLiteral("aiConfidencePill"));
         pills->addWidget(confidence);
     }
@@ -788,9 +789,9 @@ public:
             new ActionButton(ActionButton::Look::filled, {},
                              i18n::t(QStringLiteral("ai.privacy.accept"), lang), false, buttonRow);
         accept->setObjectName(QStringLiteral("aiConsentAccept"));
-        for (QAbstractButton* button : {static_cast<QAbstractButton*>(policy),
-                                        static_cast<QAbstractButton*>(cancel),
-                                        static_cast<QAbstractButton*>(accept)}) {
+        for (QAbstractButton* button :
+             {static_cast<QAbstractButton*>(policy), static_cast<QAbstractButton*>(cancel),
+              static_cast<QAbstractButton*>(accept)}) {
             buttons->addWidget(button);
         }
         column->addWidget(buttonRow);
@@ -891,16 +892,14 @@ void AiTriageScreen::fill() {
     auto* top = new QHBoxLayout();
     top->setContentsMargins(0, 0, 0, 0);
     const QColor buttonFill = AppTheme::withOpacity(Qt::white, 0.18);
-    auto* back =
-        makeRoundButton(QStringLiteral("arrow_back"), buttonFill, Qt::white, header);
+    auto* back = makeRoundButton(QStringLiteral("arrow_back"), buttonFill, Qt::white, header);
     back->setObjectName(QStringLiteral("aiBack"));
     kit::setToolTip(back, QStringLiteral("Back"));
     back->setAccessibleName(QStringLiteral("Back"));
     connect(back, &QAbstractButton::clicked, this, [this] { goBack(); });
     top->addWidget(back);
     top->addStretch(1);
-    auto* historyButton =
-        makeRoundButton(QStringLiteral("history"), buttonFill, Qt::white, header);
+    auto* historyButton = makeRoundButton(QStringLiteral("history"), buttonFill, Qt::white, header);
     historyButton->setObjectName(QStringLiteral("aiHistoryButton"));
     const QString historyText = i18n::t(QStringLiteral("ai.history.tooltip"), language);
     kit::setToolTip(historyButton, historyText);
@@ -948,7 +947,8 @@ void AiTriageScreen::fill() {
     bar->field = field;
     m_input = field;
     b->addWidget(field, 1, Qt::AlignVCenter);
-    auto* send = makeRoundButton(QStringLiteral("arrow_upward"), theme.primary, theme.onPrimary, bar);
+    auto* send =
+        makeRoundButton(QStringLiteral("arrow_upward"), theme.primary, theme.onPrimary, bar);
     send->setObjectName(QStringLiteral("aiSend"));
     const QString sendText = i18n::t(QStringLiteral("ai.submit"), language);
     kit::setToolTip(send, sendText);

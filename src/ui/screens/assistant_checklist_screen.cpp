@@ -5,6 +5,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/header_image_provider.h"
 #include "ui/kit/card.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
@@ -18,7 +19,6 @@
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/floating_notice.h"
 #include "ui/widgets/header_image_panel.h"
-#include "ui/kit/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QFrame>
@@ -227,8 +227,9 @@ public:
         m_shown = true;
         m_state = state;
         setLook(CardLook::surface(AppTheme::of(this))
-                    .withLeftBar(state == FindingState::unassessed ? AppTheme::accent(Accent::unassessedBar)
-                                                                   : stateColor(state),
+                    .withLeftBar(state == FindingState::unassessed
+                                     ? AppTheme::accent(Accent::unassessedBar)
+                                     : stateColor(state),
                                  4));
         rebuildButtons();
         rebuildBelow(fieldText);
@@ -289,10 +290,12 @@ private:
         const AppTheme& theme = AppTheme::of(this);
         switch (m_state) {
         case FindingState::unassessed: {
-            TextLabel* text = makeTextLabel(
-                i18n::t(QStringLiteral("assistantUi.unassessed"), m_lang),
-                textStyle(13, QFont::Normal,
-                          theme.readableOn(AppTheme::accent(Accent::unassessedStrong), theme.cardColor), true));
+            TextLabel* text =
+                makeTextLabel(i18n::t(QStringLiteral("assistantUi.unassessed"), m_lang),
+                              textStyle(13, QFont::Normal,
+                                        theme.readableOn(AppTheme::accent(Accent::unassessedStrong),
+                                                         theme.cardColor),
+                                        true));
             text->setObjectName(QStringLiteral("checklistStateText"));
             m_belowColumn->addWidget(text);
             break;
@@ -310,9 +313,10 @@ private:
             break;
         }
         case FindingState::pathological: {
-            const QColor red = theme.readableOn(theme.isDark ? AppTheme::accent(Accent::danger)
-                                                             : AppTheme::accent(Accent::dangerStrong),
-                                                theme.cardColor);
+            const QColor red =
+                theme.readableOn(theme.isDark ? AppTheme::accent(Accent::danger)
+                                              : AppTheme::accent(Accent::dangerStrong),
+                                 theme.cardColor);
             TextLabel* label =
                 makeTextLabel(i18n::t(QStringLiteral("assistantUi.pathDetailLabel"), m_lang),
                               textStyle(12, QFont::DemiBold, red));
@@ -499,8 +503,8 @@ void AssistantChecklistScreen::updateSummary() {
     m_unassessedChip->setCount(counts.unassessed);
     m_progressText->setText(m_session->progressText());
     m_progressBar->setValue(int(std::round(counts.progress * 1000)));
-    const QColor chunk =
-        counts.pathological > 0 ? AppTheme::accent(Accent::warning) : AppTheme::accent(Accent::success);
+    const QColor chunk = counts.pathological > 0 ? AppTheme::accent(Accent::warning)
+                                                 : AppTheme::accent(Accent::success);
     m_progressBar->setStyleSheet(
         QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: %1; }"
                        "QProgressBar::chunk { border-radius: 2px; background: %2; }")
@@ -648,7 +652,8 @@ QWidget* AssistantChecklistScreen::buildReferenceBox(const AssistantChecklist& c
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    const QColor text = theme.readableOn(theme.isDark ? blue : AppTheme::accent(Accent::infoStrong), fill);
+    const QColor text =
+        theme.readableOn(theme.isDark ? blue : AppTheme::accent(Accent::infoStrong), fill);
     row->addWidget(material_icon::makeLabel(QStringLiteral("school"), 22, text), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

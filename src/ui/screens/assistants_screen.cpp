@@ -3,9 +3,10 @@
 #include "core/data/l10n/i18n.h"
 #include "core/models/content_catalog.h"
 #include "system/providers/content_catalog_provider.h"
-#include "ui/kit/clear_layout.h"
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
@@ -16,7 +17,6 @@
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
-#include "ui/kit/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QHBoxLayout>
@@ -52,7 +52,6 @@ ContentCatalogPtr currentCatalog(StateContainer& container) {
     const std::optional<ContentCatalogPtr> value = container.get(contentCatalogProvider).value();
     return value ? *value : ContentCatalogPtr();
 }
-
 
 } // namespace
 
@@ -257,7 +256,8 @@ QWidget* AssistantsScreen::buildCard(const AssistantEntry& entry, bool badge) {
     titleRow->addWidget(title, 1);
     if (badge) {
         const bool wizard = entry.kind == AssistantKind::wizard;
-        const QColor hue = wizard ? AppTheme::accent(Accent::wizard) : AppTheme::accent(Accent::checklist);
+        const QColor hue =
+            wizard ? AppTheme::accent(Accent::wizard) : AppTheme::accent(Accent::checklist);
         const QColor fill = AppTheme::over(AppTheme::withOpacity(hue, 0.12), theme.cardColor);
         auto* pill = new Card(flatLook(fill, QColor(Qt::transparent), 0, 8));
         pill->column()->setContentsMargins(8, 2, 8, 2);
@@ -265,9 +265,10 @@ QWidget* AssistantsScreen::buildCard(const AssistantEntry& entry, bool badge) {
         TextLabel* badgeText = makeTextLabel(
             word,
             textStyle(11, QFont::Bold,
-                      theme.readableOn(theme.isDark ? hue
-                                                    : (wizard ? AppTheme::accent(Accent::wizardStrong)
-                                                              : AppTheme::accent(Accent::checklistStrong)),
+                      theme.readableOn(theme.isDark
+                                           ? hue
+                                           : (wizard ? AppTheme::accent(Accent::wizardStrong)
+                                                     : AppTheme::accent(Accent::checklistStrong)),
                                        fill)),
             TextLabel::Wrap::elide);
         badgeText->setObjectName(QStringLiteral("assistantCardBadge"));

@@ -7,12 +7,13 @@
 #include "system/providers/favorites_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
-#include "ui/kit/clear_layout.h"
 #include "ui/kit/action_button.h"
-#include "ui/kit/dialog_frame.h"
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
@@ -28,7 +29,6 @@
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/floating_notice.h"
 #include "ui/widgets/linked_text.h"
-#include "ui/kit/material_icon.h"
 #include "ui/widgets/rule_banner.h"
 #include "ui/widgets/site_footer.h"
 
@@ -143,7 +143,6 @@ QVBoxLayout* columnOf(QVBoxLayout* column, int left, int top, int right, int bot
     column->setSpacing(spacing);
     return column;
 }
-
 
 QScrollArea* makeScroll(QWidget* content) {
     auto* scroll = new QScrollArea;

@@ -12,6 +12,7 @@
 #include "ui/kit/action_button.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/edge_shadow.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/modal_backdrop.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
@@ -33,7 +34,6 @@
 #include "ui/widgets/cor_logo.h"
 #include "ui/widgets/cor_search_bar.h"
 #include "ui/widgets/lang_selector.h"
-#include "ui/kit/material_icon.h"
 #include "ui/widgets/site_footer.h"
 #include "ui/widgets/stacked_brand_title.h"
 
@@ -375,13 +375,13 @@ public:
         auto* buttons = new QHBoxLayout();
         buttons->setSpacing(8);
         buttons->addStretch(1);
-        auto* later = new ActionButton(ActionButton::Look::text, {},
-                                       i18n::t(QStringLiteral("newContent.later"), lang), false,
-                                       this);
+        auto* later =
+            new ActionButton(ActionButton::Look::text, {},
+                             i18n::t(QStringLiteral("newContent.later"), lang), false, this);
         later->setObjectName(QStringLiteral("newContentLater"));
-        auto* update = new ActionButton(ActionButton::Look::filled, {},
-                                        i18n::t(QStringLiteral("newContent.updateNow"), lang),
-                                        false, this);
+        auto* update =
+            new ActionButton(ActionButton::Look::filled, {},
+                             i18n::t(QStringLiteral("newContent.updateNow"), lang), false, this);
         update->setObjectName(QStringLiteral("newContentUpdateNow"));
         buttons->addWidget(later);
         buttons->addWidget(update);
@@ -421,45 +421,6 @@ void showNewContentDialog(QWidget* context, StateContainer& container, const QSt
     auto* dialog = new NewContentDialog(container, lang, context);
     dialog->open();
 }
-
-// Which raising of the new-content flag has had its dialog, for one state container: every
-// home screen asks here before showing it, so two home screens never show it twice.
-class NewContentPrompt : public QObject {
-public:
-    static NewContentPrompt& of(StateContainer& container) {
-        for (QObject* child : container.children()) {
-            if (auto* prompt = dynamic_cast<NewContentPrompt*>(child)) {
-                return *prompt;
-            }
-        }
-        return *new NewContentPrompt(container);
-    }
-
-    // True for the first caller after the flag was raised.
-    bool claim() {
-        if (m_claimed) {
-            return false;
-        }
-        m_claimed = true;
-        return true;
-    }
-
-private:
-    explicit NewContentPrompt(StateContainer& container) : QObject(&container) {
-        auto& flag = container.get(newContentAvailableProvider);
-        m_last = flag.value();
-        connect(&flag, &StateHolderBase::changed, this, [this, &flag] {
-            const bool raised = flag.value();
-            if (raised && !m_last) {
-                m_claimed = false;
-            }
-            m_last = raised;
-        });
-    }
-
-    bool m_last = false;
-    bool m_claimed = false;
-};
 
 } // namespace
 
@@ -529,7 +490,7 @@ HomeScreen::HomeScreen(StateContainer& container, Router& router, QWidget* paren
     setObjectName(QStringLiteral("homeScreen"));
 
     // The prompt must see every change of the flag before any screen acts on it.
-    NewContentPrompt::of(container);
+    container.get(newContentPromptProvider);
     watch(watchGate | watchMarket);
     connect(&container.get(newContentAvailableProvider), &StateHolderBase::changed, this,
             &HomeScreen::onNewContentFlag);
@@ -937,7 +898,7 @@ void HomeScreen::showNewContentIfDue() {
     if (!container().get(newContentAvailableProvider).value() || !isVisible()) {
         return;
     }
-    if (!NewContentPrompt::of(container()).claim()) {
+    if (!container().get(newContentPromptProvider).claim()) {
         return;
     }
     showNewContentDialog(this, container(), lang());

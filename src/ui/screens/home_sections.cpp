@@ -9,6 +9,7 @@
 #include "system/providers/ios_calculator_gate_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
@@ -19,7 +20,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/calc_card.h"
 #include "ui/widgets/cor_bottom_nav.h"
-#include "ui/kit/material_icon.h"
 
 #include <QCheckBox>
 #include <QEasingCurve>
@@ -765,7 +765,7 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
                     m_close();
                 }
                 if (target) {
-                    target->push(QStringLiteral("/flowcharts/") + flowchartId);
+                    target->push(routes::flowchart(flowchartId));
                 }
             });
             m_flowchartRows.append(row);
@@ -921,7 +921,7 @@ void ConditionSheet::evaluate() {
         m_close();
     }
     if (router) {
-        router->push(QStringLiteral("/combined-assessment"),
+        router->push(routes::combinedAssessment(),
                      QVariantMap{{QStringLiteral("calcIds"), ids},
                                  {QStringLiteral("conditionId"), conditionId}});
     }

@@ -141,7 +141,6 @@ private:
 class AssistantEntryRow : public QWidget {
     Q_OBJECT
 public:
-
     AssistantEntryRow(const QString& lang, bool belowLinks, Navigator* navigator,
                       QWidget* parent = nullptr);
 

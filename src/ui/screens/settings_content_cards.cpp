@@ -5,9 +5,10 @@
 #include "system/providers/market_products_provider.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/flow_layout.h"
-#include "ui/kit/round_icon_button.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
@@ -15,7 +16,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/floating_notice.h"
-#include "ui/kit/material_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -399,8 +399,8 @@ void RefreshDialog::show(Phase phase) {
         progress->setColor(syncAccent());
         emblem->layout()->addWidget(progress);
     } else if (phase == Phase::success) {
-        emblem->layout()->addWidget(material_icon::makeLabel(QStringLiteral("check_circle"), 32,
-                                                             AppTheme::accent(Accent::successIcon), emblem));
+        emblem->layout()->addWidget(material_icon::makeLabel(
+            QStringLiteral("check_circle"), 32, AppTheme::accent(Accent::successIcon), emblem));
     } else {
         emblem->layout()->addWidget(
             material_icon::makeLabel(QStringLiteral("warning_amber"), 32, theme.error, emblem));

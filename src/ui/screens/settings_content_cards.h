@@ -38,7 +38,6 @@ QString formatMegabytes(qint64 bytes);
 class ContentSyncCard : public SettingsCard {
     Q_OBJECT
 public:
-
     ContentSyncCard(StateContainer& container, QString lang, QWidget* parent = nullptr);
 
 private:
@@ -97,7 +96,6 @@ void checkNow(QWidget* context, StateContainer& container, const QString& lang);
 class MarketProductsCard : public SettingsCard {
     Q_OBJECT
 public:
-
     MarketProductsCard(StateContainer& container, QString lang, std::shared_ptr<bool> updateChecked,
                        QWidget* parent = nullptr);
 

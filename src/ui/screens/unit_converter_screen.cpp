@@ -6,6 +6,7 @@
 #include "core/data/unit_converter_text.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/number_input_guard.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/plain_text.h"
@@ -15,7 +16,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_app_bar.h"
-#include "ui/kit/material_icon.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -183,7 +183,7 @@ const QList<Accent>& AppTheme::accents() {
         Accent::marketSection,
         Accent::flowchartsSection,
         Accent::assistantsSection,
-            Accent::success,
+        Accent::success,
         Accent::successStrong,
         Accent::successIcon,
         Accent::danger,
@@ -212,7 +212,7 @@ const QList<Accent>& AppTheme::accents() {
         Accent::converter,
         Accent::copied,
         Accent::assistantEntry,
-};
+    };
     return all;
 }
 

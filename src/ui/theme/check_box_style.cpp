@@ -2,10 +2,10 @@
 
 #include "ui/theme/app_theme.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 
