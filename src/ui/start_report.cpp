@@ -6,6 +6,7 @@
 #include "system/providers/search_provider.h"
 #include "ui/corvell_app.h"
 #include "ui/router.h"
+#include "ui/routing/routes.h"
 #include "ui/screens/drug_reference_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/widgets/drug_list_model.h"
@@ -120,7 +121,7 @@ QCoro::Task<> StartReport::afterSyncs() {
               .arg(statusKib("VmRSS:"))
               .arg(statusKib("VmHWM:")));
     m_stage = Stage::waitingForDrugs;
-    m_window->router().go(QStringLiteral("/drugs"));
+    m_window->router().go(routes::drugs());
 }
 
 void StartReport::drugsDrawn(QWidget* screen) {

@@ -221,7 +221,7 @@ protected:
     void answerDialog(const QString& buttonName) {
         const QList<QDialog*> open = dialogs();
         ASSERT_EQ(open.size(), 1);
-        auto* b = open.first()->findChild<QPushButton*>(buttonName);
+        auto* b = open.first()->findChild<QAbstractButton*>(buttonName);
         ASSERT_NE(b, nullptr);
         QTest::mouseClick(b, Qt::LeftButton);
         QCoreApplication::processEvents();

@@ -261,7 +261,9 @@ TEST_F(CalculatorScreenTest, LinkedSummaryOpensOnceAndOnlyForTheBooleanExtra) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(screen->linkedSummary());
     EXPECT_EQ(screen->linkedSummary()->objectName(), QStringLiteral("linkedSummarySheet"));
-    screen->linkedSummary()->findChild<QPushButton*>(QStringLiteral("summaryContinue"))->click();
+    screen->linkedSummary()
+        ->findChild<QAbstractButton*>(QStringLiteral("summaryContinue"))
+        ->click();
     settleDeletes();
     EXPECT_FALSE(screen->linkedSummary());
     m_window->resize(1000, 800);

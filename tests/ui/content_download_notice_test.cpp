@@ -4,6 +4,7 @@
 
 #include "sync_world_start.h"
 #include "system/content_sync_test_support.h"
+#include "ui/dialog_lookup.h"
 
 #include "core/data/l10n/i18n.h"
 #include "system/providers/content_catalog_provider.h"
@@ -29,7 +30,7 @@ using namespace sync_test;
 namespace {
 
 RefreshDialog* openDialog() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    for (QWidget* widget : windowsAndDialogs()) {
         if (auto* dialog = qobject_cast<RefreshDialog*>(widget); dialog && dialog->isVisible()) {
             return dialog;
         }

@@ -9,6 +9,7 @@
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
 #include "ui/corvell_app.h"
+#include "ui/dialog_lookup.h"
 #include "ui/kit/modal_backdrop.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
@@ -143,7 +144,7 @@ protected:
     }
 
     static QDialog* openDialog(const char* name) {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
+        for (QWidget* widget : windowsAndDialogs()) {
             auto* dialog = qobject_cast<QDialog*>(widget);
             if (dialog && dialog->isVisible() && dialog->objectName() == QLatin1String(name)) {
                 return dialog;
@@ -153,7 +154,7 @@ protected:
     }
     static int openDialogs(const char* name) {
         int count = 0;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
+        for (QWidget* widget : windowsAndDialogs()) {
             auto* dialog = qobject_cast<QDialog*>(widget);
             if (dialog && dialog->isVisible() && dialog->objectName() == QLatin1String(name)) {
                 ++count;
@@ -734,7 +735,7 @@ TEST_F(HomeScreenTest, NewContentDialogShowsOnceAndItsAnswersClearTheFlag) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
 
-    auto* later = dialog->findChild<QPushButton*>(QStringLiteral("newContentLater"));
+    auto* later = dialog->findChild<QAbstractButton*>(QStringLiteral("newContentLater"));
     EXPECT_EQ(later->text(), QStringLiteral("Later"));
     later->click();
     settleLayout();
@@ -748,7 +749,7 @@ TEST_F(HomeScreenTest, NewContentDialogShowsOnceAndItsAnswersClearTheFlag) {
     ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(openDialogs("newContentDialog"), 1);
     auto* update = openDialog("newContentDialog")
-                       ->findChild<QPushButton*>(QStringLiteral("newContentUpdateNow"));
+                       ->findChild<QAbstractButton*>(QStringLiteral("newContentUpdateNow"));
     EXPECT_EQ(update->text(), QStringLiteral("Update Now"));
     update->click();
     EXPECT_FALSE(flag.value());
@@ -839,7 +840,7 @@ TEST_F(HomeScreenTest, NewContentDialogDimsTheWindowAndAnswersFromTheKeyboard) {
     };
     const auto press = [](QDialog* dialog, Qt::Key key) {
         QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target && target->window() == dialog ? target : dialog, key);
+        QTest::keyClick(target && dialog->isAncestorOf(target) ? target : dialog, key);
         QCoreApplication::processEvents();
     };
 
@@ -855,7 +856,7 @@ TEST_F(HomeScreenTest, NewContentDialogDimsTheWindowAndAnswersFromTheKeyboard) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_NE(ModalBackdrop::shownOver(screen->window()), nullptr);
         EXPECT_EQ(QApplication::focusWidget(),
-                  dialog->findChild<QPushButton*>(QStringLiteral("newContentUpdateNow")));
+                  dialog->findChild<QAbstractButton*>(QStringLiteral("newContentUpdateNow")));
         press(dialog, c.key);
         EXPECT_FALSE(flag.value());
         ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") == 0; }));
@@ -875,7 +876,7 @@ TEST_F(HomeScreenTest, NewContentDialogDimsTheWindowAndAnswersFromTheKeyboard) {
     ASSERT_NE(dialog, nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     ASSERT_EQ(QApplication::focusWidget(),
-              dialog->findChild<QPushButton*>(QStringLiteral("newContentLater")));
+              dialog->findChild<QAbstractButton*>(QStringLiteral("newContentLater")));
     press(dialog, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") == 0; }));
     EXPECT_FALSE(flag.value());
@@ -905,7 +906,7 @@ TEST_F(HomeScreenTest, NewContentDialogScreenshots) {
             ASSERT_NE(ModalBackdrop::shownOver(screen->window()), nullptr);
             EXPECT_FALSE(grabToPng(screen->window(), name + QStringLiteral("-behind")).isEmpty());
             EXPECT_LT(meanLightness(screen->window()), undimmed * 0.75);
-            dialog->findChild<QPushButton*>(QStringLiteral("newContentLater"))->click();
+            dialog->findChild<QAbstractButton*>(QStringLiteral("newContentLater"))->click();
             ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") == 0; }));
         }
     }
@@ -922,7 +923,7 @@ TEST_F(HomeScreenTest, NewContentDialogShowsAtFirstBuildWhenTheFlagIsUp) {
     ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
     // The language is Turkish while nothing is stored.
     EXPECT_EQ(openDialog("newContentDialog")
-                  ->findChild<QPushButton*>(QStringLiteral("newContentLater"))
+                  ->findChild<QAbstractButton*>(QStringLiteral("newContentLater"))
                   ->text(),
               i18n::t("newContent.later", "tr"));
 }
@@ -1037,7 +1038,7 @@ TEST_F(HomeScreenTest, Screenshots) {
         QCoreApplication::processEvents();
         expectScreenshot(dialog, QStringLiteral("home_new_content_%1").arg(dark ? "dark" : "light"),
                          dark);
-        dialog->findChild<QPushButton*>(QStringLiteral("newContentLater"))->click();
+        dialog->findChild<QAbstractButton*>(QStringLiteral("newContentLater"))->click();
         settleLayout();
     }
 }

@@ -3,6 +3,7 @@
 
 #include "sync_world_start.h"
 #include "system/content_sync_test_support.h"
+#include "ui/dialog_lookup.h"
 
 #include "core/data/l10n/i18n.h"
 #include "system/providers/content_catalog_provider.h"
@@ -60,7 +61,7 @@ QString text(QWidget* root, const char* name) {
 }
 
 RefreshDialog* openDialog() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    for (QWidget* widget : windowsAndDialogs()) {
         if (auto* dialog = qobject_cast<RefreshDialog*>(widget); dialog && dialog->isVisible()) {
             return dialog;
         }

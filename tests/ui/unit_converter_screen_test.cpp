@@ -1,4 +1,6 @@
 #include "ui/app_router.h"
+#include "ui/dialog_lookup.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/number_input_guard.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
@@ -61,7 +63,7 @@ protected:
     void pickSubstance(const QString& id) {
         click(shown<QWidget>(m_view.get(), QStringLiteral("substanceCard")));
         QDialog* sheet = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QWidget* top : windowsAndDialogs()) {
             if (top->objectName() == QLatin1String("substancePicker") && top->isVisible()) {
                 sheet = qobject_cast<QDialog*>(top);
             }
@@ -240,7 +242,7 @@ TEST_F(UnitConverterScreenTest, ThePickerListsTheCategoryAndMarksTheSelectedSubs
     click(shown<QWidget>(m_view.get(), QStringLiteral("categoryChip_lipids")));
     click(shown<QWidget>(m_view.get(), QStringLiteral("substanceCard")));
     QDialog* sheet = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* top : windowsAndDialogs()) {
         if (top->objectName() == QLatin1String("substancePicker") && top->isVisible()) {
             sheet = qobject_cast<QDialog*>(top);
         }
@@ -271,9 +273,9 @@ TEST_F(UnitConverterScreenTest, BackKeysReachingTheScreenBehindAnOpenSheetDoNotN
     QApplication::setActiveWindow(m_view->window());
     click(shown<QWidget>(m_view.get(), QStringLiteral("substanceCard")));
     QCoreApplication::processEvents();
-    QWidget* sheet = QApplication::activeModalWidget();
+    QWidget* sheet = DialogFrame::shownOver(m_view->window());
     ASSERT_NE(sheet, nullptr);
-    // Until the window system activates the sheet, keys still reach the screen's field.
+    // Should a key still reach the screen's field, it does not navigate behind the sheet.
     QApplication::setActiveWindow(m_view->window());
     field()->setFocus();
     for (const QKeySequence& keys :

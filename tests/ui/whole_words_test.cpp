@@ -8,6 +8,8 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
+#include "ui/dialog_lookup.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/screens/content_loading_screen.h"
@@ -144,8 +146,10 @@ protected:
             root = m_view.get();
             break;
         case Place::newContentDialog: {
+            // The dialog stands inside the window, its margins beside it: a window this much
+            // wider gives the dialog the width under test.
             m_router->go(QStringLiteral("/"));
-            m_view->resize(width, 700);
+            m_view->resize(width + 2 * DialogFrame::windowMargin, 700);
             m_view->show();
             settleEvents();
             m_container.get(newContentAvailableProvider).set(true);
@@ -226,7 +230,7 @@ protected:
     }
 
     static QDialog* newContentDialog() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
+        for (QWidget* widget : windowsAndDialogs()) {
             auto* dialog = qobject_cast<QDialog*>(widget);
             if (dialog && dialog->isVisible() &&
                 dialog->objectName() == QLatin1String("newContentDialog")) {
@@ -334,7 +338,7 @@ TEST_F(WholeWordsTest, LongGermanWordsStayWholeAndNoTextWidensItsPage) {
         }
         EXPECT_GT(looked, 0) << "no text found";
         m_owned.clear();
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
+        for (QWidget* widget : windowsAndDialogs()) {
             if (qobject_cast<QDialog*>(widget)) {
                 delete widget;
             }
@@ -367,7 +371,7 @@ TEST_F(WholeWordsTest, Screenshots) {
                             .arg(width),
                         dark);
                     m_owned.clear();
-                    for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    for (QWidget* widget : windowsAndDialogs()) {
                         if (qobject_cast<QDialog*>(widget)) {
                             delete widget;
                         }

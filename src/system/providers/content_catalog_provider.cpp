@@ -65,6 +65,28 @@ const ProviderDef<SettableHolder<bool>> newContentAvailableProvider{[](StateCont
     return std::make_unique<SettableHolder<bool>>(false);
 }};
 
+NewContentPrompt::NewContentPrompt(SettableHolder<bool>& flag) : m_last(flag.value()) {
+    connect(&flag, &StateHolderBase::changed, this, [this, &flag] {
+        const bool raised = flag.value();
+        if (raised && !m_last) {
+            m_claimed = false;
+        }
+        m_last = raised;
+    });
+}
+
+bool NewContentPrompt::claim() {
+    if (m_claimed) {
+        return false;
+    }
+    m_claimed = true;
+    return true;
+}
+
+const ProviderDef<NewContentPrompt> newContentPromptProvider{[](StateContainer& container) {
+    return std::make_unique<NewContentPrompt>(container.get(newContentAvailableProvider));
+}};
+
 const ProviderDef<ContentCatalogNotifier> contentCatalogProvider{[](StateContainer&) {
     return std::make_unique<ContentCatalogNotifier>();
 }};

@@ -25,6 +25,22 @@ extern const ProviderDef<SettableHolder<ContentSyncStatus>> contentSyncStatusPro
 // a user refresh clears it when it ends.
 extern const ProviderDef<SettableHolder<bool>> newContentAvailableProvider;
 
+// Which raising of the new-content flag has had its question: every home screen claims it here
+// before asking, so two home screens never ask twice for one raising.
+class NewContentPrompt : public StateHolderBase {
+    Q_OBJECT
+public:
+    explicit NewContentPrompt(SettableHolder<bool>& flag);
+
+    // True for the first caller after the flag was raised.
+    bool claim();
+
+private:
+    bool m_last = false;
+    bool m_claimed = false;
+};
+extern const ProviderDef<NewContentPrompt> newContentPromptProvider;
+
 // The current content catalog, for the life of the process.
 //
 // Start-up (build): with content in the cache, the cached catalog is published at once and a

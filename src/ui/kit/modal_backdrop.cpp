@@ -20,18 +20,18 @@ ModalBackdrop::ModalBackdrop(QWidget* dialog, QWidget* host)
     }
 }
 
-void ModalBackdrop::attach(QWidget* dialog) {
+ModalBackdrop* ModalBackdrop::attach(QWidget* dialog) {
     QWidget* parent = dialog ? dialog->parentWidget() : nullptr;
     if (!parent) {
-        return;
+        return nullptr;
     }
     QWidget* host = parent->window();
     for (auto* existing : host->findChildren<ModalBackdrop*>(Qt::FindDirectChildrenOnly)) {
         if (existing->m_dialog == dialog) {
-            return;
+            return existing;
         }
     }
-    new ModalBackdrop(dialog, host);
+    return new ModalBackdrop(dialog, host);
 }
 
 ModalBackdrop* ModalBackdrop::shownOver(const QWidget* window) {
@@ -50,6 +50,9 @@ void ModalBackdrop::cover() {
     setGeometry(m_host->rect());
     raise();
     show();
+    if (m_dialog->parentWidget() == m_host && !m_dialog->isWindow()) {
+        m_dialog->raise(); // an in-window dialog stays above its backdrop
+    }
 }
 
 void ModalBackdrop::paintEvent(QPaintEvent*) {

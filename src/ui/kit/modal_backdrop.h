@@ -10,9 +10,9 @@ class ModalBackdrop : public QWidget {
 public:
     static constexpr double dimOpacity = 0.45;
 
-    // Keeps a backdrop over the window of the dialog's parent while the dialog is visible;
-    // nothing for a dialog without a parent.
-    static void attach(QWidget* dialog);
+    // Keeps a backdrop over the window of the dialog's parent while the dialog is visible and
+    // returns it; nothing for a dialog without a parent.
+    static ModalBackdrop* attach(QWidget* dialog);
     // The backdrop shown over the window now, or none.
     static ModalBackdrop* shownOver(const QWidget* window);
 

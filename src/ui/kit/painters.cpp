@@ -1,7 +1,7 @@
 #include "ui/kit/painters.h"
 
+#include "ui/kit/material_icon.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QLinearGradient>
 #include <QPainter>

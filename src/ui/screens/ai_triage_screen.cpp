@@ -5,11 +5,17 @@
 #include "system/config/legal_urls.h"
 #include "system/providers/ai_history_provider.h"
 #include "system/providers/ai_route_provider.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/pill.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/clock_provider.h"
@@ -18,7 +24,6 @@
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -49,10 +54,12 @@ TypeMeta typeMeta(AiMatchType type, const QString& lang, const AppTheme& theme) 
     switch (type) {
     case AiMatchType::flowchart:
         return {QStringLiteral("account_tree_outlined"),
-                i18n::t(QStringLiteral("ai.typeFlowchart"), lang), QColor(0xFF0F766E)};
+                i18n::t(QStringLiteral("ai.typeFlowchart"), lang),
+                AppTheme::accent(Accent::triageFlowchart)};
     case AiMatchType::wizard:
         return {QStringLiteral("medical_services_outlined"),
-                i18n::t(QStringLiteral("ai.typeWizard"), lang), QColor(0xFFE67E22)};
+                i18n::t(QStringLiteral("ai.typeWizard"), lang),
+                AppTheme::accent(Accent::triageWizard)};
     case AiMatchType::calculator:
         break;
     }
@@ -71,10 +78,10 @@ int confidencePercent(double confidence) {
 
 QColor confidenceColor(int percent, const AppTheme& theme) {
     if (percent >= 80) {
-        return QColor(0xFF16A34A);
+        return AppTheme::accent(Accent::confidenceHigh);
     }
     if (percent >= 50) {
-        return QColor(0xFFD97706);
+        return AppTheme::accent(Accent::confidenceMedium);
     }
     return AppTheme::withOpacity(theme.onSurface, 0.45);
 }
@@ -100,49 +107,15 @@ TextLabel* label(const QString& text, double size, QFont::Weight weight, const Q
     return makeTextLabel(text, TextStyle{size, weight, color}, wrap, parent);
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
+// A round 40-pixel button with one icon on a disc of `fill` (the header's back and history
+// buttons, the send button).
+RoundIconButton* makeRoundButton(const QString& icon, const QColor& fill, const QColor& iconColor,
+                                 QWidget* parent) {
+    auto* button = new RoundIconButton(icon, {}, iconColor, parent);
+    button->setFill(fill);
+    button->setSide(40, 20);
+    return button;
 }
-
-// A round button with one icon (the header's back and history buttons).
-class CircleIconButton : public TapButton {
-public:
-    CircleIconButton(QString icon, QColor fill, QColor iconColor, int side, QWidget* parent)
-        : TapButton(parent), m_icon(std::move(icon)), m_fill(std::move(fill)),
-          m_iconColor(std::move(iconColor)) {
-        setFixedSize(side, side);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        QColor fill = m_fill;
-        if (isHovered() || isDown()) {
-            fill = AppTheme::over(AppTheme::withOpacity(Qt::white, 0.12), fill);
-        }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawEllipse(box);
-        kit::paintGlyph(painter, box, m_icon, width() * 0.5, m_iconColor);
-        paintFocus(painter, box, box.height() / 2);
-    }
-
-private:
-    QString m_icon;
-    QColor m_fill;
-    QColor m_iconColor;
-};
 
 // A chip with an example question.
 class ExampleChip : public TapButton {
@@ -188,56 +161,6 @@ protected:
             painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(textBox.width())));
         paintFocus(painter, box, r);
     }
-};
-
-// A small rounded label in a colour: the kind of a match, or its confidence with a bolt.
-class Pill : public QWidget {
-public:
-    Pill(QString text, QColor color, QString icon, QWidget* parent)
-        : QWidget(parent), m_text(std::move(text)), m_color(std::move(color)),
-          m_icon(std::move(icon)) {
-        QFont f = AppTheme::fontWithPixelSize(font(), 11);
-        f.setWeight(QFont::Bold);
-        setFont(f);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    QString text() const { return m_text; }
-    QColor color() const { return m_color; }
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(m_text) + 16 + (m_icon.isEmpty() ? 0 : 14), 20};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect());
-        const QColor ground = AppTheme::over(AppTheme::withOpacity(m_color, 0.12),
-                                             theme.isDark ? theme.surface : Qt::white);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ground);
-        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        const QColor ink = theme.readableOn(m_color, ground);
-        double x = 8;
-        if (!m_icon.isEmpty()) {
-            kit::paintGlyph(painter, QRectF(x - 2, 0, 14, box.height()), m_icon, 12, ink);
-            x += 12;
-        }
-        painter.setFont(font());
-        painter.setPen(ink);
-        painter.drawText(QRectF(x, 0, box.width() - x - 6, box.height()),
-                         Qt::AlignVCenter | Qt::AlignLeft, m_text);
-    }
-
-private:
-    QString m_text;
-    QColor m_color;
-    QString m_icon;
 };
 
 // A grey placeholder bar of the thinking card.
@@ -421,11 +344,11 @@ protected:
         path.closeSubpath();
         QLinearGradient gradient(box.topLeft(), box.bottomRight());
         if (theme.isDark) {
-            gradient.setColorAt(0, QColor(0xFF1E3A5F));
-            gradient.setColorAt(1, QColor(0xFF134E4A));
+            gradient.setColorAt(0, AppTheme::accent(Accent::triageHeaderDarkTop));
+            gradient.setColorAt(1, AppTheme::accent(Accent::triageHeaderDarkBottom));
         } else {
-            gradient.setColorAt(0, QColor(0xFF2B6CB0));
-            gradient.setColorAt(1, QColor(0xFF0F766E));
+            gradient.setColorAt(0, AppTheme::accent(Accent::triageHeaderTop));
+            gradient.setColorAt(1, AppTheme::accent(Accent::triageHeaderBottom));
         }
         painter.fillPath(path, gradient);
     }
@@ -459,14 +382,14 @@ ClickableCard* makeMatchCard(const AiRouteMatch& match, const QString& lang,
     auto* pills = new QHBoxLayout();
     pills->setContentsMargins(0, 0, 0, 0);
     pills->setSpacing(6);
-    auto* kind = new Pill(meta.label, color, {}, rowWidget);
+    auto* kind = new kit::Pill(meta.label, color, {}, rowWidget);
     kind->setObjectName(QStringLiteral("aiTypePill"));
     pills->addWidget(kind);
     const int percent = ai_triage::confidencePercent(match.confidence);
     if (percent > 0) {
-        auto* confidence =
-            new Pill(QStringLiteral("%") + QString::number(percent),
-                     ai_triage::confidenceColor(percent, theme), QStringLiteral("bolt"), rowWidget);
+        auto* confidence = new kit::Pill(QStringLiteral("%") + QString::number(percent),
+                                         ai_triage::confidenceColor(percent, theme),
+                                         QStringLiteral("bolt"), rowWidget);
         confidence->setObjectName(QStringLiteral("aiConfidencePill"));
         pills->addWidget(confidence);
     }
@@ -513,41 +436,6 @@ TextLabel* sectionLabel(const QString& text, const QString& lang, const AppTheme
     l->setFont(f);
     return l;
 }
-
-// A count badge.
-class CountBadge : public QWidget {
-public:
-    CountBadge(QString text, QColor color, QWidget* parent)
-        : QWidget(parent), m_text(std::move(text)), m_color(std::move(color)) {
-        QFont f = AppTheme::fontWithPixelSize(font(), 11);
-        f.setWeight(QFont::Bold);
-        setFont(f);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    QString text() const { return m_text; }
-    QSize sizeHint() const override {
-        return {std::max(20, QFontMetrics(font()).horizontalAdvance(m_text) + 12), 18};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor ground = AppTheme::over(AppTheme::withOpacity(m_color, 0.14), theme.surface);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ground);
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.setFont(font());
-        painter.setPen(theme.readableOn(m_color, ground));
-        painter.drawText(QRectF(rect()), Qt::AlignCenter, m_text);
-    }
-
-private:
-    QString m_text;
-    QColor m_color;
-};
 
 // The text button of the sheet that empties the history.
 class ClearButton : public TapButton {
@@ -627,7 +515,7 @@ ClickableCard* makeHistoryTile(const AiHistoryEntry& entry, const QString& lang,
         second->addWidget(first);
         if (entry.matches.size() > 1) {
             auto* more =
-                new CountBadge(QStringLiteral("+") + QString::number(entry.matches.size() - 1),
+                new kit::Badge(QStringLiteral("+") + QString::number(entry.matches.size() - 1),
                                theme.primary, rowWidget);
             more->setObjectName(QStringLiteral("aiHistoryMore"));
             second->addWidget(more);
@@ -681,7 +569,7 @@ public:
 
     void rebuild() {
         const bool hadFocus = m_panel->isAncestorOf(QApplication::focusWidget());
-        clearLayout(m_column);
+        kit::clearLayout(m_column);
         const AppTheme& theme = AppTheme::of(m_container);
         const QList<AiHistoryEntry> entries = m_container.get(aiHistoryProvider).current();
 
@@ -703,7 +591,7 @@ public:
         title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         header->addWidget(title);
         if (!entries.isEmpty()) {
-            auto* count = new CountBadge(QString::number(entries.size()), theme.primary, m_panel);
+            auto* count = new kit::Badge(QString::number(entries.size()), theme.primary, m_panel);
             count->setObjectName(QStringLiteral("aiHistoryCount"));
             header->addWidget(count, 0, Qt::AlignVCenter);
         }
@@ -857,14 +745,15 @@ private:
 };
 
 // The consent dialog: the privacy notice with the policy link, cancel and accept. Escape
-// cancels. A tap outside does nothing (it is modal and has no outside to close on).
-class ConsentDialog : public QDialog {
+// cancels. A click outside does nothing.
+class ConsentDialog : public DialogFrame {
 public:
     ConsentDialog(StateContainer& container, const QString& lang, QWidget* parent)
-        : QDialog(parent) {
+        : DialogFrame(parent) {
         setObjectName(QStringLiteral("aiConsentDialog"));
-        setModal(true);
         setWindowTitle(i18n::t(QStringLiteral("ai.privacy.title"), lang));
+        setAccessibleName(windowTitle());
+        setWidthRange(280, 520);
         const AppTheme& theme = AppTheme::of(container);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 22, 24, 18);
@@ -888,78 +777,41 @@ public:
         auto* buttons = new FlowLayout(nullptr, 8, Qt::AlignLeft);
         auto* buttonRow = new QWidget(this);
         buttonRow->setLayout(buttons);
-        const QString textButton =
-            QStringLiteral("QPushButton { color: %1; background: transparent; border: 2px solid "
-                           "transparent; border-radius: 8px; padding: 7px 12px; font-weight: 600; }"
-                           "QPushButton:hover { background: %2; }"
-                           "QPushButton:focus { border-color: %3; }")
-                .arg(theme.readableOn(theme.primary, theme.surface).name(),
-                     AppTheme::withOpacity(theme.primary, 0.08).name(QColor::HexArgb),
-                     theme.focusRing().name(QColor::HexArgb));
         auto* policy =
-            new QPushButton(kit::mnemonicFree(i18n::t(QStringLiteral("ai.privacy.policy"), lang)));
+            new ActionButton(ActionButton::Look::text, {},
+                             i18n::t(QStringLiteral("ai.privacy.policy"), lang), false, buttonRow);
         policy->setObjectName(QStringLiteral("aiConsentPolicy"));
-        policy->setStyleSheet(textButton);
         auto* cancel =
-            new QPushButton(kit::mnemonicFree(i18n::t(QStringLiteral("ai.privacy.cancel"), lang)));
+            new ActionButton(ActionButton::Look::text, {},
+                             i18n::t(QStringLiteral("ai.privacy.cancel"), lang), false, buttonRow);
         cancel->setObjectName(QStringLiteral("aiConsentCancel"));
-        cancel->setStyleSheet(textButton);
         auto* accept =
-            new QPushButton(kit::mnemonicFree(i18n::t(QStringLiteral("ai.privacy.accept"), lang)));
+            new ActionButton(ActionButton::Look::filled, {},
+                             i18n::t(QStringLiteral("ai.privacy.accept"), lang), false, buttonRow);
         accept->setObjectName(QStringLiteral("aiConsentAccept"));
-        accept->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; background: %2; border: 2px solid %2; "
-                           "border-radius: 8px; padding: 7px 16px; font-weight: 700; }"
-                           "QPushButton:hover { background: %3; border-color: %3; }"
-                           "QPushButton:focus { border-color: %4; }")
-                .arg(theme.onPrimary.name(), theme.primary.name(), theme.primary.darker(115).name(),
-                     theme.focusRing().name(QColor::HexArgb)));
-        for (QPushButton* button : {policy, cancel, accept}) {
-            button->setAutoDefault(false);
-            button->setDefault(false);
-            button->setCursor(Qt::PointingHandCursor);
-            button->setFocusPolicy(Qt::StrongFocus);
+        for (QAbstractButton* button :
+             {static_cast<QAbstractButton*>(policy), static_cast<QAbstractButton*>(cancel),
+              static_cast<QAbstractButton*>(accept)}) {
             buttons->addWidget(button);
         }
         column->addWidget(buttonRow);
+        setCancelButton(cancel);
 
         QPointer<QWidget> self(this);
         StateContainer* c = &container;
         const QString language = lang;
-        connect(policy, &QPushButton::clicked, this, [self, c, language] {
+        connect(policy, &QAbstractButton::clicked, this, [self, c, language] {
             if (self) {
                 UriHelper::launchWithFallback(self.data(), *c, legal_urls::privacyPolicyUri(),
                                               language);
             }
         });
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(accept, &QPushButton::clicked, this, &QDialog::accept);
-        // Consent is a deliberate step: the keyboard starts on Cancel, so an Enter meant for
-        // the question field cannot accept.
+        connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+        connect(accept, &QAbstractButton::clicked, this, &QDialog::accept);
+        // Consent is a deliberate step: the keyboard starts on Cancel, and no Enter accepts
+        // unless Accept has the focus.
         cancel->setFocus(Qt::OtherFocusReason);
-        m_first = cancel;
-
-        const int available = parent && parent->window() ? parent->window()->width() - 32 : 520;
-        const int w = std::clamp(available, 280, 520);
-        setFixedWidth(w);
-        // A window's height does not follow its width by itself: the wrapped message needs it.
-        setFixedHeight(column->heightForWidth(w));
-        QPalette p = palette();
-        p.setColor(QPalette::Window, theme.surface);
-        setPalette(p);
-        setAutoFillBackground(true);
     }
-
-protected:
-    void showEvent(QShowEvent* event) override {
-        QDialog::showEvent(event);
-        if (m_first) {
-            m_first->setFocus(Qt::OtherFocusReason);
-        }
-    }
-
-private:
-    QPointer<QWidget> m_first;
 };
 
 } // namespace
@@ -1005,7 +857,7 @@ QString AiTriageScreen::questionText() const {
 
 void AiTriageScreen::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), isDark() ? theme().surface : QColor(0xFFF4F6F9));
+    painter.fillRect(rect(), isDark() ? theme().surface : AppTheme::accent(Accent::triagePage));
 }
 
 void AiTriageScreen::resizeEvent(QResizeEvent* event) {
@@ -1040,16 +892,14 @@ void AiTriageScreen::fill() {
     auto* top = new QHBoxLayout();
     top->setContentsMargins(0, 0, 0, 0);
     const QColor buttonFill = AppTheme::withOpacity(Qt::white, 0.18);
-    auto* back =
-        new CircleIconButton(QStringLiteral("arrow_back"), buttonFill, Qt::white, 40, header);
+    auto* back = makeRoundButton(QStringLiteral("arrow_back"), buttonFill, Qt::white, header);
     back->setObjectName(QStringLiteral("aiBack"));
     kit::setToolTip(back, QStringLiteral("Back"));
     back->setAccessibleName(QStringLiteral("Back"));
     connect(back, &QAbstractButton::clicked, this, [this] { goBack(); });
     top->addWidget(back);
     top->addStretch(1);
-    auto* historyButton =
-        new CircleIconButton(QStringLiteral("history"), buttonFill, Qt::white, 40, header);
+    auto* historyButton = makeRoundButton(QStringLiteral("history"), buttonFill, Qt::white, header);
     historyButton->setObjectName(QStringLiteral("aiHistoryButton"));
     const QString historyText = i18n::t(QStringLiteral("ai.history.tooltip"), language);
     kit::setToolTip(historyButton, historyText);
@@ -1097,8 +947,8 @@ void AiTriageScreen::fill() {
     bar->field = field;
     m_input = field;
     b->addWidget(field, 1, Qt::AlignVCenter);
-    auto* send = new CircleIconButton(QStringLiteral("arrow_upward"), theme.primary,
-                                      theme.onPrimary, 40, bar);
+    auto* send =
+        makeRoundButton(QStringLiteral("arrow_upward"), theme.primary, theme.onPrimary, bar);
     send->setObjectName(QStringLiteral("aiSend"));
     const QString sendText = i18n::t(QStringLiteral("ai.submit"), language);
     kit::setToolTip(send, sendText);
@@ -1180,7 +1030,7 @@ void AiTriageScreen::showAnswer() {
         return;
     }
     QLayout* layout = m_answer->layout();
-    clearLayout(layout);
+    kit::clearLayout(layout);
     const AiRouteState& state = container().get(aiRouteProvider).state();
     const QString language = lang();
     const AppTheme& theme = this->theme();

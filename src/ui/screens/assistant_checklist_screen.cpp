@@ -5,6 +5,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/header_image_provider.h"
 #include "ui/kit/card.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
@@ -12,14 +13,12 @@
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
-#include "ui/screens/assistant_palette.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/accent_icon_button.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/floating_notice.h"
 #include "ui/widgets/header_image_panel.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QFrame>
@@ -67,25 +66,25 @@ constexpr int narrowSummaryWidth = 560;
 QColor stateColor(FindingState state) {
     switch (state) {
     case FindingState::normal:
-        return assistant_palette::green();
+        return AppTheme::accent(Accent::success);
     case FindingState::pathological:
-        return assistant_palette::red();
+        return AppTheme::accent(Accent::danger);
     case FindingState::unassessed:
         break;
     }
-    return assistant_palette::grey();
+    return AppTheme::accent(Accent::unassessed);
 }
 
 QColor stateTextColor(FindingState state) {
     switch (state) {
     case FindingState::normal:
-        return assistant_palette::green700();
+        return AppTheme::accent(Accent::successStrong);
     case FindingState::pathological:
-        return assistant_palette::red700();
+        return AppTheme::accent(Accent::dangerStrong);
     case FindingState::unassessed:
         break;
     }
-    return assistant_palette::grey700();
+    return AppTheme::accent(Accent::unassessedStrong);
 }
 
 // One of the three state buttons of a finding.
@@ -197,7 +196,7 @@ public:
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(6);
             row->addWidget(material_icon::makeLabel(QStringLiteral("info_outline"), 13,
-                                                    assistant_palette::grey()),
+                                                    AppTheme::accent(Accent::unassessed)),
                            0, Qt::AlignTop);
             row->addWidget(makeTextLabel(hint, textStyle(12), TextLabel::Tone::muted), 1);
             column()->addWidget(line);
@@ -228,8 +227,9 @@ public:
         m_shown = true;
         m_state = state;
         setLook(CardLook::surface(AppTheme::of(this))
-                    .withLeftBar(state == FindingState::unassessed ? assistant_palette::grey300()
-                                                                   : stateColor(state),
+                    .withLeftBar(state == FindingState::unassessed
+                                     ? AppTheme::accent(Accent::unassessedBar)
+                                     : stateColor(state),
                                  4));
         rebuildButtons();
         rebuildBelow(fieldText);
@@ -290,10 +290,12 @@ private:
         const AppTheme& theme = AppTheme::of(this);
         switch (m_state) {
         case FindingState::unassessed: {
-            TextLabel* text = makeTextLabel(
-                i18n::t(QStringLiteral("assistantUi.unassessed"), m_lang),
-                textStyle(13, QFont::Normal,
-                          theme.readableOn(assistant_palette::grey700(), theme.cardColor), true));
+            TextLabel* text =
+                makeTextLabel(i18n::t(QStringLiteral("assistantUi.unassessed"), m_lang),
+                              textStyle(13, QFont::Normal,
+                                        theme.readableOn(AppTheme::accent(Accent::unassessedStrong),
+                                                         theme.cardColor),
+                                        true));
             text->setObjectName(QStringLiteral("checklistStateText"));
             m_belowColumn->addWidget(text);
             break;
@@ -302,8 +304,8 @@ private:
             TextLabel* text = makeTextLabel(
                 checklist_view::itemDefaultText(m_checklist, m_item, m_lang),
                 textStyle(13, QFont::Normal,
-                          theme.readableOn(theme.isDark ? assistant_palette::green()
-                                                        : assistant_palette::green700(),
+                          theme.readableOn(theme.isDark ? AppTheme::accent(Accent::success)
+                                                        : AppTheme::accent(Accent::successStrong),
                                            theme.cardColor),
                           true));
             text->setObjectName(QStringLiteral("checklistStateText"));
@@ -311,9 +313,10 @@ private:
             break;
         }
         case FindingState::pathological: {
-            const QColor red = theme.readableOn(theme.isDark ? assistant_palette::red()
-                                                             : assistant_palette::red700(),
-                                                theme.cardColor);
+            const QColor red =
+                theme.readableOn(theme.isDark ? AppTheme::accent(Accent::danger)
+                                              : AppTheme::accent(Accent::dangerStrong),
+                                 theme.cardColor);
             TextLabel* label =
                 makeTextLabel(i18n::t(QStringLiteral("assistantUi.pathDetailLabel"), m_lang),
                               textStyle(12, QFont::DemiBold, red));
@@ -329,14 +332,14 @@ private:
             const int lineHeight = QFontMetrics(font).lineSpacing();
             m_field->setFixedHeight(2 * lineHeight + 18);
             const QColor fill = AppTheme::over(
-                AppTheme::withOpacity(assistant_palette::red(), theme.isDark ? 0.12 : 0.05),
+                AppTheme::withOpacity(AppTheme::accent(Accent::danger), theme.isDark ? 0.12 : 0.05),
                 theme.cardColor);
             m_field->setStyleSheet(
                 QStringLiteral("QPlainTextEdit { color: %1; background: %2; border: 1px solid %3;"
                                " border-radius: 8px; padding: 2px 4px; }"
                                "QPlainTextEdit:focus { border: 2px solid %1; }")
                     .arg(red.name(), fill.name(),
-                         AppTheme::withOpacity(assistant_palette::red(), 0.4)
+                         AppTheme::withOpacity(AppTheme::accent(Accent::danger), 0.4)
                              .name(QColor::HexArgb)));
             connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
                 if (m_onText) {
@@ -445,14 +448,14 @@ QWidget* AssistantChecklistScreen::buildSummaryBar() {
     column->setContentsMargins(16, 6, 16, 8);
     column->setSpacing(6);
     m_normalChip =
-        new SummaryChip(QStringLiteral("check_circle"), assistant_palette::green(),
+        new SummaryChip(QStringLiteral("check_circle"), AppTheme::accent(Accent::success),
                         i18n::t(QStringLiteral("assistantUi.normal"), language), counts.normal);
     m_normalChip->setObjectName(QStringLiteral("summaryNormal"));
     m_pathologicalChip = new SummaryChip(
-        QStringLiteral("cancel"), assistant_palette::red(),
+        QStringLiteral("cancel"), AppTheme::accent(Accent::danger),
         i18n::t(QStringLiteral("assistantUi.pathological"), language), counts.pathological);
     m_pathologicalChip->setObjectName(QStringLiteral("summaryPathological"));
-    m_unassessedChip = new SummaryChip(QStringLiteral("help"), assistant_palette::grey(),
+    m_unassessedChip = new SummaryChip(QStringLiteral("help"), AppTheme::accent(Accent::unassessed),
                                        i18n::t(QStringLiteral("assistantUi.unassessed"), language),
                                        counts.unassessed);
     m_unassessedChip->setObjectName(QStringLiteral("summaryUnassessed"));
@@ -500,8 +503,8 @@ void AssistantChecklistScreen::updateSummary() {
     m_unassessedChip->setCount(counts.unassessed);
     m_progressText->setText(m_session->progressText());
     m_progressBar->setValue(int(std::round(counts.progress * 1000)));
-    const QColor chunk =
-        counts.pathological > 0 ? assistant_palette::orange() : assistant_palette::green();
+    const QColor chunk = counts.pathological > 0 ? AppTheme::accent(Accent::warning)
+                                                 : AppTheme::accent(Accent::success);
     m_progressBar->setStyleSheet(
         QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: %1; }"
                        "QProgressBar::chunk { border-radius: 2px; background: %2; }")
@@ -639,7 +642,7 @@ void AssistantChecklistScreen::fill() {
 QWidget* AssistantChecklistScreen::buildReferenceBox(const AssistantChecklist& checklist,
                                                      const QString& language) {
     const AppTheme& theme = this->theme();
-    const QColor blue = assistant_palette::blue();
+    const QColor blue = AppTheme::accent(Accent::info);
     const QColor fill = AppTheme::over(AppTheme::withOpacity(blue, 0.08), theme.surface);
     auto* box = new ClickableCard(flatLook(fill, AppTheme::withOpacity(blue, 0.35), 1, 12));
     box->setObjectName(QStringLiteral("checklistReference"));
@@ -649,7 +652,8 @@ QWidget* AssistantChecklistScreen::buildReferenceBox(const AssistantChecklist& c
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    const QColor text = theme.readableOn(theme.isDark ? blue : assistant_palette::blue700(), fill);
+    const QColor text =
+        theme.readableOn(theme.isDark ? blue : AppTheme::accent(Accent::infoStrong), fill);
     row->addWidget(material_icon::makeLabel(QStringLiteral("school"), 22, text), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -5,17 +5,16 @@
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
-#include "ui/screens/assistant_palette.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/accent_icon_button.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/cor_app_bar.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QFrame>
@@ -257,8 +256,10 @@ void AssistantWizardScreen::buildQuestion(QVBoxLayout* column) {
     for (qsizetype i = 0; i < node.options().size(); ++i) {
         const DiagnosticOption& option = node.options().at(i);
         const bool terminal = !option.nextNodeId().has_value();
-        const QColor stripe = AppTheme::withOpacity(
-            option.isPathological() ? assistant_palette::red() : assistant_palette::green(), 0.55);
+        const QColor stripe =
+            AppTheme::withOpacity(option.isPathological() ? AppTheme::accent(Accent::danger)
+                                                          : AppTheme::accent(Accent::success),
+                                  0.55);
         auto* row = new ClickableCard(CardLook::surface(theme).withLeftBar(stripe, 4));
         row->setObjectName(QStringLiteral("wizardOption_") + QString::number(i));
         const QString label = wizard_view::optionLabel(wizard, node, i, language);
@@ -301,7 +302,8 @@ void AssistantWizardScreen::buildConclusion(QVBoxLayout* column) {
     const AssistantWizard& wizard = m_session->wizard();
     const QColor accent = QColor::fromRgba(wizard.iconColor());
     const bool pathological = m_session->conclusion()->isPathological();
-    const QColor verdict = pathological ? assistant_palette::red() : assistant_palette::green();
+    const QColor verdict =
+        pathological ? AppTheme::accent(Accent::danger) : AppTheme::accent(Accent::success);
     const QColor fill = AppTheme::over(AppTheme::withOpacity(verdict, 0.10), theme.surface);
 
     auto* card = new Card(flatLook(fill, AppTheme::withOpacity(verdict, 0.5), 1.5, 14));
@@ -310,10 +312,11 @@ void AssistantWizardScreen::buildConclusion(QVBoxLayout* column) {
     card->column()->setSpacing(10);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    const QColor verdictText = theme.readableOn(
-        theme.isDark ? verdict
-                     : (pathological ? assistant_palette::red700() : assistant_palette::green700()),
-        fill);
+    const QColor verdictText =
+        theme.readableOn(theme.isDark ? verdict
+                                      : (pathological ? AppTheme::accent(Accent::dangerStrong)
+                                                      : AppTheme::accent(Accent::successStrong)),
+                         fill);
     header->addWidget(material_icon::makeLabel(pathological ? QStringLiteral("warning")
                                                             : QStringLiteral("check_circle"),
                                                24, verdictText));
@@ -427,8 +430,9 @@ QWidget* AssistantWizardScreen::buildReferenceBar() {
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(10);
-    const QColor blue = theme.readableOn(
-        theme.isDark ? assistant_palette::blue() : assistant_palette::blue700(), theme.surface);
+    const QColor blue = theme.readableOn(theme.isDark ? AppTheme::accent(Accent::info)
+                                                      : AppTheme::accent(Accent::infoStrong),
+                                         theme.surface);
     row->addWidget(material_icon::makeLabel(QStringLiteral("verified"), 18, blue));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);

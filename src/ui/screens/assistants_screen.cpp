@@ -4,19 +4,19 @@
 #include "core/models/content_catalog.h"
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
-#include "ui/screens/assistant_palette.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QHBoxLayout>
@@ -51,16 +51,6 @@ CardLook flatLook(const QColor& fill, const QColor& border, double borderWidth, 
 ContentCatalogPtr currentCatalog(StateContainer& container) {
     const std::optional<ContentCatalogPtr> value = container.get(contentCatalogProvider).value();
     return value ? *value : ContentCatalogPtr();
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -207,7 +197,7 @@ void AssistantsScreen::rebuildChips() {
         return;
     }
     const QString language = lang();
-    clearLayout(m_chipHost->layout());
+    kit::clearLayout(m_chipHost->layout());
     m_chips.clear();
     const ContentCatalogPtr catalog = currentCatalog(container());
     const QStringList categories =
@@ -266,7 +256,8 @@ QWidget* AssistantsScreen::buildCard(const AssistantEntry& entry, bool badge) {
     titleRow->addWidget(title, 1);
     if (badge) {
         const bool wizard = entry.kind == AssistantKind::wizard;
-        const QColor hue = wizard ? assistant_palette::purple() : assistant_palette::teal();
+        const QColor hue =
+            wizard ? AppTheme::accent(Accent::wizard) : AppTheme::accent(Accent::checklist);
         const QColor fill = AppTheme::over(AppTheme::withOpacity(hue, 0.12), theme.cardColor);
         auto* pill = new Card(flatLook(fill, QColor(Qt::transparent), 0, 8));
         pill->column()->setContentsMargins(8, 2, 8, 2);
@@ -274,9 +265,10 @@ QWidget* AssistantsScreen::buildCard(const AssistantEntry& entry, bool badge) {
         TextLabel* badgeText = makeTextLabel(
             word,
             textStyle(11, QFont::Bold,
-                      theme.readableOn(theme.isDark ? hue
-                                                    : (wizard ? assistant_palette::purple700()
-                                                              : assistant_palette::teal700()),
+                      theme.readableOn(theme.isDark
+                                           ? hue
+                                           : (wizard ? AppTheme::accent(Accent::wizardStrong)
+                                                     : AppTheme::accent(Accent::checklistStrong)),
                                        fill)),
             TextLabel::Wrap::elide);
         badgeText->setObjectName(QStringLiteral("assistantCardBadge"));
@@ -307,7 +299,7 @@ void AssistantsScreen::rebuildList() {
     const QString language = lang();
     m_filter.update(currentCatalog(container()), m_category, m_query, language);
     auto* layout = static_cast<QVBoxLayout*>(m_listHost->layout());
-    clearLayout(layout);
+    kit::clearLayout(layout);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);

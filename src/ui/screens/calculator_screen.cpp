@@ -7,9 +7,13 @@
 #include "system/providers/favorites_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
@@ -25,7 +29,6 @@
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/floating_notice.h"
 #include "ui/widgets/linked_text.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/rule_banner.h"
 #include "ui/widgets/site_footer.h"
 
@@ -139,16 +142,6 @@ QVBoxLayout* columnOf(QVBoxLayout* column, int left, int top, int right, int bot
     column->setContentsMargins(left, top, right, bottom);
     column->setSpacing(spacing);
     return column;
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 QScrollArea* makeScroll(QWidget* content) {
@@ -352,21 +345,21 @@ void CalculatorScreen::rebuildTexts() {
     kit::setButtonText(reset, i18n::t(QStringLiteral("ui.reset"), language));
     reset->setIcon(material_icon::icon(QStringLiteral("refresh_rounded"), 18, theme.primary));
 
-    clearLayout(m_descSlot->layout());
+    kit::clearLayout(m_descSlot->layout());
     if (QWidget* card = makeDescCard()) {
         m_descSlot->layout()->addWidget(card);
         m_descSlot->show();
     } else {
         m_descSlot->hide();
     }
-    clearLayout(m_extSlot->layout());
+    kit::clearLayout(m_extSlot->layout());
     if (QWidget* card = makeExtendedInfoCard()) {
         m_extSlot->layout()->addWidget(card);
         m_extSlot->show();
     } else {
         m_extSlot->hide();
     }
-    clearLayout(m_footerSlot->layout());
+    kit::clearLayout(m_footerSlot->layout());
     m_footerSlot->layout()->addWidget(makeFooter());
 }
 
@@ -525,7 +518,7 @@ void CalculatorScreen::showResult(bool animate) {
     if (!m_resultSlot) {
         return;
     }
-    clearLayout(m_resultSlot->layout());
+    kit::clearLayout(m_resultSlot->layout());
     auto* layout = static_cast<QVBoxLayout*>(m_resultSlot->layout());
     m_shownWarnings = m_result && m_form ? m_form->warnings() : QList<CalcForm::FieldWarning>{};
     if (!m_result) {
@@ -867,23 +860,19 @@ void CalculatorScreen::openLinkedSummary() {
     const QString language = lang();
     const AppTheme& theme = this->theme();
     const QColor accent = QColor::fromRgba(m_calculator->iconColor);
-    auto* dialog = new QDialog(window());
+    DialogFrame* dialog = m_wide ? new DialogFrame(this) : new BottomSheet(this);
     dialog->setObjectName(m_wide ? QStringLiteral("linkedSummaryDialog")
                                  : QStringLiteral("linkedSummarySheet"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(i18n::t(QStringLiteral("ui.quickSummary"), language));
+    dialog->setAccessibleName(dialog->windowTitle());
+    dialog->setWidthRange(320, 560);
     auto* outer = new QVBoxLayout(dialog);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, m_wide ? 20 : 10, 20, 18);
+    column->setContentsMargins(20, m_wide ? 20 : BottomSheet::handleRoom, 20, 8);
     column->setSpacing(12);
-    if (!m_wide) {
-        auto* handle =
-            new Card(lookOf(AppTheme::withOpacity(theme.onSurface, 0.25), Qt::transparent, 2));
-        handle->setFixedSize(40, 4);
-        column->addWidget(handle, 0, Qt::AlignHCenter);
-    }
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(makeIconTile(m_calculator->icon, accent, 40, 22, 0.14));
@@ -915,26 +904,20 @@ void CalculatorScreen::openLinkedSummary() {
                       styled(12, QFont::Normal, theme.mutedOn(theme.pageBackground), true),
                       TextLabel::Wrap::wrapAnywhere));
     }
-    auto* proceed =
-        new QPushButton(kit::mnemonicFree(i18n::t(QStringLiteral("ui.continue"), language)));
-    proceed->setObjectName(QStringLiteral("summaryContinue"));
-    proceed->setProperty("filled", true);
-    proceed->setCursor(Qt::PointingHandCursor);
-    connect(proceed, &QPushButton::clicked, dialog, &QDialog::accept);
-    column->addWidget(proceed, 0, Qt::AlignRight);
     auto* scroll = makeScroll(content);
-    outer->addWidget(scroll);
-
-    QWidget* host = window();
-    if (m_wide) {
-        const int w = std::min(560, std::max(320, host->width() - 48));
-        dialog->resize(w, std::min(host->height() - 48, content->sizeHint().height() + 8));
-    } else {
-        dialog->setWindowFlag(Qt::FramelessWindowHint);
-        const int h = std::min(int(host->height() * 0.85), content->sizeHint().height() + 8);
-        dialog->setGeometry(
-            QRect(host->mapToGlobal(QPoint(0, host->height() - h)), QSize(host->width(), h)));
-    }
+    outer->addWidget(scroll, 1);
+    dialog->setScrollContent(content);
+    // The answer stays in view below the scrolled text, whatever its length.
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(20, 4, 20, 16);
+    footer->addStretch(1);
+    auto* proceed = new ActionButton(ActionButton::Look::filled, {},
+                                     i18n::t(QStringLiteral("ui.continue"), language));
+    proceed->setObjectName(QStringLiteral("summaryContinue"));
+    connect(proceed, &QAbstractButton::clicked, dialog, &QDialog::accept);
+    footer->addWidget(proceed);
+    outer->addLayout(footer);
+    dialog->setDefaultButton(proceed);
     m_summary = dialog;
     dialog->open();
 }

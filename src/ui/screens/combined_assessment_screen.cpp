@@ -9,6 +9,7 @@
 #include "system/providers/theme_provider.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
@@ -19,7 +20,6 @@
 #include "ui/widgets/calc_form.h"
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/linked_text.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/rule_banner.h"
 #include "ui/widgets/site_footer.h"
 

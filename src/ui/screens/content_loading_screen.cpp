@@ -2,10 +2,10 @@
 
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -5,6 +5,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
@@ -19,7 +20,6 @@
 #include "ui/widgets/drug_filter_panel.h"
 #include "ui/widgets/drug_list_model.h"
 #include "ui/widgets/drug_rows_view.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QHBoxLayout>

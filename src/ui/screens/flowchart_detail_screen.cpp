@@ -6,6 +6,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
@@ -15,7 +16,6 @@
 #include "ui/screens/flowchart_pieces.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/linked_text.h"
-#include "ui/widgets/material_icon.h"
 
 #include "ui/widgets/site_footer.h"
 #include <QLabel>

@@ -6,6 +6,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
@@ -17,7 +18,6 @@
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/cor_search_bar.h"
-#include "ui/widgets/material_icon.h"
 
 #include "ui/widgets/site_footer.h"
 #include <QLabel>

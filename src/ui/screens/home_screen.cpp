@@ -9,7 +9,10 @@
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/edge_shadow.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/modal_backdrop.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
@@ -31,7 +34,6 @@
 #include "ui/widgets/cor_logo.h"
 #include "ui/widgets/cor_search_bar.h"
 #include "ui/widgets/lang_selector.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/site_footer.h"
 #include "ui/widgets/stacked_brand_title.h"
 
@@ -341,26 +343,21 @@ private:
     QString m_label;
 };
 
-// The question shown when a background sync has brought new content, over the dimmed window.
-// Only its answers close it: a click outside or the window's close request do not. An
-// application quit (the application's own, or the session's end) closes it like any window, so
-// that it never holds the process open.
-// Escape answers "Later"; Enter takes the focused answer, "Update Now" when it opens.
-class NewContentDialog : public QDialog {
+// The question shown when a background sync has brought new content, inside the dimmed window.
+// Only its answers close it: a click outside does not. An application quit (the application's
+// own, or the session's end) closes it, so that it never holds the process open. Escape answers
+// "Later"; Enter takes the focused answer, "Update Now" when it opens.
+class NewContentDialog : public DialogFrame {
 public:
     NewContentDialog(StateContainer& container, const QString& lang, QWidget* parent)
-        : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+        : DialogFrame(parent) {
         setObjectName(QStringLiteral("newContentDialog"));
         setAttribute(Qt::WA_DeleteOnClose);
-        setModal(true);
-        ModalBackdrop::attach(this);
         const AppTheme& theme = AppTheme::of(container);
         const QString title = i18n::t(QStringLiteral("newContent.title"), lang);
         setWindowTitle(title);
-        setMinimumWidth(320);
-        setMaximumWidth(440);
-        setStyleSheet(QStringLiteral("QDialog#newContentDialog { background: %1; }")
-                          .arg(colorText(theme.surface)));
+        setAccessibleName(title);
+        setWidthRange(320, 440);
 
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 24, 24, 16);
@@ -380,44 +377,27 @@ public:
         auto* buttons = new QHBoxLayout();
         buttons->setSpacing(8);
         buttons->addStretch(1);
-        auto* later = new QPushButton(
-            kit::mnemonicFree(i18n::t(QStringLiteral("newContent.later"), lang)), this);
+        auto* later =
+            new ActionButton(ActionButton::Look::text, {},
+                             i18n::t(QStringLiteral("newContent.later"), lang), false, this);
         later->setObjectName(QStringLiteral("newContentLater"));
-        later->setCursor(Qt::PointingHandCursor);
-        later->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
-                                            " border: none; border-radius: 18px;"
-                                            " padding: 8px 14px; font-weight: 600; }"
-                                            "QPushButton:hover { background: %2; }"
-                                            "QPushButton:focus { border: 2px solid %3;"
-                                            " padding: 6px 12px; outline: none; }")
-                                 .arg(colorText(theme.primary),
-                                      colorText(AppTheme::withOpacity(theme.primary, 0.08)),
-                                      colorText(theme.focusRing())));
-        m_later = later;
-        auto* update = new QPushButton(
-            kit::mnemonicFree(i18n::t(QStringLiteral("newContent.updateNow"), lang)), this);
+        auto* update =
+            new ActionButton(ActionButton::Look::filled, {},
+                             i18n::t(QStringLiteral("newContent.updateNow"), lang), false, this);
         update->setObjectName(QStringLiteral("newContentUpdateNow"));
-        update->setCursor(Qt::PointingHandCursor);
-        update->setDefault(true);
-        // The ring of the filled button is drawn in the text colour: the focus colour is its
-        // own fill.
-        update->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2;"
-                                             " border: none; border-radius: 18px;"
-                                             " padding: 8px 18px; font-weight: 600; }"
-                                             "QPushButton:focus { border: 2px solid %3;"
-                                             " padding: 6px 16px; outline: none; }")
-                                  .arg(colorText(theme.primary), colorText(theme.onPrimary),
-                                       colorText(theme.titleText)));
         buttons->addWidget(later);
         buttons->addWidget(update);
         column->addLayout(buttons);
+        setCancelButton(later);
+        setDefaultButton(update);
+        update->setFocus(Qt::OtherFocusReason);
 
         StateContainer* c = &container;
-        connect(later, &QPushButton::clicked, this, [this, c] {
+        connect(later, &QAbstractButton::clicked, this, [this, c] {
             answer(QDialog::Rejected);
             c->get(newContentAvailableProvider).set(false);
         });
-        connect(update, &QPushButton::clicked, this, [this, c] {
+        connect(update, &QAbstractButton::clicked, this, [this, c] {
             answer(QDialog::Accepted);
             c->get(newContentAvailableProvider).set(false);
             c->get(contentCatalogProvider).refreshNow(); // not awaited
@@ -426,16 +406,11 @@ public:
         // QApplication::quit asks every window to close first: the quit is let through.
         qApp->installEventFilter(this);
         connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_quitting = true; });
-
-        // The wrapped texts take the lines they need at the width the dialog gets.
-        const int width =
-            std::clamp(column->totalSizeHint().width(), minimumWidth(), maximumWidth());
-        resize(width, column->totalHeightForWidth(width));
     }
 
     void reject() override {
         if (m_answered || m_quitting) {
-            QDialog::reject();
+            DialogFrame::reject();
         }
     }
 
@@ -444,24 +419,14 @@ protected:
         if (watched == qApp && event->type() == QEvent::Quit) {
             m_quitting = true;
         }
-        return QDialog::eventFilter(watched, event);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            event->accept();
-            if (m_later) {
-                m_later->click();
-            }
-            return;
-        }
-        QDialog::keyPressEvent(event);
+        return DialogFrame::eventFilter(watched, event);
     }
     void closeEvent(QCloseEvent* event) override {
         if (!m_answered && !m_quitting) {
             event->ignore();
             return;
         }
-        QDialog::closeEvent(event);
+        DialogFrame::closeEvent(event);
     }
 
 private:
@@ -472,52 +437,12 @@ private:
 
     bool m_answered = false;
     bool m_quitting = false;
-    QPointer<QPushButton> m_later;
 };
 
 void showNewContentDialog(QWidget* context, StateContainer& container, const QString& lang) {
-    auto* dialog = new NewContentDialog(container, lang, context->window());
+    auto* dialog = new NewContentDialog(container, lang, context);
     dialog->open();
 }
-
-// Which raising of the new-content flag has had its dialog, for one state container: every
-// home screen asks here before showing it, so two home screens never show it twice.
-class NewContentPrompt : public QObject {
-public:
-    static NewContentPrompt& of(StateContainer& container) {
-        for (QObject* child : container.children()) {
-            if (auto* prompt = dynamic_cast<NewContentPrompt*>(child)) {
-                return *prompt;
-            }
-        }
-        return *new NewContentPrompt(container);
-    }
-
-    // True for the first caller after the flag was raised.
-    bool claim() {
-        if (m_claimed) {
-            return false;
-        }
-        m_claimed = true;
-        return true;
-    }
-
-private:
-    explicit NewContentPrompt(StateContainer& container) : QObject(&container) {
-        auto& flag = container.get(newContentAvailableProvider);
-        m_last = flag.value();
-        connect(&flag, &StateHolderBase::changed, this, [this, &flag] {
-            const bool raised = flag.value();
-            if (raised && !m_last) {
-                m_claimed = false;
-            }
-            m_last = raised;
-        });
-    }
-
-    bool m_last = false;
-    bool m_claimed = false;
-};
 
 } // namespace
 
@@ -587,7 +512,7 @@ HomeScreen::HomeScreen(StateContainer& container, Router& router, QWidget* paren
     setObjectName(QStringLiteral("homeScreen"));
 
     // The prompt must see every change of the flag before any screen acts on it.
-    NewContentPrompt::of(container);
+    container.get(newContentPromptProvider);
     watch(watchGate | watchMarket);
     connect(&container.get(newContentAvailableProvider), &StateHolderBase::changed, this,
             &HomeScreen::onNewContentFlag);
@@ -976,6 +901,11 @@ void HomeScreen::showConditionSheet(const ClinicalCondition& condition, const QS
     new ConditionSheetOverlay(container(), router(), condition, lang, wide, this);
 }
 
+void HomeScreen::showEvent(QShowEvent* event) {
+    ScreenScaffold::showEvent(event);
+    onNewContentFlag();
+}
+
 void HomeScreen::onNewContentFlag() {
     if (!container().get(newContentAvailableProvider).value()) {
         return;
@@ -985,10 +915,12 @@ void HomeScreen::onNewContentFlag() {
 }
 
 void HomeScreen::showNewContentIfDue() {
-    if (!container().get(newContentAvailableProvider).value()) {
+    // The dialog opens inside the window of a home screen on view; a screen out of view leaves
+    // it to the one on view, or shows it itself when it comes into view.
+    if (!container().get(newContentAvailableProvider).value() || !isVisible()) {
         return;
     }
-    if (!NewContentPrompt::of(container()).claim()) {
+    if (!container().get(newContentPromptProvider).claim()) {
         return;
     }
     showNewContentDialog(this, container(), lang());

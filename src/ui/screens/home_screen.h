@@ -68,6 +68,7 @@ private:
     void refreshAllToolsGrid();
     void openCombinedSelection();
     void showConditionSheet(const ClinicalCondition& condition, const QString& lang, bool wide);
+    void showEvent(QShowEvent* event) override;
     void onNewContentFlag();
     void showNewContentIfDue();
 

@@ -9,6 +9,7 @@
 #include "system/providers/ios_calculator_gate_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
@@ -19,7 +20,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/calc_card.h"
 #include "ui/widgets/cor_bottom_nav.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QCheckBox>
 #include <QEasingCurve>
@@ -579,7 +579,8 @@ AssistantEntryRow::AssistantEntryRow(const QString& lang, bool belowLinks, Navig
                                16 - navRoomSide, std::max(0, 4 - navRoomBottom));
     m_button = new SectionNavButton(i18n::t(QStringLiteral("ai.home.cardTitle"), lang),
                                     i18n::t(QStringLiteral("ai.home.cardSubtitle"), lang),
-                                    QStringLiteral("auto_awesome"), QColor::fromRgba(accent), this);
+                                    QStringLiteral("auto_awesome"),
+                                    AppTheme::accent(Accent::assistantEntry), this);
     m_button->setObjectName(QStringLiteral("assistantEntry"));
     connect(m_button, &QAbstractButton::clicked, m_button, [navigator] {
         if (navigator) {
@@ -764,7 +765,7 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
                     m_close();
                 }
                 if (target) {
-                    target->push(QStringLiteral("/flowcharts/") + flowchartId);
+                    target->push(routes::flowchart(flowchartId));
                 }
             });
             m_flowchartRows.append(row);
@@ -920,7 +921,7 @@ void ConditionSheet::evaluate() {
         m_close();
     }
     if (router) {
-        router->push(QStringLiteral("/combined-assessment"),
+        router->push(routes::combinedAssessment(),
                      QVariantMap{{QStringLiteral("calcIds"), ids},
                                  {QStringLiteral("conditionId"), conditionId}});
     }
@@ -1052,7 +1053,7 @@ void ConditionSheetOverlay::placePanel() {
 
 void ConditionSheetOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(0x8A000000));
+    painter.fillRect(rect(), AppTheme::withOpacity(Qt::black, 0.54));
 }
 
 void ConditionSheetOverlay::mousePressEvent(QMouseEvent* event) {

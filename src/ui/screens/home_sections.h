@@ -141,8 +141,6 @@ private:
 class AssistantEntryRow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr quint32 accent = 0xFF2B6CB0;
-
     AssistantEntryRow(const QString& lang, bool belowLinks, Navigator* navigator,
                       QWidget* parent = nullptr);
 

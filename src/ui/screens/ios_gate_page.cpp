@@ -6,16 +6,17 @@
 #include "system/providers/theme_provider.h"
 #include "ui/kit/card.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
+#include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/accent_icon_button.h"
 #include "ui/widgets/lang_selector.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/site_footer.h"
 #include "ui/widgets/stacked_brand_title.h"
 
@@ -410,9 +411,9 @@ public:
 
         const QList<GateNavItem> items{
             {QStringLiteral("account_tree"), i18n::t(QStringLiteral("ui.flowcharts"), lang),
-             QStringLiteral("/flowcharts"), teal},
+             routes::flowcharts(), teal},
             {QStringLiteral("settings"), i18n::t(QStringLiteral("ui.settings"), lang),
-             QStringLiteral("/settings"), AppTheme::accent(Accent::neutral)},
+             routes::settings(), AppTheme::accent(Accent::neutral)},
         };
         auto* navRow = new QHBoxLayout();
         navRow->setContentsMargins(0, 0, 0, 0);

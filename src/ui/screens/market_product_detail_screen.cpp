@@ -4,6 +4,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/selectable_text.h"
 #include "ui/kit/text_label.h"
@@ -12,7 +13,6 @@
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QFrame>

@@ -5,6 +5,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "ui/kit/card.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
@@ -18,7 +19,6 @@
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/cor_search_bar.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QHBoxLayout>

@@ -4,13 +4,13 @@
 #include "core/text/texts.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/accent_icon_button.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

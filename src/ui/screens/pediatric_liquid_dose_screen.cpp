@@ -1,12 +1,12 @@
 #include "ui/screens/pediatric_liquid_dose_screen.h"
 
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_lines.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/pediatric_dose_parts.h"
 #include "ui/widgets/pediatric_drug_dose_reference_panel.h"
 #include "ui/widgets/pediatric_emergency_regimen_panel.h"

@@ -6,6 +6,7 @@
 #include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -296,7 +297,7 @@ QWidget* ScreenScaffold::makeContentDownloadNotice(QMargins margins) {
     connect(&c->get(languageProvider), &StateHolderBase::changed, notice,
             [this, notice] { notice->setLang(lang()); });
     connect(notice, &ContentDownloadNotice::retryRequested, this,
-            [this, c] { settings_content::checkNow(this, *c, lang()); });
+            [this, c, notice] { settings_content::checkNow(notice, *c, lang()); });
     return holder;
 }
 
@@ -317,7 +318,7 @@ void ScreenScaffold::paintEvent(QPaintEvent*) {
 // system activates it, a key can still reach the screen, which must not navigate behind it.
 bool ScreenScaffold::behindModalWindow() const {
     const QWidget* modal = QApplication::activeModalWidget();
-    return modal && modal != window();
+    return (modal && modal != window()) || DialogFrame::shownOver(window()) != nullptr;
 }
 
 bool ScreenScaffold::eventFilter(QObject* watched, QEvent* event) {

@@ -3,9 +3,12 @@
 #include "core/data/l10n/i18n.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
@@ -13,7 +16,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/floating_notice.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -37,10 +39,10 @@ QString pick(const QString& lang, const char* turkish, const char* other) {
 }
 
 QColor syncAccent() {
-    return QColor::fromRgba(ContentSyncCard::accentRgb);
+    return AppTheme::accent(Accent::sync);
 }
 QColor marketAccent() {
-    return QColor::fromRgba(MarketProductsCard::accentRgb);
+    return AppTheme::accent(Accent::marketCard);
 }
 
 TextLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color,
@@ -112,36 +114,6 @@ QWidget* makeErrorBox(const QString& text, QWidget* parent) {
     return box;
 }
 
-// A round icon button with a tooltip: a faint tint of its colour under the pointer, the focus
-// ring when Tab reaches it.
-class RoundIconButton : public TapButton {
-public:
-    RoundIconButton(QString icon, const QString& tooltip, QColor color, QWidget* parent)
-        : TapButton(parent), m_icon(std::move(icon)), m_color(std::move(color)) {
-        kit::setToolTip(this, tooltip);
-        setAccessibleName(tooltip);
-        setFixedSize(40, 40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect());
-        if (isHovered() || isDown()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppTheme::withOpacity(m_color, isDown() ? 0.18 : 0.1));
-            painter.drawEllipse(box.adjusted(2, 2, -2, -2));
-        }
-        kit::paintGlyph(painter, box, m_icon, 22, m_color);
-        paintFocus(painter, box, box.height() / 2);
-    }
-
-private:
-    QString m_icon;
-    QColor m_color;
-};
-
 // A user refresh that the screen does not wait for; its failure is shown by the dialog.
 QCoro::Task<> runUserRefresh(ContentCatalogNotifier* notifier) {
     try {
@@ -172,100 +144,6 @@ protected:
 
 private:
     QColor m_tint;
-};
-
-// A text button of the cards, with an optional icon of size 18 before the text: filled in the
-// primary colour, outlined in it, or plain text in the primary (or the error) colour. The look
-// follows the theme; the focus ring stands around it, 3 pixels out.
-class ActionButton : public TapButton {
-public:
-    enum class Look { filled, outlined, text };
-    static constexpr int ringGap = 3;
-    static constexpr double radius = 8;
-
-    ActionButton(Look look, QString icon, const QString& text, bool danger, QWidget* parent)
-        : TapButton(parent), m_look(look), m_icon(std::move(icon)), m_danger(danger) {
-        kit::setButtonText(this, text);
-        setAccessibleName(text);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(labelFont());
-        const int iconPart = m_icon.isEmpty() ? 0 : 18 + 8;
-        const int padding = m_look == Look::text ? 12 : 18;
-        // A pixel to spare: the advance is rounded, and a text cut by half a pixel would elide.
-        return {2 * ringGap + 2 * padding + iconPart + metrics.horizontalAdvance(text()) + 2,
-                2 * ringGap + 40};
-    }
-    QSize minimumSizeHint() const override { return {2 * ringGap + 48, sizeHint().height()}; }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange) {
-            updateGeometry(); // the text's width changes with the font
-        }
-        TapButton::changeEvent(event);
-    }
-
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(ringGap, ringGap, -ringGap, -ringGap);
-        const QColor tone = m_danger ? theme.error : theme.primary;
-        QColor ink = tone;
-        switch (m_look) {
-        case Look::filled:
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(isHovered() || isDown() ? tone.darker(112) : tone);
-            painter.drawRoundedRect(box, radius, radius);
-            ink = m_danger ? theme.onError : theme.onPrimary;
-            break;
-        case Look::outlined:
-            painter.setPen(QPen(tone, 1.5));
-            painter.setBrush(isHovered() || isDown() ? AppTheme::withOpacity(tone, 0.08)
-                                                     : QColor(Qt::transparent));
-            painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
-            break;
-        case Look::text:
-            if (isHovered() || isDown()) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(AppTheme::withOpacity(tone, 0.08));
-                painter.drawRoundedRect(box, radius, radius);
-            }
-            break;
-        }
-        // The icon and the text, centred together; the text elides when the button is narrow.
-        const QFont font = labelFont();
-        const QFontMetrics metrics(font);
-        const int iconPart = m_icon.isEmpty() ? 0 : 18 + 8;
-        const int padding = m_look == Look::text ? 12 : 18;
-        const int room = std::max(0, int(box.width()) - 2 * padding - iconPart);
-        const QString shown = metrics.elidedText(text(), Qt::ElideRight, room);
-        const double contentWidth = iconPart + metrics.horizontalAdvance(shown);
-        double x = box.center().x() - contentWidth / 2;
-        if (!m_icon.isEmpty()) {
-            kit::paintGlyph(painter, QRectF(x, box.center().y() - 9, 18, 18), m_icon, 18, ink);
-            x += iconPart;
-        }
-        painter.setFont(font);
-        painter.setPen(ink);
-        painter.drawText(QRectF(x, box.top(), box.right() - x, box.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, shown);
-        paintFocus(painter, QRectF(rect()), radius + ringGap);
-    }
-
-private:
-    QFont labelFont() const {
-        QFont font = AppTheme::fontWithPixelSize(this->font(), 14);
-        font.setWeight(QFont::DemiBold);
-        return font;
-    }
-
-    Look m_look;
-    QString m_icon;
-    bool m_danger;
 };
 
 } // namespace
@@ -323,8 +201,9 @@ QString formatMegabytes(qint64 bytes) {
 
 RefreshDialog* showSyncRefreshDialog(QWidget* context, StateContainer& container,
                                      const QString& lang) {
-    auto* dialog = new RefreshDialog(container, lang, context ? context->window() : nullptr);
+    auto* dialog = new RefreshDialog(container, lang, context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setReturnFocus(context);
     dialog->open();
     return dialog;
 }
@@ -386,9 +265,8 @@ void ContentSyncCard::rebuild() {
         refresh->setObjectName(QStringLiteral("syncRefresh"));
         StateContainer* c = &m_container;
         const QString lang = m_lang;
-        QPointer<ContentSyncCard> self(this);
         connect(refresh, &QAbstractButton::clicked, this,
-                [c, lang, self] { settings_content::checkNow(self, *c, lang); });
+                [c, lang, refresh] { settings_content::checkNow(refresh, *c, lang); });
         header->addWidget(refresh);
         if (hadFocus) {
             QTimer::singleShot(0, refresh, [refresh] { refresh->setFocus(Qt::OtherFocusReason); });
@@ -440,12 +318,11 @@ void ContentSyncCard::rebuild() {
 // --- The refresh dialog ---
 
 RefreshDialog::RefreshDialog(StateContainer& container, QString lang, QWidget* parent)
-    : QDialog(parent), m_container(container), m_lang(std::move(lang)) {
+    : DialogFrame(parent), m_container(container), m_lang(std::move(lang)) {
     setObjectName(QStringLiteral("syncRefreshDialog"));
-    setModal(true);
     setWindowTitle(pick(m_lang, "İçerik Senkronizasyonu", "Content Sync"));
-    setMinimumWidth(300);
-    setMaximumWidth(380);
+    setAccessibleName(windowTitle());
+    setWidthRange(300, 380);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(28, 28, 28, 20);
     // Changes only: the state at opening is the start of the refresh.
@@ -462,7 +339,7 @@ void RefreshDialog::reject() {
     if (m_phase == Phase::loading) {
         return; // the refresh has not ended yet
     }
-    QDialog::reject();
+    DialogFrame::reject();
 }
 
 void RefreshDialog::catalogChanged() {
@@ -506,7 +383,7 @@ void RefreshDialog::show(Phase phase) {
         key = QStringLiteral("ui.sync.dialog.checking");
         break;
     case Phase::success:
-        tint = AppTheme::withOpacity(QColor::fromRgba(0xFF4CAF50), 0.1);
+        tint = AppTheme::withOpacity(AppTheme::accent(Accent::success), 0.1);
         key = m_newContent ? QStringLiteral("ui.sync.dialog.updated")
                            : QStringLiteral("ui.sync.dialog.upToDate");
         break;
@@ -522,8 +399,8 @@ void RefreshDialog::show(Phase phase) {
         progress->setColor(syncAccent());
         emblem->layout()->addWidget(progress);
     } else if (phase == Phase::success) {
-        emblem->layout()->addWidget(material_icon::makeLabel(QStringLiteral("check_circle"), 32,
-                                                             QColor::fromRgba(0xFF43A047), emblem));
+        emblem->layout()->addWidget(material_icon::makeLabel(
+            QStringLiteral("check_circle"), 32, AppTheme::accent(Accent::successIcon), emblem));
     } else {
         emblem->layout()->addWidget(
             material_icon::makeLabel(QStringLiteral("warning_amber"), 32, theme.error, emblem));
@@ -543,6 +420,7 @@ void RefreshDialog::show(Phase phase) {
         close->setObjectName(QStringLiteral("syncDialogClose"));
         connect(close, &QAbstractButton::clicked, this, &QDialog::accept);
         column->addWidget(close, 0, Qt::AlignHCenter);
+        setDefaultButton(close);
         close->setFocus(Qt::OtherFocusReason);
     }
     m_column->addWidget(m_content);

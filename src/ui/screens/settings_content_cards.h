@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/models/content_sync_status.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/widgets/settings_card.h"
 
 #include <QDateTime>
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 
@@ -38,8 +38,6 @@ QString formatMegabytes(qint64 bytes);
 class ContentSyncCard : public SettingsCard {
     Q_OBJECT
 public:
-    static constexpr QRgb accentRgb = 0xFF2B6CB0;
-
     ContentSyncCard(StateContainer& container, QString lang, QWidget* parent = nullptr);
 
 private:
@@ -52,7 +50,7 @@ private:
 
 // Follows one user refresh: checking, then the outcome. It closes itself 1,500 ms after a
 // success (by the container's clock); Escape closes it only once the refresh has ended.
-class RefreshDialog : public QDialog {
+class RefreshDialog : public DialogFrame {
     Q_OBJECT
 public:
     enum class Phase { loading, success, error };
@@ -81,8 +79,9 @@ private:
 };
 
 namespace settings_content {
-// Opens the refresh dialog over `context` (modal; a click outside does not close it) and
-// returns it; it deletes itself when closed.
+// Opens the refresh dialog in the window of `context` (modal; a click outside does not close it)
+// and returns it; it deletes itself when closed and gives the focus back to `context` (the
+// control that asked for it), or the nearest control around it that still exists.
 RefreshDialog* showSyncRefreshDialog(QWidget* context, StateContainer& container,
                                      const QString& lang);
 // The sync card's Check Now: the refresh dialog over `context` and a user refresh, which runs
@@ -97,8 +96,6 @@ void checkNow(QWidget* context, StateContainer& container, const QString& lang);
 class MarketProductsCard : public SettingsCard {
     Q_OBJECT
 public:
-    static constexpr QRgb accentRgb = 0xFF805AD5;
-
     MarketProductsCard(StateContainer& container, QString lang, std::shared_ptr<bool> updateChecked,
                        QWidget* parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include "system/providers/language_provider.h"
 #include "system/providers/package_info_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
@@ -16,7 +17,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/cor_app_bar.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/settings_card.h"
 #include "ui/widgets/site_footer.h"
 

@@ -1,10 +1,12 @@
 #include "ui/screens/unit_converter_screen.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/select_box.h"
 
 #include "core/data/l10n/i18n.h"
 #include "core/data/unit_converter_text.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/number_input_guard.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/plain_text.h"
@@ -14,7 +16,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_app_bar.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -34,8 +35,8 @@
 
 namespace {
 
-const QColor converterAccent = QColor::fromRgba(0xFF2B6CB0);
-const QColor copiedGreen = QColor::fromRgba(0xFF38A169);
+const QColor converterAccent = AppTheme::accent(Accent::converter);
+const QColor copiedGreen = AppTheme::accent(Accent::copied);
 
 QString t(const QString& key, const QString& lang) {
     return i18n::t(key, lang);
@@ -281,22 +282,16 @@ private:
 
 // The picker's sheet: rounded top corners, at most 60 % of the window's height, a drag handle,
 // the title and the substances of the category. Escape or a click beside it closes it.
-class SubstanceSheet : public QDialog {
+class SubstanceSheet : public BottomSheet {
 public:
     SubstanceSheet(const QList<SubstanceDef>& substances, const QString& selectedId,
                    const QString& lang, QWidget* anchor)
-        : QDialog(anchor ? anchor->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog) {
+        : BottomSheet(anchor, 0.6) {
         setObjectName(QStringLiteral("substancePicker"));
-        setAttribute(Qt::WA_TranslucentBackground);
-        setModal(true);
+        setClosesOnOutsideClick(true);
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 10, 0, 12);
+        column->setContentsMargins(0, handleRoom, 0, 12);
         column->setSpacing(0);
-        auto* handle = new QWidget(this);
-        handle->setFixedSize(40, 4);
-        handle->setObjectName(QStringLiteral("dragHandle"));
-        column->addWidget(handle, 0, Qt::AlignHCenter);
-        column->addSpacing(12);
         const AppTheme& theme = AppTheme::of(this);
         auto* title = makeTextLabel(t(QStringLiteral("unitConverter.selectSubstance"), lang),
                                     TextStyle{16, QFont::Bold, theme.onSurface},
@@ -327,37 +322,11 @@ public:
         scroll->setWidget(list);
         column->addWidget(scroll, 1);
 
-        if (QWidget* window = parentWidget()) {
-            const int width = std::min(window->width(), 720);
-            const int wanted = title->sizeHint().height() + 60 + list->sizeHint().height();
-            const int height = std::min(wanted, int(window->height() * 0.6));
-            resize(width, height);
-            const QPoint bottomLeft =
-                window->mapToGlobal(QPoint((window->width() - width) / 2, window->height()));
-            move(bottomLeft.x(), bottomLeft.y() - height);
-        }
+        setScrollContent(list);
+        setAccessibleName(title->text());
     }
 
     QString chosen() const { return m_chosen; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const QRectF box = QRectF(rect());
-        path.addRoundedRect(box.adjusted(0, 0, 0, 24), 24, 24);
-        painter.setClipRect(box);
-        painter.fillPath(path, theme.surface);
-        painter.setPen(QPen(theme.divider, 1));
-        painter.drawPath(path);
-        // The drag handle.
-        const QRectF handle((width() - 40) / 2.0, 10, 40, 4);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::withOpacity(theme.onSurface, 0.25));
-        painter.drawRoundedRect(handle, 2, 2);
-    }
 
 private:
     QString m_chosen;

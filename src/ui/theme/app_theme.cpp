@@ -97,6 +97,64 @@ QColor AppTheme::accent(Accent accent) {
         return argb(0xFF319795);
     case Accent::assistantsSection:
         return argb(0xFFE67E22);
+    case Accent::success:
+        return argb(0xFF4CAF50);
+    case Accent::successStrong:
+        return argb(0xFF388E3C);
+    case Accent::successIcon:
+        return argb(0xFF43A047);
+    case Accent::danger:
+        return argb(0xFFF44336);
+    case Accent::dangerStrong:
+        return argb(0xFFD32F2F);
+    case Accent::unassessed:
+        return argb(0xFF9E9E9E);
+    case Accent::unassessedBar:
+        return argb(0xFFE0E0E0);
+    case Accent::unassessedStrong:
+        return argb(0xFF616161);
+    case Accent::warning:
+        return argb(0xFFFF9800);
+    case Accent::info:
+        return argb(0xFF2196F3);
+    case Accent::infoStrong:
+        return argb(0xFF1976D2);
+    case Accent::wizard:
+        return argb(0xFF9C27B0);
+    case Accent::wizardStrong:
+        return argb(0xFF7B1FA2);
+    case Accent::checklist:
+        return argb(0xFF009688);
+    case Accent::checklistStrong:
+        return argb(0xFF00796B);
+    case Accent::triageFlowchart:
+        return argb(0xFF0F766E);
+    case Accent::triageWizard:
+        return argb(0xFFE67E22);
+    case Accent::confidenceHigh:
+        return argb(0xFF16A34A);
+    case Accent::confidenceMedium:
+        return argb(0xFFD97706);
+    case Accent::triageHeaderTop:
+        return argb(0xFF2B6CB0);
+    case Accent::triageHeaderBottom:
+        return argb(0xFF0F766E);
+    case Accent::triageHeaderDarkTop:
+        return argb(0xFF1E3A5F);
+    case Accent::triageHeaderDarkBottom:
+        return argb(0xFF134E4A);
+    case Accent::triagePage:
+        return argb(0xFFF4F6F9);
+    case Accent::sync:
+        return argb(0xFF2B6CB0);
+    case Accent::marketCard:
+        return argb(0xFF805AD5);
+    case Accent::converter:
+        return argb(0xFF2B6CB0);
+    case Accent::copied:
+        return argb(0xFF38A169);
+    case Accent::assistantEntry:
+        return argb(0xFF2B6CB0);
     case Accent::platformGate:
         break;
     }
@@ -125,6 +183,35 @@ const QList<Accent>& AppTheme::accents() {
         Accent::marketSection,
         Accent::flowchartsSection,
         Accent::assistantsSection,
+        Accent::success,
+        Accent::successStrong,
+        Accent::successIcon,
+        Accent::danger,
+        Accent::dangerStrong,
+        Accent::unassessed,
+        Accent::unassessedBar,
+        Accent::unassessedStrong,
+        Accent::warning,
+        Accent::info,
+        Accent::infoStrong,
+        Accent::wizard,
+        Accent::wizardStrong,
+        Accent::checklist,
+        Accent::checklistStrong,
+        Accent::triageFlowchart,
+        Accent::triageWizard,
+        Accent::confidenceHigh,
+        Accent::confidenceMedium,
+        Accent::triageHeaderTop,
+        Accent::triageHeaderBottom,
+        Accent::triageHeaderDarkTop,
+        Accent::triageHeaderDarkBottom,
+        Accent::triagePage,
+        Accent::sync,
+        Accent::marketCard,
+        Accent::converter,
+        Accent::copied,
+        Accent::assistantEntry,
     };
     return all;
 }

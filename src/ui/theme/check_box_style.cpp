@@ -5,11 +5,20 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 CheckBoxStyle::CheckBoxStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
     setObjectName(QStringLiteral("corvellCheckBoxStyle"));
+}
+
+void CheckBoxStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    auto* button = qobject_cast<QPushButton*>(widget);
+    if (button && button->focusPolicy() == Qt::StrongFocus) {
+        button->setFocusPolicy(Qt::TabFocus);
+    }
 }
 
 void CheckBoxStyle::install() {

@@ -4,7 +4,9 @@
 
 // The application's style: the toolkit's own, with check boxes drawn in the theme's look (a
 // rounded box with a clearly visible border in both themes; ticked, filled with the primary
-// colour and a white tick). The theme comes from the palette the box is drawn with.
+// colour and a white tick). The theme comes from the palette the box is drawn with. Push
+// buttons take focus by Tab only, like the kit's buttons: the focus ring is for keyboard use and
+// never follows a click.
 class CheckBoxStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -12,6 +14,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    using QProxyStyle::polish;
+    void polish(QWidget* widget) override;
 
     // Puts the style on the application once.
     static void install();

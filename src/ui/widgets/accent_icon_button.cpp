@@ -1,9 +1,9 @@
 #include "ui/widgets/accent_icon_button.h"
 
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QLinearGradient>
 #include <QPainter>

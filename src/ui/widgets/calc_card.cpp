@@ -1,11 +1,11 @@
 #include "ui/widgets/calc_card.h"
 
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QContextMenuEvent>
 #include <QEasingCurve>

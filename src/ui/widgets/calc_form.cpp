@@ -7,6 +7,7 @@
 #include "core/text/number_text.h"
 #include "core/text/texts.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/modal_backdrop.h"
 #include "ui/kit/number_input_guard.h"
 #include "ui/kit/plain_text.h"
@@ -15,7 +16,6 @@
 #include "ui/kit/text_lines.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

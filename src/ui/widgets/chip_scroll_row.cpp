@@ -1,8 +1,8 @@
 #include "ui/widgets/chip_scroll_row.h"
 
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>

@@ -2,13 +2,13 @@
 
 #include "core/data/all_calculators.h"
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/modal_backdrop.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_choice_chip.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "ui/widgets/condition_card.h"
 
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QEasingCurve>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "ui/widgets/content_download_notice.h"
 
 #include "core/text/texts.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QEvent>
 #include <QGridLayout>

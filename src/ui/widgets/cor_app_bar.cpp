@@ -4,9 +4,9 @@
 #include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 
+#include "ui/kit/material_icon.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_logo.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

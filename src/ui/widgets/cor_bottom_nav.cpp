@@ -1,10 +1,10 @@
 #include "ui/widgets/cor_bottom_nav.h"
 
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>

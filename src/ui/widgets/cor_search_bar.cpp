@@ -1,9 +1,9 @@
 #include "ui/widgets/cor_search_bar.h"
 
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,11 +3,11 @@
 #include "core/data/l10n/i18n.h"
 #include "core/services/drug_list_view.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_choice_chip.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -2,11 +2,11 @@
 
 #include "core/text/display_text.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/linked_text.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "ui/widgets/drug_rows_view.h"
 
 #include "core/services/drug_list_view.h"
+#include "ui/kit/material_icon.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/drug_list_model.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

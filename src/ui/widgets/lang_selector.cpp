@@ -1,10 +1,10 @@
 #include "ui/widgets/lang_selector.h"
 
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "core/data/all_calculators.h"
 #include "core/text/display_text.h"
 #include "core/text/inline_links.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/tap_button.h"
 #include "ui/routing/navigator.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QDebug>
 #include <QEvent>

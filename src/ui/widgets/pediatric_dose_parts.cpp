@@ -1,11 +1,11 @@
 #include "ui/widgets/pediatric_dose_parts.h"
 
 #include "ui/kit/card.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/number_input_guard.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -2,9 +2,9 @@
 
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/card.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/material_icon.h"
 #include "ui/widgets/pediatric_dose_parts.h"
 
 #include <QApplication>

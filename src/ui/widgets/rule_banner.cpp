@@ -6,6 +6,7 @@
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/routing/navigator.h"
+#include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractButton>
@@ -107,7 +108,7 @@ RuleBanner::RuleBanner(const ScoreRule& rule, const QString& lang, Navigator* ch
         wrap->addWidget(chip);
         // Closing the current page deletes this banner: the handler holds copies only.
         connect(chip, &QAbstractButton::clicked, chip, [navigator, id] {
-            navigator->navigate(Navigation::replaceWith(QStringLiteral("/calc/") + id));
+            navigator->navigate(Navigation::replaceWith(routes::calc(id)));
         });
     }
     column->addWidget(chips);

@@ -1,4 +1,4 @@
-#include "ui/widgets/material_icon.h"
+#include "ui/kit/material_icon.h"
 
 #include <QFontDatabase>
 #include <QLabel>

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/kit/tap_button.h"
+
+#include <QColor>
+
+// The text button of dialogs, cards and forms, with an optional icon of size 18 before the
+// text, in one of four looks: filled in its tone (the primary colour, or the error colour for a
+// dangerous action), tonal (a light tint of the tone), outlined in the tone, or plain text in the
+// tone. Tab reaches it and draws the focus ring 3 pixels around it; a mouse click leaves no ring.
+// The text elides when the button is narrower than it.
+class ActionButton : public TapButton {
+    Q_OBJECT
+public:
+    enum class Look { filled, tonal, outlined, text };
+    static constexpr int ringGap = 3;
+    static constexpr double radius = 8;
+
+    ActionButton(Look look, QString icon, const QString& text, bool danger = false,
+                 QWidget* parent = nullptr);
+
+    Look look() const { return m_look; }
+    // A tone of its own instead of the primary colour (an accent of the theme).
+    void setTone(const QColor& tone);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont labelFont() const;
+    int padding() const;
+
+    Look m_look;
+    QString m_icon;
+    bool m_danger;
+    QColor m_tone;
+};

@@ -1,0 +1,95 @@
+#include "ui/kit/pill.h"
+
+#include "ui/kit/painters.h"
+#include "ui/theme/app_theme.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace kit {
+
+namespace {
+
+QFont smallBold(const QFont& base) {
+    QFont f = AppTheme::fontWithPixelSize(base, 11);
+    f.setWeight(QFont::Bold);
+    return f;
+}
+
+} // namespace
+
+Pill::Pill(QString text, QColor color, QString icon, QWidget* parent)
+    : QWidget(parent), m_text(std::move(text)), m_color(std::move(color)), m_icon(std::move(icon)) {
+    setFont(smallBold(font()));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(m_text);
+}
+
+QSize Pill::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(m_text) + 16 + (m_icon.isEmpty() ? 0 : 14), 20};
+}
+
+void Pill::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    const QColor ground = AppTheme::over(AppTheme::withOpacity(m_color, 0.12),
+                                         theme.isDark ? theme.surface : QColor(Qt::white));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ground);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    const QColor ink = theme.readableOn(m_color, ground);
+    double x = 8;
+    if (!m_icon.isEmpty()) {
+        paintGlyph(painter, QRectF(x - 2, 0, 14, box.height()), m_icon, 12, ink);
+        x += 12;
+    }
+    painter.setFont(font());
+    painter.setPen(ink);
+    painter.drawText(QRectF(x, 0, box.width() - x - 6, box.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, m_text);
+}
+
+void Pill::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+Badge::Badge(QString text, QColor color, QWidget* parent)
+    : QWidget(parent), m_text(std::move(text)), m_color(std::move(color)) {
+    setFont(smallBold(font()));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(m_text);
+}
+
+QSize Badge::sizeHint() const {
+    return {std::max(20, QFontMetrics(font()).horizontalAdvance(m_text) + 12), 18};
+}
+
+void Badge::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = AppTheme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ground = AppTheme::over(AppTheme::withOpacity(m_color, 0.14), theme.surface);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ground);
+    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.setFont(font());
+    painter.setPen(theme.readableOn(m_color, ground));
+    painter.drawText(QRectF(rect()), Qt::AlignCenter, m_text);
+}
+
+void Badge::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace kit

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+// Small rounded labels in an accent colour, drawn on a faint tint of it with the text in the
+// accent made readable on that tint. Neither takes the mouse or the focus.
+namespace kit {
+
+// A pill: a short kind or state ("Calculator", "92%"), 20 pixels high, with an optional icon
+// before the text.
+class Pill : public QWidget {
+    Q_OBJECT
+public:
+    Pill(QString text, QColor color, QString icon = {}, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    QColor color() const { return m_color; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+    QString m_icon;
+};
+
+// A badge: a count beside a title, 18 pixels high and at least as wide.
+class Badge : public QWidget {
+    Q_OBJECT
+public:
+    Badge(QString text, QColor color, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+};
+
+} // namespace kit
