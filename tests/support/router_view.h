@@ -2,7 +2,7 @@
 
 // The application's router and its root view as a test fixture holds them, made over the
 // fixture's container. The view goes before its router (the router would otherwise free it
-// too), and both before the container they read.
+// too); a fixture frees both in its TearDown, before the container they read goes.
 
 #include "ui/app_router.h"
 #include "ui/router.h"
