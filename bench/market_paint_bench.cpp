@@ -6,6 +6,7 @@
 
 #include "support/generated_catalog.h"
 #include "system/providers/market_products_provider.h"
+#include "ui/kit/card_list_view.h"
 #include "ui/screens/market_products_list.h"
 #include "ui/screens/market_products_model.h"
 #include "ui/theme/app_theme.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -40,11 +42,12 @@ double firstPaintMs(const QList<MarketProductEntry>& index) {
     model.setTexts(QStringLiteral("Türkiye piyasasındaki ticari isimler"), QStringLiteral("ürün"));
     model.setIndex(index);
     lastModelMs = double(timer.nsecsElapsed()) / 1e6;
-    MarketProductsListView view(&model, [] { return new QWidget; });
+    std::unique_ptr<CardListView> view(
+        market_products_list::makeView(&model, [] { return new QWidget; }));
     PaintWatch watch;
-    view.viewport()->installEventFilter(&watch);
-    view.resize(1000, 800);
-    view.show();
+    view->viewport()->installEventFilter(&watch);
+    view->resize(1000, 800);
+    view->show();
     while (watch.seen == 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }

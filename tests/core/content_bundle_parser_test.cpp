@@ -592,9 +592,7 @@ TEST(ContentBundleParser, RejectsTranslationsNestedDeeperThanTheReaderAllows) {
 }
 
 TEST(ContentBundleParser, CalculatorOverrideNamesABuiltInCalculator) {
-    if (!all_calculators::isCalculatorDefined(QStringLiteral("bmi"))) {
-        GTEST_SKIP() << "the calculator registry does not hold bmi yet";
-    }
+    ASSERT_TRUE(all_calculators::isCalculatorDefined(QStringLiteral("bmi")));
     Json b = bundle(Json{{"calculators", json(R"([{"id": "bmi"}])")}});
     const ContentBundle parsed = ContentBundleParser::parseMap(b);
     ASSERT_EQ(parsed.items().calculators().size(), 1);

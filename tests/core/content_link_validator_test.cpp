@@ -58,9 +58,7 @@ TEST(ContentLinkValidator, ChecksEachInternalLinkOfADrugText) {
 }
 
 TEST(ContentLinkValidator, CalculatorLinksResolveAgainstTheRegistry) {
-    if (!all_calculators::isCalculatorDefined(QStringLiteral("bmi"))) {
-        GTEST_SKIP() << "the calculator registry does not hold bmi yet";
-    }
+    ASSERT_TRUE(all_calculators::isCalculatorDefined(QStringLiteral("bmi")));
     EXPECT_EQ(reportForDosing("Check [BMI](calc:bmi) first"), QString());
     EXPECT_EQ(reportForDosing("Check [BMI](calc:bmi_x) first"),
               QStringLiteral("drugs.d1.dosing points to missing internal target \"calc:bmi_x\"."));

@@ -17,7 +17,10 @@
 #include "kit_fixture.h"
 #include "support/ai_route_fixture.h"
 #include "support/fixed_clock.h"
+#include "support/recording_launcher.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 #include "support/temp_dir.h"
 #include "support/test_https_server.h"
 
@@ -45,32 +48,8 @@ protected:
     QCoro::Task<ContentCatalogPtr> build() override { co_return ai_route_fixture::triageCatalog(); }
 };
 
-class RecordingLauncher : public Launcher {
-public:
-    QCoro::Task<bool> openUrl(QUrl url) override {
-        opened.append(url);
-        co_return true;
-    }
-    QList<QUrl> opened;
-};
-
 QCoro::Task<PreferenceStorePtr> readyStore(PreferenceStorePtr store) {
     co_return store;
-}
-
-template <class T> QList<T*> allShown(QWidget* root, const QString& name) {
-    QList<T*> out;
-    for (T* child : root->findChildren<T*>(name)) {
-        if (child->isVisibleTo(root)) {
-            out.append(child);
-        }
-    }
-    return out;
-}
-
-template <class T> T* shown(QWidget* root, const QString& name) {
-    const QList<T*> all = allShown<T>(root, name);
-    return all.isEmpty() ? nullptr : all.first();
 }
 
 QString shownText(QWidget* root, const QString& name) {
@@ -97,7 +76,7 @@ struct Answer {
     int delayMs = 0;
 };
 
-class AiTriageScreenTest : public KitFixture {
+class AiTriageScreenTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
@@ -116,15 +95,11 @@ protected:
         m_container.overrideProvider(clockProvider, [clock](StateContainer&) {
             return std::make_unique<ClockHolder>(clock);
         });
-        auto launcher = m_launcher;
-        m_container.overrideProvider(launcherProvider, [launcher](StateContainer&) {
-            return std::make_unique<LauncherHolder>(launcher);
-        });
+        m_launcher = installRecordingLauncher(m_container);
     }
 
     void TearDown() override {
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         KitFixture::TearDown();
     }
 
@@ -174,10 +149,7 @@ protected:
         settle(m_container.get(languageProvider));
         settle(m_container.get(themeProvider));
         settle(m_container.get(contentCatalogProvider));
-        m_view.reset();
-        m_router.reset();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         if (overHome) {
             m_router->go(QStringLiteral("/"));
             m_router->push(QStringLiteral("/ai"));
@@ -259,12 +231,10 @@ protected:
     TempPreferences m_history;
     std::shared_ptr<FixedClock> m_clock =
         std::make_shared<FixedClock>(QDateTime(QDate(2024, 1, 15), QTime(15, 7)));
-    std::shared_ptr<RecordingLauncher> m_launcher = std::make_shared<RecordingLauncher>();
+    std::shared_ptr<RecordingLauncher> m_launcher;
     std::unique_ptr<TestHttpsServer> m_server;
     std::shared_ptr<int> m_postsRunning = std::make_shared<int>(0);
     QList<Answer> m_answers;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 const QByteArray syncopeAnswer =

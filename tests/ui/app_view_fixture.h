@@ -10,6 +10,7 @@
 #include "ui/router.h"
 
 #include "kit_fixture.h"
+#include "support/router_view.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,7 +26,7 @@ protected:
     }
 };
 
-class AppViewFixture : public KitFixture {
+class AppViewFixture : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
@@ -34,8 +35,7 @@ protected:
         });
         setLang(QStringLiteral("en"));
         settle(m_container.get(favoritesProvider));
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
     }
     void TearDown() override {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -43,19 +43,14 @@ protected:
                 delete widget;
             }
         }
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         KitFixture::TearDown();
     }
 
-    QWidget* current() const { return static_cast<QStackedWidget*>(m_view.get())->currentWidget(); }
     static void settleEvents() {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };

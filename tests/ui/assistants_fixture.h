@@ -13,6 +13,8 @@
 #include "ui/router.h"
 
 #include "kit_fixture.h"
+#include "support/router_view.h"
+#include "support/shown.h"
 
 #include <QCoreApplication>
 
@@ -164,31 +166,12 @@ inline ContentCatalogPtr sampleCatalog(std::optional<QString> imageUrl = std::nu
 
 // The child of that name that is on screen now (views replaced by a rebuild are hidden until
 // they go).
-template <class T> T* shown(QWidget* root, const QString& name) {
-    for (T* child : root->findChildren<T*>(name)) {
-        if (child->isVisibleTo(root)) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-template <class T> QList<T*> allShown(QWidget* root, const QString& name) {
-    QList<T*> result;
-    for (T* child : root->findChildren<T*>(name)) {
-        if (child->isVisibleTo(root)) {
-            result.append(child);
-        }
-    }
-    return result;
-}
-
 inline QString shownText(QWidget* root, const QString& name) {
     auto* text = shown<TextLabel>(root, name);
     return text ? text->text() : QStringLiteral("<none>");
 }
 
-class AssistantsFixture : public KitFixture {
+class AssistantsFixture : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
@@ -215,10 +198,7 @@ protected:
         settle(m_container.get(languageProvider));
         settle(m_container.get(themeProvider));
         settle(m_container.get(contentCatalogProvider));
-        m_view.reset();
-        m_router.reset();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         m_router->go(QStringLiteral("/"));
         m_router->push(path);
         m_view->resize(width, height);
@@ -237,8 +217,6 @@ protected:
     }
 
     ContentCatalogPtr m_catalog;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace assistants_fixture

@@ -11,6 +11,7 @@
 #include "ui/widgets/rule_banner.h"
 
 #include "kit_fixture.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -88,12 +89,11 @@ QString labelText(QWidget* parent, const char* name) {
     return label ? label->text() : QString();
 }
 
-class CombinedAssessmentTest : public KitFixture {
+class CombinedAssessmentTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         setLang(en);
         m_palette = QApplication::palette();
         m_styleSheet = qApp->styleSheet();
@@ -133,8 +133,6 @@ protected:
 
     ComputeContext context() const { return {en, QDate::currentDate()}; }
 
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
     std::unique_ptr<CombinedAssessmentScreen> m_screen;
     QPalette m_palette;
     QString m_styleSheet;

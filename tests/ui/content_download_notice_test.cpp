@@ -17,6 +17,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/content_download_notice.h"
 
+#include "support/router_view.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ RefreshDialog* openDialog() {
     return nullptr;
 }
 
-class ContentDownloadNoticeTest : public ::testing::Test {
+class ContentDownloadNoticeTest : public ::testing::Test, public RouterAndView {
 protected:
     // Starts the application over an empty cache; the back end has no content to give.
     void start() {
@@ -47,16 +48,12 @@ protected:
     }
     void TearDown() override {
         w.folder.clock()->stopHolding();
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         AppTheme::applyToApplication(false);
         i18n::setRemoteLocalizationOverlay(nullptr);
     }
     QWidget* open(const QString& path, int width = 400, int height = 900) {
-        m_view.reset();
-        m_router.reset();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         m_router->go(QStringLiteral("/"));
         m_router->push(path);
         m_view->resize(width, height);
@@ -77,8 +74,6 @@ protected:
 
     World w;
     StateContainer m_container;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 const char* const contentScreens[] = {"/drugs", "/flowcharts", "/assistants", "/references",

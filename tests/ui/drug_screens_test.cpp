@@ -4,6 +4,7 @@
 #include "core/data/l10n/i18n.h"
 #include "system/platform/launcher.h"
 #include "ui/app_router.h"
+#include "ui/kit/card_list_view.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -13,16 +14,18 @@
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/cor_search_bar.h"
+#include "ui/widgets/drug_card_delegate.h"
 #include "ui/widgets/drug_filter_panel.h"
 #include "ui/widgets/drug_list_model.h"
 #include "ui/widgets/drug_page_parts.h"
-#include "ui/widgets/drug_rows_view.h"
 #include "ui/widgets/linked_text.h"
 
 #include "drug_catalog_fixture.h"
 #include "support/generated_catalog.h"
 #include "support/recording_launcher.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/window_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,37 +41,20 @@ namespace {
 
 using namespace drug_page_parts;
 
-class DrugScreensTest : public DrugScreensFixture {
+class DrugScreensTest : public DrugScreensFixture, public RouterAndView {
 protected:
     void SetUp() override {
         DrugScreensFixture::SetUp();
-        m_launcher = std::make_shared<RecordingLauncher>();
-        auto launcher = m_launcher;
-        m_container.overrideProvider(launcherProvider, [launcher](StateContainer&) {
-            return std::make_unique<LauncherHolder>(launcher);
-        });
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        m_launcher = installRecordingLauncher(m_container);
+        makeRouterAndView(m_container);
         m_palette = QApplication::palette();
         m_styleSheet = qApp->styleSheet();
     }
     void TearDown() override {
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         QApplication::setPalette(m_palette);
         qApp->setStyleSheet(m_styleSheet);
         DrugScreensFixture::TearDown();
-    }
-
-    QWidget* current() const { return static_cast<QStackedWidget*>(m_view.get())->currentWidget(); }
-
-    // The screen of the current page (a route guard may hold it).
-    template <class Screen> Screen* shown() const {
-        QWidget* page = current();
-        if (auto* screen = qobject_cast<Screen*>(page)) {
-            return screen;
-        }
-        return page ? page->findChild<Screen*>() : nullptr;
     }
 
     template <class Screen> Screen* open(const QString& location, int width, int height = 900) {
@@ -76,7 +62,7 @@ protected:
         m_view->resize(width, height);
         m_view->show();
         settle();
-        auto* screen = shown<Screen>();
+        auto* screen = currentScreen<Screen>();
         EXPECT_NE(screen, nullptr) << location.toStdString();
         return screen;
     }
@@ -94,9 +80,8 @@ protected:
         settle(); // the rows shown are painted, so their entrance has begun
         ASSERT_TRUE(waitUntil([] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
-                for (DrugRowsView* view : window->findChildren<DrugRowsView*>()) {
-                    const int rows = (view->heightForWidth(view->width()) + DrugRowsView::rowGap) /
-                                     DrugRowsView::rowPitch;
+                for (CardListView* view : window->findChildren<CardListView*>()) {
+                    const int rows = view->model() ? view->model()->rowCount() : 0;
                     for (int row = 0; row < rows; ++row) {
                         if (view->entranceProgress(row) < 1.0) {
                             return false;
@@ -121,8 +106,6 @@ protected:
     QPalette m_palette;
     QString m_styleSheet;
     std::shared_ptr<RecordingLauncher> m_launcher;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 QStringList shownIds(const DrugReferenceScreen* screen) {
@@ -263,15 +246,14 @@ TEST_F(DrugScreensTest, CategoryChipNarrowsFirstAndSelectionSurvivesAMonograph) 
 
     // A tap on a card opens its monograph; back keeps the category and the tag.
     settleAnimations();
-    DrugRowsView* rows = screen->rowsView();
-    const QPoint centre = rows->cardRect(0).center();
-    QTest::mouseClick(rows, Qt::LeftButton, {}, centre);
+    CardListView* rows = screen->rowsView();
+    clickThroughWindow(rows->viewport(), rows->rowRect(0).center());
     settle();
     EXPECT_EQ(m_router->currentLocation(), "/drugs/ibuprofen");
-    ASSERT_NE(shown<DrugDetailScreen>(), nullptr);
+    ASSERT_NE(currentScreen<DrugDetailScreen>(), nullptr);
     m_router->pop();
     settle();
-    ASSERT_EQ(shown<DrugReferenceScreen>(), screen);
+    ASSERT_EQ(currentScreen<DrugReferenceScreen>(), screen);
     EXPECT_EQ(shownIds(screen), QStringList{"ibuprofen"});
     EXPECT_EQ(screen->listState().selectedTags(), QStringList{"renal_dose_adj"});
 
@@ -302,7 +284,7 @@ TEST_F(DrugScreensTest, SearchBackAndBottomNavigation) {
     m_view->resize(799, 800);
     m_view->show();
     settle();
-    auto* screen = shown<DrugReferenceScreen>();
+    auto* screen = currentScreen<DrugReferenceScreen>();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->bottomNav()->isVisible()) << "799 px";
     m_view->resize(800, 800);
@@ -319,7 +301,7 @@ TEST_F(DrugScreensTest, SearchBackAndBottomNavigation) {
     m_router->go(QStringLiteral("/drugs"));
     m_router->push(QStringLiteral("/drugs"));
     settle();
-    auto* bar = qobject_cast<CorAppBar*>(shown<DrugReferenceScreen>()->appBar());
+    auto* bar = qobject_cast<CorAppBar*>(currentScreen<DrugReferenceScreen>()->appBar());
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(bar->backButton(), nullptr);
     EXPECT_TRUE(bar->backButton()->isVisible());
@@ -336,7 +318,7 @@ TEST_F(DrugScreensTest, TwoThousandDrugsPaintOnlyWhatIsSeenAndRowsEnterInTurn) {
     auto* screen = open<DrugReferenceScreen>(QStringLiteral("/drugs"), 1000, 2200);
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->model().rowCount(), 2000);
-    DrugRowsView* rows = screen->rowsView();
+    CardListView* rows = screen->rowsView();
     // At once: the first row has started, the fifteenth waits for 490 ms.
     rows->repaint();
     EXPECT_GT(rows->entranceProgress(0), 0.0);
@@ -350,7 +332,7 @@ TEST_F(DrugScreensTest, TwoThousandDrugsPaintOnlyWhatIsSeenAndRowsEnterInTurn) {
 
     // Far down the list a row enters at once, without the stagger.
     QScrollBar* bar = screen->listScroll()->verticalScrollBar();
-    bar->setValue(1500 * DrugRowsView::rowPitch);
+    bar->setValue(1500 * DrugCardDelegate::rowPitch);
     QCoreApplication::processEvents();
     rows->repaint();
     EXPECT_GT(rows->entranceProgress(1502), 0.0);
@@ -359,11 +341,82 @@ TEST_F(DrugScreensTest, TwoThousandDrugsPaintOnlyWhatIsSeenAndRowsEnterInTurn) {
     // The keyboard reaches the cards: End goes to the last, Enter opens it.
     rows->setFocus();
     QTest::keyClick(rows, Qt::Key_End);
-    EXPECT_EQ(rows->currentRow(), 1999);
+    EXPECT_EQ(rows->currentIndex().row(), 1999);
     QTest::keyClick(rows, Qt::Key_Return);
     settle();
     EXPECT_EQ(m_router->currentLocation(),
               QStringLiteral("/drugs/") + screen->model().drugId(1999));
+}
+
+TEST_F(DrugScreensTest, KeyboardOnALongListPagesByTheScreenAndShowsTheCurrentCard) {
+    replaceCatalog(
+        std::make_shared<const ContentCatalog>(generated_catalog::make({2000, 0, 0, 0, 0})));
+    auto* screen = open<DrugReferenceScreen>(QStringLiteral("/drugs"), 1000, 900);
+    ASSERT_NE(screen, nullptr);
+    m_view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    CardListView* rows = screen->rowsView();
+    QScrollBar* bar = screen->listScroll()->verticalScrollBar();
+    const auto inView = [rows](int row) {
+        return rows->viewport()->visibleRegion().boundingRect().intersects(rows->rowRect(row));
+    };
+
+    // Tab into a list scrolled down lands on a card in view, and the page stays where it is.
+    bar->setValue(40 * DrugCardDelegate::rowPitch);
+    settle();
+    const int scrolled = bar->value();
+    rows->setFocus(Qt::TabFocusReason);
+    settle();
+    const int first = rows->currentIndex().row();
+    EXPECT_GE(first, 38);
+    EXPECT_TRUE(inView(first)) << first;
+    EXPECT_EQ(bar->value(), scrolled);
+
+    // Down and Up step by one card; Page Down by what the page shows, not to the end.
+    QTest::keyClick(rows, Qt::Key_Down);
+    EXPECT_EQ(rows->currentIndex().row(), first + 1);
+    QTest::keyClick(rows, Qt::Key_Up);
+    EXPECT_EQ(rows->currentIndex().row(), first);
+    const int page = screen->listScroll()->viewport()->height() / DrugCardDelegate::rowPitch;
+    QTest::keyClick(rows, Qt::Key_PageDown);
+    settle();
+    const int paged = rows->currentIndex().row();
+    EXPECT_GE(paged, first + std::max(1, page - 1)) << page;
+    EXPECT_LE(paged, first + page + 1) << page;
+    EXPECT_TRUE(inView(paged)) << "the page follows the current card";
+    QTest::keyClick(rows, Qt::Key_PageUp);
+    settle();
+    EXPECT_LE(std::abs(rows->currentIndex().row() - first), 1);
+    QTest::keyClick(rows, Qt::Key_Home);
+    settle();
+    EXPECT_EQ(rows->currentIndex().row(), 0);
+    EXPECT_TRUE(inView(0));
+
+    // The current card shows the ring along its edge; without focus it shows the plain border.
+    settleAnimations();
+    const auto edge = [rows] {
+        const QRect card = rows->rowRect(0);
+        return rows->viewport()->grab(card).toImage().pixelColor(card.width() / 2, 0);
+    };
+    const QColor ring = AppTheme::of(rows).primary;
+    const QColor focused = edge();
+    EXPECT_LT(std::abs(focused.red() - ring.red()) + std::abs(focused.green() - ring.green()) +
+                  std::abs(focused.blue() - ring.blue()),
+              40)
+        << focused.name().toStdString();
+    screen->findChild<CorSearchBar*>(QStringLiteral("drugsSearch"))->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_NE(edge(), focused);
+
+    // A press on one card released over another opens neither; a click opens the card.
+    pressAndReleaseThroughWindow(rows->viewport(), rows->rowRect(0).center(),
+                                 rows->rowRect(1).center());
+    settle();
+    EXPECT_EQ(m_router->currentLocation(), "/drugs");
+    EXPECT_NE(QApplication::focusWidget(), rows) << "a click gives the list no focus ring";
+    clickThroughWindow(rows->viewport(), rows->rowRect(1).center());
+    settle();
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/drugs/") + screen->model().drugId(1));
 }
 
 TEST_F(DrugScreensTest, MonographShowsItsSectionsInThreeLanguages) {
@@ -479,7 +532,7 @@ TEST_F(DrugScreensTest, MarketSectionCountsAndBrandFirstOrder) {
     EXPECT_EQ(m_router->currentLocation(), "/market-products/mp_warf2");
     m_router->pop();
     settle();
-    auto* again = shown<DrugDetailScreen>();
+    auto* again = currentScreen<DrugDetailScreen>();
     ASSERT_NE(again, nullptr);
     again->findChild<MarketProductsCard*>()->seeAllButton()->click();
     settle();
@@ -496,7 +549,7 @@ TEST_F(DrugScreensTest, MarketSectionCountsAndBrandFirstOrder) {
         EXPECT_EQ(card->seeAllButton()->text(), QString::fromUtf8(seeAll));
     }
     // The switch turned off hides the section at once.
-    auto* page = shown<DrugDetailScreen>();
+    auto* page = currentScreen<DrugDetailScreen>();
     setMarket(false);
     settle();
     EXPECT_EQ(page->findChild<MarketProductsCard*>(), nullptr);
@@ -520,7 +573,7 @@ TEST_F(DrugScreensTest, UnknownDrugGoesHomeAndBackWithoutHistoryGoesToTheList) {
     m_router->go(QStringLiteral("/drugs/no-such-drug"));
     m_view->resize(900, 700);
     m_view->show();
-    auto* missing = shown<DrugDetailScreen>();
+    auto* missing = currentScreen<DrugDetailScreen>();
     ASSERT_NE(missing, nullptr);
     EXPECT_TRUE(missing->showsProgress());
     ASSERT_TRUE(waitUntil([this] { return m_router->currentLocation() == "/"; }));

@@ -20,7 +20,10 @@
 
 #include "kit_fixture.h"
 #include "support/real_backend.h"
+#include "support/recording_launcher.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 
 #include <QFile>
 #include <QMenu>
@@ -44,15 +47,6 @@ protected:
 
 private:
     ContentCatalogPtr* m_source;
-};
-
-class RecordingLauncher : public Launcher {
-public:
-    QCoro::Task<bool> openUrl(QUrl url) override {
-        opened.append(url);
-        co_return true;
-    }
-    QList<QUrl> opened;
 };
 
 const char* const chestPainTr = "Göğüs ağrısı";
@@ -167,26 +161,7 @@ Content makeContent(std::optional<std::string> englishReference = std::nullopt,
     return {catalog, overlay};
 }
 
-template <class T> T* shown(QWidget* root, const QString& name) {
-    for (T* child : root->findChildren<T*>(name)) {
-        if (child->isVisibleTo(root)) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-template <class T> QList<T*> allShown(QWidget* root, const QString& name) {
-    QList<T*> out;
-    for (T* child : root->findChildren<T*>(name)) {
-        if (child->isVisibleTo(root)) {
-            out.append(child);
-        }
-    }
-    return out;
-}
-
-class FlowchartScreensTest : public KitFixture {
+class FlowchartScreensTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
@@ -194,16 +169,11 @@ protected:
         m_container.overrideProvider(contentCatalogProvider, [this](StateContainer&) {
             return std::make_unique<TestCatalogNotifier>(&m_catalog);
         });
-        m_launcher = std::make_shared<RecordingLauncher>();
-        auto launcher = m_launcher;
-        m_container.overrideProvider(launcherProvider, [launcher](StateContainer&) {
-            return std::make_unique<LauncherHolder>(launcher);
-        });
+        m_launcher = installRecordingLauncher(m_container);
     }
 
     void TearDown() override {
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         i18n::setRemoteLocalizationOverlay(TextNode::emptyTable());
     }
 
@@ -230,10 +200,7 @@ protected:
         settle(m_container.get(languageProvider));
         settle(m_container.get(themeProvider));
         settle(m_container.get(contentCatalogProvider));
-        m_view.reset();
-        m_router.reset();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         if (overList) {
             m_router->go(QStringLiteral("/flowcharts"));
             m_router->push(location);
@@ -291,8 +258,6 @@ protected:
 
     ContentCatalogPtr m_catalog;
     std::shared_ptr<RecordingLauncher> m_launcher;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 // ---- the list

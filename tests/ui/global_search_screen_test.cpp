@@ -20,6 +20,7 @@
 #include "sample_catalog.h"
 #include "support/generated_catalog.h"
 #include "support/real_backend.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
@@ -78,7 +79,7 @@ ContentCatalogPtr withNineDrugs(const ContentCatalog& base) {
         base.mergeBundle(ContentBundleParser::parseMap(map, false)));
 }
 
-class GlobalSearchTest : public KitFixture {
+class GlobalSearchTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
@@ -89,14 +90,12 @@ protected:
         installOverlay();
         settle(m_container.get(contentCatalogProvider));
         settleIndex();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         m_palette = QApplication::palette();
         m_styleSheet = qApp->styleSheet();
     }
     void TearDown() override {
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         QApplication::setPalette(m_palette);
         qApp->setStyleSheet(m_styleSheet);
         i18n::setRemoteLocalizationOverlay(TextNode::emptyTable());
@@ -138,10 +137,7 @@ protected:
         ASSERT_NE(search(), nullptr);
     }
 
-    GlobalSearchScreen* search() const {
-        return qobject_cast<GlobalSearchScreen*>(
-            static_cast<QStackedWidget*>(m_view.get())->currentWidget());
-    }
+    GlobalSearchScreen* search() const { return qobject_cast<GlobalSearchScreen*>(currentPage()); }
     QLineEdit* field() const { return search()->searchBar()->lineEdit(); }
     SearchResultsModel* model() const { return search()->resultsModel(); }
 
@@ -213,8 +209,6 @@ protected:
     }
 
     ContentCatalogPtr m_catalog;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
     QPalette m_palette;
     QString m_styleSheet;
 };
@@ -226,7 +220,7 @@ TEST_F(GlobalSearchTest, TheHomeScreensSearchFieldLeadsToTheSearchWithTheFocusIn
     for (const int width : {400, 1280}) {
         m_router->go(QStringLiteral("/"));
         show(width, 800);
-        QWidget* home = static_cast<QStackedWidget*>(m_view.get())->currentWidget();
+        QWidget* home = currentPage();
         if (width < 800) {
             auto* button = home->findChild<QAbstractButton*>(QStringLiteral("homeSearchButton"));
             ASSERT_NE(button, nullptr);

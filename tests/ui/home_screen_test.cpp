@@ -27,6 +27,7 @@
 
 #include "core/content_test_support.h"
 #include "kit_fixture.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ struct CombinedOpened {
     std::optional<QString> conditionId;
 };
 
-class HomeScreenTest : public KitFixture {
+class HomeScreenTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
@@ -62,8 +63,7 @@ protected:
     }
     void TearDown() override {
         KitFixture::TearDown();
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog*>(widget)) {
                 delete widget;
@@ -81,8 +81,7 @@ protected:
             opened->conditionId = route_args::conditionId(s.extra);
             return new QLabel(QStringLiteral("combined"));
         };
-        m_router = makeAppRouter(m_container, table);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container, table);
     }
 
     // The home screen of the router's view, shown at the given width.
@@ -90,8 +89,7 @@ protected:
         m_view->resize(width, height);
         m_view->show();
         QCoreApplication::processEvents();
-        auto* screen =
-            qobject_cast<HomeScreen*>(static_cast<QStackedWidget*>(m_view.get())->currentWidget());
+        auto* screen = qobject_cast<HomeScreen*>(currentPage());
         EXPECT_NE(screen, nullptr);
         settleLayout();
         return screen;
@@ -168,8 +166,6 @@ protected:
     }
 
     CombinedOpened m_combined;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace
@@ -386,8 +382,7 @@ TEST_F(HomeScreenTest, FavouritesFollowTheTilesAndSurviveARestart) {
     EXPECT_EQ(one<FavoritesSection>(screen)->shownIds(), QStringList{"bmi"});
 
     // A new container over the same preference file shows the same favourites.
-    m_view.reset();
-    m_router.reset();
+    freeRouterAndView();
     {
         StateContainer restarted;
         const QString path = m_dir.filePath(QStringLiteral("prefs.ini"));
@@ -913,8 +908,7 @@ TEST_F(HomeScreenTest, NewContentDialogScreenshots) {
 }
 
 TEST_F(HomeScreenTest, NewContentDialogShowsAtFirstBuildWhenTheFlagIsUp) {
-    m_view.reset();
-    m_router.reset();
+    freeRouterAndView();
     settle(m_container.get(contentCatalogProvider));
     m_container.get(newContentAvailableProvider).set(true);
     makeRouter();
@@ -1087,7 +1081,7 @@ private:
 };
 
 // A condition sheet over content that names some of its flowcharts.
-class ConditionSheetFlowchartsTest : public KitFixture {
+class ConditionSheetFlowchartsTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
@@ -1125,21 +1119,17 @@ protected:
             return std::make_unique<FixedCatalogNotifier>(catalog);
         });
         settle(m_container.get(contentCatalogProvider));
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         m_condition = conditions::clinicalConditions().first();
         m_condition.flowchartIds = QStringList{"resp_pneumonia", "inf_fever_approach", "met_dka",
                                                "cv_pe", "no_such_flowchart"};
     }
     void TearDown() override {
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         i18n::setRemoteLocalizationOverlay(TextNode::emptyTable());
         KitFixture::TearDown();
     }
 
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
     ClinicalCondition m_condition;
 };
 

@@ -6,6 +6,7 @@
 #include "core/text/display_text.h"
 #include "system/platform/launcher.h"
 #include "ui/app_router.h"
+#include "ui/kit/card_list_view.h"
 #include "ui/kit/selectable_text.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -18,11 +19,11 @@
 #include "ui/widgets/cor_search_bar.h"
 #include "ui/widgets/drug_list_model.h"
 #include "ui/widgets/drug_page_parts.h"
-#include "ui/widgets/drug_rows_view.h"
 #include "ui/widgets/linked_text.h"
 
 #include "hostile_content_fixture.h"
 #include "support/recording_launcher.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 
@@ -51,31 +52,23 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-class HostileContent : public HostileContentFixture {
+class HostileContent : public HostileContentFixture, public RouterAndView {
 public:
     void SetUp() override {
         HostileContentFixture::SetUp();
         // Turkish shows the inline texts of the interface; the content translates the others.
         setLang(QStringLiteral("en"));
-        m_launcher = std::make_shared<RecordingLauncher>();
-        auto launcher = m_launcher;
-        m_container.overrideProvider(launcherProvider, [launcher](StateContainer&) {
-            return std::make_unique<LauncherHolder>(launcher);
-        });
+        m_launcher = installRecordingLauncher(m_container);
     }
     void TearDown() override {
         QToolTip::hideText();
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         HostileContentFixture::TearDown();
     }
 
     // A fresh router and view showing `location` at the width, shown and active.
     QWidget* open(const QString& location, int width = 1100, int height = 900) {
-        m_view.reset();
-        m_router.reset();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         m_router->go(location);
         m_view->resize(width, height);
         m_view->show();
@@ -153,8 +146,6 @@ public:
     }
 
     std::shared_ptr<RecordingLauncher> m_launcher;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 // The drug's app-bar title as the page builds it.
@@ -250,15 +241,15 @@ TEST_F(HostileContent, ToolTipsAndAccessibleNamesShowContentVerbatim) {
          q(hostile::drugName)},
         {"market list monograph icon", "/market-products",
          [](HostileContent& t) {
-             MarketProductsListView* view = t.one<MarketProductsScreen>()->listView();
+             CardListView* view = t.one<MarketProductsScreen>()->listView();
+             MarketProductsDelegate* delegate = t.one<MarketProductsScreen>()->listDelegate();
              MarketProductsModel* model = t.one<MarketProductsScreen>()->model();
              for (int row = 0; row < model->rowCount(); ++row) {
                  const MarketProductEntry* entry = model->entryAt(row);
                  if (entry && entry->product().id() == QLatin1String("mp_hostile")) {
                      const QModelIndex index = model->index(row, 0);
                      view->scrollTo(index);
-                     const QRect icon =
-                         view->marketDelegate()->monographIconRect(view->visualRect(index), index);
+                     const QRect icon = delegate->monographIconRect(view->visualRect(index), index);
                      return hostile::renderedTip(toolTipAt(view->viewport(), icon.center())).plain;
                  }
              }
@@ -570,8 +561,8 @@ TEST_F(HostileContent, ScreenshotsShowTheTextsAsWrittenAndWidenNoPage) {
     const auto shoot = [this](const char* location, int width, bool dark, const QString& name) {
         open(QString::fromLatin1(location), width, 1400);
         // The drug list's rows enter one after another: wait until the last one shown is in.
-        auto* rows = one<DrugRowsView>();
-        if (auto* screen = one<DrugReferenceScreen>(); rows && screen) {
+        auto* screen = one<DrugReferenceScreen>();
+        if (CardListView* rows = screen ? screen->rowsView() : nullptr) {
             const int shown = std::min(screen->model().rowCount(), 15);
             EXPECT_TRUE(waitUntil(
                 [rows, shown] { return shown == 0 || rows->entranceProgress(shown - 1) >= 1.0; }));

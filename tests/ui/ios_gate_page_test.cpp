@@ -7,7 +7,10 @@
 #include "ui/widgets/stacked_brand_title.h"
 
 #include "kit_fixture.h"
+#include "support/recording_launcher.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 
 #include <QAbstractButton>
 #include <QLayout>
@@ -15,36 +18,12 @@
 
 namespace {
 
-// Stands in for the operating system's opener and records what it was asked to open.
-class RecordingLauncher : public Launcher {
-public:
-    QCoro::Task<bool> openUrl(QUrl url) override {
-        opened.append(url);
-        co_return true;
-    }
-    QList<QUrl> opened;
-};
-
-template <class T> T* shown(QWidget* root, const QString& name) {
-    for (T* child : root->findChildren<T*>(name)) {
-        if (child->isVisibleTo(root)) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-class IosGatePageTest : public KitFixture {
+class IosGatePageTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
-        m_launcher = std::make_shared<RecordingLauncher>();
-        auto launcher = m_launcher;
-        m_container.overrideProvider(launcherProvider, [launcher](StateContainer&) {
-            return std::make_unique<LauncherHolder>(launcher);
-        });
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        m_launcher = installRecordingLauncher(m_container);
+        makeRouterAndView(m_container);
         m_router->go(QStringLiteral("/"));
     }
 
@@ -60,8 +39,6 @@ protected:
     }
 
     std::shared_ptr<RecordingLauncher> m_launcher;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace

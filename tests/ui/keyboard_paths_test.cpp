@@ -84,7 +84,7 @@ protected:
         m_view->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
         settleEvents();
-        return current();
+        return currentPage();
     }
 
     // Presses a key on whatever has the keyboard focus (an open menu, else the focus widget,
@@ -233,9 +233,9 @@ TEST_F(KeyboardPathsTest, ACheckBoxRowIsOneTabStopThatSpaceAndEnterTick) {
     }
     EXPECT_EQ(rowKeys, fieldKeys);
 
-    CalculatorScreen* screen = current()->findChild<CalculatorScreen*>();
+    CalculatorScreen* screen = currentPage()->findChild<CalculatorScreen*>();
     if (!screen) {
-        screen = qobject_cast<CalculatorScreen*>(current());
+        screen = qobject_cast<CalculatorScreen*>(currentPage());
     }
     ASSERT_NE(screen, nullptr);
     QWidget* row = tabTo([](QWidget* w) { return !w->property("fieldKey").isNull(); });
@@ -287,8 +287,8 @@ TEST_F(KeyboardPathsTest, EnterAndSpaceOpenAndTheBackKeysReturn) {
             [&] { press(Qt::Key_Escape); },
             [&] { press(Qt::Key_Left, Qt::AltModifier); },
             [&] {
-                QWidget* under = current()->childAt(current()->width() / 2, 5);
-                QTest::mouseClick(under ? under : current(), Qt::BackButton);
+                QWidget* under = currentPage()->childAt(currentPage()->width() / 2, 5);
+                QTest::mouseClick(under ? under : currentPage(), Qt::BackButton);
                 settleEvents();
             },
         };
@@ -373,7 +373,7 @@ TEST_F(KeyboardPathsTest, TheKeyboardFavouritesAndUnfavouritesATile) {
     };
     auto& favorites = m_container.get(favoritesProvider);
     const auto shownFavourites = [this] {
-        auto* section = current()->findChild<FavoritesSection*>();
+        auto* section = currentPage()->findChild<FavoritesSection*>();
         return section && section->isVisible() ? section->shownIds() : QStringList{};
     };
     const auto menu = [] {
@@ -459,7 +459,7 @@ TEST_F(KeyboardPathsTest, UnfavouritingInsideTheFavouritesSectionKeepsAFocus) {
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(focused->isVisible());
-    EXPECT_EQ(current()->findChild<FavoritesSection*>()->isVisible(), false);
+    EXPECT_EQ(currentPage()->findChild<FavoritesSection*>()->isVisible(), false);
 }
 
 // On the first page, where nothing is open to go back to, the back keys leave it alone; the

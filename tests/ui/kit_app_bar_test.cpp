@@ -7,6 +7,7 @@
 #include "ui/widgets/lang_selector.h"
 
 #include "kit_fixture.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
@@ -16,12 +17,11 @@
 
 namespace {
 
-class KitAppBarTest : public KitFixture {
+class KitAppBarTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
     }
 
     // A bar in a page of the given width, shown and laid out.
@@ -42,8 +42,6 @@ protected:
         return host;
     }
 
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
     int m_backRequests = 0;
 };
 

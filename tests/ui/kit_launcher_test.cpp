@@ -5,35 +5,17 @@
 #include "ui/widgets/floating_notice.h"
 
 #include "kit_fixture.h"
+#include "support/recording_launcher.h"
 
 #include <QUrlQuery>
 
 namespace {
 
-// Stands in for the operating system's opener: records the addresses and answers as told.
-class RecordingLauncher : public Launcher {
-public:
-    QCoro::Task<bool> openUrl(QUrl url) override {
-        opened.append(url);
-        if (fail) {
-            throw std::runtime_error("no browser");
-        }
-        co_return answer;
-    }
-    QList<QUrl> opened;
-    bool answer = true;
-    bool fail = false;
-};
-
 class KitLauncherTest : public KitFixture {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
-        m_launcher = std::make_shared<RecordingLauncher>();
-        auto launcher = m_launcher;
-        m_container.overrideProvider(launcherProvider, [launcher](StateContainer&) {
-            return std::make_unique<LauncherHolder>(launcher);
-        });
+        m_launcher = installRecordingLauncher(m_container);
         m_window.resize(600, 400);
         m_window.show();
     }

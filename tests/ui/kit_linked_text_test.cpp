@@ -6,6 +6,7 @@
 #include "ui/widgets/linked_text.h"
 
 #include "kit_fixture.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ QString someDefinedCalculator() {
     return {};
 }
 
-class KitLinkedTextTest : public KitFixture {
+class KitLinkedTextTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
@@ -51,8 +52,7 @@ protected:
             m_opened.append("flowchart " + s.param(QStringLiteral("id")));
             return new QLabel();
         };
-        m_router = makeAppRouter(m_container, table);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container, table);
     }
 
     // A text whose pills lead through the application's router.
@@ -63,8 +63,6 @@ protected:
     }
 
     QStringList m_opened;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace
@@ -297,9 +295,7 @@ TEST_F(KitLinkedTextTest, PillsAreReachedByTabRingedAndOpenedByKeys) {
 
 TEST_F(KitLinkedTextTest, FlowchartCalculatorLinksOpenTheLinkedSummary) {
     const QString calc = someDefinedCalculator();
-    if (calc.isEmpty()) {
-        GTEST_SKIP() << "no calculator is defined yet";
-    }
+    ASSERT_FALSE(calc.isEmpty()) << "the registry defines calculators";
     auto flowchart = linked("[Score](calc:" + calc + ")", true);
     ASSERT_EQ(flowchart->pills().size(), 1);
     flowchart->handleNavigate(flowchart->pills()[0].reference, false);

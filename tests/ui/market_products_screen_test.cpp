@@ -7,10 +7,14 @@
 #include "core/services/content_bundle_parser.h"
 #include "support/generated_catalog.h"
 #include "support/recording_launcher.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
+#include "support/window_input.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/card_list_view.h"
 #include "ui/kit/selectable_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
@@ -140,15 +144,6 @@ ContentCatalogPtr bigCatalog() {
     return catalog;
 }
 
-template <class T> T* shown(QWidget* root, const QString& name) {
-    for (T* child : root->findChildren<T*>(name)) {
-        if (child->isVisibleTo(root)) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 QString shownText(QWidget* root, const QString& name) {
     if (auto* text = shown<TextLabel>(root, name)) {
         return text->text();
@@ -157,7 +152,7 @@ QString shownText(QWidget* root, const QString& name) {
     return selectable ? selectable->text() : QStringLiteral("<none>");
 }
 
-class MarketScreens : public KitFixture {
+class MarketScreens : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
@@ -166,11 +161,7 @@ protected:
             m_catalog = made.get();
             return made;
         });
-        m_launcher = std::make_shared<RecordingLauncher>();
-        auto launcher = m_launcher;
-        m_container.overrideProvider(launcherProvider, [launcher](StateContainer&) {
-            return std::make_unique<LauncherHolder>(launcher);
-        });
+        m_launcher = installRecordingLauncher(m_container);
         m_container.get(contentCatalogProvider);
         ASSERT_TRUE(waitUntil([this] { return !m_catalog->state().loading; }));
         // Made at start, as the application makes it.
@@ -178,8 +169,7 @@ protected:
         setMarket(true);
     }
     void TearDown() override {
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         KitFixture::TearDown();
     }
 
@@ -198,10 +188,7 @@ protected:
     QWidget* open(const QString& location, int width = 1000, bool push = false, int height = 800) {
         settle(m_container.get(languageProvider));
         settle(m_container.get(themeProvider));
-        m_view.reset();
-        m_router.reset();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         if (push) {
             m_router->go(QStringLiteral("/"));
             m_router->push(location);
@@ -256,8 +243,6 @@ protected:
 
     ScriptedCatalog* m_catalog = nullptr;
     std::shared_ptr<RecordingLauncher> m_launcher;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 const QStringList allRows = {"[#]",       "Аспирин",      "[4]",    "4-Way",          "[A]",
@@ -481,23 +466,105 @@ TEST_F(MarketScreens, WhileAStartStillAddsTheCatalogueThePagesWaitInsteadOfSayin
 TEST_F(MarketScreens, CardsOpenTheirProductByClickAndKeyboard) {
     publish(smallCatalog());
     open(QStringLiteral("/market-products"), 1000, true);
-    MarketProductsListView* view = list()->listView();
-    const int parolRow = int(rows().indexOf(QStringLiteral("Parol 500 mg"))); // no header block
-    const QRect rect = view->visualRect(view->model()->index(parolRow + 1, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    CardListView* view = list()->listView();
+    const auto rectOf = [&view](const QString& brand, const QStringList& shownRows) {
+        const int row = int(shownRows.indexOf(brand)) + 1; // after the header block
+        return view->visualRect(view->model()->index(row, 0));
+    };
+    const QStringList before = rows();
+    // A press on one card released over another opens neither; a heading opens nothing.
+    pressAndReleaseThroughWindow(view->viewport(),
+                                 rectOf(QStringLiteral("Calpol"), before).center(),
+                                 rectOf(QStringLiteral("Parol 500 mg"), before).center());
+    clickThroughWindow(view->viewport(), rectOf(QStringLiteral("[P]"), before).center());
+    EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/market-products"));
+    clickThroughWindow(view->viewport(), rectOf(QStringLiteral("Parol 500 mg"), before).center());
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/market-products/mp_parol"));
 
     // Tab lands on the first card, the arrows step over headings, Enter opens.
     open(QStringLiteral("/market-products"), 1000, true);
     view = list()->listView();
     view->setFocus(Qt::TabFocusReason);
-    const QString first = view->marketModel()->entryAt(view->currentIndex().row())->product().id();
-    EXPECT_EQ(first, QStringLiteral("mp_aspirin"));
+    EXPECT_EQ(market_products_list::productIdAt(view->currentIndex()),
+              QStringLiteral("mp_aspirin"));
     QTest::keyClick(view, Qt::Key_Down);
-    EXPECT_EQ(view->marketModel()->entryAt(view->currentIndex().row())->product().id(),
-              QStringLiteral("mp_4way"));
+    EXPECT_EQ(market_products_list::productIdAt(view->currentIndex()), QStringLiteral("mp_4way"));
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(market_products_list::productIdAt(view->currentIndex()),
+              QStringLiteral("mp_aspirin"));
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(market_products_list::productIdAt(view->currentIndex()), QStringLiteral("mp_ghost"));
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/market-products/mp_4way"));
+}
+
+TEST_F(MarketScreens, TabIntoAScrolledListLandsOnACardInViewAndKeepsThePlace) {
+    publish(bigCatalog());
+    open(QStringLiteral("/market-products"), 1000, true);
+    CardListView* view = list()->listView();
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([bar] { return bar->maximum() > 20000; }));
+    bar->setValue(20000);
+    QCoreApplication::processEvents();
+    view->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QModelIndex current = view->currentIndex();
+    ASSERT_FALSE(market_products_list::productIdAt(current).isEmpty());
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(current)));
+    EXPECT_EQ(bar->value(), 20000) << "the list stays where the user left it";
+
+    // Down and Page Down move from there, never back to the top.
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_GT(view->currentIndex().row(), current.row());
+    const int beforePage = view->currentIndex().row();
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_GT(view->currentIndex().row(), beforePage + 3);
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(view->currentIndex())));
+}
+
+TEST_F(MarketScreens, FirstScreenOf30000ProductsLaysOutOneBatch) {
+    // The delegate counts the rows measured before the list has been painted once: laid out all
+    // at once, that would be every one of the 30,000, and the first paint would wait for them.
+    class CountingDelegate : public MarketProductsDelegate {
+    public:
+        using MarketProductsDelegate::MarketProductsDelegate;
+        QSize sizeHint(const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const override {
+            if (!painted) {
+                ++measured;
+            }
+            return MarketProductsDelegate::sizeHint(option, index);
+        }
+        void paint(QPainter* painter, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) const override {
+            painted = true;
+            MarketProductsDelegate::paint(painter, option, index);
+        }
+        mutable int measured = 0;
+        mutable bool painted = false;
+    };
+    publish(bigCatalog());
+    MarketProductsModel model;
+    model.setTexts(QStringLiteral("Ticari isimler"), QStringLiteral("ürün"));
+    model.setIndex(m_container.get(marketProductIndexProvider).value());
+    ASSERT_GT(model.rowCount(), 30000);
+    std::unique_ptr<CardListView> view(
+        market_products_list::makeView(&model, [] { return new QWidget; }));
+    auto* counting = new CountingDelegate(view.get());
+    view->setItemDelegate(counting);
+    view->resize(1000, 800);
+    view->show();
+    // What the first paint needs, asked for before the later batches have had a turn: the
+    // rows at the top are placed, the last one not yet.
+    EXPECT_TRUE(view->rowRect(1).isValid());
+    EXPECT_FALSE(view->rowRect(model.rowCount() - 1).isValid());
+    EXPECT_LT(counting->measured, 3000) << "rows measured for the first screen";
+    // The later batches follow; the paint shows only the rows in view.
+    ASSERT_TRUE(waitUntil([counting] { return counting->painted; }));
+    EXPECT_GT(view->lastPaintedRows(), 0);
+    EXPECT_LT(view->lastPaintedRows(), 20) << "only the rows in view are painted";
 }
 
 TEST_F(MarketScreens, KeyboardReachesSearchChipsAndCardsAndEscapeGoesBack) {
@@ -584,12 +651,13 @@ TEST_F(MarketScreens, MonographTooltipReadsMonografiVarInEveryLanguage) {
     for (const QString& lang : {QStringLiteral("en"), QStringLiteral("de")}) {
         setLang(lang);
         open(QStringLiteral("/market-products"));
-        MarketProductsListView* view = list()->listView();
-        EXPECT_EQ(view->marketDelegate()->monographTip(), QStringLiteral("Monografi var"));
+        CardListView* view = list()->listView();
+        MarketProductsDelegate* delegate = list()->listDelegate();
+        ASSERT_NE(delegate, nullptr);
+        EXPECT_EQ(delegate->monographTip(), QStringLiteral("Monografi var"));
         const int row = int(rows().indexOf(QStringLiteral("Parol 500 mg"))) + 1;
         const QModelIndex index = view->model()->index(row, 0);
-        const QRect icon =
-            view->marketDelegate()->monographIconRect(view->visualRect(index), index);
+        const QRect icon = delegate->monographIconRect(view->visualRect(index), index);
         ASSERT_FALSE(icon.isEmpty());
         QHelpEvent help(QEvent::ToolTip, icon.center(),
                         view->viewport()->mapToGlobal(icon.center()));
@@ -599,9 +667,7 @@ TEST_F(MarketScreens, MonographTooltipReadsMonografiVarInEveryLanguage) {
         // A product without a linked drug has no icon.
         const int bare = int(rows().indexOf(QStringLiteral("4-Way"))) + 1;
         const QModelIndex bareIndex = view->model()->index(bare, 0);
-        EXPECT_TRUE(view->marketDelegate()
-                        ->monographIconRect(view->visualRect(bareIndex), bareIndex)
-                        .isEmpty());
+        EXPECT_TRUE(delegate->monographIconRect(view->visualRect(bareIndex), bareIndex).isEmpty());
     }
 }
 

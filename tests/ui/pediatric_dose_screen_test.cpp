@@ -5,7 +5,10 @@
 #include "ui/screens/pediatric_liquid_dose_screen.h"
 
 #include "kit_fixture.h"
+#include "support/recording_launcher.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 #include "support/wheel.h"
 
 #include <QAbstractButton>
@@ -21,33 +24,18 @@
 
 namespace {
 
-// Stands in for the operating system's opener and records what it was asked to open.
-class RecordingLauncher : public Launcher {
-public:
-    QCoro::Task<bool> openUrl(QUrl url) override {
-        opened.append(url);
-        co_return true;
-    }
-    QList<QUrl> opened;
-};
-
 std::string str(const QString& text) {
     return text.toStdString();
 }
 
-class PediatricDoseScreenTest : public KitFixture {
+class PediatricDoseScreenTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
-        m_launcher = std::make_shared<RecordingLauncher>();
-        auto launcher = m_launcher;
-        m_container.overrideProvider(launcherProvider, [launcher](StateContainer&) {
-            return std::make_unique<LauncherHolder>(launcher);
-        });
+        m_launcher = installRecordingLauncher(m_container);
     }
     void TearDown() override {
-        m_view.reset(); // before its router, which would otherwise free it too
-        m_router.reset();
+        freeRouterAndView();
         KitFixture::TearDown();
     }
 
@@ -56,10 +44,7 @@ protected:
         setLang(lang);
         settle(m_container.get(languageProvider));
         settle(m_container.get(themeProvider));
-        m_view.reset();
-        m_router.reset();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         m_router->go(QStringLiteral("/calc/ped_dose"));
         m_view->resize(width, height);
         m_view->show();
@@ -69,12 +54,7 @@ protected:
 
     // The widget of that name that is on screen now (replaced ones are hidden until they go).
     template <class T = QWidget> T* shown(const QString& name) const {
-        for (T* child : m_view->findChildren<T*>(name)) {
-            if (child->isVisibleTo(m_view.get())) {
-                return child;
-            }
-        }
-        return nullptr;
+        return ::shown<T>(m_view.get(), name);
     }
     bool isShown(const QString& name) const { return shown(name) != nullptr; }
     QString textOf(const QString& name) const {
@@ -167,8 +147,6 @@ protected:
     }
 
     std::shared_ptr<RecordingLauncher> m_launcher;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "../core/content_test_support.h"
 #include "assistants_fixture.h"
 #include "kit_fixture.h"
+#include "support/recording_launcher.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
 #include "support/wheel.h"
 
@@ -30,16 +32,6 @@ namespace {
 
 using assistants_fixture::FixedCatalogNotifier;
 using content_test::Json;
-
-// Stands in for the operating system's opener: records the addresses.
-class RecordingLauncher : public Launcher {
-public:
-    QCoro::Task<bool> openUrl(QUrl url) override {
-        opened.append(url);
-        co_return true;
-    }
-    QList<QUrl> opened;
-};
 
 // The built-in calculators and a little downloaded content: two drugs, a flowchart, a checklist
 // and a wizard of the same category, the wizard without an address.
@@ -79,19 +71,14 @@ ContentCatalogPtr fixtureCatalog() {
         ContentCatalog::bundled().mergeBundle(ContentBundleParser::parseMap(bundle, false)));
 }
 
-class ReferencesScreenTest : public KitFixture {
+class ReferencesScreenTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
-        m_launcher = std::make_shared<RecordingLauncher>();
-        auto launcher = m_launcher;
-        m_container.overrideProvider(launcherProvider, [launcher](StateContainer&) {
-            return std::make_unique<LauncherHolder>(launcher);
-        });
+        m_launcher = installRecordingLauncher(m_container);
     }
     void TearDown() override {
-        m_view.reset(); // before its router
-        m_router.reset();
+        freeRouterAndView();
         i18n::setRemoteLocalizationOverlay(TextNode::emptyTable());
         KitFixture::TearDown();
     }
@@ -110,9 +97,7 @@ protected:
         settle(m_container.get(languageProvider));
         settle(m_container.get(themeProvider));
         settle(m_container.get(contentCatalogProvider));
-        m_view.reset(); // before its router, which would otherwise free it too
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         m_router->go(QStringLiteral("/settings"));
         m_router->push(QStringLiteral("/references"));
         m_view->resize(width, height);
@@ -186,8 +171,6 @@ protected:
     }
 
     std::shared_ptr<RecordingLauncher> m_launcher;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace

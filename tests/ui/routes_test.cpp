@@ -7,6 +7,7 @@
 #include "ui/widgets/cor_bottom_nav.h"
 
 #include "kit_fixture.h"
+#include "support/router_view.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -65,19 +66,16 @@ QList<RouteRow> allTestScreens() {
     return table;
 }
 
-class RoutesTest : public KitFixture {
+class RoutesTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
-        m_router = makeAppRouter(m_container, allTestScreens());
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container, allTestScreens());
     }
-
-    QWidget* page() const { return static_cast<QStackedWidget*>(m_view.get())->currentWidget(); }
 
     // What the current page shows: the stand-in's text, "home" or "not found".
     QString shown() const {
-        QWidget* p = page();
+        QWidget* p = currentPage();
         if (qobject_cast<NotFoundScreen*>(p)) {
             return QStringLiteral("not found");
         }
@@ -101,9 +99,6 @@ protected:
         }
         return label ? label->text() : QStringLiteral("?");
     }
-
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace

@@ -19,7 +19,9 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/floating_notice.h"
 
+#include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,18 +43,6 @@ QCoro::Task<std::optional<Json>> countedFetch(remote_config_http::FetchJson fetc
     std::optional<Json> value = co_await fetch(std::move(url), timeout);
     --*running;
     co_return value;
-}
-
-template <class T> T* shown(QWidget* root, const QString& name) {
-    if (root == nullptr) {
-        return nullptr;
-    }
-    for (T* child : root->findChildren<T*>(name)) {
-        if (child->isVisibleTo(root)) {
-            return child;
-        }
-    }
-    return nullptr;
 }
 
 QString text(QWidget* root, const char* name) {
@@ -88,7 +78,7 @@ bool focusShows(QWidget* widget) {
 }
 
 // One start of the application over a world: its preference file, back end and clock.
-class ContentCardsTest : public ::testing::Test {
+class ContentCardsTest : public ::testing::Test, public RouterAndView {
 protected:
     ContentCardsTest() {
         // No request of these tests stalls, and the event loop that builds the screens also
@@ -134,17 +124,13 @@ protected:
     }
     void TearDown() override {
         w.folder.clock()->stopHolding();
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         AppTheme::applyToApplication(false);
         i18n::setRemoteLocalizationOverlay(nullptr);
     }
     // A new window showing the settings screen, as the router shows it.
     QWidget* open(int width = 420, int height = 1400) {
-        m_view.reset();
-        m_router.reset();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         m_router->go(routes::settings());
         m_view->resize(width, height);
         m_view->show();
@@ -187,8 +173,6 @@ protected:
     World w;
     std::shared_ptr<int> m_fetchesRunning = std::make_shared<int>(0);
     StateContainer m_container;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace

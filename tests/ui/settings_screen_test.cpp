@@ -7,7 +7,9 @@
 
 #include "kit_fixture.h"
 #include "support/layout_checks.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>
@@ -20,15 +22,6 @@ namespace {
 
 // The child of that name that is on screen now (views replaced by a rebuild are hidden until
 // they go).
-template <class T> T* shown(QWidget* root, const QString& name) {
-    for (T* child : root->findChildren<T*>(name)) {
-        if (child->isVisibleTo(root)) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 QString shownText(QWidget* root, const QString& name) {
     if (auto* text = shown<TextLabel>(root, name)) {
         return text->text();
@@ -37,7 +30,7 @@ QString shownText(QWidget* root, const QString& name) {
     return label ? label->text() : QStringLiteral("<none>");
 }
 
-class SettingsScreenTest : public KitFixture {
+class SettingsScreenTest : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
         KitFixture::SetUp();
@@ -63,10 +56,7 @@ protected:
     QWidget* open(int width = 400, bool push = false, int height = 900) {
         settle(m_container.get(languageProvider));
         settle(m_container.get(themeProvider));
-        m_view.reset(); // before its router, which would otherwise free it too
-        m_router.reset();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         if (push) {
             m_router->go(QStringLiteral("/"));
             m_router->push(QStringLiteral("/settings"));
@@ -78,9 +68,6 @@ protected:
         QCoreApplication::processEvents();
         return m_view.get();
     }
-
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace
@@ -205,8 +192,7 @@ TEST_F(SettingsScreenTest, BackArrowGoesBackOrHomeWhenThereIsNothingToGoBackTo) 
             QCoreApplication::processEvents();
             EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/"));
             EXPECT_EQ(m_router->depth(), 1);
-            m_view.reset();
-            m_router.reset();
+            freeRouterAndView();
         }
     }
 }
@@ -288,8 +274,7 @@ TEST_F(SettingsScreenTest, Screenshots) {
                                      .arg(width)
                                      .arg(lang),
                                  dark);
-                m_view.reset();
-                m_router.reset();
+                freeRouterAndView();
             }
         }
         // The whole list with its footer, in the narrowest window.

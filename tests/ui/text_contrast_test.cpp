@@ -57,7 +57,7 @@ protected:
         m_view->resize(width, 1400);
         m_view->show();
         settleEvents();
-        return current();
+        return currentPage();
     }
     // Types the values into the calculator's number fields (by key) and waits for the result.
     void enter(const QList<std::pair<QString, QString>>& values) {

@@ -11,6 +11,7 @@
 #include "ui/widgets/rule_banner.h"
 
 #include "kit_fixture.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
@@ -85,20 +86,18 @@ int pixelsNear(const QImage& image, const QColor& colour, int tolerance) {
     return count;
 }
 
-class TilesTest : public KitFixture {
+class TilesTest : public KitFixture, public RouterAndView {
 protected:
     // The router starts with the first home tile, so a test can replace the favourites first.
     Router& router() {
         if (!m_router) {
-            m_router = makeAppRouter(m_container);
-            m_view.reset(m_router->view());
+            makeRouterAndView(m_container);
             m_router->go(QStringLiteral("/settings"));
         }
         return *m_router;
     }
     void TearDown() override {
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         KitFixture::TearDown();
     }
 
@@ -109,9 +108,6 @@ protected:
     }
     // How many calculators the router opened since the start.
     int opened() { return int(router().depth()) - 1; }
-
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 
     // A window in the theme's page colour holding the widget.
     std::unique_ptr<QWidget> host(QWidget* child, QSize size, bool dark = false) {

@@ -7,7 +7,9 @@
 #include "ui/screens/unit_converter_screen.h"
 
 #include "kit_fixture.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>
@@ -21,15 +23,6 @@
 
 namespace {
 
-template <class T> T* shown(QWidget* root, const QString& name) {
-    for (T* child : root->findChildren<T*>(name)) {
-        if (child->isVisibleTo(root)) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 void click(QWidget* widget) {
     ASSERT_NE(widget, nullptr);
     QTest::mouseClick(widget, Qt::LeftButton, {},
@@ -37,15 +30,12 @@ void click(QWidget* widget) {
     QCoreApplication::processEvents();
 }
 
-class UnitConverterScreenTest : public KitFixture {
+class UnitConverterScreenTest : public KitFixture, public RouterAndView {
 protected:
     QWidget* open(int width = 400, int height = 900) {
         settle(m_container.get(languageProvider));
         settle(m_container.get(themeProvider));
-        m_view.reset();
-        m_router.reset();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
         m_router->go(QStringLiteral("/"));
         m_router->push(QStringLiteral("/unit-converter"));
         m_view->resize(width, height);
@@ -110,9 +100,6 @@ protected:
     bool showsEmptyView() const {
         return shown<QWidget>(m_view.get(), QStringLiteral("emptyState")) != nullptr;
     }
-
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
 };
 
 struct ConversionCase {

@@ -22,6 +22,7 @@
 
 #include "drug_catalog_fixture.h"
 #include "support/layout_checks.h"
+#include "support/router_view.h"
 #include "support/screenshot.h"
 #include "whole_words.h"
 
@@ -59,17 +60,15 @@ enum class Place {
     siteFooter,
 };
 
-class WholeWordsTest : public DrugScreensFixture {
+class WholeWordsTest : public DrugScreensFixture, public RouterAndView {
 protected:
     void SetUp() override {
         DrugScreensFixture::SetUp();
-        m_router = makeAppRouter(m_container);
-        m_view.reset(m_router->view());
+        makeRouterAndView(m_container);
     }
     void TearDown() override {
         m_owned.clear();
-        m_view.reset();
-        m_router.reset();
+        freeRouterAndView();
         m_failing.reset();
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog*>(widget)) {
@@ -240,8 +239,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_view;
     std::unique_ptr<StateContainer> m_failing;
     std::vector<std::unique_ptr<QWidget>> m_owned;
 };

@@ -14,6 +14,9 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +29,18 @@ constexpr int linkMark = 28;
 constexpr int detailLines = 3;
 // Room kept above and below a card the page scrolls into view.
 constexpr int rowGapMargin = 16;
+// An entering row slides up by this share of its height.
+constexpr double entranceSlide = 0.08;
+constexpr int framePeriodMs = 16;
+
+double easeOut(double t) {
+    return 1 - (1 - t) * (1 - t);
+}
+
+double easeOutCubic(double t) {
+    const double u = 1 - t;
+    return 1 - u * u * u;
+}
 
 Kind kindOf(const QModelIndex& index) {
     return Kind(index.data(card_list::kindRole).toInt());
@@ -119,6 +134,27 @@ CardGeometry cardGeometry(const QStyleOptionViewItem& option, const QModelIndex&
 
 } // namespace
 
+bool card_list::applyMotion(QPainter& painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index, const QRectF& box) {
+    const auto* view = qobject_cast<const CardListView*>(option.widget);
+    if (!view) {
+        return true;
+    }
+    const RowMotion motion = view->rowMotion(index, box);
+    if (motion.opacity <= 0.0) {
+        return false;
+    }
+    painter.setOpacity(painter.opacity() * motion.opacity);
+    painter.translate(0, motion.offset);
+    if (motion.scale != 1.0) {
+        const QPointF centre = box.center();
+        painter.translate(centre);
+        painter.scale(motion.scale, motion.scale);
+        painter.translate(-centre);
+    }
+    return true;
+}
+
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
     const AppTheme& theme = themeOf(option);
@@ -141,6 +177,10 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
 
     const CardGeometry g = cardGeometry(option, index);
+    if (!card_list::applyMotion(*painter, option, index, g.box)) {
+        painter->restore();
+        return;
+    }
     paintCard(*painter, g.box, CardLook::surface(theme).withRadius(14));
     const QColor accent = index.data(card_list::accentRole).value<QColor>();
     QPainterPath tile;
@@ -279,10 +319,70 @@ CardListView::CardListView(QWidget* parent) : QListView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     verticalScrollBar()->setSingleStep(24);
+    m_clock.start();
+    m_frame.setSingleShot(true);
+    m_frame.setInterval(framePeriodMs);
+    connect(&m_frame, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+}
+
+void CardListView::setRowEntrance(int durationMs, std::function<int(int)> delayMs) {
+    m_entranceMs = std::max(0, durationMs);
+    m_entranceDelay = std::move(delayMs);
+    m_entranceStart.clear();
+}
+
+double CardListView::entranceProgress(int row) const {
+    const auto it = m_entranceStart.constFind(row);
+    if (m_entranceMs <= 0 || it == m_entranceStart.constEnd()) {
+        return 1.0;
+    }
+    return std::clamp(double(m_clock.elapsed() - it.value()) / m_entranceMs, 0.0, 1.0);
+}
+
+void CardListView::setPressScale(double scale, int inMs, int outMs) {
+    m_pressedScale = scale;
+    m_pressInMs = inMs;
+    m_pressOutMs = outMs;
+    if (!m_press) {
+        m_press = new QVariantAnimation(this);
+        m_press->setEasingCurve(QEasingCurve::InOutCubic);
+        connect(m_press, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_pressScale = value.toDouble();
+            viewport()->update();
+        });
+    }
+}
+
+card_list::RowMotion CardListView::rowMotion(const QModelIndex& index, const QRectF& box) const {
+    card_list::RowMotion motion;
+    if (!index.isValid()) {
+        return motion;
+    }
+    if (m_entranceMs > 0) {
+        const double t = entranceProgress(index.row());
+        motion.opacity = easeOut(t);
+        motion.offset = (1 - easeOutCubic(t)) * entranceSlide * box.height();
+    }
+    if (index.row() == m_scaledRow && m_pressScale < 1.0) {
+        motion.scale = m_pressScale;
+    }
+    return motion;
+}
+
+void CardListView::pressTo(double scale, int ms) {
+    if (!m_press) {
+        return;
+    }
+    m_press->stop();
+    m_press->setDuration(ms);
+    m_press->setStartValue(m_pressScale);
+    m_press->setEndValue(scale);
+    m_press->start();
 }
 
 void CardListView::setModel(QAbstractItemModel* model) {
@@ -403,21 +503,38 @@ void CardListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 }
 
 void CardListView::paintEvent(QPaintEvent* event) {
-    // The rows the paint reaches, as QListView picks them.
+    // The rows the paint reaches, as QListView picks them: from the row at the top of the area
+    // down, so a paint costs the rows it shows however long the list is.
     int painted = 0;
-    if (model()) {
+    bool entering = false;
+    if (model() && model()->rowCount() > 0) {
         const QRect area = event->rect();
-        for (int row = 0; row < model()->rowCount(); ++row) {
+        const QModelIndex top = indexAt(QPoint(area.center().x(), area.top()));
+        const qint64 now = m_clock.elapsed();
+        for (int row = top.isValid() ? top.row() : 0; row < model()->rowCount(); ++row) {
             const QRect r = visualRect(model()->index(row, 0));
-            if (r.bottom() >= area.top() && r.top() <= area.bottom()) {
-                ++painted;
-            } else if (r.top() > area.bottom()) {
-                break;
+            if (!r.isValid() || r.top() > area.bottom()) {
+                break; // below the area, or not laid out yet
+            }
+            if (r.bottom() < area.top()) {
+                continue;
+            }
+            ++painted;
+            if (m_entranceMs > 0) {
+                auto it = m_entranceStart.constFind(row);
+                if (it == m_entranceStart.constEnd()) {
+                    it = m_entranceStart.insert(row,
+                                                now + (m_entranceDelay ? m_entranceDelay(row) : 0));
+                }
+                entering = entering || now < it.value() + m_entranceMs;
             }
         }
     }
     m_lastPainted = painted;
     QListView::paintEvent(event);
+    if (entering && !m_frame.isActive()) {
+        m_frame.start();
+    }
 }
 
 void CardListView::mouseMoveEvent(QMouseEvent* event) {
@@ -451,9 +568,16 @@ void CardListView::keyPressEvent(QKeyEvent* event) {
 
 void CardListView::mousePressEvent(QMouseEvent* event) {
     // A press on a header, an inert card or between cards moves neither cursor nor focus.
-    if (!isCard(indexAt(event->position().toPoint()))) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!isCard(index)) {
+        m_pressed = QPersistentModelIndex();
         event->accept();
         return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = index;
+        m_scaledRow = index.row();
+        pressTo(m_pressedScale, m_pressInMs);
     }
     QListView::mousePressEvent(event);
 }
@@ -461,8 +585,14 @@ void CardListView::mousePressEvent(QMouseEvent* event) {
 void CardListView::mouseReleaseEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     const bool plainClick = event->button() == Qt::LeftButton;
+    // A release over the pressed card opens it; elsewhere the card only springs back.
+    const bool onPressed = plainClick && m_pressed.isValid() && index == m_pressed;
+    if (plainClick) {
+        m_pressed = QPersistentModelIndex();
+        pressTo(1.0, m_pressOutMs);
+    }
     QListView::mouseReleaseEvent(event);
-    if (plainClick && isCard(index)) {
+    if (onPressed && isCard(index)) {
         setCurrentIndex(index);
         activate(index);
     }
@@ -482,21 +612,73 @@ void CardListView::changeEvent(QEvent* event) {
     QListView::changeEvent(event);
 }
 
+QModelIndex CardListView::firstCardInView() const {
+    if (!model()) {
+        return {};
+    }
+    const QRect seen = viewport()->visibleRegion().boundingRect();
+    const QModelIndex top =
+        seen.isEmpty() ? QModelIndex() : indexAt(QPoint(seen.center().x(), seen.top()));
+    const int rows = model()->rowCount();
+    // The first card wholly below the top of what is seen, so that taking it scrolls nothing;
+    // a card cut at the top when nothing else shows.
+    QModelIndex cut;
+    for (int row = top.isValid() ? top.row() : 0; row < rows; ++row) {
+        const QModelIndex index = model()->index(row, 0);
+        const QRect rect = visualRect(index);
+        if (!seen.isEmpty() && rect.isValid() && rect.top() > seen.bottom()) {
+            break;
+        }
+        if (!isCard(index)) {
+            continue;
+        }
+        if (seen.isEmpty() || rect.top() >= seen.top()) {
+            return index;
+        }
+        if (!cut.isValid()) {
+            cut = index;
+        }
+    }
+    if (cut.isValid()) {
+        return cut;
+    }
+    for (int row = 0; row < rows; ++row) {
+        if (isCard(model()->index(row, 0))) {
+            return model()->index(row, 0);
+        }
+    }
+    return {};
+}
+
 void CardListView::focusInEvent(QFocusEvent* event) {
-    if (!isCard(currentIndex()) && model()) {
-        for (int row = 0; row < model()->rowCount(); ++row) {
-            const QModelIndex index = model()->index(row, 0);
-            if (isCard(index)) {
-                setCurrentIndex(index);
-                break;
-            }
+    if (!isCard(currentIndex())) {
+        const QModelIndex first = firstCardInView();
+        if (first.isValid()) {
+            setCurrentIndex(first);
         }
     }
     QListView::focusInEvent(event);
 }
 
+QModelIndex CardListView::pageStep(bool down) const {
+    // A fitted view is as tall as its rows: a page is what the page's scroll area shows.
+    const QScrollArea* page = pageScrollOf(this);
+    const int step = page ? page->viewport()->height() : viewport()->height();
+    const QRect current = visualRect(currentIndex());
+    const int from = current.isValid() ? current.center().y() : 0;
+    const int y =
+        std::clamp(from + (down ? step : -step), 0, std::max(0, viewport()->height() - 1));
+    const QModelIndex target = indexAt(QPoint(viewport()->width() / 2, y));
+    if (target.isValid()) {
+        return target;
+    }
+    return model()->index(down ? model()->rowCount() - 1 : 0, 0);
+}
+
 QModelIndex CardListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-    QModelIndex next = QListView::moveCursor(action, modifiers);
+    QModelIndex next = m_fitsRows && model() && (action == MovePageUp || action == MovePageDown)
+                           ? pageStep(action == MovePageDown)
+                           : QListView::moveCursor(action, modifiers);
     if (!model() || isCard(next)) {
         return next;
     }

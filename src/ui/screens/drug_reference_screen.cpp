@@ -5,6 +5,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/card_list_view.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/text_label.h"
@@ -17,9 +18,10 @@
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/cor_search_bar.h"
+#include "ui/widgets/drug_card_delegate.h"
 #include "ui/widgets/drug_filter_panel.h"
 #include "ui/widgets/drug_list_model.h"
-#include "ui/widgets/drug_rows_view.h"
+
 #include "ui/widgets/site_footer.h"
 
 #include <QHBoxLayout>
@@ -315,23 +317,17 @@ QWidget* DrugReferenceScreen::buildList(const QString& lang) {
     column->addWidget(card);
     column->addSpacing(12);
 
-    QPointer<DrugReferenceScreen> self(this);
-    auto* rows = new DrugRowsView(
-        theme, *m_model,
-        [self](int row) {
-            if (!self) {
-                return;
-            }
-            const QString route = self->m_model->card(row).route;
-            if (!route.isEmpty()) {
-                self->router().push(route);
-            }
-        },
-        content);
-    rows->setScrollArea(scroll);
+    CardListView* rows = drug_list::makeView(m_model, content);
+    connect(rows, &CardListView::rowActivated, this, [this](const QModelIndex& index) {
+        const QString route = m_model->card(index.row()).route;
+        if (!route.isEmpty()) {
+            router().push(route);
+        }
+    });
     m_rows = rows;
     column->addWidget(rows);
-    column->addSpacing(24);
+    // The last card's row keeps its gap below it.
+    column->addSpacing(24 - DrugCardDelegate::rowGap);
     column->addWidget(makeFooter());
     column->addStretch(1);
     scroll->setWidget(new PageMaxWidth(content));
@@ -397,7 +393,6 @@ void DrugReferenceScreen::refreshList() {
     }
     const QList<qsizetype>& shown = m_state.filtered();
     m_model->setRows(m_state.drugs(), shown, m_lang);
-    m_rows->rowsChanged();
     if (m_badge) {
         m_badge->setText(QString::number(m_state.drugs().size()));
     }

@@ -2,6 +2,7 @@
 
 #include "core/services/drug_list_view.h"
 
+#include "ui/kit/card_list_view.h"
 #include "ui/kit/text_label.h"
 #include "ui/screens/screen_scaffold.h"
 
@@ -12,7 +13,6 @@
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/drug_filter_panel.h"
-#include "ui/widgets/drug_rows_view.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -42,7 +42,7 @@ public:
     QStringList chipLabels() const;
     int selectedChip() const;
     DrugFilterPanel* filterPanel() const { return m_panel; }
-    DrugRowsView* rowsView() const { return m_rows; }
+    CardListView* rowsView() const { return m_rows; }
     const DrugListModel& model() const { return *m_model; }
     // The empty text, empty while the list shows drugs.
     QString emptyText() const;
@@ -80,7 +80,7 @@ private:
     QPointer<DrugFilterPanel> m_panel;
     QPointer<QStackedWidget> m_stack;
     QPointer<QScrollArea> m_listScroll;
-    QPointer<DrugRowsView> m_rows;
+    QPointer<CardListView> m_rows;
     QPointer<TextLabel> m_empty;
     QPointer<QLabel> m_badge;
     QPointer<CorBottomNav> m_nav;

@@ -3,13 +3,13 @@
 #include "core/data/market_product_groups.h"
 #include "core/text/display_text.h"
 #include "ui/kit/card.h"
+#include "ui/kit/card_list_view.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
 #include "ui/screens/market_products_model.h"
 #include "ui/theme/app_theme.h"
 
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -104,8 +104,8 @@ QSize MarketProductsDelegate::sizeHint(const QStyleOptionViewItem& option,
     case MarketProductsModel::RowKind::product:
         return {width, productHeight};
     case MarketProductsModel::RowKind::footer:
-        if (const auto* view = qobject_cast<const MarketProductsListView*>(option.widget)) {
-            if (QWidget* footer = view->footer()) {
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+            if (QWidget* footer = view->indexWidget(index)) {
                 const int footerWidth = marketListColumn(view->viewport()->rect()).width();
                 const int height = footer->hasHeightForWidth() ? footer->heightForWidth(footerWidth)
                                                                : footer->sizeHint().height();
@@ -176,7 +176,7 @@ void MarketProductsDelegate::paint(QPainter* painter, const QStyleOptionViewItem
             painter->fillPath(path, AppTheme::withOpacity(theme.onSurface, 0.04));
         }
         const bool focused =
-            (option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
+            (option.state & QStyle::State_HasFocus) && kit::showsFocusRing(option.widget);
         if (focused) {
             kit::paintFocusRing(*painter, parts.card, look.radius, theme);
         }
@@ -260,88 +260,38 @@ bool MarketProductsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vie
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
-MarketProductsListView::MarketProductsListView(MarketProductsModel* model, FooterFactory footer,
-                                               QWidget* parent)
-    : QListView(parent), m_model(model), m_delegate(new MarketProductsDelegate(this)),
-      m_footerFactory(std::move(footer)) {
-    setObjectName(QStringLiteral("marketProductsList"));
-    setModel(m_model);
-    setItemDelegate(m_delegate);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalScrollBar()->setSingleStep(24);
+CardListView* market_products_list::makeView(MarketProductsModel* model, FooterFactory footer,
+                                             QWidget* parent) {
+    auto* view = new CardListView(parent);
+    view->setObjectName(QStringLiteral("marketProductsList"));
+    view->setItemDelegate(new MarketProductsDelegate(view));
     // Rows are laid out a batch at a time, so the first paint costs the same for 3,000 rows
     // as for 30,000.
-    setLayoutMode(QListView::Batched);
-    setBatchSize(200);
-    // The rows are as wide as the list: a new width lays them out again.
-    setResizeMode(QListView::Adjust);
-    setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    connect(this, &QListView::clicked, this, &MarketProductsListView::activate);
-    connect(m_model, &MarketProductsModel::rowsReplaced, this,
-            &MarketProductsListView::placeFooter);
-    placeFooter();
-}
-
-QWidget* MarketProductsListView::footer() const {
-    const int row = m_model->footerRow();
-    return row < 0 ? nullptr : indexWidget(m_model->index(row));
-}
-
-void MarketProductsListView::placeFooter() {
-    const int row = m_model->footerRow();
-    if (row < 0 || !m_footerFactory) {
-        return;
-    }
-    QWidget* widget = m_footerFactory();
-    widget->setObjectName(QStringLiteral("marketProductsFooter"));
-    setIndexWidget(m_model->index(row), widget);
-    scheduleDelayedItemsLayout();
-}
-
-void MarketProductsListView::focusInEvent(QFocusEvent* event) {
-    QListView::focusInEvent(event);
-    // Tab lands on the first card in view when there is no current one.
-    if (!currentIndex().isValid() || !(m_model->flags(currentIndex()) & Qt::ItemIsEnabled)) {
-        const int first =
-            indexAt(QPoint(marketListColumn(viewport()->rect()).center().x(), 1)).row();
-        for (int row = std::max(first, 0); row < m_model->rowCount(); ++row) {
-            if (m_model->kindAt(row) == MarketProductsModel::RowKind::product) {
-                setCurrentIndex(m_model->index(row));
-                break;
-            }
-        }
-    }
-}
-
-void MarketProductsListView::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (currentIndex().isValid()) {
-            activate(currentIndex());
-            event->accept();
+    view->setLayoutMode(QListView::Batched);
+    view->setBatchSize(200);
+    view->setModel(model);
+    // The footer row holds the page footer, put back after every reset of the model.
+    const auto placeFooter = [view, model, footer = std::move(footer)] {
+        const int row = model->footerRow();
+        if (row < 0 || !footer) {
             return;
         }
-        break;
-    case Qt::Key_Escape:
-        event->ignore(); // the screen goes back
-        return;
-    default:
-        break;
-    }
-    QListView::keyPressEvent(event);
+        QWidget* widget = footer();
+        widget->setObjectName(QStringLiteral("marketProductsFooter"));
+        view->setIndexWidget(model->index(row), widget);
+        view->relayoutRows();
+    };
+    QObject::connect(model, &MarketProductsModel::rowsReplaced, view, placeFooter);
+    placeFooter();
+    return view;
 }
 
-void MarketProductsListView::activate(const QModelIndex& index) {
-    if (const MarketProductEntry* entry = m_model->entryAt(index.row())) {
-        Q_EMIT productActivated(entry->product().id());
-    }
+QString market_products_list::productIdAt(const QModelIndex& index) {
+    const auto* model = qobject_cast<const MarketProductsModel*>(index.model());
+    const MarketProductEntry* entry = model ? model->entryAt(index.row()) : nullptr;
+    return entry ? entry->product().id() : QString();
+}
+
+MarketProductsDelegate* market_products_list::delegateOf(const CardListView* view) {
+    return qobject_cast<MarketProductsDelegate*>(view->itemDelegate());
 }

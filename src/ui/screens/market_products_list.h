@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QListView>
-
 #include <QStyledItemDelegate>
+
 #include <functional>
 
+class CardListView;
 class MarketProductsModel;
 
 // The market list's column: at most 1000 pixels wide and centred from 800 pixels of width, the
@@ -44,33 +44,21 @@ private:
     QString m_monographTip;
 };
 
-// The list itself: Tab reaches it; the arrow keys move between product cards (headings, the
-// header block and the footer are skipped); Enter, Space or a click opens the card's product.
-// The footer row holds the page footer widget, put back after every reset of the model.
-class MarketProductsListView : public QListView {
-    Q_OBJECT
-public:
-    using FooterFactory = std::function<QWidget*()>;
+// The market list: a CardListView over the model, painted by MarketProductsDelegate. Rows are
+// laid out a batch at a time, so the first paint costs the same for 3,000 rows as for 30,000.
+// Tab reaches it; the arrow keys move between product cards (headings, the header block and
+// the footer are skipped); Enter, Space or a click opens the card's product (rowActivated;
+// productIdAt gives the product). The footer row holds the page footer widget, put back after
+// every reset of the model.
+namespace market_products_list {
 
-    MarketProductsListView(MarketProductsModel* model, FooterFactory footer,
-                           QWidget* parent = nullptr);
+using FooterFactory = std::function<QWidget*()>;
 
-    MarketProductsModel* marketModel() const { return m_model; }
-    MarketProductsDelegate* marketDelegate() const { return m_delegate; }
-    QWidget* footer() const;
+CardListView* makeView(MarketProductsModel* model, FooterFactory footer, QWidget* parent = nullptr);
 
-Q_SIGNALS:
-    void productActivated(const QString& productId);
+// The product of an activated row ("" for a row without one).
+QString productIdAt(const QModelIndex& index);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
+MarketProductsDelegate* delegateOf(const CardListView* view);
 
-private:
-    void placeFooter();
-    void activate(const QModelIndex& index);
-
-    MarketProductsModel* m_model;
-    MarketProductsDelegate* m_delegate;
-    FooterFactory m_footerFactory;
-};
+} // namespace market_products_list

@@ -1,6 +1,7 @@
 #include "ui/screens/market_products_model.h"
 
 #include "core/text/display_text.h"
+#include "ui/kit/card_list_view.h"
 
 #include <memory>
 
@@ -105,7 +106,23 @@ int MarketProductsModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant MarketProductsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole) {
+    if (!index.isValid()) {
+        return {};
+    }
+    if (role == card_list::kindRole) {
+        // Only products are cards: the list's keys and clicks pass over the other rows.
+        switch (kindAt(index.row())) {
+        case RowKind::product:
+            return int(card_list::Kind::card);
+        case RowKind::heading:
+            return int(card_list::Kind::subheader);
+        case RowKind::headerBlock:
+        case RowKind::footer:
+            break;
+        }
+        return int(card_list::Kind::header);
+    }
+    if (role != Qt::DisplayRole) {
         return {};
     }
     switch (kindAt(index.row())) {

@@ -5,6 +5,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "ui/kit/card.h"
+#include "ui/kit/card_list_view.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/plain_text.h"
@@ -284,6 +285,10 @@ QWidget* MarketProductsScreen::buildTop() {
     return top;
 }
 
+MarketProductsDelegate* MarketProductsScreen::listDelegate() const {
+    return m_list ? market_products_list::delegateOf(m_list) : nullptr;
+}
+
 void MarketProductsScreen::fill() {
     const QString language = lang();
     const AppTheme& theme = this->theme();
@@ -324,11 +329,15 @@ void MarketProductsScreen::fill() {
         m_model->setTexts(texts.subtitle, i18n::tFallback(QStringLiteral("ui.marketProductCount"),
                                                           QStringLiteral("ürün"), language));
         if (!m_list) {
-            m_list = new MarketProductsListView(m_model, [this] { return makeFooter(); });
-            connect(m_list, &MarketProductsListView::productActivated, this,
-                    [this](const QString& id) { router().push(routes::marketProduct(id)); });
+            m_list = market_products_list::makeView(m_model, [this] { return makeFooter(); });
+            connect(m_list, &CardListView::rowActivated, this, [this](const QModelIndex& index) {
+                const QString id = market_products_list::productIdAt(index);
+                if (!id.isEmpty()) {
+                    router().push(routes::marketProduct(id));
+                }
+            });
         }
-        m_list->marketDelegate()->setMonographTip(texts.monographTip);
+        listDelegate()->setMonographTip(texts.monographTip);
         m_list->setObjectName(QStringLiteral("list"));
         m_list->setParent(nullptr);
         m_area->addWidget(m_list);

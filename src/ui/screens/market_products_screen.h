@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/card_list_view.h"
 #include "ui/screens/market_products_list.h"
 #include "ui/screens/screen_scaffold.h"
 
@@ -33,7 +34,8 @@ public:
 
     // What the screen shows now, for tests.
     MarketProductsModel* model() const { return m_model; }
-    MarketProductsListView* listView() const { return m_list; }
+    CardListView* listView() const { return m_list; }
+    MarketProductsDelegate* listDelegate() const;
     CorSearchBar* searchBar() const { return m_search; }
     QList<CorChoiceChip*> chips() const { return m_chips; }
     // The banner's line ("Parasetamol · 2"), empty while there is no drug filter.
@@ -66,7 +68,7 @@ private:
     QueryNotifier* m_query = nullptr;
     std::optional<QString> m_drugFilter;
     MarketProductsModel* m_model = nullptr;
-    QPointer<MarketProductsListView> m_list;
+    QPointer<CardListView> m_list;
     QPointer<CorSearchBar> m_search;
     QPointer<QStackedWidget> m_area;
     QPointer<TextLabel> m_banner;

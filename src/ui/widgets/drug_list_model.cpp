@@ -1,5 +1,6 @@
 #include "ui/widgets/drug_list_model.h"
 
+#include "ui/kit/card_list_view.h"
 #include "ui/kit/plain_text.h"
 
 DrugListModel::DrugListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -32,6 +33,8 @@ QVariant DrugListModel::data(const QModelIndex& index, int role) const {
         return drugId(index.row());
     case routeRole:
         return card(index.row()).route;
+    case card_list::kindRole:
+        return int(card_list::Kind::card);
     default:
         return {};
     }

@@ -16,7 +16,8 @@ class DrugListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role {
-        drugIdRole = Qt::UserRole + 1,
+        // card_list::kindRole (Qt::UserRole + 1) says every row is a card.
+        drugIdRole = Qt::UserRole + 20,
         routeRole,
     };
 
@@ -26,7 +27,8 @@ public:
     void setRows(const QList<Drug>& drugs, const QList<qsizetype>& shown, const QString& lang);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    // DisplayRole: the drug's name; drugIdRole: its id; routeRole: its monograph's route.
+    // DisplayRole: the drug's name; drugIdRole: its id; routeRole: its monograph's route;
+    // card_list::kindRole: a card.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // The texts of a row's card.
