@@ -21,7 +21,6 @@
 #include "ui/widgets/drug_card_delegate.h"
 #include "ui/widgets/drug_filter_panel.h"
 #include "ui/widgets/drug_list_model.h"
-
 #include "ui/widgets/site_footer.h"
 
 #include <QHBoxLayout>
