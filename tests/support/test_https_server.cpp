@@ -272,7 +272,9 @@ void TestHttpsServer::respond(const std::shared_ptr<Connection>& connection,
     if (response.delayMs > 0) {
         const int delay = response.delayMs;
         response.delayMs = 0;
-        QTimer::singleShot(delay, connection->socket,
+        // Precise: a coarse timer of two seconds or more may fire up to 5 % early, and tests
+        // measure the product's limits against these pauses.
+        QTimer::singleShot(delay, Qt::PreciseTimer, connection->socket,
                            [this, connection, response = std::move(response), clientCloses] {
                                respond(connection, response, clientCloses);
                            });
@@ -339,7 +341,7 @@ void TestHttpsServer::respond(const std::shared_ptr<Connection>& connection,
         const qint64 sent = std::max<qint64>(*response.stallAfter, 0);
         socket->write(response.body.left(sent));
         if (response.resumeAfterMs > 0) {
-            QTimer::singleShot(response.resumeAfterMs, socket,
+            QTimer::singleShot(response.resumeAfterMs, Qt::PreciseTimer, socket,
                                [this, connection, rest = response.body.mid(sent), close] {
                                    connection->socket->write(rest);
                                    if (close) {
