@@ -73,7 +73,6 @@ template <class Run> qint64 longestStall(Run run) {
     last = clock.elapsed();
     run();
     ticker.stop();
-    // The ticker's own interval is no stall.
     return longest;
 }
 
@@ -112,11 +111,10 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
 
     std::optional<ContentSyncResult> first;
     const qint64 firstStall = longestStall([&] {
-        first = waitFor(service.resolveCatalog(folder.preferences(), bundledCatalog(), true),
-                        300000);
+        first =
+            waitFor(service.resolveCatalog(folder.preferences(), bundledCatalog(), true), 300000);
     });
-    ASSERT_FALSE(first->status().errorCode().has_value())
-        << str(first->status().lastError());
+    ASSERT_FALSE(first->status().errorCode().has_value()) << str(first->status().lastError());
     ASSERT_EQ(first->catalog().drugs().size(), size.drugs);
 
     // A new version that replaces the first drug chunk; the others are reused from the cache.
@@ -129,24 +127,28 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     folder.clock()->setNow(QDateTime(QDate(2024, 6, 9), QTime(12, 0), Qt::UTC));
     std::optional<ContentSyncResult> second;
     const qint64 syncStall = longestStall([&] {
-        second = waitFor(service.resolveCatalog(folder.preferences(), bundledCatalog(), false),
-                         300000);
+        second =
+            waitFor(service.resolveCatalog(folder.preferences(), bundledCatalog(), false), 300000);
     });
-    ASSERT_FALSE(second->status().errorCode().has_value())
-        << str(second->status().lastError());
+    ASSERT_FALSE(second->status().errorCode().has_value()) << str(second->status().lastError());
     ASSERT_EQ(second->catalog().drugs().size(), size.drugs);
 
     std::optional<OptionalContentResult> download;
     const qint64 marketStall = longestStall([&] {
-        download = waitFor(service.downloadOptionalContent(folder.preferences(), nullptr),
-                           300000);
+        download = waitFor(service.downloadOptionalContent(folder.preferences(), nullptr), 300000);
     });
     ASSERT_TRUE(download->success()) << str(download->message());
 
     std::printf("%.1f MB of content; longest interface stalls: first download %lld ms, "
                 "background sync %lld ms, market download %lld ms\n",
-                bytes / 1e6, static_cast<long long>(firstStall),
-                static_cast<long long>(syncStall), static_cast<long long>(marketStall));
+                bytes / 1e6, static_cast<long long>(firstStall), static_cast<long long>(syncStall),
+                static_cast<long long>(marketStall));
+    // A debug build with sanitizers on a loaded machine: the background sync keeps the
+    // interface within 50 ms, the two downloads within 250 ms (seconds before their decoding,
+    // verification and file work moved to workers).
+    EXPECT_LE(syncStall, 50);
+    EXPECT_LE(firstStall, 250);
+    EXPECT_LE(marketStall, 250);
     RecordProperty("firstDownloadStallMs", std::to_string(firstStall));
     RecordProperty("backgroundSyncStallMs", std::to_string(syncStall));
     RecordProperty("marketDownloadStallMs", std::to_string(marketStall));
