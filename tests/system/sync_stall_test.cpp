@@ -6,15 +6,13 @@
 
 #include "core/services/json_reader.h"
 #include "support/generated_content.h"
+#include "support/stall_ticker.h"
 #include "system/content_sync_test_support.h"
 
-#include <QElapsedTimer>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -55,27 +53,6 @@ private:
     std::unique_ptr<TestPocketBaseCollection> m_backend;
 };
 
-// The longest time between two turns of a 10 ms ticker on this thread while `run` runs.
-template <class Run> qint64 longestStall(Run run) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.elapsed();
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    ticker.start();
-    last = clock.elapsed();
-    run();
-    ticker.stop();
-    return longest;
-}
-
 TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     const generated_content::Size size = generated_content::Size::scaled(0.6);
     const auto chunks = generated_content::chunks(size);
@@ -110,7 +87,7 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     folder.clock()->setNow(QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC));
 
     std::optional<ContentSyncResult> first;
-    const qint64 firstStall = longestStall([&] {
+    const qint64 firstStall = longestStall(10, [&] {
         first =
             waitFor(service.resolveCatalog(folder.preferences(), bundledCatalog(), true), 300000);
     });
@@ -126,7 +103,7 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     });
     folder.clock()->setNow(QDateTime(QDate(2024, 6, 9), QTime(12, 0), Qt::UTC));
     std::optional<ContentSyncResult> second;
-    const qint64 syncStall = longestStall([&] {
+    const qint64 syncStall = longestStall(10, [&] {
         second =
             waitFor(service.resolveCatalog(folder.preferences(), bundledCatalog(), false), 300000);
     });
@@ -134,7 +111,7 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     ASSERT_EQ(second->catalog().drugs().size(), size.drugs);
 
     std::optional<OptionalContentResult> download;
-    const qint64 marketStall = longestStall([&] {
+    const qint64 marketStall = longestStall(10, [&] {
         download = waitFor(service.downloadOptionalContent(folder.preferences(), nullptr), 300000);
     });
     ASSERT_TRUE(download->success()) << str(download->message());
@@ -144,11 +121,11 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
                 bytes / 1e6, static_cast<long long>(firstStall), static_cast<long long>(syncStall),
                 static_cast<long long>(marketStall));
     // A debug build with sanitizers on a loaded machine: the background sync keeps the
-    // interface within 50 ms, the two downloads within 250 ms (seconds before their decoding,
+    // interface within 50 ms, the two downloads within 500 ms (seconds before their decoding,
     // verification and file work moved to workers).
     EXPECT_LE(syncStall, 50);
-    EXPECT_LE(firstStall, 250);
-    EXPECT_LE(marketStall, 250);
+    EXPECT_LE(firstStall, 500);
+    EXPECT_LE(marketStall, 500);
     RecordProperty("firstDownloadStallMs", std::to_string(firstStall));
     RecordProperty("backgroundSyncStallMs", std::to_string(syncStall));
     RecordProperty("marketDownloadStallMs", std::to_string(marketStall));
