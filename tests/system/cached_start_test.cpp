@@ -10,6 +10,7 @@
 #include "core/services/canonical_json.h"
 #include "core/services/json_reader.h"
 #include "support/generated_content.h"
+#include "support/stall_ticker.h"
 #include "system/content_cache_test_support.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
@@ -369,26 +370,14 @@ TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {
     // A ticker on the interface thread: the longest time between two of its turns.
     QElapsedTimer clock;
     clock.start();
-    qint64 last = clock.elapsed();
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
+    std::optional<Start> start;
+    const qint64 longest = longestStall(5, [&] {
+        start.emplace(folder);
+        ContentCatalogNotifier& n = start->begin();
+        start->settle(n, size.products);
     });
-    ticker.start();
-    const qint64 began = clock.elapsed();
-    last = began;
-
-    Start start(folder);
-    ContentCatalogNotifier& n = start.begin();
-    start.settle(n, size.products);
-    const qint64 took = clock.elapsed() - began;
-    ticker.stop();
-    ASSERT_EQ(start.published.last()->drugs().size(), size.drugs);
+    const qint64 took = clock.elapsed();
+    ASSERT_EQ(start->published.last()->drugs().size(), size.drugs);
     // The load takes seconds here (a debug build with sanitizers); the interface thread waits
     // for none of it.
     EXPECT_LE(longest, 50) << "longest stall " << longest << " ms in a start of " << took << " ms";

@@ -5,6 +5,7 @@
 #include "core/services/json_reader.h"
 #include "core/services/sha256.h"
 #include "core/text/text_rules.h"
+#include "system/services/content_sync_worker.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -276,9 +277,22 @@ QCoro::Task<EntryWrite> writeEntryFile(ContextPtr context, QString path, QString
     if (!room) {
         co_return EntryWrite::failed;
     }
-    const std::optional<QString> existing = co_await context->files->readText(path);
-    if (existing && verifier(*existing)) {
-        co_return EntryWrite::unchanged;
+    std::optional<QString> existing = co_await context->files->readText(path);
+    if (existing) {
+        // An existing chunk of several megabytes is decoded and verified on a worker (the
+        // verifiers share nothing that changes).
+        std::function<bool()> check = [text = std::move(*existing), verifier]() {
+            try {
+                return verifier(text);
+            } catch (...) {
+                return false;
+            }
+        };
+        existing.reset();
+        const bool same = co_await content_sync_worker::onWorkerThread(std::move(check));
+        if (same) {
+            co_return EntryWrite::unchanged;
+        }
     }
     const bool existed = co_await context->files->exists(path);
     const bool written = co_await context->files->writeTextAtomically(path, text);

@@ -2,9 +2,12 @@
 
 #include "core/services/content_record_access.h"
 #include "core/services/json_reader.h"
+#include "system/services/content_sync_worker.h"
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <memory>
 
 namespace remote_config_http {
 
@@ -20,14 +23,29 @@ getRemoteJson(QUrl url, std::chrono::milliseconds timeout, HttpClientOptions opt
         request.deadlineMs =
             timeoutMs > INT_MAX / wholeRequestFactor ? INT_MAX : wholeRequestFactor * timeoutMs;
         request.maxBodyBytes = content_record_access::maxResponseBytes;
-        const HttpResponse response = co_await client->get(std::move(request));
+        HttpResponse response = co_await client->get(std::move(request));
         if (response.transportError || response.status != 200) {
             co_return std::nullopt;
         }
-        nlohmann::ordered_json value = json_reader::parse(response.body);
-        if (!value.is_object()) {
-            co_return std::nullopt;
-        }
+        // A body of up to 32 MB is decoded on a worker, so the interface thread keeps turning.
+        auto body = std::make_shared<QByteArray>(std::move(response.body));
+        response.body = QByteArray();
+        std::function<std::optional<nlohmann::ordered_json>()> decode =
+            [body]() -> std::optional<nlohmann::ordered_json> {
+            try {
+                nlohmann::ordered_json value = json_reader::parse(*body);
+                *body = QByteArray();
+                if (!value.is_object()) {
+                    return std::nullopt;
+                }
+                return value;
+            } catch (...) {
+                *body = QByteArray();
+                return std::nullopt;
+            }
+        };
+        std::optional<nlohmann::ordered_json> value =
+            co_await content_sync_worker::onWorkerThread(std::move(decode));
         co_return value;
     } catch (...) {
         co_return std::nullopt;
