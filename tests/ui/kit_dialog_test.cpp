@@ -9,6 +9,7 @@
 #include "ui/widgets/calc_form.h"
 #include "ui/widgets/combined_selection_dialog.h"
 
+#include "support/screenshot.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -365,6 +366,9 @@ TEST_F(KitDialogTest, TheWidgetDialogsOpenInsideTheWindowAndGiveTheFocusBack) {
                 }
             }
             EXPECT_GE(buttons, 2);
+            grabToPng(m_window.get(), QStringLiteral("widget_dialog_%1_%2")
+                                          .arg(QString::fromLatin1(c.name).replace(u' ', u'_'))
+                                          .arg(width));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             ASSERT_TRUE(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
             EXPECT_TRUE(opener->hasFocus())

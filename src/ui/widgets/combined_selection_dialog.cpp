@@ -317,7 +317,8 @@ void CombinedSelectionDialog::buildFooter() {
 
     auto* footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("selectionFooter"));
-    auto* row = new QHBoxLayout(footer);
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight, footer);
+    m_footerRow = row;
     row->setContentsMargins(20, 12, 16, 14);
     row->setSpacing(12);
     TextStyle countStyle{14, QFont::Medium, theme.mutedOn(theme.surface)};
@@ -328,6 +329,8 @@ void CombinedSelectionDialog::buildFooter() {
         new ActionButton(ActionButton::Look::filled, {},
                          i18n::t(QStringLiteral("ui.startAssessment"), m_lang), false, footer);
     m_start->setObjectName(QStringLiteral("selectionStart"));
+    // The action keeps its whole label: in a narrow window the count stands above it.
+    m_start->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(m_start, &QAbstractButton::clicked, this, &QDialog::accept);
     row->addWidget(m_start);
     layout()->addWidget(footer);
@@ -379,4 +382,13 @@ void CombinedSelectionDialog::refreshFooter() {
     m_count->setText(QString::number(m_selected.size()) + QLatin1Char(' ') +
                      i18n::t(QStringLiteral("ui.scoresCount"), m_lang));
     m_start->setEnabled(!m_selected.isEmpty());
+}
+
+void CombinedSelectionDialog::resizeEvent(QResizeEvent* event) {
+    const int beside = m_footerRow->contentsMargins().left() +
+                       m_footerRow->contentsMargins().right() + m_footerRow->spacing() +
+                       m_count->sizeHint().width() + m_start->sizeHint().width();
+    m_footerRow->setDirection(width() >= beside ? QBoxLayout::LeftToRight
+                                                : QBoxLayout::TopToBottom);
+    DialogFrame::resizeEvent(event);
 }

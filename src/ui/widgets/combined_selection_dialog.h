@@ -14,6 +14,7 @@ class CorChoiceChip;
 class QCheckBox;
 class QLabel;
 class QAbstractButton;
+class QBoxLayout;
 
 // The picker of a combined assessment: the combinable calculators, filtered by a row of
 // category chips, each with a check box. accept() (the "Start Assessment" button, enabled while
@@ -54,6 +55,9 @@ public:
     QAbstractButton* startButton() const { return m_start; }
     ChipScrollRow* chipRow() const { return m_chipRow; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildHeader();
     void buildChips();
@@ -74,4 +78,5 @@ private:
     QLabel* m_count = nullptr;
     QAbstractButton* m_start = nullptr;
     QAbstractButton* m_close = nullptr;
+    QBoxLayout* m_footerRow = nullptr;
 };
