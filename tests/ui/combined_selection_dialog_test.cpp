@@ -9,6 +9,7 @@
 #include "kit_fixture.h"
 #include "support/screenshot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -16,7 +17,6 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST_F(CombinedSelectionDialogTest, InitialTicksKeepOnlyCombinableCalculatorsInA
 TEST_F(CombinedSelectionDialogTest, TheCloseButtonReturnsNothing) {
     CombinedSelectionDialog dialog(en, {"bmi"});
     dialog.show();
-    dialog.findChild<QToolButton*>(QStringLiteral("selectionClose"))->click();
+    dialog.findChild<QAbstractButton*>(QStringLiteral("selectionClose"))->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
@@ -150,7 +150,7 @@ TEST_F(CombinedSelectionDialogTest, TakesThreeQuartersOfTheWindowHeight) {
     EXPECT_EQ(wide.size(), QSize(540, 600));
     window.resize(400, 700);
     CombinedSelectionDialog narrow(en, {}, &window);
-    EXPECT_EQ(narrow.size(), QSize(400 - 32, 525));
+    EXPECT_EQ(narrow.size(), QSize(400 - 2 * DialogFrame::windowMargin, 525));
 }
 
 TEST_F(CombinedSelectionDialogTest, TheChipRowArrowScrollsWithoutChangingTheFilter) {
@@ -200,22 +200,24 @@ TEST_F(CombinedSelectionDialogTest, TheWindowIsDimmedWhileItIsOpen) {
     EXPECT_TRUE(window.findChildren<ModalBackdrop*>().isEmpty());
 }
 
-TEST_F(CombinedSelectionDialogTest, CornersAreCutWhereTheWindowSystemDoesNotBlend) {
-    // The test platform blends nothing, as an X11 desktop without a compositor.
-    ASSERT_FALSE(kit::windowsBlend());
-    CombinedSelectionDialog dialog(en, {});
-    dialog.show();
+TEST_F(CombinedSelectionDialogTest, OpensInsideTheWindowWithRoundedCornersOverTheDimmedPage) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    auto* dialog = new CombinedSelectionDialog(en, {}, &window);
+    dialog->open();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(dialog.testAttribute(Qt::WA_TranslucentBackground));
-    const QRegion shape = dialog.mask();
-    ASSERT_FALSE(shape.isEmpty());
-    for (const QPoint corner :
-         {QPoint(0, 0), QPoint(dialog.width() - 1, 0), QPoint(0, dialog.height() - 1),
-          QPoint(dialog.width() - 1, dialog.height() - 1)}) {
-        EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
-    }
-    EXPECT_TRUE(shape.contains(QPoint(dialog.width() / 2, 1)));
-    EXPECT_TRUE(shape.contains(QPoint(dialog.width() / 2, dialog.height() / 2)));
+    // A panel of the window, never a window of its own a window manager could frame.
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_TRUE(window.rect().contains(dialog->geometry()));
+    const QImage shown = window.grab().toImage();
+    const QColor surface = AppTheme::of(dialog).surface;
+    const QRect box = dialog->geometry();
+    // The corner pixel shows the dimmed page, the middle of the top edge the panel.
+    EXPECT_NE(QColor(shown.pixel(box.topLeft())).rgb(), surface.rgb());
+    EXPECT_EQ(QColor(shown.pixel(box.center().x(), box.top() + 1)).rgb(), surface.rgb());
+    dialog->reject();
+    delete dialog;
 }
 
 TEST_F(CombinedSelectionDialogTest, Screenshots) {

@@ -1,3 +1,4 @@
+#include "core/data/all_calculators.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/dialog_frame.h"
@@ -5,10 +6,14 @@
 #include "ui/kit/painters.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit_fixture.h"
+#include "ui/widgets/calc_form.h"
+#include "ui/widgets/combined_selection_dialog.h"
 
+#include "support/screenshot.h"
 #include "support/wait.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,6 +23,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -287,4 +293,89 @@ TEST_F(KitDialogTest, ClearLayoutEmptiesNestedLayouts) {
     EXPECT_FALSE(top->isVisible());
     EXPECT_FALSE(nested->isVisible());
     ASSERT_TRUE(waitUntil([&] { return top.isNull() && nested.isNull(); }));
+}
+
+TEST_F(KitDialogTest, TheWidgetDialogsOpenInsideTheWindowAndGiveTheFocusBack) {
+    // Each dialog a widget opens, from the control that opens it: it lies inside the window
+    // with every button inside, at a narrow and a wide window, and Escape closes it and puts the
+    // focus back on that control.
+    auto* form = new CalcForm(
+        QStringLiteral("edd"),
+        all_calculators::findDefinedCalculatorById(QStringLiteral("edd"))->fields, {},
+        QStringLiteral("en"), [](const CalcValues&) {}, [] { return QDate(2026, 9, 10); },
+        m_window.get());
+    qobject_cast<QVBoxLayout*>(m_window->layout())->insertWidget(2, form);
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> opener;
+        std::function<DialogFrame*(QWidget*)> open;
+    };
+    const QList<Case> cases = {
+        {"combined selection", [this] { return static_cast<QWidget*>(m_opener); },
+         [this](QWidget* opener) -> DialogFrame* {
+             auto* dialog = new CombinedSelectionDialog(QStringLiteral("en"), {"bmi"}, opener);
+             dialog->setAttribute(Qt::WA_DeleteOnClose);
+             dialog->open();
+             return dialog;
+         }},
+        {"date picker",
+         [form] {
+             for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+                 if (edit->isVisible()) {
+                     return static_cast<QWidget*>(edit);
+                 }
+             }
+             return static_cast<QWidget*>(nullptr);
+         },
+         [this](QWidget* opener) -> DialogFrame* {
+             QTest::keyClick(opener, Qt::Key_Space);
+             return m_window->findChild<DialogFrame*>(QStringLiteral("calcDatePicker"));
+         }},
+    };
+    for (const int width : {400, 1000}) {
+        m_window->resize(width, 700);
+        QCoreApplication::processEvents();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            QWidget* opener = c.opener();
+            ASSERT_TRUE(opener);
+            opener->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(waitUntil([opener] { return opener->hasFocus(); }));
+            QPointer<DialogFrame> dialog = c.open(opener);
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+            EXPECT_FALSE(dialog->isWindow());
+            EXPECT_EQ(DialogFrame::shownOver(m_window.get()), dialog.data());
+            expectInside(dialog, m_window.get());
+            // The dialog's own buttons; the ones a list or a chip row scrolls are left out.
+            const auto scrolled = [&dialog](const QWidget* widget) {
+                for (const QWidget* up = widget->parentWidget(); up && up != dialog;
+                     up = up->parentWidget()) {
+                    if (up->inherits("QAbstractScrollArea") || up->inherits("ChipScrollRow") ||
+                        up->inherits("QCalendarWidget")) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            int buttons = 0;
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                if (button->isVisibleTo(dialog) && !scrolled(button)) {
+                    expectInside(button, m_window.get());
+                    ++buttons;
+                }
+            }
+            EXPECT_GE(buttons, 2);
+            grabToPng(m_window.get(), QStringLiteral("widget_dialog_%1_%2")
+                                          .arg(QString::fromLatin1(c.name).replace(u' ', u'_'))
+                                          .arg(width));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+            EXPECT_TRUE(opener->hasFocus())
+                << (QApplication::focusWidget()
+                        ? QApplication::focusWidget()->objectName().toStdString()
+                        : std::string("no focus"));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }

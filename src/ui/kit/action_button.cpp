@@ -64,12 +64,15 @@ void ActionButton::paintEvent(QPaintEvent*) {
     switch (m_look) {
     case Look::filled:
         painter.setPen(Qt::NoPen);
-        painter.setBrush(pressed ? tone.darker(112) : tone);
-        painter.drawRoundedRect(box, radius, radius);
-        ink = m_danger ? theme.onError : theme.onPrimary;
-        if (!isEnabled()) {
-            ink = AppTheme::withOpacity(ink, 0.6);
+        if (isEnabled()) {
+            painter.setBrush(pressed ? tone.darker(112) : tone);
+            ink = m_danger ? theme.onError : theme.onPrimary;
+        } else {
+            // A disabled action reads grey, not as a lighter version of an active one.
+            painter.setBrush(AppTheme::over(AppTheme::withOpacity(theme.onSurface, 0.12), ground));
+            ink = AppTheme::withOpacity(theme.onSurface, 0.38);
         }
+        painter.drawRoundedRect(box, radius, radius);
         break;
     case Look::tonal: {
         const QColor tint =

@@ -29,6 +29,11 @@ DialogFrame::DialogFrame(QWidget* anchor, Placement placement)
     }
 }
 
+DialogFrame::~DialogFrame() {
+    // A panel destroyed while shown moves the focus as it goes; the watch must not see it.
+    disconnect(m_focusWatch);
+}
+
 void DialogFrame::setWidthRange(int minimum, int maximum) {
     m_minWidth = minimum;
     m_maxWidth = std::max(minimum, maximum);
@@ -37,6 +42,11 @@ void DialogFrame::setWidthRange(int minimum, int maximum) {
 
 void DialogFrame::setHeightShare(double share) {
     m_heightShare = std::clamp(share, 0.1, 1.0);
+    relayout();
+}
+
+void DialogFrame::setFilledHeightShare(double share) {
+    m_filledShare = std::clamp(share, 0.0, 1.0);
     relayout();
 }
 
@@ -113,6 +123,10 @@ void DialogFrame::relayout() {
     }
     height =
         std::min(std::max(height, content ? content->totalMinimumSize().height() : 0), maxHeight);
+    if (m_placement == Placement::centered && m_filledShare > 0) {
+        height = std::max(int(room.height() * m_filledShare),
+                          content ? content->totalMinimumSize().height() : 0);
+    }
     height = std::min(height, maxHeight);
     QRect box;
     if (m_placement == Placement::centered) {

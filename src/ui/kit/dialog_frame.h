@@ -28,6 +28,7 @@ public:
     static constexpr double radius = 16;
 
     explicit DialogFrame(QWidget* anchor, Placement placement = Placement::centered);
+    ~DialogFrame() override;
 
     Placement placement() const { return m_placement; }
     // The width a centred dialog takes at most and at least (while the window allows it).
@@ -35,6 +36,9 @@ public:
     // The share of the window's height a sheet takes at most (0..1).
     void setHeightShare(double share);
     double heightShare() const { return m_heightShare; }
+    // A centred dialog that takes this share of the window's height whatever its content needs
+    // (a picker over a long list); 0, the default, sizes it to its content.
+    void setFilledHeightShare(double share);
     // The button Enter and Return press; the button Escape presses.
     void setDefaultButton(QAbstractButton* button);
     void setCancelButton(QAbstractButton* button);
@@ -70,6 +74,7 @@ private:
     int m_minWidth = 300;
     int m_maxWidth = 440;
     double m_heightShare = 0.85;
+    double m_filledShare = 0;
     QPointer<QAbstractButton> m_default;
     QPointer<QAbstractButton> m_cancel;
     QPointer<QWidget> m_explicitReturn;

@@ -881,6 +881,10 @@ void HomeScreen::refreshAllToolsGrid() {
 void HomeScreen::openCombinedSelection() {
     auto* dialog = new CombinedSelectionDialog(lang(), {}, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A click does not focus the button; the focus still comes back to it.
+    if (auto* opener = findChild<QWidget*>(QStringLiteral("combinedAssessmentButton"))) {
+        dialog->setReturnFocus(opener);
+    }
     QPointer<HomeScreen> self(this);
     connect(dialog, &QDialog::finished, this, [self, dialog](int result) {
         if (!self || result != QDialog::Accepted) {

@@ -6,9 +6,10 @@
 #include "core/text/date_text.h"
 #include "core/text/number_text.h"
 #include "core/text/texts.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/material_icon.h"
-#include "ui/kit/modal_backdrop.h"
 #include "ui/kit/number_input_guard.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/select_box.h"
@@ -24,7 +25,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -695,12 +695,14 @@ private:
             return;
         }
         const QDate today = m_form->today();
-        auto* dialog = new QDialog(window());
+        auto* dialog = new DialogFrame(this);
         dialog->setObjectName(QStringLiteral("calcDatePicker"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowTitle(m_label->text());
-        ModalBackdrop::attach(dialog);
+        dialog->setReturnFocus(m_edit);
         auto* layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(16, 16, 16, 12);
+        layout->setSpacing(12);
         auto* calendar = new QCalendarWidget(dialog);
         calendar->setMinimumDate(QDate(1900, 1, 1));
         calendar->setMaximumDate(today.addDays(std::max(0, m_field.maxDaysAhead)));
@@ -713,21 +715,30 @@ private:
         calendar->setFirstDayOfWeek(date_text::firstDayOfWeek(lang()));
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         layout->addWidget(calendar);
-        auto* buttons =
-            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-        buttons->button(QDialogButtonBox::Ok)
-            ->setText(Texts{.en = QStringLiteral("OK"),
-                            .tr = QStringLiteral("Tamam"),
-                            .de = QStringLiteral("OK")}
-                          .in(lang()));
-        buttons->button(QDialogButtonBox::Cancel)
-            ->setText(Texts{.en = QStringLiteral("Cancel"),
-                            .tr = QStringLiteral("İptal"),
-                            .de = QStringLiteral("Abbrechen")}
-                          .in(lang()));
-        layout->addWidget(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+        auto* cancel = new ActionButton(ActionButton::Look::text, {},
+                                        Texts{.en = QStringLiteral("Cancel"),
+                                              .tr = QStringLiteral("İptal"),
+                                              .de = QStringLiteral("Abbrechen")}
+                                            .in(lang()),
+                                        false, dialog);
+        cancel->setObjectName(QStringLiteral("calcDatePickerCancel"));
+        auto* ok = new ActionButton(ActionButton::Look::filled, {},
+                                    Texts{.en = QStringLiteral("OK"),
+                                          .tr = QStringLiteral("Tamam"),
+                                          .de = QStringLiteral("OK")}
+                                        .in(lang()),
+                                    false, dialog);
+        ok->setObjectName(QStringLiteral("calcDatePickerOk"));
+        auto* buttons = new QHBoxLayout();
+        buttons->setSpacing(8);
+        buttons->addStretch(1);
+        buttons->addWidget(cancel);
+        buttons->addWidget(ok);
+        layout->addLayout(buttons);
+        dialog->setCancelButton(cancel);
+        dialog->setDefaultButton(ok);
+        QObject::connect(ok, &QAbstractButton::clicked, dialog, &QDialog::accept);
+        QObject::connect(cancel, &QAbstractButton::clicked, dialog, &QDialog::reject);
         QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
         QPointer<DateField> self(this);
         QObject::connect(dialog, &QDialog::accepted, this, [self, calendar] {
@@ -745,7 +756,7 @@ private:
 
     QLineEdit* m_edit = nullptr;
     QAction* m_calendarAction = nullptr;
-    QPointer<QDialog> m_picker;
+    QPointer<DialogFrame> m_picker;
     QString m_iso;
 };
 

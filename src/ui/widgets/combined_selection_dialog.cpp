@@ -2,9 +2,10 @@
 
 #include "core/data/all_calculators.h"
 #include "core/data/l10n/i18n.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/material_icon.h"
-#include "ui/kit/modal_backdrop.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
@@ -18,12 +19,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,9 +28,7 @@
 namespace {
 
 constexpr int dialogWidth = 540;
-constexpr double heightShare = 0.75;
-constexpr int cornerRadius = 16;
-constexpr int windowMargin = 16;
+constexpr double windowHeightShare = 0.75;
 constexpr int chipRowHeight = 56;
 
 const QString allCategory = QStringLiteral("all");
@@ -162,12 +157,10 @@ const QStringList& CombinedSelectionDialog::chipCategoryIds() {
 CombinedSelectionDialog::CombinedSelectionDialog(const QString& lang,
                                                  const QStringList& initiallyTicked,
                                                  QWidget* parent)
-    : QDialog(parent), m_lang(lang), m_dark(paletteIsDark()), m_filter(allCategory) {
+    : DialogFrame(parent), m_lang(lang), m_dark(paletteIsDark()), m_filter(allCategory) {
     setObjectName(QStringLiteral("combinedSelectionDialog"));
-    setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    kit::roundWindowCorners(this, cornerRadius);
-    ModalBackdrop::attach(this);
+    setWidthRange(dialogWidth, dialogWidth);
+    setFilledHeightShare(windowHeightShare);
     setWindowTitle(i18n::t(QStringLiteral("ui.selectScores"), m_lang));
 
     for (const CalculatorPtr& calculator : allCalculators()) {
@@ -190,7 +183,9 @@ CombinedSelectionDialog::CombinedSelectionDialog(const QString& lang,
     buildList();
     buildFooter();
     refreshFooter();
-    fitToWindow();
+    setCancelButton(m_close);
+    setDefaultButton(m_start);
+    relayout();
 }
 
 CombinedSelectionDialog::~CombinedSelectionDialog() = default;
@@ -211,16 +206,13 @@ void CombinedSelectionDialog::buildHeader() {
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("selectionTitle"));
     row->addWidget(title, 1);
-    auto* close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("selectionClose"));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(material_icon::icon(QStringLiteral("close"), 22, theme.onSurface));
-    close->setIconSize(QSize(22, 22));
-    close->setFixedSize(40, 40);
-    close->setAccessibleName(QStringLiteral("Close"));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    row->addWidget(close);
+    m_close = new RoundIconButton(QStringLiteral("close"),
+                                  i18n::t(QStringLiteral("ui.sync.dialog.close"), m_lang),
+                                  theme.onSurface, header);
+    m_close->setObjectName(QStringLiteral("selectionClose"));
+    m_close->setAccessibleName(QStringLiteral("Close"));
+    connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
+    row->addWidget(m_close);
     layout()->addWidget(header);
 }
 
@@ -325,30 +317,21 @@ void CombinedSelectionDialog::buildFooter() {
 
     auto* footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("selectionFooter"));
-    auto* row = new QHBoxLayout(footer);
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight, footer);
+    m_footerRow = row;
     row->setContentsMargins(20, 12, 16, 14);
     row->setSpacing(12);
     TextStyle countStyle{14, QFont::Medium, theme.mutedOn(theme.surface)};
     m_count = plainLabel(QString(), countStyle, footer);
     m_count->setObjectName(QStringLiteral("selectionCount"));
     row->addWidget(m_count, 1);
-    m_start = new QPushButton(footer);
+    m_start =
+        new ActionButton(ActionButton::Look::filled, {},
+                         i18n::t(QStringLiteral("ui.startAssessment"), m_lang), false, footer);
     m_start->setObjectName(QStringLiteral("selectionStart"));
-    kit::setButtonText(m_start, i18n::t(QStringLiteral("ui.startAssessment"), m_lang));
-    m_start->setCursor(Qt::PointingHandCursor);
-    QFont font = m_start->font();
-    font.setPixelSize(14);
-    font.setWeight(QFont::DemiBold);
-    m_start->setFont(font);
-    m_start->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                       " padding: 10px 20px; }"
-                       "QPushButton:hover { background: %3; }"
-                       "QPushButton:disabled { background: %4; color: %5; }")
-            .arg(theme.primary.name(), theme.onPrimary.name(), theme.primary.darker(110).name(),
-                 AppTheme::withOpacity(theme.onSurface, 0.12).name(QColor::HexArgb),
-                 AppTheme::withOpacity(theme.onSurface, 0.38).name(QColor::HexArgb)));
-    connect(m_start, &QPushButton::clicked, this, &QDialog::accept);
+    // The action keeps its whole label: in a narrow window the count stands above it.
+    m_start->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    connect(m_start, &QAbstractButton::clicked, this, &QDialog::accept);
     row->addWidget(m_start);
     layout()->addWidget(footer);
 }
@@ -401,29 +384,11 @@ void CombinedSelectionDialog::refreshFooter() {
     m_start->setEnabled(!m_selected.isEmpty());
 }
 
-void CombinedSelectionDialog::fitToWindow() {
-    int width = dialogWidth;
-    int height = 0;
-    if (const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
-        width = std::min(dialogWidth, std::max(280, host->width() - 2 * windowMargin));
-        height = int(host->height() * heightShare);
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        height = int(screen->availableGeometry().height() * heightShare);
-    }
-    setFixedSize(width, std::max(height, 320));
-}
-
-void CombinedSelectionDialog::showEvent(QShowEvent* event) {
-    fitToWindow();
-    QDialog::showEvent(event);
-}
-
-void CombinedSelectionDialog::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::forMode(m_dark);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(theme.cardBorder, 1));
-    painter.setBrush(theme.surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius,
-                            cornerRadius);
+void CombinedSelectionDialog::resizeEvent(QResizeEvent* event) {
+    const int beside = m_footerRow->contentsMargins().left() +
+                       m_footerRow->contentsMargins().right() + m_footerRow->spacing() +
+                       m_count->sizeHint().width() + m_start->sizeHint().width();
+    m_footerRow->setDirection(width() >= beside ? QBoxLayout::LeftToRight
+                                                : QBoxLayout::TopToBottom);
+    DialogFrame::resizeEvent(event);
 }

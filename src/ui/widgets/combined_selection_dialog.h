@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/kit/dialog_frame.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -12,7 +13,8 @@ class ChipScrollRow;
 class CorChoiceChip;
 class QCheckBox;
 class QLabel;
-class QPushButton;
+class QAbstractButton;
+class QBoxLayout;
 
 // The picker of a combined assessment: the combinable calculators, filtered by a row of
 // category chips, each with a check box. accept() (the "Start Assessment" button, enabled while
@@ -24,9 +26,9 @@ class QPushButton;
 // ticked ids only those of combinable calculators are taken, in the order given.
 //
 // The dialog is 540 pixels wide (less when the window is narrower) and three quarters of the
-// window's height, with rounded corners, over its window dimmed by a backdrop. It follows the
-// theme the application palette shows.
-class CombinedSelectionDialog : public QDialog {
+// window's height, inside its window over the dimmed page; Enter starts, Escape closes. It follows
+// the theme the application palette shows.
+class CombinedSelectionDialog : public DialogFrame {
     Q_OBJECT
 public:
     CombinedSelectionDialog(const QString& lang, const QStringList& initiallyTicked,
@@ -50,12 +52,11 @@ public:
     CorChoiceChip* chip(const QString& categoryId) const { return m_chips.value(categoryId); }
     QCheckBox* checkBox(const QString& calcId) const { return m_boxes.value(calcId); }
     QLabel* countLabel() const { return m_count; }
-    QPushButton* startButton() const { return m_start; }
+    QAbstractButton* startButton() const { return m_start; }
     ChipScrollRow* chipRow() const { return m_chipRow; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildHeader();
@@ -63,7 +64,6 @@ private:
     void buildList();
     void buildFooter();
     void refreshFooter();
-    void fitToWindow();
 
     QString m_lang;
     bool m_dark = false;
@@ -76,5 +76,7 @@ private:
     QHash<QString, QCheckBox*> m_boxes;
     ChipScrollRow* m_chipRow = nullptr;
     QLabel* m_count = nullptr;
-    QPushButton* m_start = nullptr;
+    QAbstractButton* m_start = nullptr;
+    QAbstractButton* m_close = nullptr;
+    QBoxLayout* m_footerRow = nullptr;
 };
