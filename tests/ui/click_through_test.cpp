@@ -22,6 +22,7 @@
 #include "ui/platform/clock_provider.h"
 #include "ui/router.h"
 #include "ui/screens/settings_content_cards.h"
+#include "ui/sync_world_start.h"
 #include "ui/theme/app_theme.h"
 
 #include "assistants_fixture.h"
@@ -620,10 +621,6 @@ void expectSameEffects(const std::map<std::string, Effect>& clicked,
     }
 }
 
-QCoro::Task<PreferenceStorePtr> ready(PreferenceStorePtr store) {
-    co_return store;
-}
-
 const ContentCatalogPtr& clickCatalog() {
     static const ContentCatalogPtr catalog = [] {
         generated_catalog::Counts counts;
@@ -820,22 +817,8 @@ TEST_F(ClickThroughTest, SettingsAndTheDialogsOfItsCards) {
             // The refresh dialog stays open after its success until the walk closes it.
             w.folder.clock()->holdDelaysOf(RefreshDialog::closeAfterSuccessMs);
             StateContainer container;
-            const PreferenceStorePtr store = w.folder.reopenPreferences();
-            container.overrideProvider(sharedPreferencesProvider, [store](StateContainer&) {
-                return std::make_unique<PreferenceStoreHolder>(
-                    [store](StateContainer&) { return ready(store); });
-            });
-            const ContentSyncService service = w.service;
-            container.overrideProvider(contentSyncServiceProvider, [service](StateContainer&) {
-                return std::make_unique<ContentSyncServiceHolder>(service);
-            });
-            const ClockPtr clock = w.folder.clock();
-            container.overrideProvider(clockProvider, [clock](StateContainer&) {
-                return std::make_unique<ClockHolder>(clock);
-            });
+            ASSERT_NO_FATAL_FAILURE(sync_world::startOver(w, container));
             auto& catalog = container.get(contentCatalogProvider);
-            ASSERT_TRUE(waitUntil([&] { return !catalog.state().loading; }, 60000));
-            waitFor(catalog.syncsSettled(), 60000);
             waitFor(container.get(languageProvider).setLang(QStringLiteral("en")));
             waitFor(container.get(marketProductsEnabledProvider).setEnabled(true));
             auto& market = container.get(marketProductsDownloadProvider);
