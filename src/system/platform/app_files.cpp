@@ -1,7 +1,6 @@
 #include "system/platform/app_files.h"
 
 #include "system/platform/atomic_file.h"
-#include "system/services/content_sync_worker.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <system_error>
 
 namespace {
@@ -40,24 +38,12 @@ public:
         co_return full&& QFileInfo::exists(*full);
     }
 
-    // Reads and writes of whole files (several megabytes of content, a write synced to the
-    // disk) run on a worker, with a copy of the root, so that the interface thread keeps
-    // turning; the caller resumes on its own thread with the result.
     QCoro::Task<std::optional<QString>> readText(QString path) override {
-        std::function<std::optional<QString>()> work = [self = *this, path] {
-            return self.readFile(path);
-        };
-        std::optional<QString> text = co_await content_sync_worker::onWorkerThread(std::move(work));
-        co_return text;
+        co_return readFile(path);
     }
 
     QCoro::Task<std::optional<QByteArray>> readUtf8(QString path) override {
-        std::function<std::optional<QByteArray>()> work = [self = *this, path] {
-            return self.readUtf8Now(path);
-        };
-        std::optional<QByteArray> bytes =
-            co_await content_sync_worker::onWorkerThread(std::move(work));
-        co_return bytes;
+        co_return readUtf8Now(path);
     }
 
     std::optional<QByteArray> readUtf8Now(const QString& path) const override {
@@ -69,11 +55,7 @@ public:
     }
 
     QCoro::Task<bool> writeTextAtomically(QString path, QString text) override {
-        std::function<bool()> work = [self = *this, path, text] {
-            return self.writeFile(path, text);
-        };
-        const bool written = co_await content_sync_worker::onWorkerThread(std::move(work));
-        co_return written;
+        co_return writeFile(path, text);
     }
 
     QCoro::Task<bool> move(QString from, QString to) override { co_return rename(from, to); }
