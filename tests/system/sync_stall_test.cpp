@@ -130,12 +130,14 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
                 "background sync %lld ms, market download %lld ms\n",
                 bytes / 1e6, static_cast<long long>(firstStall), static_cast<long long>(syncStall),
                 static_cast<long long>(marketStall));
-    // A debug build with sanitizers on a loaded machine: the background sync keeps the
-    // interface within 50 ms, the two downloads within 500 ms (seconds before their decoding,
-    // verification and file work moved to workers).
-    EXPECT_LE(syncStall, 50);
-    EXPECT_LE(firstStall, 500);
-    EXPECT_LE(marketStall, 500);
+    // A debug build with sanitizers, beside other tests on a loaded machine: quiet, each step
+    // keeps the interface within about 50 ms. The bounds leave room for the load and still
+    // catch the work coming back to this thread: before the decoding, verification and entry
+    // checks moved to workers, a background sync stalled it about 540 ms and a first download
+    // 2.5 to 2.9 s.
+    EXPECT_LE(syncStall, 250);
+    EXPECT_LE(firstStall, 1000);
+    EXPECT_LE(marketStall, 1000);
     RecordProperty("firstDownloadStallMs", std::to_string(firstStall));
     RecordProperty("backgroundSyncStallMs", std::to_string(syncStall));
     RecordProperty("marketDownloadStallMs", std::to_string(marketStall));
