@@ -297,8 +297,11 @@ public:
                                     TextStyle{16, QFont::Bold, theme.onSurface},
                                     TextLabel::Wrap::wrapWords, this);
         title->setObjectName(QStringLiteral("pickerTitle"));
-        title->setContentsMargins(20, 0, 20, 8);
-        column->addWidget(title);
+        // The label draws over its whole box: the title's inset comes from a layout.
+        auto* titleRow = new QHBoxLayout();
+        titleRow->setContentsMargins(20, 0, 20, 8);
+        titleRow->addWidget(title);
+        column->addLayout(titleRow);
         auto* scroll = new QScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
