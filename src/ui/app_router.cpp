@@ -288,6 +288,7 @@ std::unique_ptr<Router> makeAppRouter(StateContainer& container, QList<RouteRow>
     StateContainer* c = &container;
     router->setNotFound([c, r](const RouteState& state) { return notFound(*c, *r, state); });
     router->setRoutes(appRoutes(container, *router, table));
+    router->setDestinations(navDestinations(table));
     return router;
 }
 
@@ -324,15 +325,5 @@ const QList<NavDestination>& navDestinations() {
 }
 
 QList<NavDestination> visibleNavDestinations(bool iosGateActive, bool marketProductsEnabled) {
-    QList<NavDestination> shown;
-    for (const NavDestination& row : navDestinations()) {
-        if (iosGateActive && row.iosGated) {
-            continue;
-        }
-        if (!marketProductsEnabled && row.needsMarketProducts) {
-            continue;
-        }
-        shown.append(row);
-    }
-    return shown;
+    return shownDestinations(navDestinations(), iosGateActive, marketProductsEnabled);
 }

@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QWidget>
 
+#include "ui/routing/nav_destination.h"
 #include "ui/routing/navigator.h"
 
 // What a route's builder receives about the location it shows.
@@ -54,6 +55,13 @@ public:
     void setNotFound(std::function<QWidget*(const RouteState&)> notFound) {
         m_notFound = std::move(notFound);
     }
+
+    // The main sections of the routes, in the bottom navigation's order, for the screens that
+    // offer them (the bottom navigation, the home screen's section links).
+    void setDestinations(QList<NavDestination> destinations) {
+        m_destinations = std::move(destinations);
+    }
+    const QList<NavDestination>& destinations() const { return m_destinations; }
 
     // The widget that shows the top of the back stack; owned by the caller's layout.
     QWidget* view();
@@ -95,6 +103,7 @@ private:
     void showTop();
 
     QList<Route> m_routes;
+    QList<NavDestination> m_destinations;
     std::function<QWidget*(const RouteState&)> m_notFound;
     QPointer<QStackedWidget> m_view;
     std::vector<Entry> m_stack;

@@ -1,6 +1,11 @@
 #include "support/fresh_user_dirs.h"
 
+#include "support/wait.h"
+#include "system/platform/background_work.h"
+
 #include <QDir>
+
+#include <cstdio>
 
 void FreshUserDirectories::OnTestStart(const ::testing::TestInfo&) {
     m_home = std::make_unique<QTemporaryDir>();
@@ -26,6 +31,16 @@ void FreshUserDirectories::OnTestStart(const ::testing::TestInfo&) {
     }
 }
 
-void FreshUserDirectories::OnTestEnd(const ::testing::TestInfo&) {
+void FreshUserDirectories::OnTestEnd(const ::testing::TestInfo& info) {
+    // What the test left running (a sync whose screen is gone, a pause between attempts) ends
+    // here, in the test's own directories, rather than in the next test or after the last one,
+    // where a coroutine still waiting when the process ends is a leak.
+    constexpr int drainMs = 60000;
+    if (!waitUntil([] { return background_work::running() == 0; }, drainMs)) {
+        std::fprintf(stderr, "%s.%s left %d background steps running after %d s\n",
+                     info.test_suite_name(), info.name(), background_work::running(),
+                     drainMs / 1000);
+    }
+    waitForPostedEvents();
     m_home.reset();
 }

@@ -328,17 +328,25 @@ void settle(const std::function<bool()>& idle) {
 
 // Brings the control's centre into view through every scroll area around it.
 void scrollIntoView(QWidget* control) {
-    for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(up);
-            area && area->widget() && area->widget()->isAncestorOf(control)) {
-            // Into the middle of the view, as far from its edges (and what floats over them) as
-            // the page lets it go.
-            const QSize view = area->viewport()->size();
-            area->ensureWidgetVisible(control, std::max(56, (view.width() - control->width()) / 2),
-                                      std::max(24, (view.height() - control->height()) / 2));
+    // A page can still grow while it settles (a long list measuring its rows), which moves what
+    // lies below it: scroll again until the control's centre shows, as a user would.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up);
+                area && area->widget() && area->widget()->isAncestorOf(control)) {
+                // Into the middle of the view, as far from its edges (and what floats over them)
+                // as the page lets it go.
+                const QSize view = area->viewport()->size();
+                area->ensureWidgetVisible(control,
+                                          std::max(56, (view.width() - control->width()) / 2),
+                                          std::max(24, (view.height() - control->height()) / 2));
+            }
+        }
+        QCoreApplication::processEvents();
+        if (control->visibleRegion().contains(control->rect().center())) {
+            return;
         }
     }
-    QCoreApplication::processEvents();
 }
 
 // What one action did.

@@ -1,5 +1,7 @@
 #include "system/platform/clock.h"
 
+#include "system/platform/background_work.h"
+
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 namespace {
 
 QCoro::Task<> sleepMs(int ms) {
+    const background_work::Step step;
     co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(ms, 0)));
 }
 

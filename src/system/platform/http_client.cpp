@@ -1,5 +1,7 @@
 #include "system/platform/http_client.h"
 
+#include "system/platform/background_work.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -103,6 +105,7 @@ struct StartedRequest {
 // Awaits a started request and collects its response. It touches only the reply and the
 // transfer state, so the client may be gone by the time it resumes.
 QCoro::Task<HttpResponse> collect(StartedRequest started) {
+    const background_work::Step step;
     if (started.immediate) {
         co_return std::move(*started.immediate);
     }

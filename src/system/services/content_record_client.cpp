@@ -1,5 +1,7 @@
 #include "system/services/content_record_client.h"
 
+#include "system/platform/background_work.h"
+
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
@@ -9,6 +11,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 QCoro::Task<> sleepFor(std::chrono::milliseconds time) {
+    const background_work::Step step;
     co_await QCoro::sleepFor(time);
 }
 

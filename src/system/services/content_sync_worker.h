@@ -13,6 +13,7 @@
 //                                   (inside onWorkerThread), never on the interface thread.
 
 #include "core/models/content_bundle.h"
+#include "system/platform/background_work.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroFuture>
@@ -42,6 +43,7 @@ void yieldToInterface();
 // Runs `work` on a thread of the global pool and resumes the caller on its own thread with the
 // result. `work` must share nothing that changes and must not throw (catch inside it).
 template <class T> QCoro::Task<T> onWorkerThread(std::function<T()> work) {
+    const background_work::Step step;
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();

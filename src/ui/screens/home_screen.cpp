@@ -8,7 +8,6 @@
 #include "system/providers/ios_calculator_gate_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
-#include "ui/app_router.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/edge_shadow.h"
@@ -715,9 +714,9 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
 
     // 1. The section links, and the AI assistant's entry (on the narrow form it stands alone).
     if (wide) {
-        column->addWidget(
-            new SectionNavRow(visibleNavDestinations(gateActive(), marketProductsEnabled()), lang,
-                              &router(), sections));
+        column->addWidget(new SectionNavRow(
+            shownDestinations(router().destinations(), gateActive(), marketProductsEnabled()), lang,
+            &router(), sections));
     }
     column->addWidget(new AssistantEntryRow(lang, wide, &router(), sections));
 

@@ -5,7 +5,6 @@
 #include "system/providers/language_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
-#include "ui/app_router.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/platform/uri_helper.h"
@@ -302,8 +301,9 @@ QWidget* ScreenScaffold::makeContentDownloadNotice(QMargins margins) {
 }
 
 CorBottomNav* ScreenScaffold::makeBottomNav(const QString& currentPath) {
-    auto* nav = new CorBottomNav(visibleNavDestinations(gateActive(), marketProductsEnabled()),
-                                 currentPath, lang());
+    auto* nav = new CorBottomNav(
+        shownDestinations(m_router.destinations(), gateActive(), marketProductsEnabled()),
+        currentPath, lang());
     Router* r = &m_router;
     connect(nav, &CorBottomNav::destinationChosen, nav, [r](const QString& path) { r->go(path); });
     return nav;

@@ -1,26 +1,14 @@
 #pragma once
 
-#include <QColor>
+#include "ui/routing/nav_destination.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
 
-// One destination of the bottom navigation and of the home screen's section links (the route
-// table's sections).
-struct NavDestination {
-    QString path;
-    QString navLabelKey; // short label, may hold a line break
-    QString labelKey;    // long label
-    QString trLabel;     // Turkish long label
-    QString icon;
-    QString selectedIcon;
-    bool iosGated = false;            // hidden while the platform gate is active
-    bool needsMarketProducts = false; // shown only while market products are enabled
-    QColor accent;                    // the section link's accent
-};
-
 // The bar at the bottom of narrow layouts that reaches the main sections: the destinations its
-// owner gives (visibleNavDestinations of the platform gate and the market-products switch), the
+// owner gives (the router's destinations shown under the platform gate and the market-products
+// switch), the
 // one of the current path marked. Tapping another item (or Space or Enter once Tab has reached
 // it) emits destinationChosen with its path; the owner replaces the current location with it.
 class CorBottomNav : public QWidget {
