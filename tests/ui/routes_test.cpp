@@ -328,3 +328,21 @@ TEST_F(RoutesTest, ScreensNotYetBuiltShowTheNotFoundPage) {
     router->go(QStringLiteral("/"));
     EXPECT_NE(qobject_cast<HomeScreen*>(stack->currentWidget()), nullptr);
 }
+
+TEST_F(KitFixture, TheBottomNavigationShowsTheSectionsOfItsRoutersTable) {
+    // The scaffold takes the sections from the router it is given, so a table without the
+    // flowcharts' section offers no flowcharts item, and the order stays the table's.
+    setGate(false);
+    setMarket(true);
+    QList<RouteRow> table = appRouteTable();
+    findRouteRow(table, QStringLiteral("/flowcharts"))->section.reset();
+    RouterAndView app;
+    app.makeRouterAndView(m_container, table);
+    app.m_router->go(QStringLiteral("/"));
+    app.m_view->resize(400, 800);
+    app.m_view->show();
+    QCoreApplication::processEvents();
+    auto* nav = app.currentPage()->findChild<CorBottomNav*>();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->itemPaths(), (QStringList{"/", "/drugs", "/market-products", "/assistants"}));
+}
