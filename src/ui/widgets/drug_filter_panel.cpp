@@ -394,6 +394,8 @@ void DrugFilterPanel::rebuildBar() {
             new ActionButton(ActionButton::Look::text, QString(),
                              i18n::t(QStringLiteral("ui.clearFilters"), m_lang), true, m_barStrip);
         clear->setObjectName(QStringLiteral("drugClearFilters"));
+        // As tall as the chips beside it, so that the bar keeps its height.
+        clear->setFixedHeight(chipHeight);
         connect(clear, &QAbstractButton::clicked, this, [this] {
             if (m_onClear) {
                 m_onClear();
