@@ -2,6 +2,7 @@
 #include "core/data/clinical_conditions.h"
 #include "core/data/l10n/i18n.h"
 #include "ui/app_router.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/screens/combined_assessment_screen.h"

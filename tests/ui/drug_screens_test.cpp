@@ -198,7 +198,8 @@ TEST_F(DrugScreensTest, PanelFiltersWidenWithinAKeyAndNarrowAcrossKeys) {
     EXPECT_EQ(screen->badgeValue(), "6") << "the badge counts the whole catalog";
 
     // Removing through the close mark of an active chip.
-    auto* remove = panel->activeChips().at(2)->findChild<QToolButton*>();
+    auto* remove = panel->activeChips().at(2)->findChild<QAbstractButton*>(
+        QStringLiteral("drugActiveFilterRemove"));
     QTest::mouseClick(remove, Qt::LeftButton);
     settle();
     EXPECT_EQ(shownIds(screen), (QStringList{"parasetamol", "ibuprofen", "amoksisilin"}));

@@ -288,7 +288,7 @@ TEST_F(MarketScreens, TypingFiltersOnEveryKeyAndTheClearButtonRestores) {
     EXPECT_EQ(shownText(m_view.get(), QStringLiteral("emptyText")),
               QStringLiteral("Eşleşen ürün bulunamadı."));
 
-    QToolButton* clear = list()->searchBar()->clearButton();
+    QAbstractButton* clear = list()->searchBar()->clearButton();
     ASSERT_NE(clear, nullptr);
     QTest::mouseClick(clear, Qt::LeftButton);
     QCoreApplication::processEvents();

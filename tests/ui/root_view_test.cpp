@@ -123,7 +123,7 @@ TEST_F(RootViewTest, RetryKeepsTheErrorUntilTheNewAttemptEndsThenShowsHome) {
     ASSERT_TRUE(waitFor([&] { return label(&app, "errorMessage")->isVisible(); }));
     EXPECT_EQ(label(&app, "errorTitle")->text(), QString::fromUtf8("Bağlantı Hatası"));
     EXPECT_EQ(label(&app, "errorMessage")->text(), QStringLiteral("Server unreachable"));
-    auto* retry = app.findChild<QPushButton*>(QStringLiteral("retryButton"));
+    auto* retry = app.findChild<QAbstractButton*>(QStringLiteral("retryButton"));
     ASSERT_TRUE(retry);
     EXPECT_EQ(retry->text(), QString::fromUtf8("Tekrar Dene"));
     grabToPng(&app, QStringLiteral("loading_error_light"));

@@ -66,7 +66,7 @@ void paintCard(QPainter& painter, const QRectF& area, const CardLook& look) {
     const QRectF box = area.adjusted(half, half, -half, -half);
     if (look.shadow != CardLook::Shadow::none) {
         const bool raised = look.shadow == CardLook::Shadow::raised;
-        kit::paintSoftShadow(painter, box, look.radius, QColor(0, 0, 0, raised ? 30 : 16),
+        kit::paintSoftShadow(painter, box, look.radius, AppTheme::shadow(raised ? 30 : 16),
                              raised ? 3 : 1, raised ? 8 : 3);
     }
     QPainterPath path;

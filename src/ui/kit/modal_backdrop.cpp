@@ -1,5 +1,7 @@
 #include "ui/kit/modal_backdrop.h"
 
+#include "ui/theme/app_theme.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -57,9 +59,7 @@ void ModalBackdrop::cover() {
 
 void ModalBackdrop::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QColor dim(Qt::black);
-    dim.setAlphaF(float(dimOpacity));
-    painter.fillRect(rect(), dim);
+    painter.fillRect(rect(), AppTheme::withOpacity(AppTheme::shadow(), dimOpacity));
 }
 
 bool ModalBackdrop::eventFilter(QObject* watched, QEvent* event) {

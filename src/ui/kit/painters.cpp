@@ -43,8 +43,8 @@ void paintSoftShadow(QPainter& painter, const QRectF& box, double radius, const 
 
 void paintDropShadow(QPainter& painter, const QRectF& band, bool dark) {
     QLinearGradient gradient(band.topLeft(), band.bottomLeft());
-    gradient.setColorAt(0, QColor(0, 0, 0, dark ? 70 : 22));
-    gradient.setColorAt(1, QColor(0, 0, 0, 0));
+    gradient.setColorAt(0, AppTheme::shadow(dark ? 70 : 22));
+    gradient.setColorAt(1, AppTheme::shadow(0));
     painter.fillRect(band, gradient);
 }
 

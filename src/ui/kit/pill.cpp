@@ -36,8 +36,7 @@ void Pill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
-    const QColor ground = AppTheme::over(AppTheme::withOpacity(m_color, 0.12),
-                                         theme.isDark ? theme.surface : QColor(Qt::white));
+    const QColor ground = AppTheme::over(AppTheme::withOpacity(m_color, 0.12), theme.surface);
     painter.setPen(Qt::NoPen);
     painter.setBrush(ground);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);

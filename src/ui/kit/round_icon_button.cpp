@@ -41,7 +41,7 @@ void RoundIconButton::paintEvent(QPaintEvent*) {
     if (m_fill.isValid()) {
         QColor fill = m_fill;
         if (pressed) {
-            fill = AppTheme::over(AppTheme::withOpacity(Qt::white, 0.12), fill);
+            fill = AppTheme::over(AppTheme::withOpacity(AppTheme::of(this).onAccent, 0.12), fill);
         }
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);

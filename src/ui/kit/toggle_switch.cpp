@@ -37,7 +37,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
         painter.setBrush(m_onColor.value_or(theme.primary));
         painter.drawRoundedRect(track, r, r);
         const double d = 24;
-        painter.setBrush(m_onColor ? QColor(Qt::white) : theme.onPrimary);
+        painter.setBrush(m_onColor ? theme.onAccent : theme.onPrimary);
         painter.drawEllipse(QRectF(track.right() - 4 - d, track.center().y() - d / 2, d, d));
     } else {
         painter.setPen(QPen(AppTheme::withOpacity(theme.onSurface, 0.45), 2));

@@ -55,7 +55,6 @@
 namespace {
 
 constexpr int resultAnimationMs = 300;
-constexpr quint32 favoriteAmber = 0xFFFFC107;
 
 // The favourite star of the calculator's bar: the filled amber star while the calculator is a
 // favourite, else the outline in the bar's colour, a faint round backdrop under the pointer
@@ -79,7 +78,7 @@ protected:
         return m_favorite ? QStringLiteral("star") : QStringLiteral("star_border");
     }
     QColor glyphColor(const AppTheme& theme) const override {
-        return m_favorite ? QColor::fromRgba(favoriteAmber) : theme.appBarForeground;
+        return m_favorite ? AppTheme::accent(Accent::favorite) : theme.appBarForeground;
     }
 
 private:

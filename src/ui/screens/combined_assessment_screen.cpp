@@ -7,6 +7,7 @@
 #include "core/services/combined_assessment_sync.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -113,15 +113,6 @@ QWidget* makeResultBadge(const CalculatorResult& result, const AppTheme& theme, 
 
 bool sameRule(const ScoreRule& a, const ScoreRule& b) {
     return a.calcId == b.calcId && a.messageKey == b.messageKey && a.predicate == b.predicate;
-}
-
-QString filledButtonStyle(const AppTheme& theme) {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                          " border-radius: 10px; padding: 0 20px; }"
-                          "QPushButton:hover { background: %3; }"
-                          "QPushButton:pressed { background: %4; }")
-        .arg(theme.primary.name(), theme.onPrimary.name(), theme.primary.lighter(108).name(),
-             theme.primary.darker(112).name());
 }
 
 CalculatorList resolveCalculators(const QStringList& ids) {
@@ -256,16 +247,10 @@ void CombinedAssessmentScreen::build() {
     }
 
     // 4. Calculate All.
-    m_calcAll = new QPushButton(page);
+    m_calcAll = new ActionButton(ActionButton::Look::filled, QStringLiteral("calculate"), QString(),
+                                 false, page);
     m_calcAll->setObjectName(QStringLiteral("calcAllButton"));
-    m_calcAll->setCursor(Qt::PointingHandCursor);
-    m_calcAll->setMinimumHeight(48);
-    m_calcAll->setIconSize(QSize(20, 20));
-    QFont buttonFont = m_calcAll->font();
-    buttonFont.setPixelSize(15);
-    buttonFont.setWeight(QFont::DemiBold);
-    m_calcAll->setFont(buttonFont);
-    connect(m_calcAll, &QPushButton::clicked, this, &CombinedAssessmentScreen::computeAll);
+    connect(m_calcAll, &QAbstractButton::clicked, this, &CombinedAssessmentScreen::computeAll);
     m_column->addWidget(m_calcAll);
     m_column->addSpacing(32);
 
@@ -489,8 +474,7 @@ void CombinedAssessmentScreen::refresh() {
     }
     m_appliedLang = code;
     kit::setButtonText(m_calcAll, i18n::t(QStringLiteral("ui.calcAll"), code));
-    m_calcAll->setIcon(material_icon::icon(QStringLiteral("calculate"), 20, theme.onPrimary));
-    m_calcAll->setStyleSheet(filledButtonStyle(theme));
+    m_calcAll->setAccessibleName(m_calcAll->text());
     rebuildResults();
     rebuildFooter();
 }

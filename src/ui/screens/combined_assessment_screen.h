@@ -16,11 +16,11 @@
 #include <optional>
 #include <vector>
 
+class ActionButton;
 class CalcForm;
 class CorAppBar;
 class QLabel;
 class TextLabel;
-class QPushButton;
 class QVBoxLayout;
 class Router;
 class StateContainer;
@@ -59,7 +59,7 @@ public:
     std::optional<CalculatorResult> result(const QString& calcId) const;
     // One form per input card, in page order.
     QList<CalcForm*> forms() const;
-    QPushButton* calcAllButton() const { return m_calcAll; }
+    ActionButton* calcAllButton() const { return m_calcAll; }
     // Every text the page shows now in labels, in page order (app bar title excluded).
     QStringList shownTexts() const;
     QString title() const;
@@ -90,7 +90,7 @@ private:
     QWidget* m_conditionHeader = nullptr;
     TextLabel* m_patientInfo = nullptr;
     std::vector<std::unique_ptr<InputCard>> m_cards;
-    QPushButton* m_calcAll = nullptr;
+    ActionButton* m_calcAll = nullptr;
     QWidget* m_resultsBlock = nullptr;
     QWidget* m_footer = nullptr;
     QString m_appliedLang;

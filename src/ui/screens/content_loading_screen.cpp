@@ -2,6 +2,7 @@
 
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
@@ -10,7 +11,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -93,11 +93,10 @@ ContentLoadingScreen::ContentLoadingScreen(StateContainer& container, QWidget* p
         messageRow->addWidget(m_errorMessage, 100);
         messageRow->addStretch(1);
         column->addLayout(messageRow);
-        auto* retry = new QPushButton(QString::fromUtf8("Tekrar Dene"), m_errorView);
+        auto* retry = new ActionButton(ActionButton::Look::filled, QStringLiteral("refresh"),
+                                       QString::fromUtf8("Tekrar Dene"), false, m_errorView);
         retry->setObjectName(QStringLiteral("retryButton"));
-        retry->setCursor(Qt::PointingHandCursor);
-        retry->setIcon(material_icon::icon(QStringLiteral("refresh"), 18, Qt::white));
-        connect(retry, &QPushButton::clicked, this,
+        connect(retry, &QAbstractButton::clicked, this,
                 [this] { m_container.get(contentCatalogProvider).invalidate(); });
         column->addWidget(retry, 0, Qt::AlignHCenter);
         m_pages->addWidget(m_errorView);
@@ -154,8 +153,6 @@ void ContentLoadingScreen::applyTheme() {
     setStyleSheet(
         QStringLiteral("#contentLoadingScreen { background: %1; }"
                        "#contentLoadingScreen QLabel { color: %2; background: transparent; }"
-                       "#loadingTile { background: %3; border-radius: 18px; }"
-                       "#retryButton { background: %4; color: white; border: none;"
-                       " border-radius: 20px; padding: 10px 22px; font-weight: 600; }")
-            .arg(c(theme.pageBackground), c(theme.titleText), c(tint), c(theme.primary)));
+                       "#loadingTile { background: %3; border-radius: 18px; }")
+            .arg(c(theme.pageBackground), c(theme.titleText), c(tint)));
 }

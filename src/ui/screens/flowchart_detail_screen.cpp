@@ -129,7 +129,7 @@ protected:
         QFont f = AppTheme::fontWithPixelSize(font(), 11);
         f.setWeight(QFont::Bold);
         painter.setFont(f);
-        painter.setPen(Qt::white);
+        painter.setPen(AppTheme::of(this).onAccent);
         painter.drawText(rect(), Qt::AlignCenter, m_number);
     }
 
@@ -179,7 +179,7 @@ protected:
         painter.fillPath(path, fill);
         painter.setPen(QPen(AppTheme::withOpacity(teal, isHovered() ? 0.7 : 0.45), 1));
         painter.drawPath(path);
-        const QColor ink = theme.isDark ? AppTheme::mix(Qt::white, teal, 0.35) : teal;
+        const QColor ink = theme.isDark ? AppTheme::tint(teal, 0.65) : teal;
         kit::paintGlyph(painter, box, QStringLiteral("list_alt_rounded"), 19, ink);
         paintFocus(painter, box, 14);
     }

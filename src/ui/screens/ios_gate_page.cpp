@@ -302,7 +302,7 @@ protected:
         painter.fillPath(tilePath, opacity(accent, m_dark ? 0.22 : 0.12));
         drawGlyph(painter, tile, m_item.icon, 17, accent);
         painter.setFont(m_font);
-        painter.setPen(m_dark ? AppTheme::mix(accent, Qt::white, 0.80) : accent);
+        painter.setPen(m_dark ? AppTheme::tint(accent, 0.80) : accent);
         painter.drawText(QRectF(x + 28 + 10, 0, width(), height()),
                          Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
@@ -444,8 +444,7 @@ protected:
         QPainterPath path;
         path.addRoundedRect(box, radius, radius);
         painter.fillPath(path, opacity(m_theme.surface, m_dark ? 0.82 : 0.96));
-        painter.setPen(
-            QPen(m_dark ? opacity(Qt::white, 0.08) : opacity(m_theme.primary, 0.12), border));
+        painter.setPen(QPen(m_theme.gatePage().panelBorder, border));
         painter.drawPath(path);
         // The site button's shadow lies on the card, under the button.
         if (m_site) {
@@ -524,7 +523,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF card(QPointF(m_hero->mapTo(this, QPoint(0, 0))), QSizeF(m_hero->size()));
         paintSoftShadow(painter, card.adjusted(8, 10, -8, 0), HeroCard::radius,
-                        m_dark ? opacity(Qt::black, 0.40) : opacity(m_theme.primary, 0.12), 18, 26);
+                        m_theme.gatePage().panelShadow, 18, 26);
     }
 
 private:

@@ -23,7 +23,7 @@
 namespace {
 
 // The market accent of the header tile.
-const QColor marketAccent = QColor(QRgb(0xFF805AD5));
+const QColor marketAccent = AppTheme::accent(Accent::marketSection);
 
 // A rounded, lightly tinted box with a 20-pixel icon and the text beside it.
 QWidget* noticeCard(const QString& objectName, const QString& icon, const QString& text,

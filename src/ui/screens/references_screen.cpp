@@ -30,7 +30,6 @@ using reference_list::ReferenceFilter;
 
 namespace {
 
-constexpr quint32 amber = 0xFFB7791F;
 constexpr int chipRowHeight = 50;
 
 // The app bar's mark: a books icon with a small check seal on its top right corner, in a
@@ -47,7 +46,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const AppTheme& theme = AppTheme::of(this);
-        const QColor colour = QColor::fromRgba(amber);
+        const QColor colour = AppTheme::accent(Accent::references);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(0.5, 3.5, side - 1, side - 1);

@@ -103,8 +103,8 @@ protected:
         painter.fillPath(path, AppTheme::mix(restFill, converterAccent, p));
         painter.setPen(QPen(AppTheme::withOpacity(converterAccent, 0.35 + 0.65 * p), 1));
         painter.drawPath(path);
-        const QColor restText = theme.isDark ? QColor(0xBF, 0xD7, 0xF2) : converterAccent;
-        const QColor ink = AppTheme::mix(restText, Qt::white, p);
+        const QColor restText = theme.named(ThemeColor::converterChipText);
+        const QColor ink = AppTheme::mix(restText, theme.onAccent, p);
         painter.drawPixmap(QPointF(14, (height() - 18) / 2.0),
                            material_icon::icon(m_icon, 18, ink).pixmap(18, 18));
         QFont f = font();

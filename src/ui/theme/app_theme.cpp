@@ -155,6 +155,20 @@ QColor AppTheme::accent(Accent accent) {
         return argb(0xFF38A169);
     case Accent::assistantEntry:
         return argb(0xFF2B6CB0);
+    case Accent::brand:
+        return argb(0xFF2B6CB0);
+    case Accent::logoTrace:
+        return QColor(Qt::white);
+    case Accent::notice:
+        return argb(0xF2323845);
+    case Accent::searchDrugType:
+        return argb(0xFF2E7D32);
+    case Accent::searchFlowchartType:
+        return argb(0xFF00695C);
+    case Accent::searchAssistantType:
+        return argb(0xFF6A1B9A);
+    case Accent::searchMarketType:
+        return argb(0xFF4527A0);
     case Accent::platformGate:
         break;
     }
@@ -212,8 +226,56 @@ const QList<Accent>& AppTheme::accents() {
         Accent::converter,
         Accent::copied,
         Accent::assistantEntry,
+        Accent::brand,
+        Accent::logoTrace,
+        Accent::notice,
+        Accent::searchDrugType,
+        Accent::searchFlowchartType,
+        Accent::searchAssistantType,
+        Accent::searchMarketType,
     };
     return all;
+}
+
+QColor AppTheme::named(ThemeColor color) const {
+    const auto pick = [this](quint32 light, quint32 dark) {
+        return argb(isDark ? dark : light);
+    };
+    switch (color) {
+    case ThemeColor::spotNoteFill:
+        return pick(0xFFFFF8F0, 0xFF2D1800);
+    case ThemeColor::spotNoteBorder:
+        return isDark ? withOpacity(argb(0xFF6D3A00), 0.7) : argb(0xFFFFCC80);
+    case ThemeColor::brandNames:
+        return pick(0xFF00796B, 0xFF4DB6AC);
+    case ThemeColor::brandNamesSquare:
+        return pick(0xFFE0F2F1, 0xFF002925);
+    case ThemeColor::drugMarketProducts:
+        return pick(0xFF805AD5, 0xFFB794F4);
+    case ThemeColor::drugSource:
+        return pick(0xFF1565C0, 0xFF90CAF9);
+    case ThemeColor::drugSourceSquare:
+        return pick(0xFFE3F2FD, 0xFF1A2D3A);
+    case ThemeColor::converterChipText:
+        return isDark ? argb(0xFFBFD7F2) : accent(Accent::converter);
+    case ThemeColor::searchFocusGlow:
+        return pick(0xFFEBF4FF, 0xFF1A2A4A);
+    case ThemeColor::footerBackground:
+        return isDark ? surface : argb(0xFFF8FAFC);
+    }
+    return primary;
+}
+
+QColor AppTheme::shadow(int alpha) {
+    return QColor(0, 0, 0, alpha);
+}
+
+QColor AppTheme::tint(const QColor& color, double t) {
+    return mix(color, QColor(Qt::white), t);
+}
+
+QColor AppTheme::shade(const QColor& color, double t) {
+    return mix(color, QColor(Qt::black), t);
 }
 
 namespace {
@@ -261,9 +323,11 @@ QColor AppTheme::readableOn(const QColor& color, const QColor& ground) const {
 GatePageColors AppTheme::gatePage() const {
     if (isDark) {
         return {argb(0xFF08111F), mix(surface, primary, 0.13),
-                withOpacity(surfaceContainerHighest, 0.24)};
+                withOpacity(surfaceContainerHighest, 0.24), withOpacity(QColor(Qt::white), 0.08),
+                withOpacity(QColor(Qt::black), 0.40)};
     }
-    return {argb(0xFFEEF5FF), argb(0xFFF7FBFF), argb(0xFFF2F7FD)};
+    return {argb(0xFFEEF5FF), argb(0xFFF7FBFF), argb(0xFFF2F7FD), withOpacity(primary, 0.12),
+            withOpacity(primary, 0.12)};
 }
 
 QColor AppTheme::focusRing() const {
@@ -335,6 +399,7 @@ const AppTheme& AppTheme::light() {
         t.appBarForeground = argb(0xFF1A202C);
         t.titleText = argb(0xFF1A202C);
         t.smallBodyText = argb(0xFF718096);
+        t.onAccent = Qt::white;
         setTextStyles(t);
         return t;
     }();
@@ -367,6 +432,7 @@ const AppTheme& AppTheme::dark() {
         t.appBarForeground = argb(0xFFE2E8F0);
         t.titleText = argb(0xFFE2E8F0);
         t.smallBodyText = argb(0xFF8899AA);
+        t.onAccent = Qt::white;
         setTextStyles(t);
         return t;
     }();

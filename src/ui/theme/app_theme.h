@@ -63,6 +63,27 @@ enum class Accent {
     converter,              // the unit converter, blue
     copied,                 // a copied converter result, green
     assistantEntry,         // the home screen's AI assistant row, blue
+    brand,                  // the application's blue: the logo's square, the default spinner
+    logoTrace,              // the logo's heart-beat trace, white
+    notice,                 // the floating notice's translucent slate box
+    searchDrugType,         // the search result badge of a drug, green
+    searchFlowchartType,    // of a flowchart, deep teal
+    searchAssistantType,    // of a checklist or wizard, purple
+    searchMarketType,       // of a market product, indigo
+};
+
+// The named colours whose light and dark values differ (AppTheme::named).
+enum class ThemeColor {
+    spotNoteFill,       // the drug page's spot note: its warm fill
+    spotNoteBorder,     // and its amber border
+    brandNames,         // the drug page's brand names card: title, icon and tags, teal
+    brandNamesSquare,   // its icon square
+    drugMarketProducts, // the drug page's market-products card, purple
+    drugSource,         // the drug page's source card, blue
+    drugSourceSquare,   // its icon square
+    converterChipText,  // a unit converter chip's text while not chosen
+    searchFocusGlow,    // the glow around the focused search field
+    footerBackground,   // the site footer's band
 };
 
 // The named colours of the platform-gate page's background and panel (both themes).
@@ -70,6 +91,8 @@ struct GatePageColors {
     QColor gradientTop;
     QColor gradientMiddle;
     QColor panel;
+    QColor panelBorder;
+    QColor panelShadow;
 };
 
 // One text style of the theme: pixel size (fractions allowed), weight, colour and slant.
@@ -109,6 +132,7 @@ struct AppTheme {
     QColor appBarBackground, appBarForeground;
     QColor titleText;     // large and medium titles, medium body
     QColor smallBodyText; // small body
+    QColor onAccent;      // text, icons and knobs drawn on a filled accent colour (white)
 
     TextStyle titleLarge;  // 18 px bold
     TextStyle titleMedium; // semi-bold, the default size
@@ -135,6 +159,13 @@ struct AppTheme {
 
     // An accent colour by name, the same in both themes.
     static QColor accent(Accent accent);
+    // A named colour of this theme (its light or dark value).
+    QColor named(ThemeColor color) const;
+    // The black of shadows and of the modal backdrop, at an alpha of 0..255.
+    static QColor shadow(int alpha = 255);
+    // The colour a share t (0..1) of the way towards white (tint) or black (shade).
+    static QColor tint(const QColor& color, double t);
+    static QColor shade(const QColor& color, double t);
     // Every accent, for checks that go through them all.
     static const QList<Accent>& accents();
 

@@ -86,7 +86,7 @@ void AccentIconButton::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(square.adjusted(border / 2, border / 2, -border / 2, -border / 2),
                             radius - border / 2, radius - border / 2);
 
-    const QColor iconColor = d ? AppTheme::mix(m_color, Qt::white, 0.65) : m_color;
+    const QColor iconColor = d ? AppTheme::tint(m_color, 0.65) : m_color;
     kit::paintGlyph(painter, square, m_iconName, m_compact ? 18 : 19, iconColor);
 
     if (!m_badgeIcon.isEmpty()) {

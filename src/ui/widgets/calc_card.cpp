@@ -185,10 +185,10 @@ void CalcCard::paintEvent(QPaintEvent*) {
     // Shadow: one soft shadow at rest and while pressed, two while hovered.
     const bool raised = d->hovered && !d->pressed;
     if (raised) {
-        kit::paintSoftShadow(painter, box, radius, QColor(0, 0, 0, dark ? 77 : 18), 4, 8);
-        kit::paintSoftShadow(painter, box, radius, QColor(0, 0, 0, dark ? 51 : 13), 2, 4);
+        kit::paintSoftShadow(painter, box, radius, AppTheme::shadow(dark ? 77 : 18), 4, 8);
+        kit::paintSoftShadow(painter, box, radius, AppTheme::shadow(dark ? 51 : 13), 2, 4);
     } else {
-        kit::paintSoftShadow(painter, box, radius, QColor(0, 0, 0, dark ? 51 : 15), 1, 3);
+        kit::paintSoftShadow(painter, box, radius, AppTheme::shadow(dark ? 51 : 15), 1, 3);
     }
 
     // Box and border.

@@ -1,10 +1,12 @@
 #include "ui/widgets/circular_progress.h"
 
+#include "ui/theme/app_theme.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
 CircularProgress::CircularProgress(int diameter, QWidget* parent)
-    : QWidget(parent), m_color(0xFF2B6CB0) {
+    : QWidget(parent), m_color(AppTheme::accent(Accent::brand)) {
     setFixedSize(diameter, diameter);
     m_animation = new QVariantAnimation(this);
     m_animation->setStartValue(0.0);

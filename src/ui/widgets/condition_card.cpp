@@ -103,8 +103,7 @@ QColor ConditionCard::nameColor() const {
     // The condition's colour, darkened or lightened until its name reads on the tile.
     const QColor strong = QColor::fromRgba(d->condition.color);
     const AppTheme& theme = AppTheme::forMode(AppTheme::of(this).isDark);
-    return theme.readableOn(AppTheme::of(this).isDark ? AppTheme::mix(strong, Qt::white, 0.55)
-                                                      : strong,
+    return theme.readableOn(AppTheme::of(this).isDark ? AppTheme::tint(strong, 0.55) : strong,
                             AppTheme::over(backgroundColor(), theme.pageBackground));
 }
 

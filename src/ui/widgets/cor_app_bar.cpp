@@ -256,7 +256,7 @@ void CorAppBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), m_options.backgroundColor.value_or(theme.appBarBackground));
     if (m_options.elevation > 0) {
-        const QColor shadow = m_options.shadowColor.value_or(QColor(0, 0, 0));
+        const QColor shadow = m_options.shadowColor.value_or(AppTheme::shadow());
         for (int i = 0; i < int(m_options.elevation); ++i) {
             painter.fillRect(QRect(0, height() - 1 - i, width(), 1),
                              AppTheme::withOpacity(shadow, 0.08 / (i + 1)));

@@ -222,6 +222,6 @@ void CorBottomNav::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), theme.surface);
     // An upward shadow cannot leave the bar; a faint band under the top border stands for it.
-    painter.fillRect(QRectF(0, 0.5, width(), 2), QColor(0, 0, 0, theme.isDark ? 40 : 8));
+    painter.fillRect(QRectF(0, 0.5, width(), 2), AppTheme::shadow(theme.isDark ? 40 : 8));
     painter.fillRect(QRectF(0, 0, width(), 0.5), AppTheme::withOpacity(theme.divider, 0.80));
 }

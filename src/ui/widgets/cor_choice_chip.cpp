@@ -78,7 +78,7 @@ void CorChoiceChip::paintEvent(QPaintEvent*) {
     painter.setBrush(fill);
     painter.drawRoundedRect(box, r, r);
     painter.setFont(labelFont(m_selected));
-    painter.setPen(m_selected ? QColor(Qt::white) : AppTheme::withOpacity(theme.onSurface, 0.70));
+    painter.setPen(m_selected ? theme.onPrimary : AppTheme::withOpacity(theme.onSurface, 0.70));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_label);
     paintFocus(painter, box, r);
 }

@@ -1,5 +1,7 @@
 #include "ui/widgets/cor_logo.h"
 
+#include "ui/theme/app_theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -17,8 +19,9 @@ void CorLogoIcon::paintLogo(QPainter& painter, QPointF origin, double size) {
     painter.translate(origin);
     QPainterPath square;
     square.addRoundedRect(QRectF(0, 0, size, size), 8 * u, 8 * u);
-    painter.fillPath(square, QColor::fromRgba(0xFF2B6CB0));
-    QPen pen(Qt::white, 2.5 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.fillPath(square, AppTheme::accent(Accent::brand));
+    QPen pen(AppTheme::accent(Accent::logoTrace), 2.5 * u, Qt::SolidLine, Qt::RoundCap,
+             Qt::RoundJoin);
     painter.setPen(pen);
     const QPointF trace[] = {{4 * u, 16 * u},  {9 * u, 16 * u},  {12 * u, 8 * u},
                              {18 * u, 26 * u}, {21 * u, 16 * u}, {28 * u, 16 * u}};

@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 #include <QVariantAnimation>
 
 namespace {
@@ -125,19 +124,11 @@ void CorSearchBar::buildField() {
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1, Qt::AlignVCenter);
 
-    m_clear = new QToolButton(this);
-    m_clear->setObjectName(QStringLiteral("corSearchBarClear"));
-    m_clear->setAutoRaise(true);
-    m_clear->setCursor(Qt::PointingHandCursor);
     // Reached by Tab, but a click leaves the focus where it was.
-    m_clear->setFocusPolicy(Qt::TabFocus);
-    m_clear->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QFont clearFont(material_icon::fontFamily());
-    clearFont.setPixelSize(clearIconSize);
-    m_clear->setFont(clearFont);
-    m_clear->setText(material_icon::glyphName(QStringLiteral("close")));
+    m_clear = new RoundIconButton(QStringLiteral("close"), QString(), QColor(), this);
+    m_clear->setObjectName(QStringLiteral("corSearchBarClear"));
     m_clear->setAccessibleName(QStringLiteral("clear"));
-    m_clear->setFixedSize(clearIconSize + 4, clearIconSize + 4);
+    m_clear->setSide(clearIconSize + 4, clearIconSize);
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
 
     // Only edits by the user reach the query: textEdited is not sent for text set from code.
@@ -145,7 +136,7 @@ void CorSearchBar::buildField() {
         m_query->setValue(text);
         updateClearButton();
     });
-    connect(m_clear, &QToolButton::clicked, this, [this] {
+    connect(m_clear, &QAbstractButton::clicked, this, [this] {
         m_edit->clear();
         m_query->setValue(QString());
         updateClearButton();
@@ -172,13 +163,7 @@ void CorSearchBar::applyFieldColors() {
     QPalette iconPalette = m_icon->palette();
     iconPalette.setColor(QPalette::WindowText, AppTheme::withOpacity(text, 0.45));
     m_icon->setPalette(iconPalette);
-    const QColor clearColor = AppTheme::withOpacity(text, 0.5);
-    m_clear->setStyleSheet(
-        QStringLiteral("QToolButton#corSearchBarClear { border: none; background: transparent; "
-                       "padding: 0px; color: %1; }"
-                       "QToolButton#corSearchBarClear:focus { border: 1.5px solid %2; "
-                       "border-radius: 4px; }")
-            .arg(clearColor.name(QColor::HexArgb), theme.primary.name(QColor::HexArgb)));
+    m_clear->setIconColor(AppTheme::withOpacity(text, 0.5));
 }
 
 void CorSearchBar::updateClearButton() {
@@ -310,7 +295,7 @@ void CorSearchBar::paintFieldFrame(QPainter& painter) {
         QRectF(rect()).adjusted(glowSpread, glowSpread, -glowSpread, -glowSpread);
     if (m_emphasis > 0) {
         // The glow: the pill grown by the spread, without blur or offset.
-        QColor glow = QColor::fromRgba(theme.isDark ? 0xFF1A2A4A : 0xFFEBF4FF);
+        QColor glow = theme.named(ThemeColor::searchFocusGlow);
         glow.setAlphaF(glow.alphaF() * float(m_emphasis));
         const QRectF glowBox = pillBox.adjusted(-glowSpread, -glowSpread, glowSpread, glowSpread);
         QPainterPath glowPath;

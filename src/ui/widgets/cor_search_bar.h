@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/round_icon_button.h"
+
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -8,7 +10,6 @@
 
 class QLabel;
 class QLineEdit;
-class QToolButton;
 class QVariantAnimation;
 
 // The query a screen filters by, owned by the screen. The editable search field writes it on
@@ -73,7 +74,7 @@ public:
     // from outside clears this field as well.
     QLineEdit* lineEdit() const { return m_edit; }
     // The clear button of the editable form (null in the tap form).
-    QToolButton* clearButton() const { return m_clear; }
+    RoundIconButton* clearButton() const { return m_clear; }
     bool isEditable() const { return m_edit != nullptr; }
 
     QSize sizeHint() const override;
@@ -109,7 +110,7 @@ private:
     bool m_shownOnce = false;
     QLabel* m_icon = nullptr;
     QLineEdit* m_edit = nullptr;
-    QToolButton* m_clear = nullptr;
+    RoundIconButton* m_clear = nullptr;
     bool m_pressed = false;
     // 0 at rest .. 1 hovered (tap form) or focused (editable form), animated.
     double m_emphasis = 0;

@@ -2,9 +2,11 @@
 
 #include "core/data/l10n/i18n.h"
 #include "core/services/drug_list_view.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_choice_chip.h"
@@ -14,10 +16,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -91,7 +91,7 @@ protected:
         painter.setPen(QPen(border, hasFocus() ? 2 : 1.5));
         painter.drawPath(pill);
         const QColor ink =
-            AppTheme::mix(m_open ? theme.primary : theme.titleText, QColor(Qt::white), m_filled);
+            AppTheme::mix(m_open ? theme.primary : theme.titleText, theme.onPrimary, m_filled);
 
         QFont iconFont(material_icon::fontFamily());
         iconFont.setPixelSize(18);
@@ -110,7 +110,7 @@ protected:
             const QRectF badge(x, (height() - 18) / 2.0, badgeWidth(), 18);
             QPainterPath badgePath;
             badgePath.addRoundedRect(badge, 9, 9);
-            painter.fillPath(badgePath, QColor(Qt::white));
+            painter.fillPath(badgePath, theme.onPrimary);
             QFont badgeFont = font();
             badgeFont.setPixelSize(11);
             badgeFont.setWeight(QFont::Bold);
@@ -165,20 +165,11 @@ public:
         palette.setColor(QPalette::WindowText, theme.primary);
         m_label->setPalette(palette);
         row->addWidget(m_label);
-        auto* close = new QToolButton(this);
+        auto* close = new RoundIconButton(QStringLiteral("close"), label, theme.primary, this);
         close->setObjectName(QStringLiteral("drugActiveFilterRemove"));
         close->setAccessibleName(QStringLiteral("Remove ") + label);
-        kit::setToolTip(close, label);
-        close->setCursor(Qt::PointingHandCursor);
-        close->setFocusPolicy(Qt::TabFocus);
-        close->setAutoRaise(true);
-        close->setFixedSize(24, 24);
-        close->setIconSize(QSize(14, 14));
-        close->setIcon(material_icon::icon(QStringLiteral("close"), 14, theme.primary));
-        close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 12px; }"
-                                            "QToolButton:focus { border: 2px solid %1; }")
-                                 .arg(theme.primary.name()));
-        connect(close, &QToolButton::clicked, this, [remove] { remove(); });
+        close->setSide(24, 14);
+        connect(close, &QAbstractButton::clicked, this, [remove] { remove(); });
         row->addWidget(close);
     }
     QString label() const { return m_label->text(); }
@@ -385,7 +376,6 @@ void DrugFilterPanel::rebuildBar() {
         m_clearButton->deleteLater();
         m_clearButton = nullptr;
     }
-    const AppTheme& theme = *m_theme;
     int at = 1;
     for (const QString& tag : m_selected) {
         auto* chip = new ActiveFilterChip(
@@ -400,18 +390,13 @@ void DrugFilterPanel::rebuildBar() {
         m_active.append(chip);
     }
     if (!m_selected.isEmpty()) {
-        auto* clear = new QPushButton(m_barStrip);
+        auto* clear =
+            new ActionButton(ActionButton::Look::text, QString(),
+                             i18n::t(QStringLiteral("ui.clearFilters"), m_lang), true, m_barStrip);
         clear->setObjectName(QStringLiteral("drugClearFilters"));
-        kit::setButtonText(clear, i18n::t(QStringLiteral("ui.clearFilters"), m_lang));
-        clear->setFlat(true);
-        clear->setCursor(Qt::PointingHandCursor);
-        clear->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px;"
-                           " font-weight: 600; }"
-                           "QPushButton:focus { border: 2px solid %2;"
-                           " border-radius: 6px; }")
-                .arg(theme.error.name(), theme.primary.name()));
-        connect(clear, &QPushButton::clicked, this, [this] {
+        // As tall as the chips beside it, so that the bar keeps its height.
+        clear->setFixedHeight(chipHeight);
+        connect(clear, &QAbstractButton::clicked, this, [this] {
             if (m_onClear) {
                 m_onClear();
             }

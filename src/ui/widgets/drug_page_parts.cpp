@@ -1,6 +1,7 @@
 #include "ui/widgets/drug_page_parts.h"
 
 #include "core/text/display_text.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace drug_page_parts {
@@ -24,10 +24,6 @@ constexpr double cardRadius = 12;
 constexpr int cardPadding = 16;
 constexpr int iconSquare = 34;
 constexpr int iconGlyph = 19;
-
-QColor argb(quint32 value) {
-    return QColor::fromRgba(value);
-}
 
 QColor cardFill(const AppTheme& theme) {
     // The dark theme's cards stand slightly raised over the page.
@@ -149,8 +145,8 @@ SectionCard::SectionCard(const AppTheme& theme, const QString& icon, const QStri
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(cardPadding, 14, cardPadding, cardPadding);
     column->setSpacing(10);
-    column->addWidget(
-        headerRow(icon, title, argb(colors.accent(dark)), argb(colors.square(dark)), this));
+    column->addWidget(headerRow(icon, title, QColor::fromRgba(colors.accent(dark)),
+                                QColor::fromRgba(colors.square(dark)), this));
     m_body->setParent(this);
     m_body->setObjectName(QStringLiteral("sectionText"));
     column->addWidget(m_body);
@@ -174,10 +170,8 @@ void SectionCard::paintEvent(QPaintEvent*) {
     const AppTheme& theme = *m_theme;
     QPainter painter(this);
     if (m_look == Look::spotNote) {
-        const QColor fill = argb(theme.isDark ? 0xFF2D1800 : 0xFFFFF8F0);
-        const QColor border =
-            theme.isDark ? AppTheme::withOpacity(argb(0xFF6D3A00), 0.7) : argb(0xFFFFCC80);
-        paintDrugCard(painter, rect(), fill, border);
+        paintDrugCard(painter, rect(), theme.named(ThemeColor::spotNoteFill),
+                      theme.named(ThemeColor::spotNoteBorder));
         return;
     }
     paintDrugCard(painter, rect(), cardFill(theme), cardBorder(theme));
@@ -230,8 +224,8 @@ BrandNamesCard::BrandNamesCard(const AppTheme& theme, const QString& title,
                                const QStringList& names, QWidget* parent)
     : QWidget(parent), m_theme(&theme) {
     setObjectName(QStringLiteral("drugBrandNames"));
-    const QColor accent = argb(theme.isDark ? 0xFF4DB6AC : 0xFF00796B);
-    const QColor square = argb(theme.isDark ? 0xFF002925 : 0xFFE0F2F1);
+    const QColor accent = theme.named(ThemeColor::brandNames);
+    const QColor square = theme.named(ThemeColor::brandNamesSquare);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(cardPadding, 14, cardPadding, cardPadding);
     column->setSpacing(10);
@@ -328,7 +322,7 @@ MarketProductsCard::MarketProductsCard(const AppTheme& theme,
                                        std::function<void(const QString&)> onOpen, QWidget* parent)
     : QWidget(parent), m_theme(&theme) {
     setObjectName(QStringLiteral("drugMarketProducts"));
-    const QColor accent = argb(theme.isDark ? 0xFFB794F4 : 0xFF805AD5);
+    const QColor accent = theme.named(ThemeColor::drugMarketProducts);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(cardPadding, 14, cardPadding, 10);
     column->setSpacing(8);
@@ -349,20 +343,12 @@ MarketProductsCard::MarketProductsCard(const AppTheme& theme,
         m_more->setObjectName(QStringLiteral("marketProductsMore"));
         column->addWidget(m_more);
     }
-    auto* seeAll = new QPushButton(this);
+    auto* seeAll = new ActionButton(ActionButton::Look::text, QStringLiteral("arrow_forward"),
+                                    view.seeAllText, false, this);
     seeAll->setObjectName(QStringLiteral("marketProductsSeeAll"));
-    kit::setButtonText(seeAll, view.seeAllText);
-    seeAll->setIcon(material_icon::icon(QStringLiteral("arrow_forward"), 16, accent));
-    seeAll->setLayoutDirection(Qt::RightToLeft);
-    seeAll->setFlat(true);
-    seeAll->setCursor(Qt::PointingHandCursor);
-    seeAll->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 4px;"
-                                         " font-weight: 600; text-align: left; }"
-                                         "QPushButton:focus { border: 2px solid %2;"
-                                         " border-radius: 6px; }")
-                              .arg(accent.name(), theme.primary.name()));
+    seeAll->setTone(accent);
     const QString location = view.seeAllLocation;
-    connect(seeAll, &QPushButton::clicked, this, [onOpen, location] { onOpen(location); });
+    connect(seeAll, &QAbstractButton::clicked, this, [onOpen, location] { onOpen(location); });
     m_seeAll = seeAll;
     column->addWidget(seeAll, 0, Qt::AlignLeft);
 }
@@ -388,8 +374,8 @@ SourceCard::SourceCard(const AppTheme& theme, const drug_monograph_view::SourceV
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    const QColor accent = argb(theme.isDark ? 0xFF90CAF9 : 0xFF1565C0);
-    const QColor square = argb(theme.isDark ? 0xFF1A2D3A : 0xFFE3F2FD);
+    const QColor accent = theme.named(ThemeColor::drugSource);
+    const QColor square = theme.named(ThemeColor::drugSourceSquare);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(cardPadding, 14, cardPadding, cardPadding);
     column->setSpacing(8);

@@ -1,5 +1,7 @@
 #include "ui/widgets/floating_notice.h"
 
+#include "ui/theme/app_theme.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,7 +41,8 @@ FloatingNotice* FloatingNotice::show(QWidget* context, const QString& text,
 }
 
 FloatingNotice::FloatingNotice(QWidget* window, QString text)
-    : QWidget(window), m_text(std::move(text)) {
+    : QWidget(window), m_text(std::move(text)), m_background(AppTheme::accent(Accent::notice)),
+      m_foreground(AppTheme::light().onAccent) {
     setObjectName(QStringLiteral("floatingNotice"));
     setAccessibleName(m_text);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -31,6 +31,6 @@ private:
     void place();
 
     QString m_text;
-    QColor m_background = QColor::fromRgba(0xF2323845);
-    QColor m_foreground = Qt::white;
+    QColor m_background;
+    QColor m_foreground;
 };

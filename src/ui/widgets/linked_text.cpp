@@ -124,15 +124,15 @@ void LinkedText::changeEvent(QEvent* event) {
 QColor LinkedText::pillColorFor(const QString& type, const AppTheme& theme) {
     switch (inline_links::linkTypeOf(type)) {
     case inline_links::LinkType::drug:
-        return QColor::fromRgba(0xFFE53E3E);
+        return AppTheme::accent(Accent::drug);
     case inline_links::LinkType::calc:
-        return QColor::fromRgba(0xFF3182CE);
+        return AppTheme::accent(Accent::calculator);
     case inline_links::LinkType::wizard:
     case inline_links::LinkType::exam:
     case inline_links::LinkType::checklist:
-        return QColor::fromRgba(0xFF38A169);
+        return AppTheme::accent(Accent::assistant);
     case inline_links::LinkType::flowchart:
-        return QColor::fromRgba(0xFF9F7AEA);
+        return AppTheme::accent(Accent::flowchart);
     case inline_links::LinkType::other:
         break;
     }

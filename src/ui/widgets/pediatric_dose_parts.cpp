@@ -37,17 +37,6 @@ QLabel* iconLabel(const QString& icon, int size, const QColor& color) {
     return label;
 }
 
-// The style sheet of the panels' buttons: a visible focus ring for the keyboard.
-QString buttonSheet(const QColor& fill, const QColor& text, const QColor& border,
-                    const QColor& focus, const QColor& hover) {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %3;"
-                          " border-radius: 10px; padding: 10px 16px; font-weight: 600; }"
-                          "QPushButton:hover { background: %5; }"
-                          "QPushButton:focus { border: 2px solid %4; }")
-        .arg(fill.name(QColor::HexArgb), text.name(QColor::HexArgb), border.name(QColor::HexArgb),
-             focus.name(QColor::HexArgb), hover.name(QColor::HexArgb));
-}
-
 } // namespace
 
 // ---- BreakpointLayout ----------------------------------------------------------------------
@@ -345,30 +334,23 @@ DoseChoiceField::DoseChoiceField(const QString& elementKey, const QString& label
 
 // ---- buttons -------------------------------------------------------------------------------
 
-QPushButton* filledButton(const QString& elementKey, const QString& text, const QString& icon,
-                          const QColor& accent, const AppTheme& theme) {
-    auto* button = new QPushButton(kit::mnemonicFree(text));
+ActionButton* filledButton(const QString& elementKey, const QString& text, const QString& icon,
+                           const QColor& accent, const AppTheme& theme) {
+    auto* button = new ActionButton(ActionButton::Look::filled, icon, text);
     button->setObjectName(elementKey);
-    button->setIcon(material_icon::icon(icon, 18, Qt::white));
-    button->setCursor(Qt::PointingHandCursor);
-    const QColor fill = theme.readableOn(accent, Qt::white) == accent
-                            ? accent
-                            : AppTheme::mix(accent, Qt::black, 0.15);
-    button->setStyleSheet(
-        buttonSheet(fill, Qt::white, fill, theme.focusRing(), AppTheme::mix(fill, Qt::black, 0.1)));
+    // The accent where its white text reads, else a shade darker.
+    button->setTone(theme.readableOn(accent, theme.onAccent) == accent
+                        ? accent
+                        : AppTheme::shade(accent, 0.15));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
 }
 
-QPushButton* outlinedButton(const QString& elementKey, const QString& text, const QString& icon,
-                            const QColor& accent, const AppTheme& theme) {
-    const QColor ink = theme.readableOn(accent, theme.cardColor);
-    auto* button = new QPushButton(kit::mnemonicFree(text));
+ActionButton* outlinedButton(const QString& elementKey, const QString& text, const QString& icon,
+                             const QColor& accent, const AppTheme& theme) {
+    auto* button = new ActionButton(ActionButton::Look::outlined, icon, text);
     button->setObjectName(elementKey);
-    button->setIcon(material_icon::icon(icon, 18, ink));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(buttonSheet(Qt::transparent, ink, AppTheme::withOpacity(accent, 0.6),
-                                      theme.focusRing(), AppTheme::withOpacity(accent, 0.08)));
+    button->setTone(theme.readableOn(accent, theme.cardColor));
     return button;
 }
 
@@ -398,7 +380,7 @@ QAbstractButton* wrappingButton(const QString& elementKey, const QString& text, 
     return button;
 }
 
-QWidget* buttonRow(QPushButton* calculate, QPushButton* reset) {
+QWidget* buttonRow(QAbstractButton* calculate, QAbstractButton* reset) {
     BreakpointLayout::Options options;
     options.breakpoint = 0; // side by side while both texts fit
     options.stretches = {1, 0};
@@ -469,7 +451,7 @@ void showErrorIn(QVBoxLayout* column, const QString& elementKey,
 QWidget* errorBox(const QString& elementKey, const QString& message, const AppTheme& theme) {
     CardLook look;
     look.fill = theme.isDark ? AppTheme::mix(theme.error, theme.surface, 0.75)
-                             : AppTheme::mix(theme.error, Qt::white, 0.88);
+                             : AppTheme::tint(theme.error, 0.88);
     look.border = AppTheme::withOpacity(theme.error, 0.5);
     look.radius = 10;
     auto* box = new Card(look);

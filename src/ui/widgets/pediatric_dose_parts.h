@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/services/pediatric_dose_view_common.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/select_box.h"
 
 #include <QColor>
 #include <QComboBox>
 #include <QLayout>
 #include <QList>
-#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -141,15 +141,15 @@ private:
 };
 
 // A button of the mode switcher and the panels' form buttons.
-QPushButton* filledButton(const QString& elementKey, const QString& text, const QString& icon,
-                          const QColor& accent, const AppTheme& theme);
-QPushButton* outlinedButton(const QString& elementKey, const QString& text, const QString& icon,
-                            const QColor& accent, const AppTheme& theme);
+ActionButton* filledButton(const QString& elementKey, const QString& text, const QString& icon,
+                           const QColor& accent, const AppTheme& theme);
+ActionButton* outlinedButton(const QString& elementKey, const QString& text, const QString& icon,
+                             const QColor& accent, const AppTheme& theme);
 // An outlined button whose text wraps instead of widening its page (Tab, Enter and Space).
 QAbstractButton* wrappingButton(const QString& elementKey, const QString& text, const QString& icon,
                                 const QColor& accent, const AppTheme& theme);
 // The calculate button taking the remaining width beside the reset button.
-QWidget* buttonRow(QPushButton* calculate, QPushButton* reset);
+QWidget* buttonRow(QAbstractButton* calculate, QAbstractButton* reset);
 
 // A card title with an optional icon in the accent colour.
 QWidget* sectionTitle(const QString& text, const QString& icon, const QColor& accent,

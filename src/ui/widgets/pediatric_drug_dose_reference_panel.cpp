@@ -121,15 +121,15 @@ QWidget* PediatricDrugDoseReferencePanel::buildInputCard() {
     m_inputColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(errorHolder);
 
-    QPushButton* calculateButton =
+    ActionButton* calculateButton =
         filledButton(QStringLiteral("pedReferenceCalculateButton"), text("calculate", m_lang),
                      QStringLiteral("calculate"), green(), theme);
-    QPushButton* resetButton =
+    ActionButton* resetButton =
         outlinedButton(QStringLiteral("pedReferenceResetButton"), text("reset", m_lang),
                        QStringLiteral("refresh"), green(), theme);
-    connect(calculateButton, &QPushButton::clicked, this,
+    connect(calculateButton, &QAbstractButton::clicked, this,
             &PediatricDrugDoseReferencePanel::calculate);
-    connect(resetButton, &QPushButton::clicked, this, [this, drug, resetButton] {
+    connect(resetButton, &QAbstractButton::clicked, this, [this, drug, resetButton] {
         leaveTextField(this, resetButton);
         m_state.reset();
         m_weight->showText(m_state.weightText());
@@ -143,7 +143,7 @@ QWidget* PediatricDrugDoseReferencePanel::buildInputCard() {
 }
 
 void PediatricDrugDoseReferencePanel::calculate() {
-    if (auto* button = findChild<QPushButton*>(QStringLiteral("pedReferenceCalculateButton"))) {
+    if (auto* button = findChild<ActionButton*>(QStringLiteral("pedReferenceCalculateButton"))) {
         leaveTextField(this, button);
     }
     m_state.calculate(m_service);

@@ -229,18 +229,18 @@ QWidget* PediatricEmergencyRegimenPanel::buildInputCard() {
     m_errorColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(errorHolder);
 
-    QPushButton* calculateButton =
+    ActionButton* calculateButton =
         filledButton(QStringLiteral("pedEmergencyCalculateButton"), text("calculate", m_lang),
                      QStringLiteral("calculate"), orange(), theme);
-    QPushButton* resetButton =
+    ActionButton* resetButton =
         outlinedButton(QStringLiteral("pedEmergencyResetButton"), text("reset", m_lang),
                        QStringLiteral("refresh"), orange(), theme);
-    connect(calculateButton, &QPushButton::clicked, this,
+    connect(calculateButton, &QAbstractButton::clicked, this,
             &PediatricEmergencyRegimenPanel::calculate);
-    connect(resetButton, &QPushButton::clicked, this, [this] {
+    connect(resetButton, &QAbstractButton::clicked, this, [this] {
         m_state.reset();
         rebuildInputCard();
-        if (auto* button = findChild<QPushButton*>(QStringLiteral("pedEmergencyResetButton"))) {
+        if (auto* button = findChild<ActionButton*>(QStringLiteral("pedEmergencyResetButton"))) {
             button->setFocus(Qt::OtherFocusReason);
         }
     });
@@ -252,7 +252,8 @@ QWidget* PediatricEmergencyRegimenPanel::buildInputCard() {
 void PediatricEmergencyRegimenPanel::calculate() {
     QWidget* focused = QApplication::focusWidget();
     if (focused && qobject_cast<QLineEdit*>(focused) && isAncestorOf(focused)) {
-        if (auto* button = findChild<QPushButton*>(QStringLiteral("pedEmergencyCalculateButton"))) {
+        if (auto* button =
+                findChild<ActionButton*>(QStringLiteral("pedEmergencyCalculateButton"))) {
             button->setFocus(Qt::OtherFocusReason);
         }
     }

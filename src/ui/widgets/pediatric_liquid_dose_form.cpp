@@ -200,14 +200,14 @@ QWidget* PediatricLiquidDoseForm::buildInputCard() {
     m_errorColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(errorHolder);
 
-    QPushButton* calculateButton =
+    ActionButton* calculateButton =
         filledButton(QStringLiteral("pedDoseCalculateButton"), text("calculate", m_lang),
                      QStringLiteral("calculate"), teal(), theme);
-    QPushButton* resetButton =
+    ActionButton* resetButton =
         outlinedButton(QStringLiteral("pedDoseResetButton"), text("reset", m_lang),
                        QStringLiteral("refresh"), teal(), theme);
-    connect(calculateButton, &QPushButton::clicked, this, &PediatricLiquidDoseForm::calculate);
-    connect(resetButton, &QPushButton::clicked, this, [this, resetButton] {
+    connect(calculateButton, &QAbstractButton::clicked, this, &PediatricLiquidDoseForm::calculate);
+    connect(resetButton, &QAbstractButton::clicked, this, [this, resetButton] {
         leaveTextField(this, resetButton);
         reset();
     });
@@ -272,7 +272,7 @@ QWidget* PediatricLiquidDoseForm::buildOptionalSection(const QList<QWidget*>& ro
 }
 
 void PediatricLiquidDoseForm::calculate() {
-    if (auto* button = findChild<QPushButton*>(QStringLiteral("pedDoseCalculateButton"))) {
+    if (auto* button = findChild<ActionButton*>(QStringLiteral("pedDoseCalculateButton"))) {
         leaveTextField(this, button);
     }
     m_state.calculate(m_service);

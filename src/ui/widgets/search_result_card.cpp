@@ -21,18 +21,21 @@ BadgeInfo badgeInfo(SearchResultType type, const QString& lang, const AppTheme& 
     case SearchResultType::calculator:
         return {i18n::t(QStringLiteral("ui.typeCalcs"), lang), theme.primary};
     case SearchResultType::drug:
-        return {i18n::t(QStringLiteral("ui.typeDrugs"), lang), QColor::fromRgba(0xFF2E7D32)};
+        return {i18n::t(QStringLiteral("ui.typeDrugs"), lang),
+                AppTheme::accent(Accent::searchDrugType)};
     case SearchResultType::flowchart:
-        return {i18n::t(QStringLiteral("ui.typeFlowcharts"), lang), QColor::fromRgba(0xFF00695C)};
+        return {i18n::t(QStringLiteral("ui.typeFlowcharts"), lang),
+                AppTheme::accent(Accent::searchFlowchartType)};
     case SearchResultType::checklist:
     case SearchResultType::wizard:
-        return {i18n::t(QStringLiteral("ui.typeAssistants"), lang), QColor::fromRgba(0xFF6A1B9A)};
+        return {i18n::t(QStringLiteral("ui.typeAssistants"), lang),
+                AppTheme::accent(Accent::searchAssistantType)};
     case SearchResultType::marketProduct:
         break;
     }
     return {i18n::tFallback(QStringLiteral("ui.typeMarketProducts"), QStringLiteral("Piyasa İlacı"),
                             lang),
-            QColor::fromRgba(0xFF4527A0)};
+            AppTheme::accent(Accent::searchMarketType)};
 }
 
 } // namespace search_result_card
@@ -233,8 +236,9 @@ void SearchResultCard::paint(QPainter& painter, QPointF topLeft, const AppTheme&
     // The shadow: resting, or lifted while hovered and not pressed.
     const double shadowAlpha =
         (dark ? 0.15 : 0.04) + lift * ((dark ? 0.25 : 0.06) - (dark ? 0.15 : 0.04));
-    kit::paintSoftShadow(painter, box, radius, QColor::fromRgbF(0, 0, 0, float(shadowAlpha)),
-                         1 + 2 * lift, 2 + 4 * lift);
+    kit::paintSoftShadow(painter, box, radius,
+                         AppTheme::withOpacity(AppTheme::shadow(), shadowAlpha), 1 + 2 * lift,
+                         2 + 4 * lift);
     QPainterPath frame;
     frame.addRoundedRect(box, radius, radius);
     QColor fill = theme.surface;

@@ -2,6 +2,7 @@
 
 #include "core/data/l10n/i18n.h"
 #include "system/config/legal_urls.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,29 +28,12 @@ TextLabel* plainLabel(const QString& text, int pixelSize, TextLabel::Wrap wrap, 
 
 // What the footer is drawn on.
 QColor footerGround(const AppTheme& theme) {
-    return theme.isDark ? theme.surface : QColor::fromRgba(0xFFF8FAFC);
+    return theme.named(ThemeColor::footerBackground);
 }
 
-QPushButton* linkButton(const QString& iconName, const QString& text, const AppTheme& theme,
-                        QWidget* parent) {
-    // The label keeps the faded primary of the link look where that reads, and is darkened
-    // (lightened in the dark theme) until it reads on the button under the pointer too.
-    const QColor hoverFill =
-        AppTheme::over(AppTheme::withOpacity(theme.primary, 0.12), footerGround(theme));
-    const QColor ink = theme.readableOn(
-        AppTheme::over(AppTheme::withOpacity(theme.primary, 0.8), hoverFill), hoverFill);
-    auto* button = new QPushButton(parent);
-    kit::setButtonText(button, text);
-    button->setIcon(material_icon::icon(iconName, 16, AppTheme::withOpacity(theme.primary, 0.8)));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px;"
-                       " padding: 6px 12px; font-size: 12px; font-weight: 600; }"
-                       "QPushButton:hover { background: %3; }")
-            .arg(ink.name(QColor::HexArgb),
-                 AppTheme::withOpacity(theme.primary, 0.05).name(QColor::HexArgb),
-                 AppTheme::withOpacity(theme.primary, 0.12).name(QColor::HexArgb)));
-    return button;
+// A link of the footer: a tonal button in the primary colour.
+ActionButton* linkButton(const QString& iconName, const QString& text, QWidget* parent) {
+    return new ActionButton(ActionButton::Look::tonal, iconName, text, false, parent);
 }
 
 } // namespace
@@ -92,15 +75,15 @@ SiteFooter::SiteFooter(QString lang, LauncherPtr launcher, QWidget* parent)
     buttonRow->setObjectName(QStringLiteral("footerButtons"));
     auto* buttons = new FlowLayout(buttonRow, 8, Qt::AlignHCenter);
     auto* feedback = linkButton(QStringLiteral("mail_outline"),
-                                i18n::t(QStringLiteral("ui.feedback"), m_lang), theme, this);
+                                i18n::t(QStringLiteral("ui.feedback"), m_lang), this);
     feedback->setObjectName(QStringLiteral("footerFeedback"));
-    connect(feedback, &QPushButton::clicked, this, [this] {
+    connect(feedback, &QAbstractButton::clicked, this, [this] {
         UriHelper::launchWithFallback(this, m_launcher, legal_urls::feedbackMailUri(), m_lang);
     });
     auto* privacy = linkButton(QStringLiteral("privacy_tip_outlined"),
-                               i18n::t(QStringLiteral("ui.privacyPolicy"), m_lang), theme, this);
+                               i18n::t(QStringLiteral("ui.privacyPolicy"), m_lang), this);
     privacy->setObjectName(QStringLiteral("footerPrivacy"));
-    connect(privacy, &QPushButton::clicked, this, [this] {
+    connect(privacy, &QAbstractButton::clicked, this, [this] {
         UriHelper::launchWithFallback(this, m_launcher, legal_urls::privacyPolicyUri(), m_lang);
     });
     buttons->addWidget(feedback);
