@@ -12,6 +12,7 @@ namespace {
 constexpr int glyphSide = 18;
 constexpr int iconGap = 8;
 constexpr int bodyHeight = 40;
+constexpr int denseBodyHeight = 30;
 
 } // namespace
 
@@ -29,7 +30,16 @@ void ActionButton::setTone(const QColor& tone) {
     update();
 }
 
+void ActionButton::setDense(bool dense) {
+    m_dense = dense;
+    updateGeometry();
+    update();
+}
+
 int ActionButton::padding() const {
+    if (m_dense) {
+        return m_look == Look::text ? 8 : 12;
+    }
     return m_look == Look::text ? 12 : 18;
 }
 
@@ -38,7 +48,7 @@ QSize ActionButton::sizeHint() const {
     const int iconPart = m_icon.isEmpty() ? 0 : glyphSide + iconGap;
     // A pixel to spare: the advance is rounded, and a text cut by half a pixel would elide.
     return {2 * ringGap + 2 * padding() + iconPart + metrics.horizontalAdvance(text()) + 2,
-            2 * ringGap + bodyHeight};
+            2 * ringGap + (m_dense ? denseBodyHeight : bodyHeight)};
 }
 
 QSize ActionButton::minimumSizeHint() const {
@@ -121,7 +131,7 @@ void ActionButton::paintEvent(QPaintEvent*) {
 }
 
 QFont ActionButton::labelFont() const {
-    QFont font = AppTheme::fontWithPixelSize(this->font(), 14);
+    QFont font = AppTheme::fontWithPixelSize(this->font(), m_dense ? 12 : 14);
     font.setWeight(QFont::DemiBold);
     return font;
 }
