@@ -192,3 +192,27 @@ TEST(KitActionButton, ADenseButtonIsLowerAndItsTextSmaller) {
         EXPECT_LT(dense.sizeHint().width(), normal.sizeHint().width());
     }
 }
+
+TEST(KitActionButton, TheChosenTonalButtonIsOutlinedInItsToneAndStaysNoCheckBox) {
+    const PaletteScope light(false);
+    const QColor tone(Qt::darkGreen);
+    QColor edge[2];
+    for (const bool chosen : {false, true}) {
+        ActionButton button(ActionButton::Look::tonal, {}, QStringLiteral("Normal"));
+        button.setTone(tone);
+        button.setChosen(chosen);
+        button.resize(120, button.sizeHint().height());
+        button.show();
+        EXPECT_EQ(button.isChosen(), chosen);
+        QSignalSpy clicked(&button, &QAbstractButton::clicked);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        EXPECT_EQ(clicked.count(), 1);
+        EXPECT_FALSE(button.isCheckable()) << "a click changes nothing by itself";
+        EXPECT_EQ(button.isChosen(), chosen);
+        // The left edge of the body, half way down: the outline's colour or the tint's.
+        const QImage picture = button.grab().toImage();
+        edge[chosen ? 1 : 0] = QColor(picture.pixel(ActionButton::ringGap, picture.height() / 2));
+    }
+    EXPECT_TRUE(near(edge[1], tone, 40)) << edge[1].name().toStdString();
+    EXPECT_FALSE(near(edge[0], tone, 40)) << edge[0].name().toStdString();
+}

@@ -36,9 +36,14 @@ void ActionButton::setDense(bool dense) {
     update();
 }
 
+void ActionButton::setChosen(bool chosen) {
+    m_chosen = chosen;
+    update();
+}
+
 int ActionButton::padding() const {
     if (m_dense) {
-        return m_look == Look::text ? 8 : 12;
+        return m_look == Look::text ? 6 : 8;
     }
     return m_look == Look::text ? 12 : 18;
 }
@@ -87,9 +92,14 @@ void ActionButton::paintEvent(QPaintEvent*) {
     case Look::tonal: {
         const QColor tint =
             AppTheme::over(AppTheme::withOpacity(tone, pressed ? 0.2 : 0.12), ground);
-        painter.setPen(Qt::NoPen);
         painter.setBrush(tint);
-        painter.drawRoundedRect(box, radius, radius);
+        if (m_chosen) {
+            painter.setPen(QPen(tone, 1.5));
+            painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.drawRoundedRect(box, radius, radius);
+        }
         ink = theme.readableOn(tone, tint);
         break;
     }

@@ -25,6 +25,10 @@ public:
     void setTone(const QColor& tone);
     void setDense(bool dense);
     bool isDense() const { return m_dense; }
+    // The chosen one of a row of tonal buttons (a finding's state): its tint gets an outline of
+    // its tone. It is no check state: a click on it only emits clicked().
+    void setChosen(bool chosen);
+    bool isChosen() const { return m_chosen; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -42,4 +46,5 @@ private:
     bool m_danger;
     QColor m_tone;
     bool m_dense = false;
+    bool m_chosen = false;
 };

@@ -805,7 +805,7 @@ void AiTriageScreen::fill() {
     QFont fieldFont = AppTheme::fontWithPixelSize(field->font(), 15);
     field->setFont(fieldFont);
     QPalette fp = field->palette();
-    fp.setColor(QPalette::Base, Qt::transparent);
+    fp.setColor(QPalette::Base, theme.surface); // the input bar's fill
     fp.setColor(QPalette::Text, theme.onSurface);
     fp.setColor(QPalette::PlaceholderText, AppTheme::withOpacity(theme.onSurface, 0.45));
     field->setPalette(fp);

@@ -186,6 +186,9 @@ private:
             const bool chosen = entry.state == m_state;
             auto* button = new ActionButton(ActionButton::Look::tonal, {}, entry.text);
             button->setTone(chosen ? stateColor(entry.state) : theme.onSurface);
+            // Dense: the three share a narrow card's width with their words whole.
+            button->setDense(true);
+            button->setChosen(chosen);
             button->setAccessibleDescription(chosen ? QStringLiteral("selected") : QString());
             button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             button->setObjectName(QString::fromLatin1(entry.name));

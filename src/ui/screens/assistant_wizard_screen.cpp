@@ -324,16 +324,16 @@ void AssistantWizardScreen::buildConclusion(QVBoxLayout* column) {
     auto* back = new ActionButton(ActionButton::Look::outlined, QStringLiteral("arrow_back"),
                                   i18n::t(QStringLiteral("assistantUi.goBack"), language));
     back->setObjectName(QStringLiteral("wizardGoBack"));
-    back->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(back, &QAbstractButton::clicked, this, [this] { goBack(); });
     auto* again = new ActionButton(ActionButton::Look::filled, QStringLiteral("restart_alt"),
                                    i18n::t(QStringLiteral("assistantUi.restart"), language));
     again->setObjectName(QStringLiteral("wizardRestart"));
     again->setTone(accent);
-    again->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(again, &QAbstractButton::clicked, this, [this] { restart(); });
-    buttons->addWidget(back, 1);
-    buttons->addWidget(again, 1);
+    // Each takes a share of the row in proportion to its text, so that both stay whole while
+    // the row has room for them.
+    buttons->addWidget(back, back->sizeHint().width());
+    buttons->addWidget(again, again->sizeHint().width());
     column->addLayout(buttons);
 }
 
