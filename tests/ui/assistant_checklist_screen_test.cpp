@@ -1,4 +1,6 @@
 #include "system/providers/header_image_provider.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/progress_line.h"
 #include "ui/screens/assistant_checklist_screen.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/floating_notice.h"
@@ -15,8 +17,6 @@
 #include <QImageWriter>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTest>
 
 using namespace assistants_fixture;
@@ -79,7 +79,7 @@ TEST_F(ChecklistScreenTest, ShowsTheChecklistWithSectionsCountsAndReference) {
     EXPECT_EQ(belowText("murphy"), "Not Assessed");
     EXPECT_EQ(shownText(m_view.get(), QStringLiteral("checklistReferenceText")),
               s("Bickley LS. Bates' Guide to Physical Examination, 13. baskı"));
-    auto* copy = shown<QPushButton>(m_view.get(), QStringLiteral("checklistCopy"));
+    auto* copy = shown<ActionButton>(m_view.get(), QStringLiteral("checklistCopy"));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->text(), "Copy Findings");
 
@@ -89,9 +89,9 @@ TEST_F(ChecklistScreenTest, ShowsTheChecklistWithSectionsCountsAndReference) {
     EXPECT_EQ(chip("summaryPathological"), "1 Pathological");
     EXPECT_EQ(chip("summaryUnassessed"), "2 Not Assessed");
     EXPECT_EQ(shownText(m_view.get(), QStringLiteral("summaryProgressText")), "2 / 4");
-    auto* bar = shown<QProgressBar>(m_view.get(), QStringLiteral("summaryProgress"));
+    auto* bar = shown<ProgressLine>(m_view.get(), QStringLiteral("summaryProgress"));
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->value(), 500);
+    EXPECT_DOUBLE_EQ(bar->value(), 0.5);
     EXPECT_EQ(belowText("inspection"), "Abdomen symmetrical, not distended.");
     ASSERT_NE(field("guarding"), nullptr);
     EXPECT_EQ(field("guarding")->toPlainText(), "Guarding or rebound tenderness present.");
@@ -146,7 +146,7 @@ TEST_F(ChecklistScreenTest, CopyPutsThePlainSummaryOnTheClipboardWithItsNotice) 
     QPlainTextEdit* edit = field("guarding");
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("<b>RLQ</b> guarding & rebound"));
-    QTest::mouseClick(shown<QPushButton>(m_view.get(), QStringLiteral("checklistCopy")),
+    QTest::mouseClick(shown<ActionButton>(m_view.get(), QStringLiteral("checklistCopy")),
                       Qt::LeftButton);
     process();
     const QString expected =

@@ -1,3 +1,4 @@
+#include "ui/kit/pill.h"
 #include "ui/screens/assistant_wizard_screen.h"
 #include "ui/widgets/circular_progress.h"
 
@@ -33,6 +34,10 @@ protected:
         process();
     }
     QString text(const char* name) { return shownText(m_view.get(), s(name)); }
+    QString stepText() {
+        auto* step = shown<kit::Pill>(m_view.get(), QStringLiteral("wizardStep"));
+        return step ? step->text() : QStringLiteral("<none>");
+    }
     QStringList texts(const char* name) {
         QStringList result;
         for (TextLabel* label : allShown<TextLabel>(m_view.get(), s(name))) {
@@ -49,7 +54,7 @@ TEST_F(WizardScreenTest, WalksToAConclusionWithThePathAndBackAgain) {
     setLang(QStringLiteral("en"));
     ASSERT_NE(openWizard(QStringLiteral("syncope_risk")), nullptr);
     EXPECT_EQ(text("wizardTitle"), "Syncope risk");
-    EXPECT_EQ(text("wizardStep"), s("Adım 1"));
+    EXPECT_EQ(stepText(), s("Adım 1"));
     EXPECT_EQ(text("wizardCounter"), "1 / ~2");
     EXPECT_EQ(text("wizardQuestion"),
               "Did the syncope occur during exertion or was it preceded by palpitations?");
@@ -63,14 +68,14 @@ TEST_F(WizardScreenTest, WalksToAConclusionWithThePathAndBackAgain) {
     EXPECT_EQ(text("wizardReferenceText"), "ESC 2018 senkop kılavuzu");
 
     answer(1); // No -> the ECG question
-    EXPECT_EQ(text("wizardStep"), s("Adım 2"));
+    EXPECT_EQ(stepText(), s("Adım 2"));
     EXPECT_EQ(text("wizardCounter"), "2 / ~2");
     EXPECT_EQ(text("wizardQuestion"), "Is the ECG abnormal?");
     EXPECT_TRUE(has("wizardRestartAction"));
     EXPECT_TRUE(has("wizardRestartLink"));
 
     answer(1); // No -> low risk, normal
-    EXPECT_EQ(text("wizardStep"), "Assessed");
+    EXPECT_EQ(stepText(), "Assessed");
     EXPECT_EQ(text("wizardCounter"), "Assessed");
     EXPECT_EQ(text("wizardVerdictLabel"), "Normal");
     EXPECT_EQ(text("wizardConclusion"),
@@ -84,10 +89,10 @@ TEST_F(WizardScreenTest, WalksToAConclusionWithThePathAndBackAgain) {
     // Back from the conclusion: the same question, the same step; then the question before.
     click("wizardGoBack");
     EXPECT_EQ(text("wizardQuestion"), "Is the ECG abnormal?");
-    EXPECT_EQ(text("wizardStep"), s("Adım 2"));
+    EXPECT_EQ(stepText(), s("Adım 2"));
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
     process();
-    EXPECT_EQ(text("wizardStep"), s("Adım 1"));
+    EXPECT_EQ(stepText(), s("Adım 1"));
     EXPECT_EQ(m_router->currentLocation(), "/assistants/wizard/syncope_risk");
     // Nothing left to step back through: Escape leaves the screen.
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
@@ -100,7 +105,7 @@ TEST_F(WizardScreenTest, ALoopListsTheQuestionTwiceAndRestartClearsTheWalk) {
     answer(1); // start -> ecg
     answer(2); // "Yeniden sor" -> start
     answer(1); // start -> ecg
-    EXPECT_EQ(text("wizardStep"), s("Adım 4"));
+    EXPECT_EQ(stepText(), s("Adım 4"));
     EXPECT_EQ(text("wizardCounter"), "4 / ~2");
     answer(0); // terminal, pathological
     EXPECT_EQ(text("wizardVerdictLabel"), "Patolojik");
@@ -110,7 +115,7 @@ TEST_F(WizardScreenTest, ALoopListsTheQuestionTwiceAndRestartClearsTheWalk) {
                            s("Senkop eforla mı oldu ya da öncesinde çarpıntı var mıydı?")}));
 
     click("wizardRestart");
-    EXPECT_EQ(text("wizardStep"), s("Adım 1"));
+    EXPECT_EQ(stepText(), s("Adım 1"));
     EXPECT_EQ(text("wizardQuestion"),
               s("Senkop eforla mı oldu ya da öncesinde çarpıntı var mıydı?"));
     EXPECT_FALSE(has("wizardRestartAction"));
@@ -125,7 +130,7 @@ TEST_F(WizardScreenTest, OneNodeWizardAndFollowUpAndUnknownId) {
     EXPECT_EQ(wizard->session()->wizard().id(), "syncope_risk");
 
     openWizard(QStringLiteral("anemia"));
-    EXPECT_EQ(text("wizardStep"), s("Adım 1"));
+    EXPECT_EQ(stepText(), s("Adım 1"));
     EXPECT_EQ(text("wizardCounter"), "1 / ~1");
     answer(1); // no conclusion text: the follow-up advice
     EXPECT_EQ(text("wizardConclusion"), "Follow-up or further evaluation recommended.");

@@ -1,3 +1,4 @@
+#include "ui/kit/pill.h"
 #include "ui/screens/assistants_screen.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
@@ -36,7 +37,7 @@ protected:
         return headers;
     }
     int badges() {
-        return int(allShown<TextLabel>(m_view.get(), QStringLiteral("assistantCardBadge")).size());
+        return int(allShown<kit::Pill>(m_view.get(), QStringLiteral("assistantCardBadge")).size());
     }
     QStringList chipLabels() {
         QStringList labels;

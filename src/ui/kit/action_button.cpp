@@ -12,6 +12,7 @@ namespace {
 constexpr int glyphSide = 18;
 constexpr int iconGap = 8;
 constexpr int bodyHeight = 40;
+constexpr int denseBodyHeight = 30;
 
 } // namespace
 
@@ -29,7 +30,21 @@ void ActionButton::setTone(const QColor& tone) {
     update();
 }
 
+void ActionButton::setDense(bool dense) {
+    m_dense = dense;
+    updateGeometry();
+    update();
+}
+
+void ActionButton::setChosen(bool chosen) {
+    m_chosen = chosen;
+    update();
+}
+
 int ActionButton::padding() const {
+    if (m_dense) {
+        return m_look == Look::text ? 6 : 8;
+    }
     return m_look == Look::text ? 12 : 18;
 }
 
@@ -38,7 +53,7 @@ QSize ActionButton::sizeHint() const {
     const int iconPart = m_icon.isEmpty() ? 0 : glyphSide + iconGap;
     // A pixel to spare: the advance is rounded, and a text cut by half a pixel would elide.
     return {2 * ringGap + 2 * padding() + iconPart + metrics.horizontalAdvance(text()) + 2,
-            2 * ringGap + bodyHeight};
+            2 * ringGap + (m_dense ? denseBodyHeight : bodyHeight)};
 }
 
 QSize ActionButton::minimumSizeHint() const {
@@ -77,9 +92,14 @@ void ActionButton::paintEvent(QPaintEvent*) {
     case Look::tonal: {
         const QColor tint =
             AppTheme::over(AppTheme::withOpacity(tone, pressed ? 0.2 : 0.12), ground);
-        painter.setPen(Qt::NoPen);
         painter.setBrush(tint);
-        painter.drawRoundedRect(box, radius, radius);
+        if (m_chosen) {
+            painter.setPen(QPen(tone, 1.5));
+            painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.drawRoundedRect(box, radius, radius);
+        }
         ink = theme.readableOn(tone, tint);
         break;
     }
@@ -121,7 +141,7 @@ void ActionButton::paintEvent(QPaintEvent*) {
 }
 
 QFont ActionButton::labelFont() const {
-    QFont font = AppTheme::fontWithPixelSize(this->font(), 14);
+    QFont font = AppTheme::fontWithPixelSize(this->font(), m_dense ? 12 : 14);
     font.setWeight(QFont::DemiBold);
     return font;
 }

@@ -8,7 +8,8 @@
 // text, in one of four looks: filled in its tone (the primary colour, or the error colour for a
 // dangerous action), tonal (a light tint of the tone), outlined in the tone, or plain text in the
 // tone. Tab reaches it and draws the focus ring 3 pixels around it; a mouse click leaves no ring.
-// The text elides when the button is narrower than it.
+// The text elides when the button is narrower than it. A dense button (a link in a band of a
+// fixed height) is 30 pixels high with 12-pixel text.
 class ActionButton : public TapButton {
     Q_OBJECT
 public:
@@ -22,6 +23,12 @@ public:
     Look look() const { return m_look; }
     // A tone of its own instead of the primary colour (an accent of the theme).
     void setTone(const QColor& tone);
+    void setDense(bool dense);
+    bool isDense() const { return m_dense; }
+    // The chosen one of a row of tonal buttons (a finding's state): its tint gets an outline of
+    // its tone. It is no check state: a click on it only emits clicked().
+    void setChosen(bool chosen);
+    bool isChosen() const { return m_chosen; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -38,4 +45,6 @@ private:
     QString m_icon;
     bool m_danger;
     QColor m_tone;
+    bool m_dense = false;
+    bool m_chosen = false;
 };

@@ -35,6 +35,16 @@ CardLook CardLook::tinted(const QColor& accent, const AppTheme& theme) {
     return look;
 }
 
+CardLook CardLook::flat(const QColor& fill, double radius, const QColor& border,
+                        double borderWidth) {
+    CardLook look;
+    look.fill = fill;
+    look.radius = radius;
+    look.border = border;
+    look.borderWidth = border.isValid() ? borderWidth : 0;
+    return look;
+}
+
 CardLook CardLook::withRadius(double r) const {
     CardLook look = *this;
     look.radius = r;

@@ -32,6 +32,9 @@ struct CardLook {
     // A tinted box of an accent: the accent at a low opacity over the surface, its border at a
     // higher one.
     static CardLook tinted(const QColor& accent, const AppTheme& theme);
+    // A flat box of one fill and radius, with a border only when one is given.
+    static CardLook flat(const QColor& fill, double radius, const QColor& border = QColor(),
+                         double borderWidth = 0);
     // The same look with another radius, border or bar.
     CardLook withRadius(double r) const;
     CardLook withTopBar(const QColor& from, const QColor& to, double thickness = 3) const;

@@ -10,13 +10,15 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/gradient_header.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/pill.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/round_icon_button.h"
-#include "ui/kit/tap_button.h"
+#include "ui/kit/skeleton_row.h"
+#include "ui/kit/suggestion_chip.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/platform/uri_helper.h"
@@ -34,13 +36,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -116,74 +116,6 @@ RoundIconButton* makeRoundButton(const QString& icon, const QColor& fill, const 
     button->setSide(40, 20);
     return button;
 }
-
-// A chip with an example question.
-class ExampleChip : public TapButton {
-public:
-    ExampleChip(const QString& text, QWidget* parent) : TapButton(parent) {
-        kit::setButtonText(this, text);
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-        QFont f = AppTheme::fontWithPixelSize(font(), 13);
-        f.setWeight(QFont::Medium);
-        setFont(f);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2 * 14 + 22, 36};
-    }
-    QSize minimumSizeHint() const override { return {60, 36}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const double r = box.height() / 2;
-        QColor fill = theme.isDark ? theme.surfaceContainerHighest : theme.surface;
-        if (isHovered() || isDown()) {
-            fill = AppTheme::over(AppTheme::withOpacity(theme.primary, 0.08), fill);
-        }
-        painter.setBrush(fill);
-        painter.setPen(QPen(AppTheme::withOpacity(theme.primary, 0.25), 1));
-        painter.drawRoundedRect(box, r, r);
-        const QRectF iconBox(box.left() + 10, box.top(), 18, box.height());
-        kit::paintGlyph(painter, iconBox, QStringLiteral("auto_awesome"), 15,
-                        theme.readableOn(theme.primary, fill));
-        painter.setFont(font());
-        painter.setPen(theme.onSurface);
-        const QRectF textBox = box.adjusted(32, 0, -14, 0);
-        painter.drawText(
-            textBox, Qt::AlignVCenter | Qt::AlignLeft,
-            painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(textBox.width())));
-        paintFocus(painter, box, r);
-    }
-};
-
-// A grey placeholder bar of the thinking card.
-class SkeletonRow : public QWidget {
-public:
-    SkeletonRow(double fraction, QWidget* parent) : QWidget(parent), m_fraction(fraction) {
-        setFixedHeight(12);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::withOpacity(theme.onSurface, theme.isDark ? 0.12 : 0.08));
-        painter.drawRoundedRect(QRectF(0, 0, width() * m_fraction, height()), 6, 6);
-    }
-
-private:
-    double m_fraction;
-};
 
 // Lets its one child fade in while it moves up from 12 pixels below its place.
 class AnimatedIn : public QWidget {
@@ -310,47 +242,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        kit::paintSoftShadow(painter, box, 16, QColor(0, 0, 0, 40), 2, 6);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.surface);
-        painter.drawRoundedRect(box, 16, 16);
+        CardLook look = CardLook::flat(theme.surface, 16);
+        look.shadow = CardLook::Shadow::raised;
+        paintCard(painter, box, look);
         if (field && field->hasFocus()) {
             kit::paintFocusRing(painter, box, 16, theme);
         }
-    }
-};
-
-// The header band: a gradient of the primary colour with rounded lower corners.
-class GradientHeader : public QWidget {
-public:
-    explicit GradientHeader(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("aiHeader"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect());
-        QPainterPath path;
-        const double r = 24;
-        path.moveTo(box.topLeft());
-        path.lineTo(box.topRight());
-        path.lineTo(box.right(), box.bottom() - r);
-        path.quadTo(box.bottomRight(), QPointF(box.right() - r, box.bottom()));
-        path.lineTo(box.left() + r, box.bottom());
-        path.quadTo(box.bottomLeft(), QPointF(box.left(), box.bottom() - r));
-        path.closeSubpath();
-        QLinearGradient gradient(box.topLeft(), box.bottomRight());
-        if (theme.isDark) {
-            gradient.setColorAt(0, AppTheme::accent(Accent::triageHeaderDarkTop));
-            gradient.setColorAt(1, AppTheme::accent(Accent::triageHeaderDarkBottom));
-        } else {
-            gradient.setColorAt(0, AppTheme::accent(Accent::triageHeaderTop));
-            gradient.setColorAt(1, AppTheme::accent(Accent::triageHeaderBottom));
-        }
-        painter.fillPath(path, gradient);
     }
 };
 
@@ -438,42 +335,13 @@ TextLabel* sectionLabel(const QString& text, const QString& lang, const AppTheme
 }
 
 // The text button of the sheet that empties the history.
-class ClearButton : public TapButton {
-public:
-    ClearButton(const QString& text, QWidget* parent) : TapButton(parent) {
-        setObjectName(QStringLiteral("aiHistoryClear"));
-        kit::setButtonText(this, text);
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-        QFont f = AppTheme::fontWithPixelSize(font(), 13);
-        f.setWeight(QFont::DemiBold);
-        setFont(f);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override {
-        return {QFontMetrics(font()).horizontalAdvance(text()) + 20 + 24, 34};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const QColor ink = theme.readableOn(theme.error, theme.surface);
-        if (isHovered() || isDown()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppTheme::withOpacity(theme.error, 0.08));
-            painter.drawRoundedRect(box, 8, 8);
-        }
-        kit::paintGlyph(painter, QRectF(box.left() + 6, box.top(), 18, box.height()),
-                        QStringLiteral("cleaning_services"), 16, ink);
-        painter.setFont(font());
-        painter.setPen(ink);
-        painter.drawText(box.adjusted(28, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
-        paintFocus(painter, box, 8);
-    }
-};
+ActionButton* makeClearButton(const QString& text, QWidget* parent) {
+    auto* clear = new ActionButton(ActionButton::Look::text, QStringLiteral("cleaning_services"),
+                                   text, true, parent);
+    clear->setObjectName(QStringLiteral("aiHistoryClear"));
+    clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return clear;
+}
 
 // One earlier question of the history sheet; a tap asks it again.
 ClickableCard* makeHistoryTile(const AiHistoryEntry& entry, const QString& lang,
@@ -598,7 +466,7 @@ public:
         header->addStretch(1);
         if (!entries.isEmpty()) {
             auto* clear =
-                new ClearButton(i18n::t(QStringLiteral("ai.history.clear"), m_lang), m_panel);
+                makeClearButton(i18n::t(QStringLiteral("ai.history.clear"), m_lang), m_panel);
             StateContainer* c = &m_container;
             connect(clear, &QAbstractButton::clicked, this,
                     [c] { c->get(aiHistoryProvider).clear(); });
@@ -885,21 +753,29 @@ void AiTriageScreen::fill() {
     column->parentWidget()->setObjectName(QStringLiteral("aiContent"));
 
     // Header: back and history, title, subtitle, the question.
-    auto* header = new GradientHeader(nullptr);
+    auto* header = new GradientHeader([](const AppTheme& t) {
+        return t.isDark ? GradientHeader::Colors{AppTheme::accent(Accent::triageHeaderDarkTop),
+                                                 AppTheme::accent(Accent::triageHeaderDarkBottom)}
+                        : GradientHeader::Colors{AppTheme::accent(Accent::triageHeaderTop),
+                                                 AppTheme::accent(Accent::triageHeaderBottom)};
+    });
+    header->setObjectName(QStringLiteral("aiHeader"));
+    // Text and icons on the header's gradient.
+    const QColor ink = theme.onPrimary;
     auto* h = new QVBoxLayout(header);
     h->setContentsMargins(16, 14, 16, 22);
     h->setSpacing(0);
     auto* top = new QHBoxLayout();
     top->setContentsMargins(0, 0, 0, 0);
-    const QColor buttonFill = AppTheme::withOpacity(Qt::white, 0.18);
-    auto* back = makeRoundButton(QStringLiteral("arrow_back"), buttonFill, Qt::white, header);
+    const QColor buttonFill = AppTheme::withOpacity(ink, 0.18);
+    auto* back = makeRoundButton(QStringLiteral("arrow_back"), buttonFill, ink, header);
     back->setObjectName(QStringLiteral("aiBack"));
     kit::setToolTip(back, QStringLiteral("Back"));
     back->setAccessibleName(QStringLiteral("Back"));
     connect(back, &QAbstractButton::clicked, this, [this] { goBack(); });
     top->addWidget(back);
     top->addStretch(1);
-    auto* historyButton = makeRoundButton(QStringLiteral("history"), buttonFill, Qt::white, header);
+    auto* historyButton = makeRoundButton(QStringLiteral("history"), buttonFill, ink, header);
     historyButton->setObjectName(QStringLiteral("aiHistoryButton"));
     const QString historyText = i18n::t(QStringLiteral("ai.history.tooltip"), language);
     kit::setToolTip(historyButton, historyText);
@@ -908,13 +784,13 @@ void AiTriageScreen::fill() {
     top->addWidget(historyButton);
     h->addLayout(top);
     h->addSpacing(14);
-    auto* title = label(i18n::t(QStringLiteral("ai.title"), language), 24, QFont::Bold, Qt::white);
+    auto* title = label(i18n::t(QStringLiteral("ai.title"), language), 24, QFont::Bold, ink);
     title->setObjectName(QStringLiteral("aiTitle"));
     h->addWidget(title);
     h->addSpacing(6);
     auto* subtitle =
         label(i18n::t(QStringLiteral("ai.subtitle"), language), AppTheme::mediumBodySize,
-              QFont::Normal, AppTheme::withOpacity(Qt::white, 0.88));
+              QFont::Normal, AppTheme::withOpacity(ink, 0.88));
     subtitle->setObjectName(QStringLiteral("aiSubtitle"));
     h->addWidget(subtitle);
     h->addSpacing(18);
@@ -929,13 +805,13 @@ void AiTriageScreen::fill() {
     QFont fieldFont = AppTheme::fontWithPixelSize(field->font(), 15);
     field->setFont(fieldFont);
     QPalette fp = field->palette();
-    fp.setColor(QPalette::Base, Qt::transparent);
+    fp.setColor(QPalette::Base, theme.surface); // the input bar's fill
     fp.setColor(QPalette::Text, theme.onSurface);
     fp.setColor(QPalette::PlaceholderText, AppTheme::withOpacity(theme.onSurface, 0.45));
     field->setPalette(fp);
     field->viewport()->setAutoFillBackground(false);
-    field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; "
-                                        "padding: 0; }"));
+    // No box of its own: the input bar around it is the box.
+    field->setProperty("corBare", true);
     field->setPlainText(m_question);
     field->moveCursor(QTextCursor::End);
     connect(field, &QPlainTextEdit::textChanged, this,
@@ -973,7 +849,7 @@ void AiTriageScreen::fill() {
     flow->setContentsMargins(0, 0, 0, 0);
     for (const char* key : {"example1", "example2", "example3"}) {
         const QString text = i18n::t(QStringLiteral("ai.") + QLatin1String(key), language);
-        auto* chip = new ExampleChip(text, chips);
+        auto* chip = new SuggestionChip(QStringLiteral("auto_awesome"), text, chips);
         chip->setObjectName(QStringLiteral("aiExample_") + QLatin1String(key));
         connect(chip, &QAbstractButton::clicked, this, [this, key] {
             const QString example = i18n::t(QStringLiteral("ai.") + QLatin1String(key), lang());

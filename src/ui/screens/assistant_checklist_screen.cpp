@@ -4,10 +4,11 @@
 #include "core/models/content_catalog.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/header_image_provider.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/card.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
-#include "ui/kit/tap_button.h"
+#include "ui/kit/progress_line.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/system_clipboard.h"
 #include "ui/platform/uri_helper.h"
@@ -25,11 +26,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -42,24 +39,6 @@ namespace {
 
 constexpr int columnWidth = 800;
 
-TextStyle textStyle(double pixelSize, QFont::Weight weight = QFont::Normal, QColor color = QColor(),
-                    bool italic = false) {
-    TextStyle s;
-    s.pixelSize = pixelSize;
-    s.weight = weight;
-    s.color = color;
-    s.italic = italic;
-    return s;
-}
-
-CardLook flatLook(const QColor& fill, const QColor& border, double borderWidth, double radius) {
-    CardLook look;
-    look.fill = fill;
-    look.border = border;
-    look.borderWidth = borderWidth;
-    look.radius = radius;
-    return look;
-}
 constexpr int copyButtonMargin = 16;
 constexpr int narrowSummaryWidth = 560;
 
@@ -75,70 +54,6 @@ QColor stateColor(FindingState state) {
     return AppTheme::accent(Accent::unassessed);
 }
 
-QColor stateTextColor(FindingState state) {
-    switch (state) {
-    case FindingState::normal:
-        return AppTheme::accent(Accent::successStrong);
-    case FindingState::pathological:
-        return AppTheme::accent(Accent::dangerStrong);
-    case FindingState::unassessed:
-        break;
-    }
-    return AppTheme::accent(Accent::unassessedStrong);
-}
-
-// One of the three state buttons of a finding.
-class StateButton : public TapButton {
-public:
-    StateButton(const QString& text, FindingState state, bool highlighted)
-        : m_state(state), m_highlighted(highlighted) {
-        kit::setButtonText(this, text);
-        setAccessibleName(text);
-        setAccessibleDescription(highlighted ? QStringLiteral("selected") : QString());
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(36);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-
-    bool isHighlighted() const { return m_highlighted; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-        QPainterPath path;
-        path.addRoundedRect(box, 8, 8);
-        QColor textColor = theme.onSurface;
-        if (m_highlighted) {
-            const QColor fill =
-                AppTheme::over(AppTheme::withOpacity(stateColor(m_state), 0.15), theme.cardColor);
-            painter.fillPath(path, fill);
-            painter.setPen(QPen(stateColor(m_state), 1.5));
-            painter.drawPath(path);
-            textColor = theme.readableOn(
-                theme.isDark ? stateColor(m_state) : stateTextColor(m_state), fill);
-        } else {
-            painter.fillPath(path, AppTheme::withOpacity(theme.surfaceContainerHighest,
-                                                         isHovered() ? 0.9 : 0.55));
-            textColor = AppTheme::withOpacity(theme.onSurface, 0.75);
-        }
-        QFont font = AppTheme::fontWithPixelSize(this->font(), 13);
-        font.setWeight(m_highlighted ? QFont::Bold : QFont::Medium);
-        painter.setFont(font);
-        painter.setPen(textColor);
-        painter.drawText(
-            box.adjusted(6, 0, -6, 0), Qt::AlignCenter,
-            painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(box.width()) - 12));
-        paintFocus(painter, box, 8);
-    }
-
-private:
-    FindingState m_state;
-    bool m_highlighted;
-};
-
 } // namespace
 
 // A count with its icon and label in one colour: "3 Normal".
@@ -151,7 +66,7 @@ public:
         row->setSpacing(4);
         row->addWidget(material_icon::makeLabel(icon, 14, color));
         m_text =
-            makeTextLabel(QString(), textStyle(12, QFont::DemiBold, color), TextLabel::Wrap::elide);
+            makeTextLabel(QString(), TextStyle{12, QFont::DemiBold, color}, TextLabel::Wrap::elide);
         m_text->setObjectName(QStringLiteral("summaryChipText"));
         row->addWidget(m_text, 1);
         setCount(count);
@@ -185,7 +100,7 @@ public:
         const AppTheme& theme = AppTheme::light();
         TextLabel* title =
             makeTextLabel(checklist_view::itemTitle(checklist, item, lang),
-                          textStyle(15, QFont::Bold, theme.titleText), TextLabel::Tone::title);
+                          TextStyle{15, QFont::Bold, theme.titleText}, TextLabel::Tone::title);
         title->setObjectName(QStringLiteral("checklistItemTitle"));
         column()->addWidget(title);
         const QStringList hints = checklist_view::itemHints(checklist, item, lang);
@@ -198,7 +113,7 @@ public:
             row->addWidget(material_icon::makeLabel(QStringLiteral("info_outline"), 13,
                                                     AppTheme::accent(Accent::unassessed)),
                            0, Qt::AlignTop);
-            row->addWidget(makeTextLabel(hint, textStyle(12), TextLabel::Tone::muted), 1);
+            row->addWidget(makeTextLabel(hint, TextStyle{12}, TextLabel::Tone::muted), 1);
             column()->addWidget(line);
         }
         m_buttons = new QWidget;
@@ -252,6 +167,7 @@ private:
             }
             delete old;
         }
+        const AppTheme& theme = AppTheme::of(this);
         struct Entry {
             QString text;
             FindingState state;
@@ -266,7 +182,15 @@ private:
              FindingState::pathological, "statePathological", 2},
         };
         for (const Entry& entry : entries) {
-            auto* button = new StateButton(entry.text, entry.state, entry.state == m_state);
+            // The chosen state stands out in its colour; the others stay neutral.
+            const bool chosen = entry.state == m_state;
+            auto* button = new ActionButton(ActionButton::Look::tonal, {}, entry.text);
+            button->setTone(chosen ? stateColor(entry.state) : theme.onSurface);
+            // Dense: the three share a narrow card's width with their words whole.
+            button->setDense(true);
+            button->setChosen(chosen);
+            button->setAccessibleDescription(chosen ? QStringLiteral("selected") : QString());
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             button->setObjectName(QString::fromLatin1(entry.name));
             const FindingState target = entry.state;
             connect(button, &QAbstractButton::clicked, this, [this, target] {
@@ -292,10 +216,10 @@ private:
         case FindingState::unassessed: {
             TextLabel* text =
                 makeTextLabel(i18n::t(QStringLiteral("assistantUi.unassessed"), m_lang),
-                              textStyle(13, QFont::Normal,
+                              TextStyle{13, QFont::Normal,
                                         theme.readableOn(AppTheme::accent(Accent::unassessedStrong),
                                                          theme.cardColor),
-                                        true));
+                                        true});
             text->setObjectName(QStringLiteral("checklistStateText"));
             m_belowColumn->addWidget(text);
             break;
@@ -303,11 +227,11 @@ private:
         case FindingState::normal: {
             TextLabel* text = makeTextLabel(
                 checklist_view::itemDefaultText(m_checklist, m_item, m_lang),
-                textStyle(13, QFont::Normal,
+                TextStyle{13, QFont::Normal,
                           theme.readableOn(theme.isDark ? AppTheme::accent(Accent::success)
                                                         : AppTheme::accent(Accent::successStrong),
                                            theme.cardColor),
-                          true));
+                          true});
             text->setObjectName(QStringLiteral("checklistStateText"));
             m_belowColumn->addWidget(text);
             break;
@@ -319,7 +243,7 @@ private:
                                  theme.cardColor);
             TextLabel* label =
                 makeTextLabel(i18n::t(QStringLiteral("assistantUi.pathDetailLabel"), m_lang),
-                              textStyle(12, QFont::DemiBold, red));
+                              TextStyle{12, QFont::DemiBold, red});
             label->setObjectName(QStringLiteral("checklistFieldLabel"));
             m_belowColumn->addWidget(label);
             m_field = new QPlainTextEdit;
@@ -459,7 +383,7 @@ QWidget* AssistantChecklistScreen::buildSummaryBar() {
                                        i18n::t(QStringLiteral("assistantUi.unassessed"), language),
                                        counts.unassessed);
     m_unassessedChip->setObjectName(QStringLiteral("summaryUnassessed"));
-    m_progressText = makeTextLabel(QString(), textStyle(12, QFont::Bold), TextLabel::Tone::muted,
+    m_progressText = makeTextLabel(QString(), TextStyle{12, QFont::Bold}, TextLabel::Tone::muted,
                                    TextLabel::Wrap::elide);
     m_progressText->setObjectName(QStringLiteral("summaryProgressText"));
     m_progressText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -483,11 +407,10 @@ QWidget* AssistantChecklistScreen::buildSummaryBar() {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
-    m_progressBar = new QProgressBar;
+    m_progressBar = new ProgressLine(AppTheme::accent(Accent::success), 5);
     m_progressBar->setObjectName(QStringLiteral("summaryProgress"));
-    m_progressBar->setRange(0, 1000);
-    m_progressBar->setTextVisible(false);
-    m_progressBar->setFixedHeight(5);
+    m_progressBar->setTrack(ProgressLine::Track::neutral);
+    m_progressBar->setRounded(true);
     column->addWidget(m_progressBar);
     updateSummary();
     return outer;
@@ -502,14 +425,9 @@ void AssistantChecklistScreen::updateSummary() {
     m_pathologicalChip->setCount(counts.pathological);
     m_unassessedChip->setCount(counts.unassessed);
     m_progressText->setText(m_session->progressText());
-    m_progressBar->setValue(int(std::round(counts.progress * 1000)));
-    const QColor chunk = counts.pathological > 0 ? AppTheme::accent(Accent::warning)
-                                                 : AppTheme::accent(Accent::success);
-    m_progressBar->setStyleSheet(
-        QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: %1; }"
-                       "QProgressBar::chunk { border-radius: 2px; background: %2; }")
-            .arg(AppTheme::withOpacity(theme().onSurface, 0.1).name(QColor::HexArgb),
-                 chunk.name()));
+    m_progressBar->setValue(counts.progress);
+    m_progressBar->setColor(counts.pathological > 0 ? AppTheme::accent(Accent::warning)
+                                                    : AppTheme::accent(Accent::success));
 }
 
 void AssistantChecklistScreen::fill() {
@@ -545,7 +463,6 @@ void AssistantChecklistScreen::fill() {
     options.elevation = 0;
     options.scrolledUnderElevation = 0;
     options.backgroundColor = theme.surface;
-    options.surfaceTintColor = QColor(Qt::transparent);
     options.bottom = buildSummaryBar();
     setAppBar(makeAppBar(checklist_view::checklistTitle(checklist, language), options));
 
@@ -557,12 +474,12 @@ void AssistantChecklistScreen::fill() {
     }
 
     const QColor subtitleFill = AppTheme::over(AppTheme::withOpacity(accent, 0.10), theme.surface);
-    auto* subtitleBox = new Card(flatLook(subtitleFill, QColor(Qt::transparent), 0, 12));
+    auto* subtitleBox = new Card(CardLook::flat(subtitleFill, 12));
     subtitleBox->setObjectName(QStringLiteral("checklistSubtitle"));
     subtitleBox->column()->setContentsMargins(14, 12, 14, 12);
     subtitleBox->column()->addWidget(
         makeTextLabel(checklist_view::checklistSubtitle(checklist, language),
-                      textStyle(14, QFont::DemiBold, theme.readableOn(accent, subtitleFill))));
+                      TextStyle{14, QFont::DemiBold, theme.readableOn(accent, subtitleFill)}));
     column->addWidget(subtitleBox);
 
     for (const checklist_view::ItemGroup& group : checklist_view::groupItems(checklist)) {
@@ -582,12 +499,12 @@ void AssistantChecklistScreen::fill() {
             row->addWidget(divider(), 1);
             TextLabel* label =
                 makeTextLabel(checklist_view::sectionLabel(checklist, group, language),
-                              textStyle(13, QFont::Bold, theme.primary), TextLabel::Tone::primary,
+                              TextStyle{13, QFont::Bold, theme.primary}, TextLabel::Tone::primary,
                               TextLabel::Wrap::elide);
             label->setObjectName(QStringLiteral("checklistSectionLabel"));
             label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
             label->setMinimumWidth(
-                std::min(400, QFontMetrics(textStyle(13, QFont::Bold).font(font()))
+                std::min(400, QFontMetrics(TextStyle{13, QFont::Bold}.font(font()))
                                       .horizontalAdvance(label->text()) +
                                   4));
             row->addWidget(label, 0);
@@ -618,23 +535,19 @@ void AssistantChecklistScreen::fill() {
     column->addWidget(makeFooter());
     column->addStretch(1);
 
+    // The copy button floats over the page and is made once: it keeps the focus through a change
+    // of the language or the theme.
+    const QString copyText = i18n::t(QStringLiteral("assistantUi.copyEpicrisis"), language);
     if (!m_copyButton) {
-        m_copyButton = new QPushButton(this);
+        m_copyButton = new ActionButton(ActionButton::Look::filled, QStringLiteral("content_paste"),
+                                        copyText, false, this);
         m_copyButton->setObjectName(QStringLiteral("checklistCopy"));
-        m_copyButton->setCursor(Qt::PointingHandCursor);
-        connect(m_copyButton, &QPushButton::clicked, this, [this] { copyFindings(); });
+        connect(m_copyButton, &QAbstractButton::clicked, this, [this] { copyFindings(); });
     }
-    kit::setButtonText(m_copyButton,
-                       i18n::t(QStringLiteral("assistantUi.copyEpicrisis"), language));
-    m_copyButton->setIcon(material_icon::icon(QStringLiteral("content_paste"), 20, Qt::white));
-    m_copyButton->setIconSize(QSize(20, 20));
-    m_copyButton->setFont(AppTheme::fontWithPixelSize(font(), 14));
-    m_copyButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none;"
-                       " border-radius: 16px; padding: 12px 20px; font-weight: 600; }"
-                       "QPushButton:hover { background: %2; }"
-                       "QPushButton:focus { border: 2px solid %3; }")
-            .arg(accent.name(), accent.darker(115).name(), theme.focusRing().name()));
+    kit::setButtonText(m_copyButton, copyText);
+    m_copyButton->setAccessibleName(copyText);
+    m_copyButton->setTone(accent);
+    m_copyButton->updateGeometry();
     m_copyButton->show();
     placeCopyButton();
 }
@@ -644,7 +557,7 @@ QWidget* AssistantChecklistScreen::buildReferenceBox(const AssistantChecklist& c
     const AppTheme& theme = this->theme();
     const QColor blue = AppTheme::accent(Accent::info);
     const QColor fill = AppTheme::over(AppTheme::withOpacity(blue, 0.08), theme.surface);
-    auto* box = new ClickableCard(flatLook(fill, AppTheme::withOpacity(blue, 0.35), 1, 12));
+    auto* box = new ClickableCard(CardLook::flat(fill, 12, AppTheme::withOpacity(blue, 0.35), 1));
     box->setObjectName(QStringLiteral("checklistReference"));
     box->setAccessibleName(i18n::t(QStringLiteral("assistantUi.medicalReference"), language));
     box->setCursor(Qt::PointingHandCursor);
@@ -659,9 +572,9 @@ QWidget* AssistantChecklistScreen::buildReferenceBox(const AssistantChecklist& c
     texts->setSpacing(2);
     TextLabel* label =
         makeTextLabel(i18n::t(QStringLiteral("assistantUi.medicalReference"), language),
-                      textStyle(12, QFont::Bold, text));
+                      TextStyle{12, QFont::Bold, text});
     texts->addWidget(label);
-    TextStyle referenceStyle = textStyle(13, QFont::Normal, text);
+    TextStyle referenceStyle = TextStyle{13, QFont::Normal, text};
     referenceStyle.underline = true;
     TextLabel* reference = makeTextLabel(checklist.reference(), referenceStyle);
     reference->setObjectName(QStringLiteral("checklistReferenceText"));

@@ -9,11 +9,11 @@
 
 #include <optional>
 
-class QPushButton;
+class ActionButton;
 class ChecklistItemCard;
 class SummaryChip;
 class TextLabel;
-class QProgressBar;
+class ProgressLine;
 
 // The screen of "/assistants/checklist/:id": one assessment checklist whose findings the user
 // marks normal or pathological (rewording a pathological one), with the running counts, and a
@@ -54,7 +54,7 @@ private:
     QPointer<SummaryChip> m_pathologicalChip;
     QPointer<SummaryChip> m_unassessedChip;
     QPointer<TextLabel> m_progressText;
-    QPointer<QProgressBar> m_progressBar;
-    QPointer<QPushButton> m_copyButton;
+    QPointer<ProgressLine> m_progressBar;
+    QPointer<ActionButton> m_copyButton;
     bool m_narrowSummary = false;
 };

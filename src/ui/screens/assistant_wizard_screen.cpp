@@ -3,10 +3,12 @@
 #include "core/data/l10n/i18n.h"
 #include "core/models/content_catalog.h"
 #include "system/providers/content_catalog_provider.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
-#include "ui/kit/plain_text.h"
+#include "ui/kit/pill.h"
+#include "ui/kit/progress_line.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -20,8 +22,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -32,57 +32,6 @@ using wizard_view::WizardSession;
 namespace {
 
 constexpr int columnWidth = 600;
-
-TextStyle textStyle(double pixelSize, QFont::Weight weight = QFont::Normal,
-                    QColor color = QColor()) {
-    TextStyle s;
-    s.pixelSize = pixelSize;
-    s.weight = weight;
-    s.color = color;
-    return s;
-}
-
-CardLook flatLook(const QColor& fill, const QColor& border, double borderWidth, double radius) {
-    CardLook look;
-    look.fill = fill;
-    look.border = border;
-    look.borderWidth = borderWidth;
-    look.radius = radius;
-    return look;
-}
-
-// The 2-pixel progress line: the accent over a faint track.
-class ProgressLine : public QWidget {
-public:
-    ProgressLine(double value, QColor color) : m_value(value), m_color(std::move(color)) {
-        setObjectName(QStringLiteral("wizardProgress"));
-        setFixedHeight(2);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    double value() const { return m_value; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), AppTheme::withOpacity(m_color, 0.15));
-        painter.fillRect(QRectF(0, 0, width() * std::clamp(m_value, 0.0, 1.0), height()), m_color);
-    }
-
-private:
-    double m_value;
-    QColor m_color;
-};
-
-// A flat text button with a look given by a style sheet; "&" stays a character.
-QPushButton* makeButton(const QString& text, const QString& icon, const QColor& iconColor) {
-    auto* button =
-        new QPushButton(material_icon::icon(icon, 18, iconColor), kit::mnemonicFree(text));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIconSize(QSize(18, 18));
-    button->setMinimumHeight(44);
-    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    return button;
-}
 
 } // namespace
 
@@ -135,11 +84,11 @@ QWidget* AssistantWizardScreen::buildTitle() {
     column->setSpacing(0);
     column->addStretch(1);
     TextLabel* main =
-        makeTextLabel(wizard_view::wizardTitle(wizard, language), textStyle(15, QFont::Bold),
+        makeTextLabel(wizard_view::wizardTitle(wizard, language), TextStyle{15, QFont::Bold},
                       TextLabel::Tone::title, TextLabel::Wrap::elide);
     main->setObjectName(QStringLiteral("wizardTitle"));
     column->addWidget(main);
-    TextLabel* sub = makeTextLabel(wizard_view::wizardSubtitle(wizard, language), textStyle(11),
+    TextLabel* sub = makeTextLabel(wizard_view::wizardSubtitle(wizard, language), TextStyle{11},
                                    TextLabel::Tone::muted, TextLabel::Wrap::elide);
     sub->setObjectName(QStringLiteral("wizardSubtitle"));
     column->addWidget(sub);
@@ -149,7 +98,6 @@ QWidget* AssistantWizardScreen::buildTitle() {
 
 QWidget* AssistantWizardScreen::buildBand() {
     const QString language = lang();
-    const AppTheme& theme = this->theme();
     const QColor accent = QColor::fromRgba(m_session->wizard().iconColor());
     auto* outer = new QWidget;
     outer->setObjectName(QStringLiteral("wizardBand"));
@@ -162,39 +110,27 @@ QWidget* AssistantWizardScreen::buildBand() {
     auto* column = new QVBoxLayout(band);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new ProgressLine(m_session->progress(), accent));
+    auto* progress = new ProgressLine(accent, 2);
+    progress->setObjectName(QStringLiteral("wizardProgress"));
+    progress->setValue(m_session->progress());
+    column->addWidget(progress);
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(16, 6, 16, 6);
+    row->setContentsMargins(16, 4, 16, 4);
     row->setSpacing(10);
-    const QColor chipFill = AppTheme::over(AppTheme::withOpacity(accent, 0.12), theme.surface);
-    auto* chip = new Card(flatLook(chipFill, QColor(Qt::transparent), 0, 10));
-    chip->column()->setContentsMargins(10, 3, 10, 3);
-    TextLabel* chipText = makeTextLabel(
-        m_session->stepChipText(language),
-        textStyle(11, QFont::Bold, theme.readableOn(accent, chipFill)), TextLabel::Wrap::elide);
-    chipText->setObjectName(QStringLiteral("wizardStep"));
-    chip->column()->addWidget(chipText);
-    chip->setMinimumWidth(
-        QFontMetrics(textStyle(11, QFont::Bold).font(font())).horizontalAdvance(chipText->text()) +
-        24);
+    auto* chip = new kit::Pill(m_session->stepChipText(language), accent);
+    chip->setObjectName(QStringLiteral("wizardStep"));
     row->addWidget(chip, 0, Qt::AlignVCenter);
-    TextLabel* counter = makeTextLabel(m_session->counterText(language), textStyle(12),
+    TextLabel* counter = makeTextLabel(m_session->counterText(language), TextStyle{12},
                                        TextLabel::Tone::muted, TextLabel::Wrap::elide);
     counter->setObjectName(QStringLiteral("wizardCounter"));
     row->addWidget(counter, 1, Qt::AlignVCenter);
     if (m_session->showsRestartLink()) {
-        auto* link = new QPushButton(
-            kit::mnemonicFree(i18n::t(QStringLiteral("assistantUi.restart"), language)));
+        auto* link = new ActionButton(ActionButton::Look::text, {},
+                                      i18n::t(QStringLiteral("assistantUi.restart"), language));
         link->setObjectName(QStringLiteral("wizardRestartLink"));
-        link->setCursor(Qt::PointingHandCursor);
-        link->setFlat(true);
-        link->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; text-decoration: underline; border: none;"
-                           " background: transparent; padding: 2px 4px; font-size: 12px; }"
-                           "QPushButton:focus { border: 2px solid %2; border-radius: 4px; }")
-                .arg(AppTheme::withOpacity(theme.onSurface, 0.6).name(QColor::HexArgb),
-                     theme.focusRing().name()));
-        connect(link, &QPushButton::clicked, this, [this] { restart(); });
+        link->setDense(true);
+        link->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        connect(link, &QAbstractButton::clicked, this, [this] { restart(); });
         row->addWidget(link, 0, Qt::AlignVCenter);
     }
     column->addLayout(row);
@@ -221,12 +157,12 @@ void AssistantWizardScreen::buildQuestion(QVBoxLayout* column) {
     badgeRow->addWidget(new IconTile(QStringLiteral("route"), accent, tileLook));
     badgeRow->addWidget(
         makeTextLabel(i18n::t(QStringLiteral("assistantUi.wizardBadge"), language),
-                      textStyle(12, QFont::Bold, theme.readableOn(accent, theme.cardColor)),
+                      TextStyle{12, QFont::Bold, theme.readableOn(accent, theme.cardColor)},
                       TextLabel::Wrap::elide),
         1);
     card->column()->addLayout(badgeRow);
     TextLabel* question = makeTextLabel(wizard_view::nodeQuestion(wizard, node, language),
-                                        textStyle(17, QFont::Bold), TextLabel::Tone::title);
+                                        TextStyle{17, QFont::Bold}, TextLabel::Tone::title);
     question->setObjectName(QStringLiteral("wizardQuestion"));
     card->column()->addWidget(question);
     if (const std::optional<QString> info = wizard_view::nodeInfo(wizard, node, language)) {
@@ -238,7 +174,7 @@ void AssistantWizardScreen::buildQuestion(QVBoxLayout* column) {
         infoRow->addWidget(material_icon::makeLabel(QStringLiteral("info_outline"), 16,
                                                     theme.readableOn(accent, theme.cardColor)),
                            0, Qt::AlignTop);
-        TextLabel* infoText = makeTextLabel(*info, textStyle(13), TextLabel::Tone::text);
+        TextLabel* infoText = makeTextLabel(*info, TextStyle{13}, TextLabel::Tone::text);
         infoText->setObjectName(QStringLiteral("wizardInfoText"));
         infoRow->addWidget(infoText, 1);
         box->column()->addLayout(infoRow);
@@ -249,7 +185,7 @@ void AssistantWizardScreen::buildQuestion(QVBoxLayout* column) {
     column->addSpacing(6);
     TextLabel* caption =
         makeTextLabel(i18n::t(QStringLiteral("assistantUi.selectOption"), language).toUpper(),
-                      textStyle(11, QFont::Bold), TextLabel::Tone::muted);
+                      TextStyle{11, QFont::Bold}, TextLabel::Tone::muted);
     caption->setObjectName(QStringLiteral("wizardSelectCaption"));
     column->addWidget(caption);
 
@@ -272,13 +208,13 @@ void AssistantWizardScreen::buildQuestion(QVBoxLayout* column) {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         TextLabel* labelText =
-            makeTextLabel(label, textStyle(14, QFont::DemiBold), TextLabel::Tone::title);
+            makeTextLabel(label, TextStyle{14, QFont::DemiBold}, TextLabel::Tone::title);
         labelText->setObjectName(QStringLiteral("wizardOptionLabel"));
         texts->addWidget(labelText);
         if (terminal) {
             TextLabel* assessed =
                 makeTextLabel(i18n::t(QStringLiteral("assistantUi.assessed"), language),
-                              textStyle(11), TextLabel::Tone::muted);
+                              TextStyle{11}, TextLabel::Tone::muted);
             assessed->setObjectName(QStringLiteral("wizardOptionAssessed"));
             texts->addWidget(assessed);
         }
@@ -306,7 +242,7 @@ void AssistantWizardScreen::buildConclusion(QVBoxLayout* column) {
         pathological ? AppTheme::accent(Accent::danger) : AppTheme::accent(Accent::success);
     const QColor fill = AppTheme::over(AppTheme::withOpacity(verdict, 0.10), theme.surface);
 
-    auto* card = new Card(flatLook(fill, AppTheme::withOpacity(verdict, 0.5), 1.5, 14));
+    auto* card = new Card(CardLook::flat(fill, 14, AppTheme::withOpacity(verdict, 0.5), 1.5));
     card->setObjectName(QStringLiteral("wizardVerdict"));
     card->column()->setContentsMargins(18, 16, 18, 18);
     card->column()->setSpacing(10);
@@ -324,12 +260,12 @@ void AssistantWizardScreen::buildConclusion(QVBoxLayout* column) {
         makeTextLabel(i18n::t(pathological ? QStringLiteral("assistantUi.pathological")
                                            : QStringLiteral("assistantUi.normal"),
                               language),
-                      textStyle(17, QFont::Bold, verdictText), TextLabel::Wrap::elide);
+                      TextStyle{17, QFont::Bold, verdictText}, TextLabel::Wrap::elide);
     verdictLabel->setObjectName(QStringLiteral("wizardVerdictLabel"));
     header->addWidget(verdictLabel, 1);
     card->column()->addLayout(header);
     TextLabel* text =
-        makeTextLabel(m_session->conclusionText(language), textStyle(15), TextLabel::Tone::title);
+        makeTextLabel(m_session->conclusionText(language), TextStyle{15}, TextLabel::Tone::title);
     text->setObjectName(QStringLiteral("wizardConclusion"));
     card->column()->addWidget(text);
     column->addWidget(card);
@@ -339,7 +275,7 @@ void AssistantWizardScreen::buildConclusion(QVBoxLayout* column) {
         column->addSpacing(8);
         TextLabel* caption =
             makeTextLabel(i18n::t(QStringLiteral("assistantUi.pathTaken"), language).toUpper(),
-                          textStyle(11, QFont::Bold), TextLabel::Tone::muted);
+                          TextStyle{11, QFont::Bold}, TextLabel::Tone::muted);
         caption->setObjectName(QStringLiteral("wizardPathCaption"));
         column->addWidget(caption);
         auto* box = new Card(&CardLook::faint);
@@ -359,10 +295,10 @@ void AssistantWizardScreen::buildConclusion(QVBoxLayout* column) {
             circle->setTextFormat(Qt::PlainText);
             circle->setAlignment(Qt::AlignCenter);
             circle->setFixedSize(22, 22);
-            circle->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1;"
+            circle->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2;"
                                                  " border-radius: 11px; font-size: 11px;"
                                                  " font-weight: bold; }")
-                                      .arg(number.name()));
+                                      .arg(theme.onPrimary.name(), number.name()));
             marker->addWidget(circle, 0, Qt::AlignHCenter);
             if (i + 1 < path.size()) {
                 auto* connector = new QFrame;
@@ -374,7 +310,7 @@ void AssistantWizardScreen::buildConclusion(QVBoxLayout* column) {
             }
             marker->addStretch(1);
             row->addLayout(marker);
-            TextLabel* question = makeTextLabel(path.at(i), textStyle(12), TextLabel::Tone::muted);
+            TextLabel* question = makeTextLabel(path.at(i), TextStyle{12}, TextLabel::Tone::muted);
             question->setObjectName(QStringLiteral("wizardPathQuestion"));
             row->addWidget(question, 1, Qt::AlignTop);
             box->column()->addWidget(entry);
@@ -385,30 +321,19 @@ void AssistantWizardScreen::buildConclusion(QVBoxLayout* column) {
     column->addSpacing(8);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    QPushButton* back = makeButton(i18n::t(QStringLiteral("assistantUi.goBack"), language),
-                                   QStringLiteral("arrow_back"), theme.onSurface);
+    auto* back = new ActionButton(ActionButton::Look::outlined, QStringLiteral("arrow_back"),
+                                  i18n::t(QStringLiteral("assistantUi.goBack"), language));
     back->setObjectName(QStringLiteral("wizardGoBack"));
-    back->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1.5px solid %2;"
-                       " border-radius: 12px; padding: 8px 14px; font-weight: 600; }"
-                       "QPushButton:hover { background: %3; }"
-                       "QPushButton:focus { border: 2px solid %4; }")
-            .arg(theme.onSurface.name(), theme.divider.name(),
-                 AppTheme::withOpacity(theme.onSurface, 0.06).name(QColor::HexArgb),
-                 theme.focusRing().name()));
-    connect(back, &QPushButton::clicked, this, [this] { goBack(); });
-    QPushButton* again = makeButton(i18n::t(QStringLiteral("assistantUi.restart"), language),
-                                    QStringLiteral("restart_alt"), Qt::white);
+    connect(back, &QAbstractButton::clicked, this, [this] { goBack(); });
+    auto* again = new ActionButton(ActionButton::Look::filled, QStringLiteral("restart_alt"),
+                                   i18n::t(QStringLiteral("assistantUi.restart"), language));
     again->setObjectName(QStringLiteral("wizardRestart"));
-    again->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none;"
-                       " border-radius: 12px; padding: 8px 14px; font-weight: 600; }"
-                       "QPushButton:hover { background: %2; }"
-                       "QPushButton:focus { border: 2px solid %3; }")
-            .arg(accent.name(), accent.darker(115).name(), theme.focusRing().name()));
-    connect(again, &QPushButton::clicked, this, [this] { restart(); });
-    buttons->addWidget(back, 1);
-    buttons->addWidget(again, 1);
+    again->setTone(accent);
+    connect(again, &QAbstractButton::clicked, this, [this] { restart(); });
+    // Each takes a share of the row in proportion to its text, so that both stay whole while
+    // the row has room for them.
+    buttons->addWidget(back, back->sizeHint().width());
+    buttons->addWidget(again, again->sizeHint().width());
     column->addLayout(buttons);
 }
 
@@ -416,7 +341,7 @@ QWidget* AssistantWizardScreen::buildReferenceBar() {
     const QString language = lang();
     const AppTheme& theme = this->theme();
     const AssistantWizard& wizard = m_session->wizard();
-    auto* bar = new ClickableCard(flatLook(theme.surface, QColor(Qt::transparent), 0, 0));
+    auto* bar = new ClickableCard(CardLook::flat(theme.surface, 0));
     bar->setObjectName(QStringLiteral("wizardReference"));
     bar->setAccessibleName(i18n::t(QStringLiteral("assistantUi.medicalReference"), language));
     bar->setCursor(Qt::PointingHandCursor);
@@ -438,8 +363,8 @@ QWidget* AssistantWizardScreen::buildReferenceBar() {
     texts->setSpacing(0);
     texts->addWidget(
         makeTextLabel(i18n::t(QStringLiteral("assistantUi.medicalReference"), language),
-                      textStyle(11, QFont::Bold, blue), TextLabel::Wrap::elide));
-    TextStyle referenceStyle = textStyle(12, QFont::Normal, blue);
+                      TextStyle{11, QFont::Bold, blue}, TextLabel::Wrap::elide));
+    TextStyle referenceStyle = TextStyle{12, QFont::Normal, blue};
     referenceStyle.underline = true;
     TextLabel* reference =
         makeTextLabel(wizard.reference(), referenceStyle, TextLabel::Wrap::elide);
@@ -470,7 +395,7 @@ void AssistantWizardScreen::fill() {
             center->addWidget(new CircularProgress(36), 0, Qt::AlignCenter);
         } else {
             TextLabel* missing =
-                makeTextLabel(wizard_view::nodeNotFoundText, textStyle(15), TextLabel::Tone::text);
+                makeTextLabel(wizard_view::nodeNotFoundText, TextStyle{15}, TextLabel::Tone::text);
             missing->setObjectName(QStringLiteral("wizardNodeMissing"));
             missing->setAlignment(Qt::AlignCenter);
             center->addWidget(missing, 0, Qt::AlignCenter);
@@ -502,7 +427,6 @@ void AssistantWizardScreen::fill() {
     options.elevation = 0;
     options.scrolledUnderElevation = 0;
     options.backgroundColor = theme.surface;
-    options.surfaceTintColor = QColor(Qt::transparent);
     options.bottom = buildBand();
     CorAppBar* bar = makeAppBar(buildTitle(), options);
     bar->setBackVisible(hasBackAction());

@@ -8,7 +8,8 @@
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
-#include "ui/kit/plain_text.h"
+#include "ui/kit/pill.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -23,30 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace assistants_list_view;
 
 namespace {
-
-TextStyle textStyle(double pixelSize, QFont::Weight weight = QFont::Normal,
-                    QColor color = QColor()) {
-    TextStyle s;
-    s.pixelSize = pixelSize;
-    s.weight = weight;
-    s.color = color;
-    return s;
-}
-
-CardLook flatLook(const QColor& fill, const QColor& border, double borderWidth, double radius) {
-    CardLook look;
-    look.fill = fill;
-    look.border = border;
-    look.borderWidth = borderWidth;
-    look.radius = radius;
-    return look;
-}
 
 ContentCatalogPtr currentCatalog(StateContainer& container) {
     const std::optional<ContentCatalogPtr> value = container.get(contentCatalogProvider).value();
@@ -96,24 +78,12 @@ void AssistantsScreen::fill() {
     const AppTheme& theme = this->theme();
     m_bottomNavShown = -1;
 
-    auto* back = new QToolButton;
-    back->setObjectName(QStringLiteral("assistantsBack"));
     const QString backText = i18n::t(QStringLiteral("ui.backHome"), language);
-    kit::setToolTip(back, backText);
-    back->setAccessibleName(backText);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setFocusPolicy(Qt::TabFocus);
-    back->setAutoRaise(true);
-    back->setFixedSize(48, 48);
-    back->setIconSize(QSize(24, 24));
-    back->setIcon(material_icon::icon(QStringLiteral("arrow_back"), 24, theme.appBarForeground));
-    back->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 24px; }"
-                       "QToolButton:hover { background: %1; }"
-                       "QToolButton:focus { border: 2px solid %2; }")
-            .arg(AppTheme::withOpacity(theme.appBarForeground, 0.08).name(QColor::HexArgb),
-                 theme.focusRing().name(QColor::HexArgb)));
-    connect(back, &QToolButton::clicked, this, [this] { goBack(); });
+    auto* back =
+        new RoundIconButton(QStringLiteral("arrow_back"), backText, theme.appBarForeground);
+    back->setObjectName(QStringLiteral("assistantsBack"));
+    back->setSide(48, 24);
+    connect(back, &QAbstractButton::clicked, this, [this] { goBack(); });
     CorAppBarOptions options;
     options.leading = back;
     options.elevation = 0;
@@ -124,7 +94,7 @@ void AssistantsScreen::fill() {
     titleColumn->addStretch(1);
     TextLabel* titleText = makeTextLabel(
         i18n::tFallback(QStringLiteral("ui.assistants"), QStringLiteral("Asistanlar"), language),
-        textStyle(17, QFont::DemiBold), TextLabel::Tone::title);
+        TextStyle{17, QFont::DemiBold}, TextLabel::Tone::title);
     titleText->setObjectName(QStringLiteral("assistantsTitle"));
     titleText->setMaxLines(2);
     titleColumn->addWidget(titleText);
@@ -165,7 +135,7 @@ void AssistantsScreen::fill() {
 
     const QColor stripFill =
         AppTheme::over(AppTheme::withOpacity(theme.primary, 0.04), theme.pageBackground);
-    auto* strip = new Card(flatLook(stripFill, theme.divider, 1, 12));
+    auto* strip = new Card(CardLook::flat(stripFill, 12, theme.divider, 1));
     strip->setObjectName(QStringLiteral("assistantsChipStrip"));
     strip->column()->setContentsMargins(0, 0, 0, 0);
     m_chipHost = strip;
@@ -225,8 +195,8 @@ QWidget* AssistantsScreen::buildCard(const AssistantEntry& entry, bool badge) {
     const QString language = lang();
     const AppTheme& theme = this->theme();
     const QColor accent = QColor::fromRgba(entry.iconColor);
-    auto* card =
-        new ClickableCard(flatLook(theme.cardColor, AppTheme::withOpacity(accent, 0.25), 1, 12));
+    auto* card = new ClickableCard(
+        CardLook::flat(theme.cardColor, 12, AppTheme::withOpacity(accent, 0.25), 1));
     card->setObjectName(QStringLiteral("assistantCard_") + typeWord(entry.kind) + QLatin1Char('_') +
                         entry.id);
     card->setAccessibleName(entry.title);
@@ -251,34 +221,22 @@ QWidget* AssistantsScreen::buildCard(const AssistantEntry& entry, bool badge) {
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     TextLabel* title =
-        makeTextLabel(entry.title, textStyle(15, QFont::Bold), TextLabel::Tone::title);
+        makeTextLabel(entry.title, TextStyle{15, QFont::Bold}, TextLabel::Tone::title);
     title->setObjectName(QStringLiteral("assistantCardTitle"));
     titleRow->addWidget(title, 1);
     if (badge) {
         const bool wizard = entry.kind == AssistantKind::wizard;
         const QColor hue =
             wizard ? AppTheme::accent(Accent::wizard) : AppTheme::accent(Accent::checklist);
-        const QColor fill = AppTheme::over(AppTheme::withOpacity(hue, 0.12), theme.cardColor);
-        auto* pill = new Card(flatLook(fill, QColor(Qt::transparent), 0, 8));
-        pill->column()->setContentsMargins(8, 2, 8, 2);
-        const QString word = typeBadgeText(typeWord(entry.kind), language);
-        TextLabel* badgeText = makeTextLabel(
-            word,
-            textStyle(11, QFont::Bold,
-                      theme.readableOn(theme.isDark
-                                           ? hue
-                                           : (wizard ? AppTheme::accent(Accent::wizardStrong)
-                                                     : AppTheme::accent(Accent::checklistStrong)),
-                                       fill)),
-            TextLabel::Wrap::elide);
-        badgeText->setObjectName(QStringLiteral("assistantCardBadge"));
-        pill->column()->addWidget(badgeText);
-        pill->setFixedWidth(
-            QFontMetrics(textStyle(11, QFont::Bold).font(font())).horizontalAdvance(word) + 20);
+        auto* pill = new kit::Pill(typeBadgeText(typeWord(entry.kind), language),
+                                   theme.isDark ? hue
+                                   : wizard     ? AppTheme::accent(Accent::wizardStrong)
+                                                : AppTheme::accent(Accent::checklistStrong));
+        pill->setObjectName(QStringLiteral("assistantCardBadge"));
         titleRow->addWidget(pill, 0, Qt::AlignTop);
     }
     texts->addLayout(titleRow);
-    TextLabel* subtitle = makeTextLabel(entry.subtitle, textStyle(13), TextLabel::Tone::muted);
+    TextLabel* subtitle = makeTextLabel(entry.subtitle, TextStyle{13}, TextLabel::Tone::muted);
     subtitle->setObjectName(QStringLiteral("assistantCardSubtitle"));
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -307,7 +265,7 @@ void AssistantsScreen::rebuildList() {
     column->setSpacing(10);
     if (m_filter.bodyForm() == BodyForm::noContent) {
         TextLabel* empty = makeTextLabel(i18n::t(QStringLiteral("assistantUi.noContent"), language),
-                                         textStyle(14), TextLabel::Tone::muted);
+                                         TextStyle{14}, TextLabel::Tone::muted);
         empty->setObjectName(QStringLiteral("assistantsEmpty"));
         empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addSpacing(48);
@@ -320,7 +278,7 @@ void AssistantsScreen::rebuildList() {
         switch (row.type) {
         case BodyRow::Type::sectionHeader: {
             TextLabel* header =
-                makeTextLabel(row.headerText, textStyle(16, QFont::Bold), TextLabel::Tone::title);
+                makeTextLabel(row.headerText, TextStyle{16, QFont::Bold}, TextLabel::Tone::title);
             header->setObjectName(QStringLiteral("assistantsSection"));
             column->addSpacing(6);
             column->addWidget(header);

@@ -479,6 +479,9 @@ QString AppTheme::styleSheet() const {
                " padding: 10px 12px; color: %4; selection-background-color: %5; }"
                "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus,"
                " QDateEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus { border-color: %5; }"
+               // A text field that stands in a box drawn around it (corBare set to true).
+               "QPlainTextEdit[corBare=\"true\"] { background: transparent; border: none;"
+               " padding: 0; }"
                // An input whose value is out of its range or unreadable.
                "QLineEdit[inputWarning=\"true\"] { border-color: %10; }"
                "QFrame[corCard=\"true\"] { background: %6; border: 1.5px solid %7;"

@@ -99,7 +99,7 @@ struct GatePageColors {
 struct TextStyle {
     double pixelSize = 14;
     QFont::Weight weight = QFont::Normal;
-    QColor color;
+    QColor color{}; // none: the label's tone gives it
     bool italic = false;
     bool underline = false;
 
@@ -193,7 +193,8 @@ struct AppTheme {
     QPalette palette() const;
     // The application-wide style sheet of this theme. It sets no font sizes (a style-sheet
     // font would override every widget's own font); cards are QFrames with the property
-    // corCard set to true.
+    // corCard set to true, and a text field with the property corBare set to true draws no box
+    // of its own (it stands in one).
     QString styleSheet() const;
 
     // The font at a pixel size that may have a fraction (10.5 px and the like).
