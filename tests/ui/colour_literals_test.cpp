@@ -20,9 +20,6 @@ namespace {
 // emptied once those ports are merged, and then stays empty.
 const QStringList kTemporarilyAllowedFiles{
     QStringLiteral("src/ui/screens/ai_triage_screen.cpp"),
-    QStringLiteral("src/ui/screens/assistant_wizard_screen.cpp"),
-    QStringLiteral("src/ui/screens/assistant_checklist_screen.cpp"),
-    QStringLiteral("src/ui/screens/assistants_screen.cpp"),
     QStringLiteral("src/ui/screens/home_sections.cpp"),
 };
 
