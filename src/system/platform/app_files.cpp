@@ -73,7 +73,15 @@ public:
 
     QCoro::Task<bool> move(QString from, QString to) override { co_return rename(from, to); }
 
-    QCoro::Task<bool> remove(QString path) override { co_return removePath(path); }
+    // A removal (of a file of several megabytes, which the disk may take a while to free) runs
+    // on a worker in the same way; removals too run only inside cache mutations.
+    QCoro::Task<bool> remove(QString path) override {
+        std::function<bool()> work = [self = *this, path = std::move(path)]() {
+            return self.removePath(path);
+        };
+        const bool removed = co_await content_sync_worker::onWorkerThread(std::move(work));
+        co_return removed;
+    }
 
     QCoro::Task<bool> makeRoomFor(QString path, AppFileKind kind) override {
         co_return clearFor(path, kind);
