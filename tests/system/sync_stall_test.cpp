@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -82,12 +83,19 @@ struct Device {
 constexpr qint64 stallBoundMs = 50;
 constexpr int runsPerStep = 3;
 
-template <class Step> qint64 shortestStall(Step step) {
+struct StepStalls {
     qint64 shortest = std::numeric_limits<qint64>::max();
-    for (int run = 1; run <= runsPerStep && shortest > stallBoundMs; ++run) {
-        shortest = std::min(shortest, step(run));
+    std::string runs; // each run's stall, in order: "62, 19"
+};
+
+template <class Step> StepStalls shortestStall(Step step) {
+    StepStalls stalls;
+    for (int run = 1; run <= runsPerStep && stalls.shortest > stallBoundMs; ++run) {
+        const qint64 stall = step(run);
+        stalls.shortest = std::min(stalls.shortest, stall);
+        stalls.runs += (stalls.runs.empty() ? "" : ", ") + std::to_string(stall);
     }
-    return shortest;
+    return stalls;
 }
 
 TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
@@ -113,7 +121,7 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     // Each first download starts on a device of its own, with nothing cached; the last one
     // goes on to the syncs and the market download.
     std::unique_ptr<Device> device;
-    const qint64 firstStall = shortestStall([&](int) {
+    const StepStalls firstStall = shortestStall([&](int) {
         device = std::make_unique<Device>(server.baseUrl());
         std::optional<ContentSyncResult> first;
         const qint64 stall = longestStall(10, [&] {
@@ -128,7 +136,7 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     ASSERT_FALSE(HasFailure());
 
     // A new version that replaces the first drug chunk; the others are reused from the cache.
-    const qint64 syncStall = shortestStall([&](int run) {
+    const StepStalls syncStall = shortestStall([&](int run) {
         server.onServer([&] {
             Json changed = json_reader::parse(chunks.front().second);
             changed["items"]["drugs"][0]["dosing"] =
@@ -151,7 +159,7 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     ASSERT_FALSE(HasFailure());
 
     // Each market download installs the whole catalogue: the one before is removed first.
-    const qint64 marketStall = shortestStall([&](int run) {
+    const StepStalls marketStall = shortestStall([&](int run) {
         if (run > 1) {
             waitFor(device->service.removeOptionalContent(device->folder.preferences()), 60000);
         }
@@ -168,21 +176,24 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
         waitFor(device->service.readOptionalContentState(device->folder.preferences()), 60000);
     EXPECT_TRUE(installed.installed());
 
-    std::printf("%.1f MB of content; longest interface stalls (shortest of up to %d runs): first "
-                "download %lld ms, background sync %lld ms, market download %lld ms\n",
-                bytes / 1e6, runsPerStep, static_cast<long long>(firstStall),
-                static_cast<long long>(syncStall), static_cast<long long>(marketStall));
+    std::printf("%.1f MB of content; longest interface stalls (shortest of up to %d runs; each "
+                "run): first download %lld ms (%s), background sync %lld ms (%s), market "
+                "download %lld ms (%s)\n",
+                bytes / 1e6, runsPerStep, static_cast<long long>(firstStall.shortest),
+                firstStall.runs.c_str(), static_cast<long long>(syncStall.shortest),
+                syncStall.runs.c_str(), static_cast<long long>(marketStall.shortest),
+                marketStall.runs.c_str());
     // A debug build with sanitizers, beside other work on a loaded machine with two cores:
     // reading, checking, writing and removing cache entries, decoding and parsing all run on
     // workers, so each step keeps the interface within 50 ms. Before the cache entries were
     // read, written and freed there, a background sync stalled it 40 to 60 ms and a first
     // download up to 180 ms; before the decoding and parsing moved, seconds.
-    EXPECT_LE(firstStall, stallBoundMs);
-    EXPECT_LE(syncStall, stallBoundMs);
-    EXPECT_LE(marketStall, stallBoundMs);
-    RecordProperty("firstDownloadStallMs", std::to_string(firstStall));
-    RecordProperty("backgroundSyncStallMs", std::to_string(syncStall));
-    RecordProperty("marketDownloadStallMs", std::to_string(marketStall));
+    EXPECT_LE(firstStall.shortest, stallBoundMs);
+    EXPECT_LE(syncStall.shortest, stallBoundMs);
+    EXPECT_LE(marketStall.shortest, stallBoundMs);
+    RecordProperty("firstDownloadStallMs", std::to_string(firstStall.shortest));
+    RecordProperty("backgroundSyncStallMs", std::to_string(syncStall.shortest));
+    RecordProperty("marketDownloadStallMs", std::to_string(marketStall.shortest));
 }
 
 } // namespace
