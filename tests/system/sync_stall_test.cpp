@@ -59,16 +59,7 @@ private:
 // A device with its own cache folder, preference file and clock, and the sync service on
 // them.
 struct Device {
-    explicit Device(const QUrl& baseUrl) {
-        service.baseUrl = baseUrl.toString();
-        service.fetchJson = remote_config_http::fetcher(testTrust());
-        service.requestTimeout = 60s;
-        service.payloadTimeout = 120s;
-        service.clock = folder.clock();
-        const QString root = folder.root();
-        service.cacheFiles = [root] {
-            return makeLocalAppFiles(root);
-        };
+    explicit Device(const QUrl& baseUrl) : service(serviceOver(baseUrl, folder, 60s, 120s)) {
         folder.clock()->setNow(start);
     }
 
