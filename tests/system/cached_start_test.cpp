@@ -359,6 +359,8 @@ TEST_F(CachedStartTest, ReadsOneWholeSnapshotWhileASyncReplacesTheCache) {
                .value_or(QString())
                .toStdString();
     EXPECT_EQ((*n.state().value)->drugs().size(), size.drugs);
+    // The load's background sync ends before the test does, so it leaves nothing waiting.
+    waitFor(n.syncsSettled(), 120000);
 }
 
 TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {

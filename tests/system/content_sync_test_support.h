@@ -93,26 +93,33 @@ inline QString chunkRequest(const QStringList& keys) {
     return keys.join(u'|') + QStringLiteral(" /") + QString::number(2 * keys.size());
 }
 
+// The sync service of a device on the back end at `baseUrl` (trusting the test authority),
+// with the folder's cache files and clock and the given timeouts.
+inline ContentSyncService serviceOver(const QUrl& baseUrl, const cache_test::CacheFolder& folder,
+                                      std::chrono::milliseconds requestTimeout,
+                                      std::chrono::milliseconds payloadTimeout) {
+    ContentSyncService service;
+    service.baseUrl = baseUrl.toString();
+    service.fetchJson = remote_config_http::fetcher(testTrust());
+    service.requestTimeout = requestTimeout;
+    service.payloadTimeout = payloadTimeout;
+    service.clock = folder.clock();
+    const QString root = folder.root();
+    service.cacheFiles = [root] {
+        return makeLocalAppFiles(root);
+    };
+    return service;
+}
+
 // The back end, the cache and the service of one scenario. Its clock starts at T0 =
 // 2024-06-01 12:00 UTC.
 struct World {
     TestHttpsServer server;
     TestPocketBaseCollection backend{server};
     cache_test::CacheFolder folder;
-    ContentSyncService service;
-
-    World() {
-        service.baseUrl = server.baseUrl().toString();
-        service.fetchJson = remote_config_http::fetcher(testTrust());
-        // Long enough for a TLS handshake on a loaded machine, short enough for the stalls.
-        service.requestTimeout = 2s;
-        service.payloadTimeout = 2s;
-        service.clock = folder.clock();
-        const QString root = folder.root();
-        service.cacheFiles = [root] {
-            return makeLocalAppFiles(root);
-        };
-    }
+    // Timeouts long enough for a TLS handshake on a loaded machine, short enough for the
+    // stalls.
+    ContentSyncService service = serviceOver(server.baseUrl(), folder, 2s, 2s);
 
     QDateTime t0() const { return QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC); }
     QDateTime now() const { return folder.clock()->now(); }

@@ -262,6 +262,8 @@ TEST(MarketProductsDownload, DownloadUpdateCheckAndRemove) {
     EXPECT_TRUE(index.value().isEmpty());
     EXPECT_TRUE(byDrug.value().isEmpty());
     EXPECT_TRUE(m.container->get(marketProductGroupsProvider).value().isEmpty());
+    // The rebuild's background sync ends before the test does, so it leaves nothing waiting.
+    waitFor(m.catalog().syncsSettled(), 60000);
 }
 
 TEST(MarketProductsDownload, FailedDownloadKeepsTheCatalog) {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -55,6 +56,39 @@ private:
     std::unique_ptr<TestPocketBaseCollection> m_backend;
 };
 
+// A device with its own cache folder, preference file and clock, and the sync service on
+// them.
+struct Device {
+    explicit Device(const QUrl& baseUrl) : service(serviceOver(baseUrl, folder, 60s, 120s)) {
+        folder.clock()->setNow(start);
+    }
+
+    static inline const QDateTime start = QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
+    cache_test::CacheFolder folder;
+    ContentSyncService service;
+};
+
+// Work on the interface thread stalls every run of a step alike, while another process taking
+// the cores for a moment stalls one: the shortest of up to three runs counts, and a step runs
+// again only while it stalled longer than the bound.
+constexpr qint64 stallBoundMs = 50;
+constexpr int runsPerStep = 3;
+
+struct StepStalls {
+    qint64 shortest = std::numeric_limits<qint64>::max();
+    std::string runs; // each run's stall, in order: "62, 19"
+};
+
+template <class Step> StepStalls shortestStall(Step step) {
+    StepStalls stalls;
+    for (int run = 1; run <= runsPerStep && stalls.shortest > stallBoundMs; ++run) {
+        const qint64 stall = step(run);
+        stalls.shortest = std::min(stalls.shortest, stall);
+        stalls.runs += (stalls.runs.empty() ? "" : ", ") + std::to_string(stall);
+    }
+    return stalls;
+}
+
 TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     const generated_content::Size size = generated_content::Size::scaled(0.6);
     const auto chunks = generated_content::chunks(size);
@@ -75,72 +109,82 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
         server.backend().publishManifest(QStringLiteral("m1"), market, marketIndexKey);
     });
 
-    cache_test::CacheFolder folder;
-    ContentSyncService service;
-    service.baseUrl = server.baseUrl().toString();
-    service.fetchJson = remote_config_http::fetcher(testTrust());
-    service.requestTimeout = 60s;
-    service.payloadTimeout = 120s;
-    service.clock = folder.clock();
-    const QString root = folder.root();
-    service.cacheFiles = [root] {
-        return makeLocalAppFiles(root);
-    };
-    folder.clock()->setNow(QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC));
-
-    std::optional<ContentSyncResult> first;
-    const qint64 firstStall = longestStall(10, [&] {
-        first =
-            waitFor(service.resolveCatalog(folder.preferences(), bundledCatalog(), true), 300000);
+    // Each first download starts on a device of its own, with nothing cached; the last one
+    // goes on to the syncs and the market download.
+    std::unique_ptr<Device> device;
+    const StepStalls firstStall = shortestStall([&](int) {
+        device = std::make_unique<Device>(server.baseUrl());
+        std::optional<ContentSyncResult> first;
+        const qint64 stall = longestStall(10, [&] {
+            first = waitFor(device->service.resolveCatalog(device->folder.preferences(),
+                                                           bundledCatalog(), true),
+                            300000);
+        });
+        EXPECT_FALSE(first->status().errorCode().has_value()) << str(first->status().lastError());
+        EXPECT_EQ(first->catalog().drugs().size(), size.drugs);
+        return stall;
     });
-    ASSERT_FALSE(first->status().errorCode().has_value()) << str(first->status().lastError());
-    ASSERT_EQ(first->catalog().drugs().size(), size.drugs);
+    ASSERT_FALSE(HasFailure());
 
     // A new version that replaces the first drug chunk; the others are reused from the cache.
-    // Work on the interface thread stalls every such sync alike, while another process taking
-    // the cores for a moment stalls one: the shortest of up to three syncs counts.
-    qint64 syncStall = std::numeric_limits<qint64>::max();
-    for (int round = 1; round <= 3 && syncStall > 50; ++round) {
+    const StepStalls syncStall = shortestStall([&](int run) {
         server.onServer([&] {
             Json changed = json_reader::parse(chunks.front().second);
             changed["items"]["drugs"][0]["dosing"] =
-                QStringLiteral("changed %1").arg(round).toStdString();
+                QStringLiteral("changed %1").arg(run).toStdString();
             server.backend().publishChunk(chunks.front().first, changed);
-            server.backend().publishManifest(QStringLiteral("v%1").arg(round + 1), required);
+            server.backend().publishManifest(QStringLiteral("v%1").arg(run + 1), required);
         });
-        folder.clock()->setNow(
-            QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC).addDays(8 * round));
+        device->folder.clock()->setNow(Device::start.addDays(8 * run));
         std::optional<ContentSyncResult> second;
-        syncStall = std::min(syncStall, longestStall(10, [&] {
-                                 second = waitFor(service.resolveCatalog(folder.preferences(),
-                                                                         bundledCatalog(), false),
-                                                  300000);
-                             }));
-        ASSERT_FALSE(second->status().errorCode().has_value()) << str(second->status().lastError());
-        ASSERT_EQ(second->catalog().drugs().size(), size.drugs);
-    }
-
-    std::optional<OptionalContentResult> download;
-    const qint64 marketStall = longestStall(10, [&] {
-        download = waitFor(service.downloadOptionalContent(folder.preferences(), nullptr), 300000);
+        const qint64 stall = longestStall(10, [&] {
+            second = waitFor(device->service.resolveCatalog(device->folder.preferences(),
+                                                            bundledCatalog(), false),
+                             300000);
+        });
+        EXPECT_FALSE(second->status().errorCode().has_value()) << str(second->status().lastError());
+        EXPECT_EQ(second->catalog().drugs().size(), size.drugs);
+        EXPECT_TRUE(second->status().newContentAvailable());
+        return stall;
     });
-    ASSERT_TRUE(download->success()) << str(download->message());
+    ASSERT_FALSE(HasFailure());
 
-    std::printf("%.1f MB of content; longest interface stalls: first download %lld ms, "
-                "background sync %lld ms, market download %lld ms\n",
-                bytes / 1e6, static_cast<long long>(firstStall), static_cast<long long>(syncStall),
-                static_cast<long long>(marketStall));
-    // A debug build with sanitizers, beside other tests on a loaded machine: quiet, each step
-    // keeps the interface within about 50 ms. The bounds leave room for the load and still
-    // catch the work coming back to this thread: before the decoding, verification and entry
-    // checks moved to workers, a background sync stalled it about 540 ms and a first download
-    // 2.5 to 2.9 s.
-    EXPECT_LE(syncStall, 250);
-    EXPECT_LE(firstStall, 1000);
-    EXPECT_LE(marketStall, 1000);
-    RecordProperty("firstDownloadStallMs", std::to_string(firstStall));
-    RecordProperty("backgroundSyncStallMs", std::to_string(syncStall));
-    RecordProperty("marketDownloadStallMs", std::to_string(marketStall));
+    // Each market download installs the whole catalogue: the one before is removed first.
+    const StepStalls marketStall = shortestStall([&](int run) {
+        if (run > 1) {
+            waitFor(device->service.removeOptionalContent(device->folder.preferences()), 60000);
+        }
+        std::optional<OptionalContentResult> download;
+        const qint64 stall = longestStall(10, [&] {
+            download = waitFor(
+                device->service.downloadOptionalContent(device->folder.preferences(), nullptr),
+                300000);
+        });
+        EXPECT_TRUE(download->success()) << str(download->message());
+        return stall;
+    });
+    const OptionalContentState installed =
+        waitFor(device->service.readOptionalContentState(device->folder.preferences()), 60000);
+    EXPECT_TRUE(installed.installed());
+
+    std::printf("%.1f MB of content; longest interface stalls (shortest of up to %d runs; each "
+                "run): first download %lld ms (%s), background sync %lld ms (%s), market "
+                "download %lld ms (%s)\n",
+                bytes / 1e6, runsPerStep, static_cast<long long>(firstStall.shortest),
+                firstStall.runs.c_str(), static_cast<long long>(syncStall.shortest),
+                syncStall.runs.c_str(), static_cast<long long>(marketStall.shortest),
+                marketStall.runs.c_str());
+    // A debug build with sanitizers, beside other work on a loaded machine with two cores:
+    // reading, checking, writing and removing cache entries, decoding and parsing all run on
+    // workers, so each step keeps the interface within 50 ms. Before the cache entries were
+    // read, written and freed there, a background sync stalled it 40 to 60 ms and a first
+    // download up to 180 ms; before the decoding and parsing moved, seconds.
+    EXPECT_LE(firstStall.shortest, stallBoundMs);
+    EXPECT_LE(syncStall.shortest, stallBoundMs);
+    EXPECT_LE(marketStall.shortest, stallBoundMs);
+    RecordProperty("firstDownloadStallMs", std::to_string(firstStall.shortest));
+    RecordProperty("backgroundSyncStallMs", std::to_string(syncStall.shortest));
+    RecordProperty("marketDownloadStallMs", std::to_string(marketStall.shortest));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "system/platform/app_files.h"
 
 #include "system/platform/atomic_file.h"
+#include "system/services/content_sync_worker.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace {
@@ -54,13 +56,32 @@ public:
         return bytes;
     }
 
+    // A write of several megabytes (encoded, then synced to the disk) runs on a worker with a
+    // copy of the root, so that the interface thread keeps turning; the caller resumes on its
+    // own thread with the result. Writes run only inside cache mutations, which wait on
+    // workers anyway.
     QCoro::Task<bool> writeTextAtomically(QString path, QString text) override {
-        co_return writeFile(path, text);
+        std::function<bool()> work = [self = *this, path = std::move(path),
+                                      text = std::move(text)]() mutable {
+            const bool written = self.writeFile(path, text);
+            text = QString();
+            return written;
+        };
+        const bool written = co_await content_sync_worker::onWorkerThread(std::move(work));
+        co_return written;
     }
 
     QCoro::Task<bool> move(QString from, QString to) override { co_return rename(from, to); }
 
-    QCoro::Task<bool> remove(QString path) override { co_return removePath(path); }
+    // A removal (of a file of several megabytes, which the disk may take a while to free) runs
+    // on a worker in the same way; removals too run only inside cache mutations.
+    QCoro::Task<bool> remove(QString path) override {
+        std::function<bool()> work = [self = *this, path = std::move(path)]() {
+            return self.removePath(path);
+        };
+        const bool removed = co_await content_sync_worker::onWorkerThread(std::move(work));
+        co_return removed;
+    }
 
     QCoro::Task<bool> makeRoomFor(QString path, AppFileKind kind) override {
         co_return clearFor(path, kind);

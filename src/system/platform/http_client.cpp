@@ -41,7 +41,19 @@ void takeAvailable(QNetworkReply* reply, Transfer& transfer) {
         reply->abort();
         return;
     }
-    transfer.body += reply->read(available);
+    // Read straight into the body: no copy of what arrived, and a body announced by its
+    // length was given its room at once (reserveBody), so no growing copies it again.
+    const qsizetype start = transfer.body.size();
+    transfer.body.resize(start + available);
+    const qint64 read = reply->read(transfer.body.data() + start, available);
+    transfer.body.resize(start + std::max<qint64>(read, 0));
+}
+
+// Room for the whole announced body, when it lies within the cap, so that it grows in place.
+void reserveBody(qint64 announced, Transfer& transfer) {
+    if (announced > 0 && announced <= transfer.maxBodyBytes && transfer.body.isEmpty()) {
+        transfer.body.reserve(qsizetype(announced));
+    }
 }
 
 // Awaits the end of a reply: its finished() signal, or its destruction when the client goes
@@ -258,6 +270,8 @@ private:
                                  !transfer->bodyTooLarge) {
                                  transfer->bodyTooLarge = true;
                                  reply->abort();
+                             } else if (length.isValid()) {
+                                 reserveBody(length.toLongLong(), *transfer);
                              }
                          });
         QObject::connect(reply, &QIODevice::readyRead, reply,

@@ -11,6 +11,9 @@
 #include <QSet>
 #include <QtDebug>
 
+#include <memory>
+#include <utility>
+
 namespace ccs = content_cache_store;
 
 struct ContentCacheStore::Context {
@@ -266,6 +269,22 @@ QCoro::Task<std::optional<QByteArray>> readEntryUtf8(ContextPtr context, QString
     co_return std::nullopt;
 }
 
+// Hands the texts of a commit (the whole content, several megabytes) to a worker to be freed
+// when the commit ends, however it ends.
+class TextsFreedOnWorker {
+public:
+    explicit TextsFreedOnWorker(ChunkTexts& texts) : m_texts(texts) {}
+    ~TextsFreedOnWorker() {
+        content_sync_worker::releaseOnWorker(
+            std::make_shared<ChunkTexts>(std::exchange(m_texts, {})));
+    }
+    TextsFreedOnWorker(const TextsFreedOnWorker&) = delete;
+    TextsFreedOnWorker& operator=(const TextsFreedOnWorker&) = delete;
+
+private:
+    ChunkTexts& m_texts;
+};
+
 enum class EntryWrite { unchanged, created, replaced, failed };
 
 // Writes an entry file unless it already holds a text the verifier takes.
@@ -277,22 +296,20 @@ QCoro::Task<EntryWrite> writeEntryFile(ContextPtr context, QString path, QString
     if (!room) {
         co_return EntryWrite::failed;
     }
-    std::optional<QString> existing = co_await context->files->readText(path);
-    if (existing) {
-        // An existing chunk of several megabytes is decoded and verified on a worker (the
-        // verifiers share nothing that changes).
-        std::function<bool()> check = [text = std::move(*existing), verifier]() {
-            try {
-                return verifier(text);
-            } catch (...) {
-                return false;
-            }
-        };
-        existing.reset();
-        const bool same = co_await content_sync_worker::onWorkerThread(std::move(check));
-        if (same) {
-            co_return EntryWrite::unchanged;
+    // An existing entry of several megabytes is read, decoded and verified on a worker (the
+    // files' immediate read and the verifiers share nothing that changes); what it reads is
+    // released there too.
+    std::function<bool()> check = [files = context->files, path, verifier]() {
+        try {
+            const std::optional<QByteArray> existing = files->readUtf8Now(path);
+            return existing && verifier(QString::fromUtf8(*existing));
+        } catch (...) {
+            return false;
         }
+    };
+    const bool same = co_await content_sync_worker::onWorkerThread(std::move(check));
+    if (same) {
+        co_return EntryWrite::unchanged;
     }
     const bool existed = co_await context->files->exists(path);
     const bool written = co_await context->files->writeTextAtomically(path, text);
@@ -426,6 +443,7 @@ QCoro::Task<bool> commitChunkSetUnlocked(ContextPtr context, QDateTime checkedAt
                                          ChunkChecksums checksums, ChunkTexts texts,
                                          QString contentVersion, QString manifestJson,
                                          std::optional<QDateTime> generatedAt) {
+    const TextsFreedOnWorker freed(texts);
     beginMutation(*context);
     validateChunkSet(checksums, texts);
     if (laterCheckStored(*context, checkedAt)) {
@@ -604,6 +622,7 @@ QCoro::Task<QStringList> optionalFilesOutside(ContextPtr context, QStringList ke
 
 QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums checksums,
                                          ChunkTexts texts) {
+    const TextsFreedOnWorker freed(texts);
     beginMutation(*context);
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         requireKey(it.key());
@@ -1009,19 +1028,21 @@ QCoro::Task<bool> ContentCacheStore::commitChunkSet(QDateTime checkedAt, ChunkCh
                                                     QString contentVersion, QString manifestJson,
                                                     std::optional<QDateTime> generatedAt) {
     ContextPtr context = m_context;
-    return ccs::withChunkMutationLock<bool>(
-        [context, checkedAt, checksums, chunkJsonByKey, contentVersion, manifestJson, generatedAt] {
-            return commitChunkSetUnlocked(context, checkedAt, checksums, chunkJsonByKey,
-                                          contentVersion, manifestJson, generatedAt);
-        });
+    return ccs::withChunkMutationLock<bool>([context, checkedAt, checksums,
+                                             chunkJsonByKey = std::move(chunkJsonByKey),
+                                             contentVersion, manifestJson, generatedAt]() mutable {
+        return commitChunkSetUnlocked(context, checkedAt, checksums, std::move(chunkJsonByKey),
+                                      contentVersion, manifestJson, generatedAt);
+    });
 }
 
 QCoro::Task<bool> ContentCacheStore::commitOptionalChunks(ChunkChecksums checksums,
                                                           ChunkTexts chunkJsonByKey) {
     ContextPtr context = m_context;
-    return ccs::withChunkMutationLock<bool>([context, checksums, chunkJsonByKey] {
-        return commitOptionalUnlocked(context, checksums, chunkJsonByKey);
-    });
+    return ccs::withChunkMutationLock<bool>(
+        [context, checksums, chunkJsonByKey = std::move(chunkJsonByKey)]() mutable {
+            return commitOptionalUnlocked(context, checksums, std::move(chunkJsonByKey));
+        });
 }
 
 QCoro::Task<bool> ContentCacheStore::clearOptionalChunks() {

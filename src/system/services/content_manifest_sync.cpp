@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace content_sync {
@@ -48,22 +49,30 @@ std::optional<Json> manifestPayloadOf(Json response, const QString& key) {
     return std::move(it->second);
 }
 
-// The keys whose cached text verifies against its checksum, checked on workers.
-QCoro::Task<QSet<QString>> verifiedTexts(QHash<QString, QString> texts,
-                                         QHash<QString, QString> checksums) {
-    std::function<QSet<QString>()> work = [texts, checksums]() {
-        const QStringList keys = texts.keys();
-        std::vector<char> ok(std::size_t(keys.size()), 0);
-        content_sync_worker::inParallel(std::size_t(keys.size()),
-                                        [&keys, &ok, &texts, &checksums](std::size_t i) {
-                                            const QString& key = keys.at(qsizetype(i));
-                                            ok[i] = content_sync_worker::chunkJsonMatchesChecksum(
-                                                texts.value(key), checksums.value(key));
-                                        });
-        QSet<QString> verified;
+// The cached texts that verify against their checksums, by key: each entry located here and
+// read, decoded and verified on workers, several at a time; what does not verify is released
+// there.
+QCoro::Task<QHash<QString, QString>> verifiedTexts(QHash<QString, CacheEntryReader> readers,
+                                                   QHash<QString, QString> checksums) {
+    std::function<QHash<QString, QString>()> work = [readers, checksums]() {
+        const QStringList keys = readers.keys();
+        std::vector<std::optional<QString>> texts(std::size_t(keys.size()));
+        content_sync_worker::inParallel(
+            std::size_t(keys.size()), [&keys, &texts, &readers, &checksums](std::size_t i) {
+                const QString& key = keys.at(qsizetype(i));
+                const std::optional<QByteArray> bytes = readers.value(key).read();
+                if (!bytes) {
+                    return;
+                }
+                QString text = QString::fromUtf8(*bytes);
+                if (content_sync_worker::chunkJsonMatchesChecksum(text, checksums.value(key))) {
+                    texts[i] = std::move(text);
+                }
+            });
+        QHash<QString, QString> verified;
         for (qsizetype i = 0; i < keys.size(); ++i) {
-            if (ok[std::size_t(i)]) {
-                verified.insert(keys.at(i));
+            if (texts[std::size_t(i)]) {
+                verified.insert(keys.at(i), std::move(*texts[std::size_t(i)]));
             }
         }
         return verified;
@@ -180,27 +189,23 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
         }
 
         // Verified cached texts are reused; the rest is asked for in one request.
-        QHash<QString, QString> candidates;
+        QHash<QString, CacheEntryReader> candidates;
         for (const ContentManifestChunk& chunk : required) {
             if (cachedChecksums.value(chunk.key()) == chunk.checksum()) {
-                std::optional<QString> text =
-                    co_await run->store.readChunkJson(chunk.key(), chunk.checksum());
-                if (text) {
-                    candidates.insert(chunk.key(), std::move(*text));
-                }
+                candidates.insert(chunk.key(),
+                                  run->store.chunkReader(chunk.key(), chunk.checksum()));
             }
         }
-        const QSet<QString> verified = co_await verifiedTexts(candidates, expected);
         QHash<QString, QString> reused;
+        if (!candidates.isEmpty()) {
+            reused = co_await verifiedTexts(std::move(candidates), expected);
+        }
         QStringList missing;
         for (const ContentManifestChunk& chunk : required) {
-            if (verified.contains(chunk.key())) {
-                reused.insert(chunk.key(), candidates.take(chunk.key()));
-            } else {
+            if (!reused.contains(chunk.key())) {
                 missing.append(chunk.key());
             }
         }
-        candidates.clear();
 
         // Fetched chunks are hashed, written and parsed on workers, several at a time; they
         // are then taken up in manifest order, so the first fault in that order is the one
@@ -253,8 +258,8 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
             const QDateTime generatedAt = manifest.generatedAt().value_or(run->now);
             const std::optional<QString> previousVersion = run->store.readContentVersion();
             const bool committed = co_await run->store.commitChunkSet(
-                run->now, assembled.checksums, assembled.texts, manifest.contentVersion(),
-                textOf(*payload), generatedAt);
+                run->now, assembled.checksums, std::move(assembled.texts),
+                manifest.contentVersion(), textOf(*payload), generatedAt);
             if (!committed) {
                 co_await run->store.restoreLastCheckedAtAfterFailedCommit(run->now,
                                                                           run->lastChecked);
@@ -345,11 +350,15 @@ QCoro::Task<ContentSyncResult> resolveOn(ContentSyncService service, PreferenceS
         failure.emplace(ContentSyncErrorCode::parseError,
                         QStringLiteral("Remote content rejected: ") + currentExceptionText());
     }
-    if (result) {
-        co_return std::move(*result);
+    if (!result) {
+        co_await run->store.writeLastCheckedAt(now);
+        result.emplace(run->errorResult(failure->first, failure->second));
     }
-    co_await run->store.writeLastCheckedAt(now);
-    co_return run->errorResult(failure->first, failure->second);
+    // The catalog the run started from, which the result may no longer share, is freed on a
+    // worker.
+    content_sync_worker::releaseOnWorker(
+        std::make_shared<ContentCatalog>(std::move(run->cached.catalog)));
+    co_return std::move(*result);
 }
 
 } // namespace content_sync

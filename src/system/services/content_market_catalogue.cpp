@@ -7,6 +7,10 @@
 #include "system/services/content_sync_parts.h"
 #include "system/services/content_sync_worker.h"
 
+#include <map>
+#include <memory>
+#include <utility>
+
 namespace content_sync {
 
 namespace {
@@ -137,10 +141,13 @@ QCoro::Task<OptionalContentResult> downloadOn(ContentSyncService service,
             texts.insert(chunk.key(), std::move(ready.text));
             checksums.insert(chunk.key(), chunk.checksum());
         }
-        prepared.clear();
+        // The parses (proofs that each chunk is well formed, no longer needed) are freed on a
+        // worker, and the texts when the commit ends.
+        content_sync_worker::releaseOnWorker(
+            std::make_shared<std::map<QString, PreparedChunk>>(std::exchange(prepared, {})));
 
         report(OptionalContentPhase::storing);
-        const bool stored = co_await store.commitOptionalChunks(checksums, texts);
+        const bool stored = co_await store.commitOptionalChunks(checksums, std::move(texts));
         if (!stored) {
             co_return OptionalContentResult::failed(optional_content::storeFailed);
         }

@@ -41,19 +41,24 @@ using Json = nlohmann::ordered_json;
 void yieldToInterface();
 
 // Runs `work` on a thread of the global pool and resumes the caller on its own thread with the
-// result. `work` must share nothing that changes and must not throw (catch inside it).
+// result. `work` must share nothing that changes and must not throw (catch inside it). The
+// result is handed over by moving it (a future would keep a copy of its own, to be copied out
+// and freed on the awaiting thread); what the work held is freed on the worker before the
+// caller resumes.
 template <class T> QCoro::Task<T> onWorkerThread(std::function<T()> work) {
     const background_work::Step step;
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
+    auto result = std::make_shared<std::optional<T>>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+    QThreadPool::globalInstance()->start([promise, result, work = std::move(work)]() mutable {
         yieldToInterface();
-        promise->addResult(work());
+        result->emplace(work());
+        work = nullptr;
         promise->finish();
-        work = nullptr; // what the work held goes here, on the worker
     });
-    co_return co_await future;
+    co_await done;
+    co_return std::move(**result);
 }
 
 // Drops the caller's share of a large value on a worker, so that freeing it costs the
