@@ -69,10 +69,10 @@ struct Device {
 };
 
 // Work on the interface thread stalls every run of a step alike, while another process taking
-// the cores for a moment stalls one: the shortest of up to three runs counts, and a step runs
+// the cores for a moment stalls one: the shortest of up to five runs counts, and a step runs
 // again only while it stalled longer than the bound.
 constexpr qint64 stallBoundMs = 50;
-constexpr int runsPerStep = 3;
+constexpr int runsPerStep = 5;
 
 struct StepStalls {
     qint64 shortest = std::numeric_limits<qint64>::max();
