@@ -8,6 +8,7 @@
 #include "system/providers/ai_route_provider.h"
 #include "system/providers/content_catalog_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/platform/uri_helper.h"
@@ -23,6 +24,7 @@
 #include "support/shown.h"
 #include "support/temp_dir.h"
 #include "support/test_https_server.h"
+#include "support/window_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -599,10 +601,12 @@ TEST_F(AiTriageScreenTest, ALongHistoryScrollsInsideASheetOfAtMostSeventyTwoPerc
     }
     QWidget* view = open(400, 700);
     click(button(QStringLiteral("aiHistoryButton")));
-    QWidget* panel = shown<QWidget>(view, QStringLiteral("aiHistoryPanel"));
+    auto* panel = shown<BottomSheet>(view, QStringLiteral("aiHistorySheet"));
     ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel, screen()->historySheet());
     EXPECT_LE(panel->height(), int(700 * 0.72));
-    EXPECT_EQ(panel->geometry().bottom(), screen()->height() - 1) << "it stands at the foot";
+    EXPECT_EQ(panel->geometry().bottom(), panel->parentWidget()->height() - 1)
+        << "it stands at the foot";
     auto* list = shown<QScrollArea>(view, QStringLiteral("aiHistoryList"));
     ASSERT_NE(list, nullptr);
     EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
@@ -618,7 +622,7 @@ TEST_F(AiTriageScreenTest, ALongHistoryScrollsInsideASheetOfAtMostSeventyTwoPerc
         QTest::keyClick(focus, Qt::Key_Tab);
     }
     // A tap on the dimmed page closes it.
-    QTest::mouseClick(screen()->historySheet(), Qt::LeftButton, {}, QPoint(200, 20));
+    clickThroughWindow(panel->window(), QPoint(200, 20));
     EXPECT_EQ(screen()->historySheet(), nullptr);
 }
 
@@ -648,7 +652,11 @@ TEST_F(AiTriageScreenTest, Screenshots) {
                 ASSERT_TRUE(waitUntil([&] {
                     return !allShown<QWidget>(view, QStringLiteral("aiHistoryTile")).isEmpty();
                 }));
-                expectScreenshot(view, base + QStringLiteral("_history"), dark);
+                // The theme is judged on the sheet itself: around it the page lies under the
+                // dim backdrop.
+                grabToPng(view, base + QStringLiteral("_history"));
+                expectScreenshot(screen()->historySheet(), base + QStringLiteral("_history_sheet"),
+                                 dark);
             }
         }
     }

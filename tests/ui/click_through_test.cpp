@@ -12,6 +12,7 @@
 #include "core/models/content_catalog.h"
 #include "system/content_sync_test_support.h"
 #include "system/platform/preference_store.h"
+#include "system/providers/ai_history_provider.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/favorites_provider.h"
 #include "system/providers/language_provider.h"
@@ -664,6 +665,12 @@ protected:
         });
         container.overrideProvider(contentCatalogProvider, [](StateContainer&) {
             return std::make_unique<assistants_fixture::FixedCatalogNotifier>(clickCatalog());
+        });
+        // The triage history too: each pass starts without the questions the other one asked.
+        const QString historyPath = dir.filePath(QStringLiteral("ai_history.ini"));
+        container.overrideProvider(aiHistoryPreferencesProvider, [historyPath](StateContainer&) {
+            return std::make_unique<AiHistoryStoreHolder>(
+                [historyPath](StateContainer&) { return openPreferenceStore(historyPath); });
         });
         i18n::setRemoteLocalizationOverlay(clickCatalog()->localizationTree());
         waitFor(container.get(languageProvider).setLang(QStringLiteral("en")));

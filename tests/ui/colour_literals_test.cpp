@@ -16,13 +16,6 @@
 
 namespace {
 
-// Files that other work in progress is still moving onto the theme. Temporary: this list is
-// emptied once those ports are merged, and then stays empty.
-const QStringList kTemporarilyAllowedFiles{
-    QStringLiteral("src/ui/screens/ai_triage_screen.cpp"),
-    QStringLiteral("src/ui/screens/home_sections.cpp"),
-};
-
 // The source with every comment replaced by spaces (line breaks kept, so line numbers hold);
 // string and character literals stay, since style sheets are written in them.
 QString withoutComments(const QString& source) {
@@ -205,8 +198,7 @@ TEST(ColourLiterals, NoFileOfTheInterfaceOutsideTheThemeWritesAColour) {
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = path.mid(root.size());
-        if (relative.startsWith(QStringLiteral("src/ui/theme/")) ||
-            kTemporarilyAllowedFiles.contains(relative)) {
+        if (relative.startsWith(QStringLiteral("src/ui/theme/"))) {
             continue;
         }
         QFile file(path);

@@ -10,6 +10,7 @@
 #include "ui/app_router.h"
 #include "ui/corvell_app.h"
 #include "ui/dialog_lookup.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/modal_backdrop.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
@@ -29,6 +30,7 @@
 #include "kit_fixture.h"
 #include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -426,16 +428,20 @@ TEST_F(HomeScreenTest, ConditionSheetStartsTheCombinedAssessmentInTickOrder) {
         }
         ASSERT_NE(pneumonia, nullptr);
         QTest::mouseClick(pneumonia, Qt::LeftButton);
-        auto* overlay = m_view->findChild<ConditionSheetOverlay*>();
-        ASSERT_NE(overlay, nullptr);
-        ConditionSheet* sheet = overlay->sheet();
-        EXPECT_EQ(overlay->isDialogForm(), width >= 800);
+        auto* sheet = m_view->findChild<ConditionSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        DialogFrame* panel = DialogFrame::shownOver(m_view.get());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->isAncestorOf(sheet));
+        EXPECT_EQ(sheet->isDialogForm(), width >= 800);
         if (width >= 800) {
-            EXPECT_EQ(overlay->panel()->width(), 480);
+            EXPECT_EQ(panel->placement(), DialogFrame::Placement::centered);
+            EXPECT_EQ(panel->width(), 480);
             ASSERT_NE(sheet->closeButton(), nullptr);
             EXPECT_EQ(sheet->closeButton()->toolTip(), QStringLiteral("Close"));
         } else {
-            EXPECT_EQ(overlay->panel()->height(), qRound(800 * 0.6));
+            EXPECT_EQ(panel->placement(), DialogFrame::Placement::bottomSheet);
+            EXPECT_EQ(panel->height(), qRound(800 * 0.6));
             EXPECT_EQ(sheet->closeButton(), nullptr);
         }
         EXPECT_EQ(sheet->calculatorIds(), (QStringList{"curb65", "psi", "qsofa", "sofa"}));
@@ -461,7 +467,7 @@ TEST_F(HomeScreenTest, ConditionSheetStartsTheCombinedAssessmentInTickOrder) {
         EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/combined-assessment"));
         EXPECT_EQ(m_router->depth(), 2);
         settleLayout();
-        EXPECT_EQ(m_view->findChild<ConditionSheetOverlay*>(), nullptr);
+        EXPECT_EQ(m_view->findChild<ConditionSheet*>(), nullptr);
     }
 }
 
@@ -471,20 +477,19 @@ TEST_F(HomeScreenTest, ConditionSheetClosesOnOutsideClickAndOpensFlowcharts) {
     const QList<ConditionCard*> cards = inside<ConditionCard>(screen);
     ASSERT_EQ(cards.size(), conditions::clinicalConditions().size());
     QTest::mouseClick(cards.first(), Qt::LeftButton);
-    auto* overlay = m_view->findChild<ConditionSheetOverlay*>();
-    ASSERT_NE(overlay, nullptr);
-    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_NE(m_view->findChild<ConditionSheet*>(), nullptr);
+    ASSERT_NE(DialogFrame::shownOver(m_view.get()), nullptr);
+    clickThroughWindow(m_view.get(), QPoint(5, 5));
     settleLayout();
-    EXPECT_EQ(m_view->findChild<ConditionSheetOverlay*>(), nullptr);
+    EXPECT_EQ(m_view->findChild<ConditionSheet*>(), nullptr);
     EXPECT_EQ(m_router->depth(), 1);
 
     // Escape closes it too.
     QTest::mouseClick(cards.first(), Qt::LeftButton);
-    overlay = m_view->findChild<ConditionSheetOverlay*>();
-    ASSERT_NE(overlay, nullptr);
-    QTest::keyClick(overlay, Qt::Key_Escape);
+    ASSERT_NE(m_view->findChild<ConditionSheet*>(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     settleLayout();
-    EXPECT_EQ(m_view->findChild<ConditionSheetOverlay*>(), nullptr);
+    EXPECT_EQ(m_view->findChild<ConditionSheet*>(), nullptr);
 
     // A calculator the registry lacks is left out; the other ones stay.
     ClinicalCondition made = conditions::clinicalConditions().first();
@@ -502,9 +507,8 @@ TEST_F(HomeScreenTest, ConditionSheetClosesOnOutsideClickAndOpensFlowcharts) {
     // Without content the condition's flowcharts are not in the catalog: no row for them (a
     // row that opens a flowchart: ConditionSheetFlowchartsTest).
     QTest::mouseClick(cards.first(), Qt::LeftButton);
-    overlay = m_view->findChild<ConditionSheetOverlay*>();
-    ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(overlay->sheet()->flowchartRow(0), nullptr);
+    ASSERT_NE(m_view->findChild<ConditionSheet*>(), nullptr);
+    EXPECT_EQ(m_view->findChild<ConditionSheet*>()->flowchartRow(0), nullptr);
 }
 
 TEST_F(HomeScreenTest, CombinedAssessmentButtonOpensThePickerAndPassesItsIds) {
@@ -1013,17 +1017,17 @@ TEST_F(HomeScreenTest, Screenshots) {
             ConditionCard* card = screen->content()->findChildren<ConditionCard*>().at(1);
             QTest::mouseClick(card, Qt::LeftButton);
             QCoreApplication::processEvents();
-            auto* overlay = app.findChild<ConditionSheetOverlay*>();
-            ASSERT_NE(overlay, nullptr);
-            overlay->sheet()->setTicked(overlay->sheet()->calculatorIds().first(), true);
+            auto* sheet = app.findChild<ConditionSheet*>();
+            ASSERT_NE(sheet, nullptr);
+            sheet->setTicked(sheet->calculatorIds().first(), true);
             QCoreApplication::processEvents();
             // The theme is judged on the sheet itself: around it the window lies under the dim
             // backdrop, and how much of it shows depends on how many rows the sheet has.
             const QString name =
                 QStringLiteral("home_sheet_%1_%2").arg(dark ? "dark" : "light").arg(width);
             grabToPng(&app, name);
-            expectScreenshot(overlay->sheet(), name + QStringLiteral("_sheet"), dark);
-            overlay->dismiss();
+            expectScreenshot(sheet, name + QStringLiteral("_sheet"), dark);
+            DialogFrame::shownOver(&app)->reject();
             settleLayout();
         }
         m_container.get(newContentAvailableProvider).set(true);
@@ -1040,10 +1044,9 @@ TEST_F(HomeScreenTest, Screenshots) {
 TEST_F(HomeScreenTest, BottomSheetDragsUpToItsLimitAndClosesWhenDraggedDown) {
     HomeScreen* screen = home(500, 800);
     QTest::mouseClick(inside<ConditionCard>(screen).first(), Qt::LeftButton);
-    auto* overlay = m_view->findChild<ConditionSheetOverlay*>();
-    ASSERT_NE(overlay, nullptr);
-    ASSERT_FALSE(overlay->isDialogForm());
-    QWidget* panel = overlay->panel();
+    auto* panel = qobject_cast<BottomSheet*>(DialogFrame::shownOver(m_view.get()));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isResizable());
     EXPECT_EQ(panel->geometry().bottom(), 799);
     EXPECT_EQ(panel->height(), 480);
 
@@ -1051,7 +1054,7 @@ TEST_F(HomeScreenTest, BottomSheetDragsUpToItsLimitAndClosesWhenDraggedDown) {
     QTest::mousePress(panel, Qt::LeftButton, {}, handle);
     QTest::mouseMove(panel, handle - QPoint(0, 400));
     QTest::mouseRelease(panel, Qt::LeftButton, {}, handle - QPoint(0, 400));
-    EXPECT_DOUBLE_EQ(overlay->sheetFraction(), 0.85);
+    EXPECT_DOUBLE_EQ(panel->shownShare(), 0.85);
     EXPECT_EQ(panel->height(), 680);
 
     const QPoint top(panel->width() / 2, 4);
@@ -1059,7 +1062,7 @@ TEST_F(HomeScreenTest, BottomSheetDragsUpToItsLimitAndClosesWhenDraggedDown) {
     QTest::mouseMove(panel, top + QPoint(0, 560));
     QTest::mouseRelease(panel, Qt::LeftButton, {}, top + QPoint(0, 560));
     settleLayout();
-    EXPECT_EQ(m_view->findChild<ConditionSheetOverlay*>(), nullptr);
+    EXPECT_EQ(m_view->findChild<ConditionSheet*>(), nullptr);
     EXPECT_EQ(m_router->depth(), 1);
 }
 
@@ -1191,15 +1194,14 @@ TEST_F(ConditionSheetFlowchartsTest, AClickedFlowchartRowClosesTheSheetAndOpensI
     }
     ASSERT_NE(pneumonia, nullptr);
     QTest::mouseClick(pneumonia, Qt::LeftButton);
-    auto* overlay = m_view->findChild<ConditionSheetOverlay*>();
-    ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(overlay->sheet()->flowchartTitles(),
+    auto* sheet = m_view->findChild<ConditionSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->flowchartTitles(),
               (QStringList{"Community-acquired pneumonia", "Ateşli hastaya yaklaşım"}));
-    ASSERT_NE(overlay->sheet()->flowchartRow(0), nullptr);
-    QTest::mouseClick(overlay->sheet()->flowchartRow(0), Qt::LeftButton);
+    ASSERT_NE(sheet->flowchartRow(0), nullptr);
+    QTest::mouseClick(sheet->flowchartRow(0), Qt::LeftButton);
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/flowcharts/resp_pneumonia"));
-    EXPECT_TRUE(
-        waitUntil([this] { return m_view->findChild<ConditionSheetOverlay*>() == nullptr; }));
+    EXPECT_TRUE(waitUntil([this] { return m_view->findChild<ConditionSheet*>() == nullptr; }));
 }
 
 // A flowchart row is a Tab stop with a ring; Enter closes the sheet and opens the flowchart.

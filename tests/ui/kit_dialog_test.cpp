@@ -1,4 +1,5 @@
 #include "core/data/all_calculators.h"
+#include "core/text/date_text.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/dialog_frame.h"
@@ -11,8 +12,10 @@
 
 #include "support/screenshot.h"
 #include "support/wait.h"
+#include "support/window_input.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -78,6 +81,17 @@ protected:
         QObject::connect(m_later, &QAbstractButton::clicked, dialog, &QDialog::reject);
         QObject::connect(m_update, &QAbstractButton::clicked, dialog, &QDialog::accept);
         return dialog;
+    }
+
+    // A calculator form with a date field (the due date's), below the two fields.
+    CalcForm* addDateForm() {
+        auto* form = new CalcForm(
+            QStringLiteral("edd"),
+            all_calculators::findDefinedCalculatorById(QStringLiteral("edd"))->fields, {},
+            QStringLiteral("en"), [](const CalcValues&) {}, [] { return QDate(2026, 9, 10); },
+            m_window.get());
+        qobject_cast<QVBoxLayout*>(m_window->layout())->insertWidget(2, form);
+        return form;
     }
 
     static void expectInside(const QWidget* widget, const QWidget* window) {
@@ -178,7 +192,8 @@ TEST_F(KitDialogTest, FocusGoesToTheNearestControlWhenTheOpenerIsGone) {
     dialog->open();
     QCoreApplication::processEvents();
     delete doomed;
-    m_update->click();
+    // Confirmed with the keyboard: the focus shows where it went.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), sibling);
     EXPECT_TRUE(kit::showsFocusRing(sibling));
@@ -256,6 +271,145 @@ TEST_F(KitDialogTest, ASheetIsAsTallAsAShortContent) {
     EXPECT_EQ(DialogFrame::shownOver(m_window.get()), nullptr);
 }
 
+// A resizable sheet opens at its share whatever its content needs; a drag on its handle moves
+// its top edge with the pointer up to its limit, a drag on a control inside does not, and let go
+// low down it closes with the cancelling answer.
+TEST_F(KitDialogTest, AResizableSheetFollowsTheDragUpToItsLimitAndClosesLowDown) {
+    m_window->resize(600, 800);
+    QCoreApplication::processEvents();
+    QPointer<BottomSheet> sheet = new BottomSheet(m_opener, 0.85);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setResizable(0.6);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, BottomSheet::handleRoom, 0, 12);
+    auto* button =
+        new ActionButton(ActionButton::Look::filled, {}, QStringLiteral("Continue"), false, sheet);
+    column->addWidget(button);
+    column->addStretch(1);
+    QSignalSpy finished(sheet.data(), &QDialog::finished);
+    sheet->open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->height(), 480);
+    EXPECT_EQ(sheet->geometry().bottom(), 799);
+
+    // Up by 100 pixels: a share of 0.725. The points are the window's: the sheet moves under
+    // the pointer.
+    const auto handle = [&sheet] {
+        return sheet->mapTo(sheet->window(), QPoint(sheet->width() / 2, 12));
+    };
+    QWidget* window = m_window.get();
+    QPoint from = handle();
+    pressAndReleaseThroughWindow(window, from, from - QPoint(0, 100));
+    EXPECT_EQ(sheet->height(), 580);
+    EXPECT_DOUBLE_EQ(sheet->shownShare(), 0.725);
+    // Far up: no taller than the limit.
+    from = handle();
+    pressAndReleaseThroughWindow(window, from, from - QPoint(0, 500));
+    EXPECT_EQ(sheet->height(), 680);
+    EXPECT_EQ(sheet->geometry().bottom(), 799);
+    // A drag that starts on a button leaves the sheet as it is.
+    const QPoint onButton = button->mapTo(window, button->rect().center());
+    pressAndReleaseThroughWindow(window, onButton, onButton + QPoint(0, 200));
+    EXPECT_EQ(sheet->height(), 680);
+    EXPECT_EQ(finished.count(), 0);
+    // Down to a share of 0.35: it stays open, that tall.
+    from = handle();
+    pressAndReleaseThroughWindow(window, from, from + QPoint(0, 400));
+    EXPECT_EQ(sheet->height(), 280);
+    EXPECT_EQ(finished.count(), 0);
+    // Down below a share of 0.3: it closes, and the focus goes back to the opener.
+    from = handle();
+    pressAndReleaseThroughWindow(window, from, from + QPoint(0, 60));
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.first().first().toInt(), int(QDialog::Rejected));
+    EXPECT_EQ(DialogFrame::shownOver(m_window.get()), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), m_opener);
+    ASSERT_TRUE(waitUntil([&sheet] { return sheet.isNull(); }));
+}
+
+// The ring is for keyboard use: a dialog opened with the mouse gives its first control the focus
+// without a ring (a key pressed there shows it), and closed with the mouse gives the opener the
+// focus back without one; opened and closed with keys, both show it.
+TEST_F(KitDialogTest, AMouseOpenedDialogFocusesWithoutARingAKeyOpenedOneWithIt) {
+    auto* openButton = new QPushButton(QStringLiteral("Open"), m_window.get());
+    m_window->layout()->addWidget(openButton);
+    QPointer<DialogFrame> dialog;
+    QObject::connect(openButton, &QAbstractButton::clicked, m_window.get(), [&] {
+        dialog = makeDialog(QStringLiteral("New content is ready."));
+        dialog->setReturnFocus(m_opener);
+        dialog->open();
+    });
+    QCoreApplication::processEvents();
+
+    // With the mouse: a click on the opening button, a click on Later.
+    clickThroughWindow(openButton, openButton->rect().center());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_TRUE(dialog->isAncestorOf(first));
+    EXPECT_FALSE(kit::showsFocusRing(first)) << first->objectName().toStdString();
+    EXPECT_FALSE(kit::showsFocusRing(m_update));
+    clickThroughWindow(m_later, m_later->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(QApplication::focusWidget(), m_opener);
+    EXPECT_FALSE(kit::showsFocusRing(m_opener));
+
+    // A key on the quietly focused control shows the ring.
+    clickThroughWindow(openButton, openButton->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->isVisible(); }));
+    ASSERT_EQ(QApplication::focusWidget(), m_update);
+    EXPECT_FALSE(kit::showsFocusRing(m_update));
+    QTest::keyClick(m_update, Qt::Key_Shift);
+    EXPECT_TRUE(kit::showsFocusRing(m_update));
+    QTest::keyClick(m_update, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+
+    // With the keyboard: Space on the opening button, Escape.
+    openButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(openButton, Qt::Key_Space);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    ASSERT_EQ(QApplication::focusWidget(), m_update);
+    EXPECT_TRUE(kit::showsFocusRing(m_update));
+    QTest::keyClick(m_update, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(QApplication::focusWidget(), m_opener);
+    EXPECT_TRUE(kit::showsFocusRing(m_opener));
+}
+
+// The date picker opens with the focus on its calendar: the arrow keys move the day at once and
+// Enter takes it.
+TEST_F(KitDialogTest, TheDatePickerOpensOnItsCalendar) {
+    CalcForm* form = addDateForm();
+    QCoreApplication::processEvents();
+    QLineEdit* field = nullptr;
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+        if (edit->isVisible()) {
+            field = edit;
+            break;
+        }
+    }
+    ASSERT_NE(field, nullptr);
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([field] { return field->hasFocus(); }));
+    QTest::keyClick(field, Qt::Key_Space);
+    auto* picker = m_window->findChild<DialogFrame*>(QStringLiteral("calcDatePicker"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(waitUntil([picker] { return picker->isVisible(); }));
+    auto* calendar = picker->findChild<QCalendarWidget*>();
+    ASSERT_NE(calendar, nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(calendar->isAncestorOf(focus) || focus == calendar)
+        << focus->objectName().toStdString();
+    const QDate before = calendar->selectedDate();
+    QTest::keyClick(focus, Qt::Key_Left);
+    EXPECT_EQ(calendar->selectedDate(), before.addDays(-1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([picker = QPointer<DialogFrame>(picker)] { return picker.isNull(); }));
+    EXPECT_EQ(field->text(), date_text::shortDate(before.addDays(-1), QStringLiteral("en")));
+}
+
 // A mouse click leaves no focus ring on a button, the kit's or the toolkit's; Tab draws it.
 TEST_F(KitDialogTest, AClickLeavesNoFocusRingAndTabDrawsIt) {
     auto* kitButton = new ActionButton(ActionButton::Look::filled, {}, QStringLiteral("Calculate"),
@@ -299,12 +453,7 @@ TEST_F(KitDialogTest, TheWidgetDialogsOpenInsideTheWindowAndGiveTheFocusBack) {
     // Each dialog a widget opens, from the control that opens it: it lies inside the window
     // with every button inside, at a narrow and a wide window, and Escape closes it and puts the
     // focus back on that control.
-    auto* form = new CalcForm(
-        QStringLiteral("edd"),
-        all_calculators::findDefinedCalculatorById(QStringLiteral("edd"))->fields, {},
-        QStringLiteral("en"), [](const CalcValues&) {}, [] { return QDate(2026, 9, 10); },
-        m_window.get());
-    qobject_cast<QVBoxLayout*>(m_window->layout())->insertWidget(2, form);
+    CalcForm* form = addDateForm();
     struct Case {
         const char* name;
         std::function<QWidget*()> opener;

@@ -1,12 +1,14 @@
 #include "ui/kit/dialog_frame.h"
 
 #include "ui/kit/modal_backdrop.h"
+#include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -23,6 +25,8 @@ DialogFrame::DialogFrame(QWidget* anchor, Placement placement)
     if (QWidget* host = parentWidget()) {
         host->installEventFilter(this);
     }
+    // The content may take the focus as it is built: the control the user was on is this one.
+    m_focusAtCreation = QApplication::focusWidget();
     m_backdrop = ModalBackdrop::attach(this);
     if (m_backdrop) {
         m_backdrop->installEventFilter(this);
@@ -67,6 +71,10 @@ void DialogFrame::setScrollContent(QWidget* content) {
 
 void DialogFrame::setReturnFocus(QWidget* widget) {
     m_explicitReturn = widget;
+}
+
+void DialogFrame::setInitialFocus(QWidget* widget) {
+    m_initialFocus = widget;
 }
 
 DialogFrame* DialogFrame::shownOver(const QWidget* window) {
@@ -123,7 +131,7 @@ void DialogFrame::relayout() {
     }
     height =
         std::min(std::max(height, content ? content->totalMinimumSize().height() : 0), maxHeight);
-    if (m_placement == Placement::centered && m_filledShare > 0) {
+    if (m_filledShare > 0) {
         height = std::max(int(room.height() * m_filledShare),
                           content ? content->totalMinimumSize().height() : 0);
     }
@@ -181,8 +189,11 @@ void DialogFrame::showEvent(QShowEvent* event) {
     relayout();
     raise();
     // The focus moves into the panel: to the control its content chose, else the first one.
-    if (!isAncestorOf(QApplication::focusWidget())) {
-        QWidget* first = focusWidget();
+    if (QWidget* chosen = QApplication::focusWidget(); chosen && isAncestorOf(chosen)) {
+        kit::moveFocus(chosen); // without a ring after a click
+    } else {
+        QWidget* first =
+            m_initialFocus && isAncestorOf(m_initialFocus) ? m_initialFocus.data() : focusWidget();
         if (!first || !isAncestorOf(first)) {
             const QList<QWidget*> controls = focusableControls();
             first = m_default && controls.contains(m_default.data()) ? m_default.data()
@@ -190,7 +201,7 @@ void DialogFrame::showEvent(QShowEvent* event) {
                                                                      : controls.first();
         }
         if (first) {
-            first->setFocus(Qt::OtherFocusReason);
+            kit::moveFocus(first);
         } else {
             setFocus(Qt::OtherFocusReason);
         }
@@ -295,6 +306,9 @@ void DialogFrame::rememberFocus() {
     m_returnChain.clear();
     QWidget* opener = m_explicitReturn ? m_explicitReturn.data() : QApplication::focusWidget();
     if (opener && (opener == this || isAncestorOf(opener))) {
+        opener = m_focusAtCreation;
+    }
+    if (opener && (opener == this || isAncestorOf(opener))) {
         opener = nullptr;
     }
     for (QWidget* widget = opener; widget; widget = widget->parentWidget()) {
@@ -335,9 +349,7 @@ void DialogFrame::returnFocus() {
         }
     }
     m_returnChain.clear();
-    if (target) {
-        target->setFocus(Qt::OtherFocusReason);
-    }
+    kit::moveFocus(target);
 }
 
 BottomSheet::BottomSheet(QWidget* anchor, double share)
@@ -360,4 +372,63 @@ void BottomSheet::paintEvent(QPaintEvent* event) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppTheme::withOpacity(theme.onSurface, 0.25));
     painter.drawRoundedRect(QRectF((width() - 40) / 2.0, 10, 40, 4), 2, 2);
+}
+
+void BottomSheet::setResizable(double openShare) {
+    m_resizable = true;
+    setFilledHeightShare(std::min(openShare, heightShare()));
+}
+
+double BottomSheet::shownShare() const {
+    if (m_dragging) {
+        return m_dragShare;
+    }
+    if (m_resizable) {
+        return filledHeightShare();
+    }
+    const QWidget* host = parentWidget();
+    return host && host->height() > 0 ? double(height()) / host->height() : 0;
+}
+
+void BottomSheet::mousePressEvent(QMouseEvent* event) {
+    // Only presses no control inside took come here: the handle, a title, the sheet's margins.
+    event->accept();
+    if (m_resizable && event->button() == Qt::LeftButton && parentWidget()) {
+        m_dragging = true;
+        m_dragStartY = event->globalPosition().y();
+        m_startShare = filledHeightShare();
+        m_dragShare = m_startShare;
+    }
+}
+
+void BottomSheet::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (m_dragging) {
+        followDrag(event->globalPosition().y());
+    }
+}
+
+void BottomSheet::followDrag(double globalY) {
+    const QWidget* host = parentWidget();
+    if (!host || host->height() <= 0) {
+        return;
+    }
+    const double moved = globalY - m_dragStartY;
+    m_dragShare = std::clamp(m_startShare - moved / host->height(), 0.0, heightShare());
+    // A share of 0 would size the sheet to its content: keep a sliver while the drag goes on.
+    setFilledHeightShare(std::max(m_dragShare, 0.01));
+}
+
+void BottomSheet::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (!m_dragging || event->button() != Qt::LeftButton) {
+        return;
+    }
+    followDrag(event->globalPosition().y());
+    m_dragging = false;
+    if (m_dragShare < closeBelowShare) {
+        reject();
+        return;
+    }
+    setFilledHeightShare(m_dragShare);
 }

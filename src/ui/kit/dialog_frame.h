@@ -13,9 +13,11 @@ class QAbstractButton;
 // else `reject()`), Enter and Return the default one (the default button's) unless a focused
 // button takes the key itself. The panel is sized to its content at the window's width and kept
 // inside the window as the window resizes; content taller than the room it gets scrolls in a
-// scroll area of the subclass. When it closes, the keyboard focus returns to the control that
-// had it when the panel opened (or the opener set for it), else to the nearest control that
-// still exists around that one.
+// scroll area of the subclass. It opens with the focus on `setInitialFocus`'s control, else the
+// default button, else the first control. When it closes, the keyboard focus returns to the
+// control that had it when the panel opened (or the opener set for it), else to the nearest
+// control that still exists around that one. A panel opened or closed with the pointer moves the
+// focus without a ring (the ring shows with the first key), one opened with a key with it.
 //
 // A centred dialog keeps `windowMargin` from the window's edges and is at most `setWidthRange`'s
 // maximum wide; a bottom sheet (`BottomSheet`) takes the window's width (up to its maximum) and
@@ -36,14 +38,17 @@ public:
     // The share of the window's height a sheet takes at most (0..1).
     void setHeightShare(double share);
     double heightShare() const { return m_heightShare; }
-    // A centred dialog that takes this share of the window's height whatever its content needs
-    // (a picker over a long list); 0, the default, sizes it to its content.
+    // A panel that takes this share of the window's height whatever its content needs (a picker
+    // over a long list, a sheet the user resizes); 0, the default, sizes it to its content.
     void setFilledHeightShare(double share);
+    double filledHeightShare() const { return m_filledShare; }
     // The button Enter and Return press; the button Escape presses.
     void setDefaultButton(QAbstractButton* button);
     void setCancelButton(QAbstractButton* button);
     // The control the focus returns to after closing; by default the focused one at opening.
     void setReturnFocus(QWidget* widget);
+    // The control that takes the focus when the panel opens (a calendar the arrow keys move).
+    void setInitialFocus(QWidget* widget);
     // The widget inside the panel's scroll area: its height at the panel's width counts as the
     // content's height (a scroll area alone asks for a fixed box).
     void setScrollContent(QWidget* content);
@@ -78,6 +83,8 @@ private:
     QPointer<QAbstractButton> m_default;
     QPointer<QAbstractButton> m_cancel;
     QPointer<QWidget> m_explicitReturn;
+    QPointer<QWidget> m_initialFocus;
+    QPointer<QWidget> m_focusAtCreation;
     QPointer<QWidget> m_scrollContent;
     QPointer<QWidget> m_lastInside;
     QMetaObject::Connection m_focusWatch;
@@ -94,13 +101,36 @@ protected:
 // A panel that rises from the window's bottom edge: the window's width (at most `maxWidth`,
 // centred), at most `share` of its height, rounded top corners and a drag handle drawn at its
 // top; the content leaves the top `handleRoom` pixels to the handle.
+//
+// A resizable sheet (`setResizable`) opens at a share of the window's height whatever its
+// content needs; a drag on its handle, or on any part of it no control takes (a title), moves its
+// top edge with the pointer, up to `share` of the window; let go below `closeBelowShare`, it
+// closes with the cancelling answer.
 class BottomSheet : public DialogFrame {
     Q_OBJECT
 public:
     static constexpr int maxWidth = 720;
     static constexpr int handleRoom = 26;
+    static constexpr double closeBelowShare = 0.3;
     explicit BottomSheet(QWidget* anchor, double share = 0.85);
+
+    void setResizable(double openShare);
+    bool isResizable() const { return m_resizable; }
+    // The share of the window's height the sheet takes now (a drag changes it).
+    double shownShare() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void followDrag(double globalY);
+
+    bool m_resizable = false;
+    bool m_dragging = false;
+    double m_dragStartY = 0;
+    double m_startShare = 0;
+    double m_dragShare = 0;
 };

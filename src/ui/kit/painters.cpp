@@ -3,6 +3,9 @@
 #include "ui/kit/material_icon.h"
 #include "ui/theme/app_theme.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,9 +61,104 @@ void paintFocusRing(QPainter& painter, const QRectF& box, double radius, const A
     painter.restore();
 }
 
+namespace {
+
+constexpr const char* quietFocusProperty = "kitFocusWithoutRing";
+
+// Takes the no-ring mark off its widget at the first key pressed there or when the focus leaves.
+class QuietFocusWatch : public QObject {
+public:
+    explicit QuietFocusWatch(QWidget* widget) : QObject(widget), m_widget(widget) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_widget &&
+            (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusOut)) {
+            m_widget->removeEventFilter(this);
+            m_widget->setProperty(quietFocusProperty, QVariant());
+            m_widget->update();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+
+// Notes which kind of input came last, for every widget of the application.
+class InputKindWatch : public QObject {
+public:
+    using QObject::QObject;
+    static bool pointerLast;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            pointerLast = true;
+            break;
+        case QEvent::KeyPress:
+            pointerLast = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+bool InputKindWatch::pointerLast = false;
+
+} // namespace
+
 bool showsFocusRing(const QWidget* widget) {
     // Tiles and cards take focus by Tab only, so a ring never follows a click.
-    return widget->hasFocus();
+    return widget->hasFocus() && !widget->property(quietFocusProperty).toBool();
+}
+
+void focusWithoutRing(QWidget* widget) {
+    if (!widget) {
+        return;
+    }
+    QWidget* target = widget;
+    while (target->focusProxy()) {
+        target = target->focusProxy();
+    }
+    if (!target->property(quietFocusProperty).toBool()) {
+        target->setProperty(quietFocusProperty, true);
+        new QuietFocusWatch(target);
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    target->update();
+}
+
+void moveFocus(QWidget* widget) {
+    if (!widget) {
+        return;
+    }
+    if (lastInputWasPointer()) {
+        focusWithoutRing(widget);
+    } else {
+        widget->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool lastInputWasPointer() {
+    return InputKindWatch::pointerLast;
 }
 
 } // namespace kit
+
+namespace {
+void startInputKindWatch() {
+    qApp->installEventFilter(new kit::InputKindWatch(qApp));
+}
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startInputKindWatch)

@@ -413,19 +413,24 @@ ClickableCard* makeHistoryTile(const AiHistoryEntry& entry, const QString& lang,
     return tile;
 }
 
-// The history sheet: a panel at the foot of the screen over a dimmed page, as tall as its
-// content but at most 72 % of the window. A tap on the dimmed page closes it.
-class HistorySheet : public QWidget {
+// The history sheet: a sheet at the foot of the window over the dimmed page, as tall as its
+// content but at most 72 % of the window. A tap on the dimmed page closes it. It opens with the
+// focus on itself (no ring on any control yet); Tab goes on to its buttons and tiles.
+class HistorySheet : public BottomSheet {
 public:
+    static constexpr double share = 0.72;
+
     HistorySheet(StateContainer& container, QString lang, std::function<void(QString)> askAgain,
-                 std::function<void()> close, QWidget* parent)
-        : QWidget(parent), m_container(container), m_lang(std::move(lang)),
-          m_askAgain(std::move(askAgain)), m_close(std::move(close)) {
+                 QWidget* anchor)
+        : BottomSheet(anchor, share), m_container(container), m_lang(std::move(lang)),
+          m_askAgain(std::move(askAgain)) {
         setObjectName(QStringLiteral("aiHistorySheet"));
-        m_panel = new Panel(this);
-        m_panel->setObjectName(QStringLiteral("aiHistoryPanel"));
-        auto* column = new QVBoxLayout(m_panel);
-        column->setContentsMargins(16, 10, 16, 16);
+        setWindowTitle(i18n::t(QStringLiteral("ai.history.title"), m_lang));
+        setAccessibleName(windowTitle());
+        setClosesOnOutsideClick(true);
+        setInitialFocus(this);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, BottomSheet::handleRoom, 16, 16);
         column->setSpacing(12);
         m_column = column;
         AiHistoryNotifier& history = m_container.get(aiHistoryProvider);
@@ -433,20 +438,12 @@ public:
         rebuild();
     }
 
-    QWidget* panel() const { return m_panel; }
-
     void rebuild() {
-        const bool hadFocus = m_panel->isAncestorOf(QApplication::focusWidget());
+        const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+        setScrollContent(nullptr);
         kit::clearLayout(m_column);
         const AppTheme& theme = AppTheme::of(m_container);
         const QList<AiHistoryEntry> entries = m_container.get(aiHistoryProvider).current();
-
-        auto* handle = new QWidget(m_panel);
-        handle->setFixedSize(40, 4);
-        handle->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 2px;")
-                .arg(AppTheme::withOpacity(theme.onSurface, 0.25).name(QColor::HexArgb)));
-        m_column->addWidget(handle, 0, Qt::AlignHCenter);
 
         auto* header = new QHBoxLayout();
         header->setContentsMargins(0, 0, 0, 0);
@@ -459,14 +456,14 @@ public:
         title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         header->addWidget(title);
         if (!entries.isEmpty()) {
-            auto* count = new kit::Badge(QString::number(entries.size()), theme.primary, m_panel);
+            auto* count = new kit::Badge(QString::number(entries.size()), theme.primary, this);
             count->setObjectName(QStringLiteral("aiHistoryCount"));
             header->addWidget(count, 0, Qt::AlignVCenter);
         }
         header->addStretch(1);
         if (!entries.isEmpty()) {
             auto* clear =
-                makeClearButton(i18n::t(QStringLiteral("ai.history.clear"), m_lang), m_panel);
+                makeClearButton(i18n::t(QStringLiteral("ai.history.clear"), m_lang), this);
             StateContainer* c = &m_container;
             connect(clear, &QAbstractButton::clicked, this,
                     [c] { c->get(aiHistoryProvider).clear(); });
@@ -474,9 +471,8 @@ public:
         }
         m_column->addLayout(header);
 
-        m_list = nullptr;
         if (entries.isEmpty()) {
-            auto* empty = new QWidget(m_panel);
+            auto* empty = new QWidget(this);
             empty->setObjectName(QStringLiteral("aiHistoryEmpty"));
             auto* e = new QVBoxLayout(empty);
             e->setContentsMargins(0, 16, 0, 20);
@@ -495,7 +491,7 @@ public:
             e->addWidget(text);
             m_column->addWidget(empty);
         } else {
-            auto* scroll = new QScrollArea(m_panel);
+            auto* scroll = new QScrollArea(this);
             scroll->setObjectName(QStringLiteral("aiHistoryList"));
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setWidgetResizable(true);
@@ -515,101 +511,27 @@ public:
                 connect(tile, &QAbstractButton::clicked, this, [this, query] {
                     // The sheet goes first; asking again may open the consent dialog.
                     auto askAgain = m_askAgain;
-                    m_close();
+                    reject();
                     askAgain(query);
                 });
                 list->addWidget(tile);
             }
             list->addStretch(1);
             scroll->setWidget(content);
-            m_list = content;
+            setScrollContent(content);
             m_column->addWidget(scroll, 1);
         }
-        place();
-        if (hadFocus || !m_panel->isAncestorOf(QApplication::focusWidget())) {
-            focusFirst();
+        relayout();
+        if (isVisible() && (hadFocus || !isAncestorOf(QApplication::focusWidget()))) {
+            kit::moveFocus(this);
         }
-    }
-
-    // The keyboard starts on the panel itself (no ring on any control yet); Tab goes on to
-    // its buttons and tiles.
-    void focusFirst() { m_panel->setFocus(Qt::OtherFocusReason); }
-
-    void place() {
-        if (parentWidget()) {
-            setGeometry(parentWidget()->rect());
-        }
-        const int w = std::min(width(), 720);
-        const int windowHeight = window() ? window()->height() : height();
-        const int cap = std::min(height(), int(windowHeight * 0.72));
-        const QMargins margins = m_column->contentsMargins();
-        const int inner = w - margins.left() - margins.right();
-        int h = margins.top() + margins.bottom();
-        for (int i = 0; i < m_column->count(); ++i) {
-            QLayoutItem* item = m_column->itemAt(i);
-            if (m_list && item->widget() && item->widget()->isAncestorOf(m_list)) {
-                // The list's full height; the cap below makes it scroll.
-                h += m_list->layout()->hasHeightForWidth() ? m_list->layout()->heightForWidth(inner)
-                                                           : m_list->sizeHint().height();
-            } else if (item->hasHeightForWidth()) {
-                h += item->heightForWidth(inner);
-            } else {
-                h += item->sizeHint().height();
-            }
-            if (i > 0) {
-                h += m_column->spacing();
-            }
-        }
-        h = std::min(h, cap);
-        m_panel->setGeometry((width() - w) / 2, height() - h, w, h);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, AppTheme::of(this).isDark ? 120 : 80));
-    }
-    void resizeEvent(QResizeEvent*) override { place(); }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (!m_panel->geometry().contains(event->position().toPoint())) {
-            m_close();
-        }
-        event->accept();
     }
 
 private:
-    class Panel : public QWidget {
-    public:
-        using QWidget::QWidget;
-
-    protected:
-        void paintEvent(QPaintEvent*) override {
-            const AppTheme& theme = AppTheme::of(this);
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const QRectF box = QRectF(rect());
-            const double r = 20;
-            QPainterPath path;
-            path.moveTo(box.left(), box.bottom());
-            path.lineTo(box.left(), box.top() + r);
-            path.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
-            path.lineTo(box.right() - r, box.top());
-            path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
-            path.lineTo(box.bottomRight());
-            path.closeSubpath();
-            painter.fillPath(path, theme.surface);
-        }
-        void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    };
-
     StateContainer& m_container;
     QString m_lang;
     std::function<void(QString)> m_askAgain;
-    std::function<void()> m_close;
-    Panel* m_panel = nullptr;
     QVBoxLayout* m_column = nullptr;
-    QWidget* m_list = nullptr;
 };
 
 // The consent dialog: the privacy notice with the policy link, cancel and accept. Escape
@@ -696,6 +618,11 @@ AiTriageScreen::~AiTriageScreen() {
     if (m_dialog) {
         m_dialog->disconnect(this);
     }
+    // The sheet stands over the window, not the screen: it goes with the screen.
+    if (m_sheet) {
+        m_sheet->disconnect(this);
+        delete m_sheet.data();
+    }
 }
 
 bool AiTriageScreen::hasBackAction() const {
@@ -726,13 +653,6 @@ QString AiTriageScreen::questionText() const {
 void AiTriageScreen::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), isDark() ? theme().surface : AppTheme::accent(Accent::triagePage));
-}
-
-void AiTriageScreen::resizeEvent(QResizeEvent* event) {
-    ScreenScaffold::resizeEvent(event);
-    if (auto* sheet = static_cast<HistorySheet*>(m_sheet.data())) {
-        sheet->place();
-    }
 }
 
 bool AiTriageScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -1061,37 +981,29 @@ void AiTriageScreen::openHistorySheet() {
             self->m_question = question;
             self->submit(question);
         },
-        [self] {
-            if (self) {
-                self->closeHistorySheet();
-            }
-        },
         this);
-    m_sheet = sheet;
-    if (pageScroll()) {
-        pageScroll()->setEnabled(false);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    if (QWidget* button = findChild<QWidget*>(QStringLiteral("aiHistoryButton"))) {
+        sheet->setReturnFocus(button);
     }
-    sheet->setGeometry(rect());
-    sheet->show();
-    sheet->raise();
-    sheet->place();
-    sheet->focusFirst();
+    // However the sheet closes (Escape, a tap beside it, a tile), the screen lets it go.
+    connect(sheet, &QDialog::finished, this, [self] {
+        if (self) {
+            self->closeHistorySheet();
+        }
+    });
+    m_sheet = sheet;
+    sheet->open();
 }
 
 void AiTriageScreen::closeHistorySheet() {
     if (!m_sheet) {
         return;
     }
-    QWidget* sheet = m_sheet;
+    auto* sheet = static_cast<DialogFrame*>(m_sheet.data());
     m_sheet = nullptr;
-    sheet->hide();
-    sheet->deleteLater();
-    if (pageScroll()) {
-        pageScroll()->setEnabled(true);
-    }
-    if (QWidget* button = findChild<QWidget*>(QStringLiteral("aiHistoryButton"))) {
-        if (button->isVisible()) {
-            button->setFocus(Qt::OtherFocusReason);
-        }
+    if (sheet->isVisible()) {
+        // The focus goes back to the history button as the sheet hides.
+        sheet->reject();
     }
 }

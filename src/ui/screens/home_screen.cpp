@@ -739,7 +739,7 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
         const ClinicalCondition copy = condition;
         auto* card = new ConditionCard(condition, lang, conditionsHost);
         connect(card, &ConditionCard::tapped, this,
-                [this, copy, lang, wide] { showConditionSheet(copy, lang, wide); });
+                [this, copy, lang, wide, card] { showConditionSheet(copy, lang, wide, card); });
         conditionsGrid->addWidget(card);
     }
     column->addWidget(conditionsHost);
@@ -900,8 +900,8 @@ void HomeScreen::openCombinedSelection() {
 }
 
 void HomeScreen::showConditionSheet(const ClinicalCondition& condition, const QString& lang,
-                                    bool wide) {
-    new ConditionSheetOverlay(container(), router(), condition, lang, wide, this);
+                                    bool wide, QWidget* opener) {
+    openConditionSheet(container(), router(), condition, lang, wide, opener ? opener : this);
 }
 
 void HomeScreen::showEvent(QShowEvent* event) {

@@ -67,7 +67,9 @@ private:
     void computeAllTools();
     void refreshAllToolsGrid();
     void openCombinedSelection();
-    void showConditionSheet(const ClinicalCondition& condition, const QString& lang, bool wide);
+    // The focus returns to the opener (the condition's card) when the sheet closes.
+    void showConditionSheet(const ClinicalCondition& condition, const QString& lang, bool wide,
+                            QWidget* opener);
     void showEvent(QShowEvent* event) override;
     void onNewContentFlag();
     void showNewContentIfDue();

@@ -9,9 +9,12 @@
 #include "system/providers/ios_calculator_gate_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "system/providers/theme_provider.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
@@ -487,7 +490,7 @@ void SectionNavButton::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(AppTheme::withOpacity(m_accent, 0.42 + 0.28 * hover), 1.5));
     painter.drawPath(path);
 
-    const QColor iconColor = dark ? AppTheme::mix(m_accent, Qt::white, 0.45) : m_accent;
+    const QColor iconColor = dark ? AppTheme::tint(m_accent, 0.45) : m_accent;
     const QRectF tile(card.left() + 12, card.center().y() - 15, 30, 30);
     QPainterPath tilePath;
     tilePath.addRoundedRect(tile, 10, 10);
@@ -692,19 +695,8 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
     column->setSpacing(0);
 
     if (!m_asDialog) {
-        auto* handleRow = new QWidget(this);
-        handleRow->setObjectName(QStringLiteral("sheetGrabHandle"));
-        handleRow->setFixedHeight(12);
-        auto* handleLayout = new QHBoxLayout(handleRow);
-        handleLayout->setContentsMargins(0, 8, 0, 0);
-        auto* handle = new QWidget(handleRow);
-        handle->setFixedSize(40, 4);
-        handle->setAttribute(Qt::WA_StyledBackground, true);
-        handle->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 2px;")
-                .arg(AppTheme::withOpacity(theme.onSurface, 0.2).name(QColor::HexArgb)));
-        handleLayout->addWidget(handle, 0, Qt::AlignHCenter | Qt::AlignTop);
-        column->addWidget(handleRow);
+        // Room for the sheet's drag handle.
+        column->addSpacing(12);
     }
 
     // Header: icon, title and, in the dialog, the close button.
@@ -722,20 +714,12 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
     title->setObjectName(QStringLiteral("sheetTitle"));
     headerRow->addWidget(title, 1);
     if (m_asDialog) {
-        auto* closeButton = new QPushButton(header);
-        closeButton->setObjectName(QStringLiteral("sheetClose"));
-        closeButton->setIcon(material_icon::icon(QStringLiteral("close"), 20, theme.onSurface));
-        closeButton->setIconSize(QSize(20, 20));
-        closeButton->setFixedSize(36, 36);
-        closeButton->setCursor(Qt::PointingHandCursor);
         const QString closeText = i18n::t(QStringLiteral("ui.sync.dialog.close"), m_lang);
-        kit::setToolTip(closeButton, closeText);
+        auto* closeButton =
+            new RoundIconButton(QStringLiteral("close"), closeText, theme.onSurface, header);
+        closeButton->setObjectName(QStringLiteral("sheetClose"));
+        closeButton->setSide(36, 20);
         closeButton->setAccessibleName(closeText);
-        closeButton->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { border: none; background: transparent; border-radius: 18px; }"
-                "QPushButton:hover { background: %1; }")
-                .arg(AppTheme::withOpacity(theme.onSurface, 0.08).name(QColor::HexArgb)));
         connect(closeButton, &QPushButton::clicked, this, [this] {
             if (m_close) {
                 m_close();
@@ -815,25 +799,9 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
     bar->setObjectName(QStringLiteral("sheetEvaluateBar"));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 16, 16, 16);
-    m_evaluate = new QPushButton(bar);
+    m_evaluate = new ActionButton(ActionButton::Look::filled, QStringLiteral("calculate"),
+                                  QString(), false, bar);
     m_evaluate->setObjectName(QStringLiteral("sheetEvaluate"));
-    m_evaluate->setIcon(material_icon::icon(QStringLiteral("calculate"), 18, theme.onPrimary));
-    m_evaluate->setIconSize(QSize(18, 18));
-    m_evaluate->setCursor(Qt::PointingHandCursor);
-    m_evaluate->setMinimumHeight(44);
-    QFont buttonFont = m_evaluate->font();
-    buttonFont.setPixelSize(14);
-    buttonFont.setWeight(QFont::DemiBold);
-    m_evaluate->setFont(buttonFont);
-    m_evaluate->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                       " border-radius: 22px; padding: 0 20px; }"
-                       "QPushButton:hover { background: %3; }"
-                       "QPushButton:disabled { background: %4; color: %5; }")
-            .arg(theme.primary.name(QColor::HexArgb), theme.onPrimary.name(QColor::HexArgb),
-                 AppTheme::mix(theme.primary, Qt::black, 0.1).name(QColor::HexArgb),
-                 AppTheme::withOpacity(theme.onSurface, 0.12).name(QColor::HexArgb),
-                 AppTheme::withOpacity(theme.onSurface, 0.38).name(QColor::HexArgb)));
     connect(m_evaluate, &QPushButton::clicked, this, &ConditionSheet::evaluate);
     barLayout->addWidget(m_evaluate);
     column->addWidget(bar);
@@ -927,155 +895,40 @@ void ConditionSheet::evaluate() {
     }
 }
 
-// ---- ConditionSheetOverlay ----
+// ---- the condition sheet's panel ----
 
-// The rounded panel that holds the sheet; in the sheet form a drag on its free parts (grab
-// handle, header) moves its top edge.
-class ConditionSheetPanel : public QWidget {
-public:
-    ConditionSheetPanel(ConditionSheetOverlay* overlay, const AppTheme& theme)
-        : QWidget(overlay), m_overlay(overlay), m_theme(theme) {
-        setObjectName(QStringLiteral("conditionSheetPanel"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const QRectF box = rect();
-        const double r = 16;
-        if (m_overlay->isDialogForm()) {
-            path.addRoundedRect(box, r, r);
-        } else {
-            // Only the top corners are rounded.
-            path.moveTo(box.left(), box.bottom() + 1);
-            path.lineTo(box.left(), box.top() + r);
-            path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
-            path.lineTo(box.right() - r, box.top());
-            path.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
-            path.lineTo(box.right(), box.bottom() + 1);
-            path.closeSubpath();
-        }
-        painter.fillPath(path, m_theme.surface);
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        e->accept();
-        if (!m_overlay->isDialogForm() && e->button() == Qt::LeftButton) {
-            m_dragging = true;
-            m_dragStartY = e->globalPosition().y();
-            m_startFraction = m_overlay->sheetFraction();
-        }
-    }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        if (!m_dragging || m_overlay->height() <= 0) {
-            return;
-        }
-        const double moved = e->globalPosition().y() - m_dragStartY;
-        m_overlay->setSheetFraction(m_startFraction - moved / m_overlay->height());
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (!m_dragging || e->button() != Qt::LeftButton) {
-            return;
-        }
-        m_dragging = false;
-        if (m_overlay->sheetFraction() < closeBelowFraction) {
-            m_overlay->dismiss();
-        }
-    }
-
-private:
-    static constexpr double closeBelowFraction = 0.3;
-
-    ConditionSheetOverlay* m_overlay;
-    const AppTheme& m_theme;
-    bool m_dragging = false;
-    double m_dragStartY = 0;
-    double m_startFraction = 0;
-};
-
-ConditionSheetOverlay::ConditionSheetOverlay(StateContainer& container, Router& router,
-                                             ClinicalCondition condition, QString lang,
-                                             bool asDialog, QWidget* context)
-    : QWidget(context->window()), m_container(container), m_asDialog(asDialog) {
-    setObjectName(QStringLiteral("conditionSheetOverlay"));
-    setFocusPolicy(Qt::StrongFocus);
-    const AppTheme& theme = AppTheme::of(container);
-    m_panel = new ConditionSheetPanel(this, theme);
-    auto* panelLayout = new QVBoxLayout(m_panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    m_sheet = new ConditionSheet(
-        container, router, std::move(condition), std::move(lang), asDialog, [this] { dismiss(); },
-        m_panel);
-    panelLayout->addWidget(m_sheet);
-    parentWidget()->installEventFilter(this);
-    setGeometry(parentWidget()->rect());
-    placePanel();
-    show();
-    raise();
-    setFocus(Qt::PopupFocusReason);
-}
-
-void ConditionSheetOverlay::setSheetFraction(double fraction) {
-    m_fraction = std::clamp(fraction, 0.0, sheetMaxFraction);
-    placePanel();
-}
-
-void ConditionSheetOverlay::dismiss() {
-    if (m_dismissed) {
-        return;
-    }
-    m_dismissed = true;
-    if (parentWidget()) {
-        parentWidget()->removeEventFilter(this);
-    }
-    hide();
-    deleteLater();
-}
-
-void ConditionSheetOverlay::placePanel() {
-    const QRect area = rect();
-    if (m_asDialog) {
-        const int width = std::min(dialogWidth, std::max(0, area.width() - 32));
-        const int wanted = m_panel->layout()->heightForWidth(width) > 0
-                               ? m_panel->layout()->heightForWidth(width)
-                               : m_panel->sizeHint().height();
-        const int height = std::min(wanted, std::max(0, area.height() - 48));
-        m_panel->setGeometry(area.left() + (area.width() - width) / 2,
-                             area.top() + (area.height() - height) / 2, width, height);
+DialogFrame* openConditionSheet(StateContainer& container, Router& router,
+                                ClinicalCondition condition, QString lang, bool asDialog,
+                                QWidget* opener) {
+    DialogFrame* frame = nullptr;
+    if (asDialog) {
+        frame = new DialogFrame(opener);
+        frame->setWidthRange(conditionDialogWidth, conditionDialogWidth);
+        frame->setObjectName(QStringLiteral("conditionSheetDialog"));
     } else {
-        const int width = std::min(sheetMaxWidth, area.width());
-        const int height = int(std::round(area.height() * m_fraction));
-        m_panel->setGeometry(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height,
-                             width, height);
+        auto* sheet = new BottomSheet(opener, conditionSheetMaxShare);
+        sheet->setResizable(conditionSheetOpenShare);
+        sheet->setObjectName(QStringLiteral("conditionSheetPanel"));
+        frame = sheet;
     }
-}
-
-void ConditionSheetOverlay::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::withOpacity(Qt::black, 0.54));
-}
-
-void ConditionSheetOverlay::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-    if (!m_panel->geometry().contains(event->position().toPoint())) {
-        dismiss();
-    }
-}
-
-void ConditionSheetOverlay::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool ConditionSheetOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        placePanel();
-    }
-    return QWidget::eventFilter(watched, event);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setClosesOnOutsideClick(true);
+    frame->setReturnFocus(opener);
+    const QString title =
+        i18n::plainText(i18n::t(QStringLiteral("conditions.") + condition.conditionId, lang));
+    frame->setWindowTitle(title);
+    frame->setAccessibleName(title);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    QPointer<DialogFrame> guard(frame);
+    column->addWidget(new ConditionSheet(
+        container, router, std::move(condition), std::move(lang), asDialog,
+        [guard] {
+            if (guard) {
+                guard->reject();
+            }
+        },
+        frame));
+    frame->open();
+    return frame;
 }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+class DialogFrame;
 class QCheckBox;
 class QPushButton;
 class QScrollArea;
@@ -204,7 +205,7 @@ public:
 
     // For tests: the parts as shown.
     QCheckBox* checkBox(const QString& calcId) const;
-    QPushButton* evaluateButton() const { return m_evaluate; }
+    QAbstractButton* evaluateButton() const { return m_evaluate; }
     QStringList flowchartTitles() const { return m_flowchartTitles; }
     QAbstractButton* flowchartRow(int index) const;
     QAbstractButton* closeButton() const { return m_closeButton; }
@@ -228,49 +229,19 @@ private:
     QList<QCheckBox*> m_boxes;
     QList<QAbstractButton*> m_flowchartRows;
     QStringList m_flowchartTitles;
-    QPushButton* m_evaluate = nullptr;
+    QAbstractButton* m_evaluate = nullptr;
     QAbstractButton* m_closeButton = nullptr;
     QScrollArea* m_list = nullptr;
 };
 
-// What holds a condition sheet over the window: a dimmed scrim with the sheet either as a
-// dialog 480 pixels wide in the middle, or as a bottom sheet that opens at 60 % of the window's
-// height and can be dragged up to 85 % (dragged far down, it closes). A click on the scrim or
-// Escape closes it.
-class ConditionSheetOverlay : public QWidget {
-    Q_OBJECT
-public:
-    // Places itself over the window of `context`.
-    ConditionSheetOverlay(StateContainer& container, Router& router, ClinicalCondition condition,
-                          QString lang, bool asDialog, QWidget* context);
+inline constexpr int conditionDialogWidth = 480;
+inline constexpr double conditionSheetOpenShare = 0.6;
+inline constexpr double conditionSheetMaxShare = 0.85;
 
-    static constexpr int dialogWidth = 480;
-    static constexpr int sheetMaxWidth = 640;
-    static constexpr double sheetOpenFraction = 0.6;
-    static constexpr double sheetMaxFraction = 0.85;
-
-    ConditionSheet* sheet() const { return m_sheet; }
-    QWidget* panel() const { return m_panel; }
-    bool isDialogForm() const { return m_asDialog; }
-    double sheetFraction() const { return m_fraction; }
-    void setSheetFraction(double fraction);
-    // Closes the overlay; it is deleted afterwards.
-    void dismiss();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    friend class ConditionSheetPanel;
-    void placePanel();
-
-    StateContainer& m_container;
-    bool m_asDialog;
-    double m_fraction = sheetOpenFraction;
-    QWidget* m_panel = nullptr;
-    ConditionSheet* m_sheet = nullptr;
-    bool m_dismissed = false;
-};
+// Opens a condition sheet over the window of `opener`, where the focus returns when it closes:
+// a dialog 480 pixels wide in the middle, or a bottom sheet that opens at 60 % of the window's
+// height and can be dragged up to 85 % (dragged far down, it closes). A click beside it or
+// Escape closes it; it is deleted once closed.
+DialogFrame* openConditionSheet(StateContainer& container, Router& router,
+                                ClinicalCondition condition, QString lang, bool asDialog,
+                                QWidget* opener);

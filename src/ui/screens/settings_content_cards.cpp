@@ -421,7 +421,7 @@ void RefreshDialog::show(Phase phase) {
         connect(close, &QAbstractButton::clicked, this, &QDialog::accept);
         column->addWidget(close, 0, Qt::AlignHCenter);
         setDefaultButton(close);
-        close->setFocus(Qt::OtherFocusReason);
+        kit::moveFocus(close); // a ring only where the refresh was asked for with a key
     }
     m_column->addWidget(m_content);
     m_content->show();

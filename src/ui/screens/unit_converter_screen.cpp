@@ -410,6 +410,10 @@ void UnitConverterScreen::showSubstancePicker() {
         unit_conversion_data::substancesForCategory(m_categoryId);
     auto* sheet = new SubstanceSheet(substances, m_substanceId, lang(), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // A click does not focus the card; the focus still comes back to it.
+    if (auto* opener = findChild<QWidget*>(QStringLiteral("substanceCard"))) {
+        sheet->setReturnFocus(opener);
+    }
     QPointer<UnitConverterScreen> self(this);
     connect(sheet, &QDialog::accepted, this, [self, sheet] {
         if (self && !sheet->chosen().isEmpty()) {

@@ -737,6 +737,8 @@ private:
         layout->addLayout(buttons);
         dialog->setCancelButton(cancel);
         dialog->setDefaultButton(ok);
+        // The arrow keys move the calendar's day at once; Enter still takes the day shown.
+        dialog->setInitialFocus(calendar);
         QObject::connect(ok, &QAbstractButton::clicked, dialog, &QDialog::accept);
         QObject::connect(cancel, &QAbstractButton::clicked, dialog, &QDialog::reject);
         QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
