@@ -1,4 +1,5 @@
 #include "ui/app_router.h"
+#include "ui/kit/painters.h"
 #include "ui/router.h"
 #include "ui/routing/route_guards.h"
 #include "ui/routing/routes.h"
@@ -8,9 +9,13 @@
 
 #include "kit_fixture.h"
 #include "support/router_view.h"
+#include "support/wait.h"
+#include "support/window_input.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace {
 
@@ -345,4 +350,33 @@ TEST_F(KitFixture, TheBottomNavigationShowsTheSectionsOfItsRoutersTable) {
     auto* nav = app.currentPage()->findChild<CorBottomNav*>();
     ASSERT_NE(nav, nullptr);
     EXPECT_EQ(nav->itemPaths(), (QStringList{"/", "/drugs", "/market-products", "/assistants"}));
+}
+
+TEST_F(KitFixture, AScreenOpenedByAClickFocusesWithoutARingUntilAKey) {
+    // The screen a click opens gives its first control the focus; the ring is for the keyboard,
+    // so it shows only once a key is pressed.
+    setGate(false);
+    RouterAndView app;
+    app.makeRouterAndView(m_container);
+    app.m_router->go(QStringLiteral("/"));
+    app.m_view->resize(400, 800);
+    app.m_view->show();
+    QApplication::setActiveWindow(app.m_view.get());
+    QCoreApplication::processEvents();
+    auto* nav = app.currentPage()->findChild<CorBottomNav*>();
+    ASSERT_NE(nav, nullptr);
+    const qsizetype index = nav->itemPaths().indexOf(QStringLiteral("/assistants"));
+    ASSERT_GE(index, 0);
+    QWidget* item = nav->itemAt(int(index));
+    clickThroughWindow(item, item->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return app.m_router->currentPath() == "/assistants"; }));
+    waitForPostedEvents();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_TRUE(app.currentPage()->isAncestorOf(focused));
+    EXPECT_FALSE(kit::showsFocusRing(focused)) << focused->objectName().toStdString();
+    QTest::keyClick(focused, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(kit::showsFocusRing(next)) << next->objectName().toStdString();
 }

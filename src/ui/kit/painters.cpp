@@ -88,15 +88,36 @@ private:
     QWidget* m_widget;
 };
 
-// Notes which kind of input came last, for every widget of the application.
+// Marks the widget as focused without a ring until a key is pressed there or the focus leaves.
+void markQuiet(QWidget* widget) {
+    if (!widget->property(quietFocusProperty).toBool()) {
+        widget->setProperty(quietFocusProperty, true);
+        new QuietFocusWatch(widget);
+    }
+}
+
+// Notes which kind of input came last, for every widget of the application. A focus that
+// arrives after the pointer by any other way than the keyboard (a screen opened by a click
+// giving its first control the focus, a window brought forward) shows no ring until a key.
+// A click that focuses the widget under it (a text field) is not such a focus.
 class InputKindWatch : public QObject {
 public:
     using QObject::QObject;
     static bool pointerLast;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
+        case QEvent::FocusIn:
+            if (pointerLast && watched->isWidgetType()) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                // A field clicked into keeps its focus look; kit buttons take no click focus.
+                if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+                    reason != Qt::ShortcutFocusReason && reason != Qt::MouseFocusReason) {
+                    markQuiet(static_cast<QWidget*>(watched));
+                }
+            }
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -130,10 +151,7 @@ void focusWithoutRing(QWidget* widget) {
     while (target->focusProxy()) {
         target = target->focusProxy();
     }
-    if (!target->property(quietFocusProperty).toBool()) {
-        target->setProperty(quietFocusProperty, true);
-        new QuietFocusWatch(target);
-    }
+    markQuiet(target);
     target->setFocus(Qt::OtherFocusReason);
     target->update();
 }
