@@ -1216,6 +1216,9 @@ TEST_F(ConditionSheetFlowchartsTest, FlowchartRowsOpenByKeyboardAndAreGrabbed) {
                 ConditionSheet sheet(m_container, *m_router, m_condition, QString::fromLatin1(lang),
                                      width >= 480, [&closed] { ++closed; });
                 sheet.resize(width, 720);
+                // Keyboard use from the start: after a click (an earlier test's) the focus the
+                // window gives its first control at activation shows no ring until a key.
+                QTest::keyClick(&sheet, Qt::Key_Shift);
                 sheet.show();
                 sheet.activateWindow();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace kit {
 
@@ -89,6 +90,27 @@ void Badge::changeEvent(QEvent* event) {
         update();
     }
     QWidget::changeEvent(event);
+}
+
+StepNumber::StepNumber(QString number, QColor color, QWidget* parent)
+    : QWidget(parent), m_number(std::move(number)), m_color(std::move(color)) {
+    QFont f = AppTheme::fontWithPixelSize(font(), 11);
+    f.setWeight(QFont::Bold);
+    setFont(f);
+    const int side = std::max(22, QFontMetrics(f).horizontalAdvance(m_number) + 10);
+    setFixedSize(side, 22);
+    setAccessibleName(m_number);
+}
+
+void StepNumber::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 11, 11);
+    painter.fillPath(path, m_color);
+    painter.setFont(font());
+    painter.setPen(AppTheme::of(this).onAccent);
+    painter.drawText(rect(), Qt::AlignCenter, m_number);
 }
 
 } // namespace kit

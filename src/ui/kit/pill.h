@@ -47,4 +47,21 @@ private:
     QColor m_color;
 };
 
+// A step's number on a filled rounded mark of the accent (the steps of a flowchart, the path a
+// wizard took), 22 pixels high and at least as wide, in the text colour for a filled accent.
+class StepNumber : public QWidget {
+    Q_OBJECT
+public:
+    StepNumber(QString number, QColor color, QWidget* parent = nullptr);
+
+    QString number() const { return m_number; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_number;
+    QColor m_color;
+};
+
 } // namespace kit

@@ -291,14 +291,7 @@ void AssistantWizardScreen::buildConclusion(QVBoxLayout* column) {
             row->setSpacing(10);
             auto* marker = new QVBoxLayout;
             marker->setSpacing(0);
-            auto* circle = new QLabel(QString::number(i + 1));
-            circle->setTextFormat(Qt::PlainText);
-            circle->setAlignment(Qt::AlignCenter);
-            circle->setFixedSize(22, 22);
-            circle->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2;"
-                                                 " border-radius: 11px; font-size: 11px;"
-                                                 " font-weight: bold; }")
-                                      .arg(theme.onPrimary.name(), number.name()));
+            auto* circle = new kit::StepNumber(QString::number(i + 1), number);
             marker->addWidget(circle, 0, Qt::AlignHCenter);
             if (i + 1 < path.size()) {
                 auto* connector = new QFrame;

@@ -8,6 +8,7 @@
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/pill.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
@@ -105,37 +106,6 @@ private:
     QColor m_color;
     double m_turn;
     QVariantAnimation* m_animation = nullptr;
-};
-
-// The numbered circle of a step.
-class StepNumber : public QWidget {
-public:
-    StepNumber(QString number, QColor color) : m_number(std::move(number)), m_color(color) {
-        QFont f = AppTheme::fontWithPixelSize(font(), 11);
-        f.setWeight(QFont::Bold);
-        const int side = std::max(22, QFontMetrics(f).horizontalAdvance(m_number) + 10);
-        setFixedSize(side, 22);
-        setAccessibleName(m_number);
-    }
-    QString number() const { return m_number; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 11, 11);
-        painter.fillPath(path, m_color);
-        QFont f = AppTheme::fontWithPixelSize(font(), 11);
-        f.setWeight(QFont::Bold);
-        painter.setFont(f);
-        painter.setPen(AppTheme::of(this).onAccent);
-        painter.drawText(rect(), Qt::AlignCenter, m_number);
-    }
-
-private:
-    QString m_number;
-    QColor m_color;
 };
 
 // The dot of a bullet, 7 px below the row's top.
@@ -480,7 +450,7 @@ QWidget* FlowchartDetailScreen::buildContent(const QString& text, const QColor& 
             row->setContentsMargins(line.indented ? indentPx : 0, 0, 0, 0);
             row->setSpacing(8);
             if (line.kind == LineKind::numbered) {
-                auto* number = new StepNumber(line.number, color);
+                auto* number = new kit::StepNumber(line.number, color);
                 number->setObjectName(QStringLiteral("flowchartStepNumber"));
                 row->addWidget(number, 0, Qt::AlignTop);
             } else {
