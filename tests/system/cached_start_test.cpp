@@ -371,10 +371,11 @@ TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {
     fillCache(folder, size, Layout{"market installed", true, false, false, ""},
               QStringLiteral("v1"));
 
-    // A ticker on the interface thread: the longest time between two of its turns. Work on the
-    // interface thread stalls every start alike, while another process taking the cores for a
-    // moment stalls one: the shortest of up to five starts counts, and a start runs again only
-    // while it stalled longer than the bound.
+    // A ticker on the interface thread: the longest time between two of its turns that the
+    // thread itself spent (working or blocked, not waiting for a core another process had).
+    // Work on the interface thread stalls every start alike, while a moment of the machine's own
+    // stalls one: the shortest of up to five starts counts, and a start runs again only while it
+    // stalled longer than the bound.
     constexpr qint64 boundMs = 50;
     qint64 shortest = std::numeric_limits<qint64>::max();
     qint64 took = 0;
@@ -382,11 +383,11 @@ TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {
         QElapsedTimer clock;
         clock.start();
         std::optional<Start> start;
-        const qint64 longest = longestStall(5, [&] {
-            start.emplace(folder);
-            ContentCatalogNotifier& n = start->begin();
-            start->settle(n, size.products);
-        });
+        const qint64 longest = longestStalls(5, [&] {
+                                   start.emplace(folder);
+                                   ContentCatalogNotifier& n = start->begin();
+                                   start->settle(n, size.products);
+                               }).ownMs;
         ASSERT_EQ(start->published.last()->drugs().size(), size.drugs);
         if (longest < shortest) {
             shortest = longest;

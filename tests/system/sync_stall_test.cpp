@@ -68,23 +68,26 @@ struct Device {
     ContentSyncService service;
 };
 
-// Work on the interface thread stalls every run of a step alike, while another process taking
-// the cores for a moment stalls one: the shortest of up to five runs counts, and a step runs
-// again only while it stalled longer than the bound.
+// The stall that counts is the interface thread's own (working or blocked; not the time it
+// waited for a core that another process had). Work on the interface thread stalls every run of
+// a step alike, while a moment of the machine's own (a page fault storm, a cache flush) stalls
+// one: the shortest of up to five runs counts, and a step runs again only while it stalled
+// longer than the bound.
 constexpr qint64 stallBoundMs = 50;
 constexpr int runsPerStep = 5;
 
 struct StepStalls {
     qint64 shortest = std::numeric_limits<qint64>::max();
-    std::string runs; // each run's stall, in order: "62, 19"
+    std::string runs; // each run's own stall and wall-clock stall, in order: "12/62, 9/19"
 };
 
 template <class Step> StepStalls shortestStall(Step step) {
     StepStalls stalls;
     for (int run = 1; run <= runsPerStep && stalls.shortest > stallBoundMs; ++run) {
-        const qint64 stall = step(run);
-        stalls.shortest = std::min(stalls.shortest, stall);
-        stalls.runs += (stalls.runs.empty() ? "" : ", ") + std::to_string(stall);
+        const Stalls stall = step(run);
+        stalls.shortest = std::min(stalls.shortest, stall.ownMs);
+        stalls.runs += (stalls.runs.empty() ? "" : ", ") + std::to_string(stall.ownMs) + "/" +
+                       std::to_string(stall.wallMs);
     }
     return stalls;
 }
@@ -115,7 +118,7 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     const StepStalls firstStall = shortestStall([&](int) {
         device = std::make_unique<Device>(server.baseUrl());
         std::optional<ContentSyncResult> first;
-        const qint64 stall = longestStall(10, [&] {
+        const Stalls stall = longestStalls(10, [&] {
             first = waitFor(device->service.resolveCatalog(device->folder.preferences(),
                                                            bundledCatalog(), true),
                             300000);
@@ -137,7 +140,7 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
         });
         device->folder.clock()->setNow(Device::start.addDays(8 * run));
         std::optional<ContentSyncResult> second;
-        const qint64 stall = longestStall(10, [&] {
+        const Stalls stall = longestStalls(10, [&] {
             second = waitFor(device->service.resolveCatalog(device->folder.preferences(),
                                                             bundledCatalog(), false),
                              300000);
@@ -155,7 +158,7 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
             waitFor(device->service.removeOptionalContent(device->folder.preferences()), 60000);
         }
         std::optional<OptionalContentResult> download;
-        const qint64 stall = longestStall(10, [&] {
+        const Stalls stall = longestStalls(10, [&] {
             download = waitFor(
                 device->service.downloadOptionalContent(device->folder.preferences(), nullptr),
                 300000);
@@ -168,17 +171,17 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     EXPECT_TRUE(installed.installed());
 
     std::printf("%.1f MB of content; longest interface stalls (shortest of up to %d runs; each "
-                "run): first download %lld ms (%s), background sync %lld ms (%s), market "
+                "run, own/wall-clock): first download %lld ms (%s), background sync %lld ms (%s), market "
                 "download %lld ms (%s)\n",
                 bytes / 1e6, runsPerStep, static_cast<long long>(firstStall.shortest),
                 firstStall.runs.c_str(), static_cast<long long>(syncStall.shortest),
                 syncStall.runs.c_str(), static_cast<long long>(marketStall.shortest),
                 marketStall.runs.c_str());
-    // A debug build with sanitizers, beside other work on a loaded machine with two cores:
-    // reading, checking, writing and removing cache entries, decoding and parsing all run on
-    // workers, so each step keeps the interface within 50 ms. Before the cache entries were
-    // read, written and freed there, a background sync stalled it 40 to 60 ms and a first
-    // download up to 180 ms; before the decoding and parsing moved, seconds.
+    // A debug build with sanitizers, beside other work on a loaded machine: reading, checking,
+    // writing and removing cache entries, decoding and parsing all run on workers, so each step
+    // keeps the interface within 50 ms of its own. Before the cache entries were read, written
+    // and freed there, a background sync stalled it 40 to 60 ms and a first download up to
+    // 180 ms; before the decoding and parsing moved, seconds.
     EXPECT_LE(firstStall.shortest, stallBoundMs);
     EXPECT_LE(syncStall.shortest, stallBoundMs);
     EXPECT_LE(marketStall.shortest, stallBoundMs);

@@ -610,6 +610,13 @@ TEST_F(ContentCardsTest, KeyboardReachesAndWorksEveryControlOfBothCards) {
     QCoreApplication::processEvents();
     QAbstractButton* download = button(marketCard(), "marketProductsDownload");
     ASSERT_NE(download, nullptr);
+    // Remove is gone with the catalogue (and the buttons while it is removed): the focus stays
+    // in the card, on its switch, not on whatever follows the card on the page.
+    EXPECT_TRUE(waitUntil([&] {
+        return QApplication::focusWidget() == button(marketCard(), "marketProductsSwitch");
+    }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("no focus"));
     download->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(focusShows(download));
 }

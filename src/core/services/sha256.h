@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// SHA-256 (FIPS 180-4), computed by OpenSSL's libcrypto. Every digest of the application goes
+// SHA-256 (FIPS 180-4), computed by OpenSSL's libcrypto. Every digest of the content goes
 // through here: the chunk checksum, the legacy bundle's checksum and the snapshot id.
 namespace sha256 {
 

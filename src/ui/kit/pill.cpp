@@ -19,13 +19,23 @@ QFont smallBold(const QFont& base) {
 
 } // namespace
 
-Pill::Pill(QString text, QColor color, QString icon, QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_color(std::move(color)), m_icon(std::move(icon)) {
+TextMark::TextMark(QString text, QColor color, QWidget* parent)
+    : QWidget(parent), m_text(std::move(text)), m_color(std::move(color)) {
     setFont(smallBold(font()));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(m_text);
 }
+
+void TextMark::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+Pill::Pill(QString text, QColor color, QString icon, QWidget* parent)
+    : TextMark(std::move(text), std::move(color), parent), m_icon(std::move(icon)) {}
 
 QSize Pill::sizeHint() const {
     const QFontMetrics metrics(font());
@@ -53,20 +63,8 @@ void Pill::paintEvent(QPaintEvent*) {
                      Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
 
-void Pill::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) {
-        update();
-    }
-    QWidget::changeEvent(event);
-}
-
 Badge::Badge(QString text, QColor color, QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_color(std::move(color)) {
-    setFont(smallBold(font()));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(m_text);
-}
+    : TextMark(std::move(text), std::move(color), parent) {}
 
 QSize Badge::sizeHint() const {
     return {std::max(20, QFontMetrics(font()).horizontalAdvance(m_text) + 12), 18};
@@ -85,21 +83,9 @@ void Badge::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(rect()), Qt::AlignCenter, m_text);
 }
 
-void Badge::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) {
-        update();
-    }
-    QWidget::changeEvent(event);
-}
-
 StepNumber::StepNumber(QString number, QColor color, QWidget* parent)
-    : QWidget(parent), m_number(std::move(number)), m_color(std::move(color)) {
-    QFont f = AppTheme::fontWithPixelSize(font(), 11);
-    f.setWeight(QFont::Bold);
-    setFont(f);
-    const int side = std::max(22, QFontMetrics(f).horizontalAdvance(m_number) + 10);
-    setFixedSize(side, 22);
-    setAccessibleName(m_number);
+    : TextMark(std::move(number), std::move(color), parent) {
+    setFixedSize(std::max(22, QFontMetrics(font()).horizontalAdvance(m_text) + 10), 22);
 }
 
 void StepNumber::paintEvent(QPaintEvent*) {
@@ -110,7 +96,7 @@ void StepNumber::paintEvent(QPaintEvent*) {
     painter.fillPath(path, m_color);
     painter.setFont(font());
     painter.setPen(AppTheme::of(this).onAccent);
-    painter.drawText(rect(), Qt::AlignCenter, m_number);
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
 } // namespace kit

@@ -5,63 +5,62 @@
 #include <QWidget>
 
 // Small rounded labels in an accent colour, drawn on a faint tint of it with the text in the
-// accent made readable on that tint. Neither takes the mouse or the focus.
+// accent made readable on that tint (the step number: filled). None takes the mouse or the focus.
 namespace kit {
+
+// What the marks below share: a short text in an accent colour, in small bold type, drawn
+// again when the palette changes.
+class TextMark : public QWidget {
+    Q_OBJECT
+public:
+    QString text() const { return m_text; }
+    QColor color() const { return m_color; }
+
+protected:
+    TextMark(QString text, QColor color, QWidget* parent);
+    void changeEvent(QEvent* event) override;
+
+    QString m_text;
+    QColor m_color;
+};
 
 // A pill: a short kind or state ("Calculator", "92%"), 20 pixels high, with an optional icon
 // before the text.
-class Pill : public QWidget {
+class Pill : public TextMark {
     Q_OBJECT
 public:
     Pill(QString text, QColor color, QString icon = {}, QWidget* parent = nullptr);
 
-    QString text() const { return m_text; }
-    QColor color() const { return m_color; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    QString m_text;
-    QColor m_color;
     QString m_icon;
 };
 
 // A badge: a count beside a title, 18 pixels high and at least as wide.
-class Badge : public QWidget {
+class Badge : public TextMark {
     Q_OBJECT
 public:
     Badge(QString text, QColor color, QWidget* parent = nullptr);
 
-    QString text() const { return m_text; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    QString m_text;
-    QColor m_color;
 };
 
 // A step's number on a filled rounded mark of the accent (the steps of a flowchart, the path a
 // wizard took), 22 pixels high and at least as wide, in the text colour for a filled accent.
-class StepNumber : public QWidget {
+class StepNumber : public TextMark {
     Q_OBJECT
 public:
     StepNumber(QString number, QColor color, QWidget* parent = nullptr);
 
-    QString number() const { return m_number; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_number;
-    QColor m_color;
 };
 
 } // namespace kit

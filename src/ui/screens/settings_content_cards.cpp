@@ -533,8 +533,9 @@ void MarketProductsCard::rebuild() {
     maybeCheckForUpdate();
     const AppTheme& theme = AppTheme::of(m_container);
     const bool enabled = m_container.get(marketProductsEnabledProvider).isEnabled();
-    const bool hadFocus = m_body != nullptr && m_body->isAncestorOf(focusWidget());
-    const QString focusName = hadFocus ? focusWidget()->objectName() : QString();
+    if (m_body != nullptr && m_body->isAncestorOf(focusWidget())) {
+        m_focusToRestore = focusWidget()->objectName();
+    }
     if (m_body != nullptr) {
         m_body->hide();
         m_body->deleteLater();
@@ -579,10 +580,34 @@ void MarketProductsCard::rebuild() {
     }
     addWidget(m_body);
     m_body->show(); // at once, not on the next turn of the event loop
-    if (!focusName.isEmpty()) {
-        if (auto* again = m_body->findChild<QWidget*>(focusName)) {
-            QTimer::singleShot(0, again, [again] { again->setFocus(Qt::OtherFocusReason); });
+    if (m_focusToRestore) {
+        // The control that had the focus, built again; where it is gone (the buttons while the
+        // card is busy, Remove after the removal), the first of the new buttons, else the
+        // switch: the focus stays in the card, never jumps to whatever follows it on the page.
+        QWidget* again = m_focusToRestore->isEmpty()
+                             ? nullptr
+                             : m_body->findChild<QWidget*>(*m_focusToRestore);
+        if (again == nullptr) {
+            if (auto* controls =
+                    m_body->findChild<QWidget*>(QStringLiteral("marketProductsControls"))) {
+                for (auto* button : controls->findChildren<QAbstractButton*>()) {
+                    if (button->isEnabled() && button->focusPolicy() != Qt::NoFocus) {
+                        again = button;
+                        break;
+                    }
+                }
+            }
         }
+        if (again == nullptr) {
+            again = toggle;
+        }
+        QPointer<MarketProductsCard> card(this);
+        QTimer::singleShot(0, again, [card, again] {
+            kit::moveFocus(again);
+            if (card) {
+                card->m_focusToRestore.reset();
+            }
+        });
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class StateContainer;
 class QVBoxLayout;
@@ -110,6 +111,9 @@ private:
     QString m_lang;
     std::shared_ptr<bool> m_updateChecked;
     QWidget* m_body = nullptr;
+    // The name of the control that had the focus when the body was last rebuilt, until the
+    // focus is back in the card (a second rebuild may come first).
+    std::optional<QString> m_focusToRestore;
     // The label given when this card started the running operation.
     QString m_startLabel;
 };
