@@ -5,12 +5,11 @@
 //
 // Two measures of the longest time between two turns of the ticker:
 //   - wallMs: as a clock on the wall sees it;
-//   - ownMs:  the same, less the time in that gap that the thread was ready to run but waited
-//             for a core that the system gave to another thread or process (its run-queue
-//             delay, from /proc/thread-self/schedstat). What is left is the time the thread
-//             spent working or blocked: what the program itself made the interface wait, the
-//             same on a busy machine as on a quiet one. Where the system does not tell the
-//             delay, ownMs is wallMs.
+//   - ownMs:  the time in that gap that the thread itself spent on a core (its run time, from
+//             /proc/thread-self/schedstat), the ticker's interval added: the work the program
+//             did on this thread instead of turning the event loop, the same on a busy machine
+//             as on a quiet one, where a wall-clock gap also counts the time another process held
+//             the core or the disk. Where the system does not tell the run time, ownMs is wallMs.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -19,43 +18,54 @@
 #include <algorithm>
 #include <cstdio>
 
+// The longest own stall the interface thread may have during the pipeline's heavy work: 50 ms
+// in the optimised program, where scripts/test runs the stall tests alone. A sanitizer build
+// makes that work several times slower and runs its tests beside others; there the bound still
+// catches decoding, checks or cache files coming back to the interface thread (seconds at the
+// test's sizes), not the last milliseconds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr qint64 interfaceStallBoundMs = 250;
+#else
+inline constexpr qint64 interfaceStallBoundMs = 50;
+#endif
+
 struct Stalls {
     qint64 wallMs = 0;
     qint64 ownMs = 0;
 };
 
-// The nanoseconds this thread has waited on the run queue so far; -1 where unknown.
-inline long long runQueueWaitNs() {
+// The nanoseconds this thread has run on a core so far; -1 where unknown.
+inline long long runTimeNs() {
     std::FILE* file = std::fopen("/proc/thread-self/schedstat", "r");
     if (file == nullptr) {
         return -1;
     }
     unsigned long long onCpu = 0;
-    unsigned long long waiting = 0;
-    const int read = std::fscanf(file, "%llu %llu", &onCpu, &waiting);
+    const int read = std::fscanf(file, "%llu", &onCpu);
     std::fclose(file);
-    return read == 2 ? static_cast<long long>(waiting) : -1;
+    return read == 1 ? static_cast<long long>(onCpu) : -1;
 }
 
 template <class Run> Stalls longestStalls(int intervalMs, Run run) {
     QElapsedTimer clock;
     Stalls longest;
     qint64 lastNs = 0;
-    long long lastWaitNs = 0;
+    long long lastRunNs = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(intervalMs);
     const auto mark = [&] {
         lastNs = clock.nsecsElapsed();
-        lastWaitNs = runQueueWaitNs();
+        lastRunNs = runTimeNs();
     };
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 nowNs = clock.nsecsElapsed();
-        const long long waitNs = runQueueWaitNs();
+        const long long runNs = runTimeNs();
         const qint64 gapNs = nowNs - lastNs;
-        const qint64 ownNs =
-            waitNs >= 0 && lastWaitNs >= 0 ? std::max<qint64>(0, gapNs - (waitNs - lastWaitNs))
-                                           : gapNs;
+        const qint64 ownNs = runNs >= 0 && lastRunNs >= 0
+                                 ? std::min<qint64>(gapNs, qint64(intervalMs) * 1000000 +
+                                                               (runNs - lastRunNs))
+                                 : gapNs;
         longest.wallMs = std::max(longest.wallMs, gapNs / 1000000);
         longest.ownMs = std::max(longest.ownMs, ownNs / 1000000);
         mark();

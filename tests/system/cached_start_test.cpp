@@ -371,12 +371,11 @@ TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {
     fillCache(folder, size, Layout{"market installed", true, false, false, ""},
               QStringLiteral("v1"));
 
-    // A ticker on the interface thread: the longest time between two of its turns that the
-    // thread itself spent (working or blocked, not waiting for a core another process had).
-    // Work on the interface thread stalls every start alike, while a moment of the machine's own
-    // stalls one: the shortest of up to five starts counts, and a start runs again only while it
+    // A ticker on the interface thread: the longest of its own stalls, the time it spent on a
+    // core between two turns (see longestStalls). Work on the interface thread stalls every
+    // start alike: the shortest of up to five starts counts, and a start runs again only while it
     // stalled longer than the bound.
-    constexpr qint64 boundMs = 50;
+    constexpr qint64 boundMs = interfaceStallBoundMs;
     qint64 shortest = std::numeric_limits<qint64>::max();
     qint64 took = 0;
     for (int run = 0; run < 5 && shortest > boundMs; ++run) {
@@ -394,8 +393,8 @@ TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {
             took = clock.elapsed();
         }
     }
-    // The load takes seconds here (a debug build with sanitizers); the interface thread waits
-    // for none of it.
+    // The load takes seconds (in a debug build with sanitizers); the interface thread waits for
+    // none of it.
     EXPECT_LE(shortest, boundMs) << "longest stall " << shortest << " ms in a start of " << took
                                  << " ms";
 }

@@ -28,7 +28,10 @@ HttpClientOptions testTrust() {
 }
 
 std::optional<ordered_json> getJson(const QUrl& url, std::chrono::milliseconds timeout = 5s) {
-    return waitFor(remote_config_http::getRemoteJson(url, timeout, testTrust()), 30000);
+    // The wait outlasts the request's own limit, so the limit decides, not the wait.
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(timeout + 60s);
+    return waitFor(remote_config_http::getRemoteJson(url, timeout, testTrust()),
+                   static_cast<int>(bound.count()));
 }
 
 class ContentRecordClientTest : public ::testing::Test {
