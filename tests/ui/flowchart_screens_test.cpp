@@ -6,6 +6,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "ui/app_router.h"
 #include "ui/kit/card.h"
+#include "ui/kit/pill.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -282,7 +283,7 @@ TEST_F(FlowchartScreensTest, ListShowsChipsInFirstAppearanceOrderAndCountsEveryF
 
     // Category pills follow the same labels, an untranslated key shows as the key.
     QStringList pills;
-    for (auto* pill : allShown<flowchart_pieces::CategoryPill>(
+    for (auto* pill : allShown<kit::Pill>(
              m_view.get(), QStringLiteral("flowchartCardCategory"))) {
         pills.append(pill->text());
     }

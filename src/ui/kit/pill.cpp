@@ -1,11 +1,14 @@
 #include "ui/kit/pill.h"
 
 #include "ui/kit/painters.h"
+#include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace kit {
 
@@ -37,18 +40,45 @@ void TextMark::changeEvent(QEvent* event) {
 Pill::Pill(QString text, QColor color, QString icon, QWidget* parent)
     : TextMark(std::move(text), std::move(color), parent), m_icon(std::move(icon)) {}
 
+void Pill::setShrinkable(bool shrinkable) {
+    m_shrinkable = shrinkable;
+    setSizePolicy(shrinkable ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    kit::setToolTip(this, shrinkable ? m_text : QString());
+    updateGeometry();
+}
+
+void Pill::setOutlined(bool outlined) {
+    m_outlined = outlined;
+    update();
+}
+
 QSize Pill::sizeHint() const {
     const QFontMetrics metrics(font());
     return {metrics.horizontalAdvance(m_text) + 16 + (m_icon.isEmpty() ? 0 : 14), 20};
+}
+
+QSize Pill::minimumSizeHint() const {
+    if (!m_shrinkable) {
+        return sizeHint();
+    }
+    // Room for the icon and a letter or two with "…".
+    return {16 + (m_icon.isEmpty() ? 0 : 14) + QFontMetrics(font()).horizontalAdvance(u'…') * 2,
+            20};
 }
 
 void Pill::paintEvent(QPaintEvent*) {
     const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
-    const QColor ground = AppTheme::over(AppTheme::withOpacity(m_color, 0.12), theme.surface);
-    painter.setPen(Qt::NoPen);
+    const QRectF box = m_outlined ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect());
+    const QColor ground = AppTheme::over(
+        AppTheme::withOpacity(m_color, m_outlined ? (theme.isDark ? 0.22 : 0.20) : 0.12),
+        theme.surface);
+    if (m_outlined) {
+        painter.setPen(QPen(AppTheme::withOpacity(m_color, theme.isDark ? 0.45 : 1.0), 1));
+    } else {
+        painter.setPen(Qt::NoPen);
+    }
     painter.setBrush(ground);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     const QColor ink = theme.readableOn(m_color, ground);
@@ -59,8 +89,10 @@ void Pill::paintEvent(QPaintEvent*) {
     }
     painter.setFont(font());
     painter.setPen(ink);
-    painter.drawText(QRectF(x, 0, box.width() - x - 6, box.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, m_text);
+    const QRectF textBox(x, 0, box.width() - x - 6, box.height());
+    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(m_text, Qt::ElideRight,
+                                                      int(std::ceil(textBox.width()))));
 }
 
 Badge::Badge(QString text, QColor color, QWidget* parent)

@@ -31,13 +31,22 @@ class Pill : public TextMark {
 public:
     Pill(QString text, QColor color, QString icon = {}, QWidget* parent = nullptr);
 
+    // A shrinkable pill (a category beside a title) takes less than its width where the row is
+    // short and cuts its text with "…"; its tooltip gives the whole text.
+    void setShrinkable(bool shrinkable);
+    // An outlined pill (a featured mark) draws a line of its colour around its tint.
+    void setOutlined(bool outlined);
+
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_icon;
+    bool m_shrinkable = false;
+    bool m_outlined = false;
 };
 
 // A badge: a count beside a title, 18 pixels high and at least as wide.

@@ -14,7 +14,6 @@
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
-#include "ui/screens/flowchart_pieces.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/linked_text.h"
 
@@ -401,7 +400,8 @@ QWidget* FlowchartDetailScreen::buildHeader(const detail::DetailView& view) {
     auto* subtitle =
         makeTextLabel(view.subtitle, TextStyle{12.5, QFont::Normal, theme.smallBodyText});
     subtitle->setObjectName(QStringLiteral("flowchartHeaderSubtitle"));
-    auto* pill = new flowchart_pieces::CategoryPill(view.categoryLabel, color);
+    auto* pill = new kit::Pill(view.categoryLabel, color);
+    pill->setShrinkable(true);
     pill->setObjectName(QStringLiteral("flowchartHeaderCategory"));
     texts->addWidget(title);
     texts->addWidget(subtitle);

@@ -1,63 +1,15 @@
 #include "ui/screens/flowchart_pieces.h"
 
-#include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
 
 #include <QEasingCurve>
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
 
 namespace flowchart_pieces {
-
-namespace {
-constexpr double pillPadX = 8;
-constexpr double pillHeight = 20;
-} // namespace
-
-CategoryPill::CategoryPill(QString text, QColor accent, QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_accent(std::move(accent)) {
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setFixedHeight(int(pillHeight));
-    setAccessibleName(m_text);
-    kit::setToolTip(this, m_text);
-}
-
-QFont CategoryPill::pillFont() const {
-    QFont f = AppTheme::fontWithPixelSize(font(), 10.5);
-    f.setWeight(QFont::DemiBold);
-    return f;
-}
-
-QSize CategoryPill::sizeHint() const {
-    const QFontMetricsF metrics(pillFont());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 2 * pillPadX)) + 2,
-                 int(pillHeight));
-}
-
-QSize CategoryPill::minimumSizeHint() const {
-    return QSize(int(2 * pillPadX + 12), int(pillHeight));
-}
-
-void CategoryPill::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.fillPath(path, AppTheme::withOpacity(m_accent, theme.isDark ? 0.2 : 0.12));
-    painter.setFont(pillFont());
-    painter.setPen(theme.readableOn(m_accent, theme.isDark ? theme.cardColor : theme.surface));
-    const QRectF textBox = box.adjusted(pillPadX, 0, -pillPadX, 0);
-    painter.drawText(
-        textBox, Qt::AlignVCenter | Qt::AlignLeft,
-        painter.fontMetrics().elidedText(m_text, Qt::ElideRight, int(textBox.width())));
-}
 
 FadeInCover::FadeInCover(QWidget* parent, int delayMs, int durationMs)
     : QWidget(parent), m_durationMs(durationMs) {

@@ -1,34 +1,11 @@
 #pragma once
 
-#include <QColor>
-#include <QString>
 #include <QWidget>
 
 class QVariantAnimation;
 
-// Small pieces the flowchart list and the flowchart page share.
+// A piece of the flowchart list: the entrance of its cards.
 namespace flowchart_pieces {
-
-// A rounded pill with a short text in an accent colour on a faint tint of it.
-class CategoryPill : public QWidget {
-    Q_OBJECT
-public:
-    CategoryPill(QString text, QColor accent, QWidget* parent = nullptr);
-
-    QString text() const { return m_text; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QFont pillFont() const;
-
-    QString m_text;
-    QColor m_accent;
-};
 
 // Lets the widget under it appear: after `delayMs` it paints the page colour over its parent
 // and fades that cover out over `durationMs` (ease-out), then removes itself. Clicks pass

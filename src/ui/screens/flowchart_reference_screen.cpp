@@ -5,6 +5,7 @@
 #include "core/services/flowchart_list_view.h"
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
+#include "ui/kit/pill.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
@@ -182,7 +183,8 @@ ClickableCard* makeCard(const ClinicalFlowchart& flowchart, const QString& lang,
         makeTextLabel(view.subtitle, TextStyle{12, QFont::Normal, theme.smallBodyText});
     subtitle->setObjectName(QStringLiteral("flowchartCardSubtitle"));
     subtitle->setMaxLines(2);
-    auto* pill = new flowchart_pieces::CategoryPill(view.categoryLabel, color);
+    auto* pill = new kit::Pill(view.categoryLabel, color);
+    pill->setShrinkable(true);
     pill->setObjectName(QStringLiteral("flowchartCardCategory"));
     texts->addWidget(title);
     texts->addWidget(subtitle);

@@ -15,6 +15,7 @@
 #include "ui/kit/modal_backdrop.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/pill.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
@@ -157,56 +158,13 @@ private:
 };
 
 // The "Top 12" pill of the featured section.
-class TopBadge : public QWidget {
-public:
-    TopBadge(bool dark, QWidget* parent = nullptr) : QWidget(parent), m_dark(dark) {
-        setObjectName(QStringLiteral("featuredBadge"));
-        setAccessibleName(text());
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    static QString text() { return QStringLiteral("Top 12"); }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(textFont());
-        return {10 + 13 + 4 + metrics.horizontalAdvance(text()) + 10, 24};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const QColor amber = AppTheme::accent(Accent::featuredBadge);
-        const QColor background = AppTheme::over(AppTheme::withOpacity(amber, m_dark ? 0.22 : 0.20),
-                                                 AppTheme::forMode(m_dark).pageBackground);
-        const QColor border = AppTheme::withOpacity(amber, m_dark ? 0.45 : 1.0);
-        // The badge's text in the amber, darkened or lightened until it reads on the badge.
-        const QColor ink = AppTheme::forMode(m_dark).readableOn(
-            m_dark ? amber : AppTheme::accent(Accent::featured), background);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath pill;
-        pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.fillPath(pill, background);
-        painter.setPen(QPen(border, 1));
-        painter.drawPath(pill);
-        QFont iconFont(material_icon::fontFamily());
-        iconFont.setPixelSize(13);
-        painter.setFont(iconFont);
-        painter.setPen(ink);
-        painter.drawText(QRectF(10, 0, 13, height()), Qt::AlignCenter,
-                         QStringLiteral("local_fire_department"));
-        painter.setFont(textFont());
-        painter.drawText(QRectF(10 + 13 + 4, 0, width() - 27, height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    QFont textFont() const {
-        QFont f = font();
-        f.setPixelSize(12);
-        f.setWeight(QFont::Bold);
-        return f;
-    }
-    bool m_dark;
-};
+kit::Pill* topBadge() {
+    auto* badge = new kit::Pill(QStringLiteral("Top 12"), AppTheme::accent(Accent::featuredBadge),
+                                QStringLiteral("local_fire_department"));
+    badge->setObjectName(QStringLiteral("featuredBadge"));
+    badge->setOutlined(true);
+    return badge;
+}
 
 // The search button of the narrow bar: the magnifier in the bar's text colour, a faint round
 // backdrop under the pointer, the focus ring for the keyboard.
@@ -750,7 +708,7 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
         i18n::t(QStringLiteral("ui.featured"), lang), QStringLiteral("local_fire_department"),
         AppTheme::accent(Accent::featured),
         AppTheme::withOpacity(AppTheme::accent(Accent::featuredBadge), dark ? 0.25 : 0.20),
-        new TopBadge(dark), sections));
+        topBadge(), sections));
     auto* featuredHost = new QWidget(sections);
     featuredHost->setObjectName(QStringLiteral("featuredGrid"));
     auto* featuredGrid = new TileGridLayout(tileWidth, tileH, 8, featuredHost);
