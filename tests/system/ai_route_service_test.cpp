@@ -169,7 +169,10 @@ TEST_F(AiRouteRemote, EveryRemoteFailureGivesTheLocalRanking) {
     };
     // Followed, the redirect would have found a good answer.
     server.route("POST", QStringLiteral("/api/ai/elsewhere"), TestHttpResponse::json(goodAnswer));
-    const AiRouteService service(settings(), 400ms);
+    // A limit that a request reaches the server well within, even on a loaded machine (a TLS
+    // handshake there can take far longer than the usual few milliseconds), and that the slow
+    // head (4 s) and the stalled body still exceed.
+    const AiRouteService service(settings(), 2000ms);
     const QString question = QStringLiteral("pulmonary embolism");
     const AiRouteResult expected = localOnly(question);
     ASSERT_FALSE(expected.matches.isEmpty());
@@ -179,7 +182,7 @@ TEST_F(AiRouteRemote, EveryRemoteFailureGivesTheLocalRanking) {
         QElapsedTimer clock;
         clock.start();
         expectSame(route(service, question), expected, row.what);
-        EXPECT_LT(clock.elapsed(), 3000) << row.what;
+        EXPECT_LT(clock.elapsed(), 3500) << row.what;
         ASSERT_FALSE(server.requests().isEmpty()) << row.what;
         if (!row.resent) {
             EXPECT_EQ(server.requests().size(), 1) << row.what;
