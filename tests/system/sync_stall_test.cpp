@@ -170,8 +170,8 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     EXPECT_TRUE(installed.installed());
 
     std::printf("%.1f MB of content; longest interface stalls (shortest of up to %d runs; each "
-                "run, own/wall-clock): first download %lld ms (%s), background sync %lld ms (%s), market "
-                "download %lld ms (%s)\n",
+                "run, own/wall-clock): first download %lld ms (%s), background sync %lld ms "
+                "(%s), market download %lld ms (%s)\n",
                 bytes / 1e6, runsPerStep, static_cast<long long>(firstStall.shortest),
                 firstStall.runs.c_str(), static_cast<long long>(syncStall.shortest),
                 syncStall.runs.c_str(), static_cast<long long>(marketStall.shortest),
