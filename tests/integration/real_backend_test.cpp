@@ -148,7 +148,7 @@ TEST_F(RealBackendTest, TheSampleContentArrivesWithTrueChecksumsAndParses) {
         catalog = catalog.mergeBundle(bundle);
     }
     EXPECT_EQ(catalog.drugs().size(), 3);
-    EXPECT_EQ(catalog.flowcharts().size(), 2);
+    EXPECT_EQ(catalog.flowcharts().size(), 3);
     EXPECT_EQ(catalog.checklists().size(), 1);
     EXPECT_EQ(catalog.wizards().size(), 1);
     EXPECT_EQ(catalog.marketProducts().size(), 3);

@@ -151,7 +151,7 @@ TEST_F(SyncIntegrationTest, SyncsRestartsOfflineAndFetchesOnlyAChangedChunk) {
     EXPECT_TRUE(first.status().hasCache());
     EXPECT_FALSE(first.status().newContentAvailable());
     EXPECT_EQ(first.catalog().drugs().size(), 3);
-    EXPECT_EQ(first.catalog().flowcharts().size(), 2);
+    EXPECT_EQ(first.catalog().flowcharts().size(), 3);
     EXPECT_EQ(first.catalog().checklists().size(), 1);
     EXPECT_EQ(first.catalog().wizards().size(), 1);
     EXPECT_TRUE(first.catalog().marketProducts().isEmpty());
@@ -182,7 +182,7 @@ TEST_F(SyncIntegrationTest, SyncsRestartsOfflineAndFetchesOnlyAChangedChunk) {
     EXPECT_EQ(log->lines, (QStringList{QStringLiteral("medical_content_manifest"), drugsKey}));
     EXPECT_EQ(second.catalog().drugs().first().dosing(),
               QStringLiteral("Erişkin: 500 mg (düzeltilmiş doz)."));
-    EXPECT_EQ(second.catalog().flowcharts().size(), 2);
+    EXPECT_EQ(second.catalog().flowcharts().size(), 3);
     const ContentSyncResult restarted = waitFor(offline.resolveCachedCatalog(
         waitFor(openPreferenceStore(cacheDir.filePath("preferences.ini"))), bundled));
     EXPECT_EQ(fingerprint(restarted.catalog()), fingerprint(second.catalog()));

@@ -49,6 +49,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -836,6 +837,40 @@ TEST_F(ClickThroughTest, FlowchartsAssistantsSearchAndTriage) {
                  all.at(QStringLiteral("/assistants/checklist/:id")) +
                  all.at(QStringLiteral("/assistants/wizard/:id")) +
                  all.at(QStringLiteral("/search")) + all.at(QStringLiteral("/ai")));
+}
+
+// Every route lets the window be made as narrow as the narrow form needs, from any width it
+// was open at: no part of a wide page (the centring inset of a bar or a column) holds the window
+// wider than 400 pixels, so the window system is never told a larger minimum, and a resize from
+// a maximised window straight to 400 reaches 400.
+TEST_F(ClickThroughTest, EveryRouteNarrowsTo400FromAWideWindow) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    StateContainer container;
+    std::unique_ptr<AppUnderTest> app = contentApp(dir, container);
+    QList<Location> locations{{QStringLiteral("/settings"), {}}};
+    for (const auto& [pattern, forPattern] : contentLocations()) {
+        locations += forPattern;
+    }
+    // Wider than the 1200-pixel page column, so that the bars and columns centre themselves.
+    constexpr int wide = 1600;
+    app->app->resize(wide, 900);
+    app->app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->app.get()));
+    for (const char* lang : {"tr", "en", "de"}) {
+        waitFor(container.get(languageProvider).setLang(QString::fromLatin1(lang)));
+        for (const Location& location : locations) {
+            SCOPED_TRACE((QLatin1String(lang) + QLatin1Char(' ') + location.path).toStdString());
+            app->app->resize(wide, 900);
+            app->router().go(location.path, location.extra);
+            settle(app->idle);
+            ASSERT_EQ(app->app->width(), wide);
+            EXPECT_LE(app->app->windowHandle()->minimumSize().width(), 400);
+            app->app->resize(400, 900);
+            settle(app->idle);
+            EXPECT_EQ(app->app->width(), 400);
+        }
+    }
 }
 
 // The settings screen over the local back end, each width in a world of its own: content cached

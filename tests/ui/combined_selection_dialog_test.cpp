@@ -1,6 +1,7 @@
 #include "core/data/all_calculators.h"
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/modal_backdrop.h"
+#include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/combined_selection_dialog.h"
@@ -8,6 +9,7 @@
 
 #include "kit_fixture.h"
 #include "support/screenshot.h"
+#include "support/window_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -93,6 +96,42 @@ TEST_F(CombinedSelectionDialogTest, InitialTicksKeepOnlyCombinableCalculatorsInA
     EXPECT_TRUE(dialog.checkBox(QStringLiteral("heart"))->isChecked());
     EXPECT_FALSE(dialog.checkBox(QStringLiteral("ped_dose")));
     EXPECT_FALSE(dialog.checkBox(QStringLiteral("unit_converter")));
+}
+
+// A box ticked with the mouse shows no focus ring, as a push button shows none after a click;
+// the ring comes with the keyboard (Tab) and goes with it.
+TEST_F(CombinedSelectionDialogTest, ACheckBoxShowsItsFocusRingOnlyAfterAKey) {
+    AppTheme::applyToApplication(false); // the application style, as the root view puts it on
+    CombinedSelectionDialog dialog(en, {});
+    dialog.resize(420, 860);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    QWindow* window = dialog.windowHandle();
+    dialog.chip(QStringLiteral("general"))->click(); // both boxes below in view
+    QCheckBox* box = dialog.checkBox(QStringLiteral("bmi"));
+    ASSERT_NE(box, nullptr);
+    clickThroughWindow(box, box->rect().center());
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_FALSE(box->hasFocus() && kit::showsFocusRing(box));
+    const QImage afterClick = box->grab().toImage();
+
+    for (int tabs = 0; tabs < 400 && !box->hasFocus(); ++tabs) {
+        QTest::keyClick(window, Qt::Key_Tab);
+    }
+    ASSERT_TRUE(box->hasFocus()) << "Tab does not reach the box";
+    EXPECT_TRUE(kit::showsFocusRing(box));
+    EXPECT_NE(box->grab().toImage(), afterClick) << "no ring after Tab";
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_FALSE(box->hasFocus());
+    EXPECT_EQ(box->grab().toImage(), afterClick) << "the click left a ring";
+
+    // A click on the box while the keyboard focus is elsewhere unticks it; the box takes no
+    // focus from there.
+    clickThroughWindow(box, box->rect().center());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_TRUE(dialog.selectedIds().isEmpty());
 }
 
 TEST_F(CombinedSelectionDialogTest, TheCloseButtonReturnsNothing) {

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -264,12 +265,32 @@ TEST_F(KitInputsTest, NumberFieldsIgnoreADisallowedKeyWithoutAMark) {
     QTest::keyClicks(field.edit, QStringLiteral("-1a2e,5 "));
     EXPECT_EQ(field.edit->text(), QStringLiteral("12,5"));
     EXPECT_FALSE(field.markedAfterwards());
-    // The field's own limit: a thirteenth digit typed does nothing either.
-    QTest::keyClicks(field.edit, QStringLiteral("12345678"));
-    EXPECT_EQ(field.edit->text(), QStringLiteral("12,512345678"));
-    QTest::keyClick(field.edit, Qt::Key_9);
+}
+
+// A key refused at the field's length cap shows the mark a refused paste shows: the user sees
+// why the digit did not come. A key the field does not take stays quiet there too.
+TEST_F(KitInputsTest, NumberFieldsMarkAKeyRefusedAtTheirLengthCap) {
+    GuardedField field;
+    QTest::keyClicks(field.edit, QStringLiteral("12,512345678"));
     EXPECT_EQ(field.edit->text(), QStringLiteral("12,512345678"));
     EXPECT_FALSE(field.markedAfterwards());
+    QTest::keyClick(field.edit, Qt::Key_Minus);
+    EXPECT_FALSE(field.markedAfterwards());
+    QTest::keyClick(field.edit, Qt::Key_9);
+    EXPECT_EQ(field.edit->text(), QStringLiteral("12,512345678"));
+    EXPECT_TRUE(field.markedAfterwards());
+    EXPECT_EQ(field.edited.size(), 12); // the refused keys changed nothing
+    // At the cap a key typed over a selection replaces it: the length stays, the key is taken.
+    field.edit->setSelection(0, 1);
+    QTest::keyClick(field.edit, Qt::Key_9);
+    EXPECT_EQ(field.edit->text(), QStringLiteral("92,512345678"));
+    // A key typed as an input method's commit is one key too.
+    field.edit->end(false);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("7"));
+    QCoreApplication::sendEvent(field.edit, &commit);
+    EXPECT_EQ(field.edit->text(), QStringLiteral("92,512345678"));
+    EXPECT_TRUE(field.markedAfterwards());
 }
 
 // Text set from code is the owner's: shown as given, never marked.

@@ -1,19 +1,33 @@
 // The sample content (content/sample) shows what it is there to show: the condition sheets
-// find its flowcharts, its note keys have texts, every drug filter group finds a drug, and its
-// own texts read in English and German.
+// find its flowcharts, its note keys have texts, every drug filter group finds a drug, its own
+// texts read in English and German, and the triage's example questions find fitting items in
+// every language.
 
 #include "core/data/clinical_conditions.h"
 #include "core/data/l10n/i18n.h"
 #include "core/data/l10n/text_tree_json.h"
+#include "core/services/ai_route_ranking.h"
 #include "core/services/drug_list_view.h"
+#include "system/providers/ai_route_provider.h"
 #include "system/providers/content_catalog_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
+#include "ui/screens/ai_triage_screen.h"
 #include "ui/screens/home_sections.h"
 
 #include "drug_catalog_fixture.h"
 #include "kit_fixture.h"
 #include "sample_catalog.h"
+#include "support/screenshot.h"
+#include "support/shown.h"
+#include "support/window_input.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -43,23 +57,78 @@ protected:
 
 } // namespace
 
-// The sepsis flowchart carries the id that the sepsis and intensive-care conditions name, so
-// their sheets offer it under its title.
+// The sepsis and fever flowcharts carry the ids that the sepsis, pneumonia and intensive-care
+// conditions name, so their sheets offer them under their titles, in the conditions' order.
 TEST_F(SampleContentTest, ConditionSheetsOfferTheSampleFlowchartsTheyName) {
     const struct {
         const char* lang;
-        const char* title;
-    } rows[] = {{"tr", "Erişkinde sepsis: ilk saat"},
-                {"en", "Sepsis in adults: the first hour"},
-                {"de", "Sepsis bei Erwachsenen: die erste Stunde"}};
-    for (const char* id : {"sepsis", "icu_monitoring"}) {
-        const ClinicalCondition* condition = conditions::findCondition(QString::fromLatin1(id));
-        ASSERT_NE(condition, nullptr) << id;
-        for (const auto& row : rows) {
-            ConditionSheet sheet(m_container, *m_router, *condition, QString::fromLatin1(row.lang),
-                                 true, [] {});
-            EXPECT_EQ(sheet.flowchartTitles(), QStringList{QString::fromUtf8(row.title)})
-                << id << " " << row.lang;
+        const char* sepsis;
+        const char* fever;
+    } titles[] = {
+        {"tr", "Erişkinde sepsis: ilk saat", "Erişkinde ateşli hastaya yaklaşım"},
+        {"en", "Sepsis in adults: the first hour", "Approach to the febrile adult"},
+        {"de", "Sepsis bei Erwachsenen: die erste Stunde", "Vorgehen beim fiebernden Erwachsenen"}};
+    const struct {
+        const char* condition;
+        bool sepsis;
+        bool fever;
+    } sheets[] = {
+        {"sepsis", true, true}, {"pneumonia", false, true}, {"icu_monitoring", true, false}};
+    for (const auto& row : sheets) {
+        const ClinicalCondition* condition =
+            conditions::findCondition(QString::fromLatin1(row.condition));
+        ASSERT_NE(condition, nullptr) << row.condition;
+        for (const auto& title : titles) {
+            ConditionSheet sheet(m_container, *m_router, *condition,
+                                 QString::fromLatin1(title.lang), true, [] {});
+            QStringList expected;
+            if (row.sepsis) {
+                expected.append(QString::fromUtf8(title.sepsis));
+            }
+            if (row.fever) {
+                expected.append(QString::fromUtf8(title.fever));
+            }
+            EXPECT_EQ(sheet.flowchartTitles(), expected) << row.condition << " " << title.lang;
+        }
+    }
+}
+
+// The triage screen's own example questions find fitting items by the local scoring in every
+// language: the chest pain a chest-pain score, the abdominal pain an abdominal one, and the
+// febrile patient the fever approach first, with the sepsis flowchart among the matches.
+TEST_F(SampleContentTest, TheTriageExamplesRouteToFittingItemsInEveryLanguage) {
+    const struct {
+        const char* key;
+        QStringList fitting;
+        const char* first;
+    } examples[] = {
+        {"example1", {"heart", "timi", "addrs"}, nullptr},
+        {"example2", {"inf_fever_approach", "inf_sepsis"}, "inf_fever_approach"},
+        {"example3", {"alvarado", "addrs"}, nullptr},
+    };
+    for (const char* lang : {"tr", "en", "de"}) {
+        for (const auto& example : examples) {
+            const QString language = QString::fromLatin1(lang);
+            const QString question =
+                i18n::t(QStringLiteral("ai.") + QLatin1String(example.key), language);
+            ASSERT_NE(question, QStringLiteral("ai.") + QLatin1String(example.key));
+            QStringList ids;
+            for (const AiRouteMatch& match :
+                 ai_route::localFallback(std::nullopt, m_catalog, language, question)) {
+                ids.append(match.id);
+            }
+            const auto fits = [&](const QString& id) {
+                return example.fitting.contains(id);
+            };
+            EXPECT_TRUE(std::any_of(ids.begin(), ids.end(), fits))
+                << lang << " \"" << question.toStdString()
+                << "\": " << ids.join(QLatin1Char(' ')).toStdString();
+            if (example.first) {
+                EXPECT_EQ(ids.value(0), QLatin1String(example.first)) << lang;
+                for (const QString& id : example.fitting) {
+                    EXPECT_TRUE(ids.contains(id)) << lang << " " << id.toStdString();
+                }
+            }
         }
     }
 }
@@ -137,4 +206,67 @@ TEST_F(SampleContentTest, TheChecklistsTextsAreTranslated) {
     EXPECT_EQ(i18n::t(QStringLiteral("assistants.abdominal_exam.items.guarding.hints"),
                       QStringLiteral("en")),
               QStringLiteral("Cough test\nHeel-drop test"));
+}
+
+// The febrile-patient example asked on the triage screen, and the fever flowchart it opens, in
+// each language and theme, narrow and wide.
+TEST_F(SampleContentTest, Screenshots) {
+    const struct {
+        const char* lang;
+        const char* fever;
+    } rows[] = {{"tr", "Erişkinde ateşli hastaya yaklaşım"},
+                {"en", "Approach to the febrile adult"},
+                {"de", "Vorgehen beim fiebernden Erwachsenen"}};
+    std::unique_ptr<QWidget> view(m_router->view());
+    for (const auto& row : rows) {
+        const char* lang = row.lang;
+        const QString language = QString::fromLatin1(lang);
+        setLang(language);
+        const QString fever = QString::fromUtf8(row.fever);
+        for (const bool dark : {false, true}) {
+            setDark(dark);
+            for (const int width : {400, 1200}) {
+                const QString base =
+                    QStringLiteral("sample_%1_%2_%3")
+                        .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                        .arg(width);
+                view->resize(width, 1000);
+                m_router->go(QStringLiteral("/ai"));
+                view->show();
+                QApplication::setActiveWindow(view.get());
+                QCoreApplication::processEvents();
+                auto* screen = shown<AiTriageScreen>(view.get());
+                ASSERT_NE(screen, nullptr);
+                screen->setCardAnimation(0, 0);
+                auto* chip =
+                    shown<QAbstractButton>(view.get(), QStringLiteral("aiExample_example2"));
+                ASSERT_NE(chip, nullptr);
+                clickThroughWindow(chip, chip->rect().center());
+                QAbstractButton* accept = nullptr;
+                ASSERT_TRUE(waitUntil([&] {
+                    accept = shown<QAbstractButton>(view.get(), QStringLiteral("aiConsentAccept"));
+                    return accept != nullptr;
+                }));
+                clickThroughWindow(accept, accept->rect().center());
+                const AiRouteNotifier& route = m_container.get(aiRouteProvider);
+                ASSERT_TRUE(waitUntil([&] {
+                    return !route.state().loading && route.state().result.has_value() &&
+                           !allShown<QWidget>(view.get(), QStringLiteral("aiMatchCard")).isEmpty();
+                }));
+                QCoreApplication::processEvents();
+                QStringList titles;
+                for (QWidget* card : allShown<QWidget>(view.get(), QStringLiteral("aiMatchCard"))) {
+                    titles.append(
+                        card->findChild<TextLabel*>(QStringLiteral("aiMatchTitle"))->text());
+                }
+                EXPECT_EQ(titles.value(0), fever) << lang;
+                expectScreenshot(view.get(), base + QStringLiteral("_ai_fever"), dark);
+
+                m_router->go(QStringLiteral("/flowcharts/inf_fever_approach"));
+                QCoreApplication::processEvents();
+                expectScreenshot(view.get(), base + QStringLiteral("_fever_flowchart"), dark);
+            }
+        }
+    }
+    view.reset();
 }

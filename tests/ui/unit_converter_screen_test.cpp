@@ -199,6 +199,30 @@ TEST_F(UnitConverterScreenTest, APasteTheFieldCannotTakeWholeIsRefusedAndMarked)
     EXPECT_EQ(tiles(), QStringList{QStringLiteral("mmol/L=5.578")});
 }
 
+// At its cap of 24 characters the value field refuses a typed digit with the same mark as a
+// refused paste; the number and its results stay.
+TEST_F(UnitConverterScreenTest, ADigitTypedAtTheLengthCapIsRefusedAndMarked) {
+    setLang(QStringLiteral("de"));
+    open();
+    const QString full = QStringLiteral("1000,") + QString(19, QLatin1Char('0'));
+    ASSERT_EQ(full.size(), 24);
+    type(full);
+    ASSERT_EQ(field()->text(), full);
+    const QStringList results = tiles();
+    ASSERT_FALSE(results.isEmpty());
+    auto* mark = shown<TextLabel>(m_view.get(), QStringLiteral("valueFieldMark"));
+    EXPECT_EQ(mark, nullptr);
+    QTest::keyClick(field(), Qt::Key_5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field()->text(), full);
+    EXPECT_EQ(tiles(), results);
+    mark = shown<TextLabel>(m_view.get(), QStringLiteral("valueFieldMark"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->text(), QStringLiteral("Keine lesbare Zahl"));
+    EXPECT_TRUE(field()->property("inputWarning").toBool());
+    EXPECT_EQ(field()->accessibleDescription(), QStringLiteral("Keine lesbare Zahl"));
+}
+
 TEST_F(UnitConverterScreenTest, ATappedCategoryResetsSubstanceAndUnitAndKeepsTheText) {
     struct Step {
         const char* category;

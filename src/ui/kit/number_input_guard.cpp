@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <limits>
+
 NumberInputGuard::NumberInputGuard(QLineEdit* edit, number_input::Characters kind, int maxLength)
     : QValidator(edit), m_edit(edit), m_kind(kind), m_maxLength(maxLength), m_text(edit->text()) {
     m_markTimer = new QTimer(this);
@@ -37,7 +39,11 @@ QValidator::State NumberInputGuard::validate(QString& input, int& pos) const {
         pos = change.cursor;
         return Acceptable;
     }
-    if (!m_typing) {
+    // A typed key the field does not take does nothing; one it would take but for the length
+    // cap is marked as a refused paste is, so that the user sees why nothing came.
+    if (!m_typing ||
+        number_input::judgeChange(m_text, input, pos, m_kind, std::numeric_limits<int>::max())
+            .taken) {
         const_cast<NumberInputGuard*>(this)->refused(input);
     }
     // The field undoes a refused change only from a text it took; from any other (set from

@@ -13,12 +13,13 @@ class QTimer;
 
 // Keeps a number field's text a number as the user typed it. Attached to a QLineEdit (as its
 // validator; the guard is a child of the field), it judges every change the user makes:
-//   - a key that the field does not take does nothing;
+//   - a key whose character the field does not take does nothing;
 //   - a paste, a drop or any other insertion of several characters at once is taken whole or
 //     not at all: one that holds a character the field does not take ("-175", "abc1e30"), or
 //     that would make the text longer than `maxLength`, is refused, the field keeps its text,
 //     and the field is marked for markMs (isMarked, markChanged) so its owner shows the
-//     unreadable-number mark. Blanks around a pasted number are let go.
+//     unreadable-number mark. Blanks around a pasted number are let go;
+//   - a key refused only because the text would grow beyond `maxLength` is marked the same way.
 // The field's own length limit is lifted: the guard keeps `maxLength`, since the field would
 // cut a paste short and so turn it into another number. Text set from code is the owner's and
 // is shown as given.
@@ -53,7 +54,7 @@ private:
     int m_maxLength;
     // The field's text as it last changed.
     QString m_text;
-    // A single printable key is being typed: refusing it marks nothing.
+    // A single printable key is being typed: refusing its character marks nothing.
     bool m_typing = false;
     // A text refused outside typing; text set from code that was refused shows up in
     // textChanged and marks nothing.

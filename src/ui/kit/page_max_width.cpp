@@ -17,6 +17,11 @@ int PageMaxWidth::sidePaddingFor(int availableWidth, int columnWidth) {
     return availableWidth > columnWidth ? (availableWidth - columnWidth) / 2 : 0;
 }
 
+QSize PageMaxWidth::minimumSizeHint() const {
+    const QMargins pad = m_layout->contentsMargins();
+    return QWidget::minimumSizeHint() - QSize(pad.left() + pad.right(), 0);
+}
+
 void PageMaxWidth::resizeEvent(QResizeEvent* event) {
     const int pad = sidePaddingFor(width(), m_columnWidth);
     m_layout->setContentsMargins(pad, 0, pad, 0);

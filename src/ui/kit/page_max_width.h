@@ -22,6 +22,10 @@ public:
     // The padding on each side for an available width.
     static int sidePaddingFor(int availableWidth, int columnWidth = maxWidth);
 
+    // The child's minimum: the padding of a wide window is given up as the window narrows, so
+    // it never holds the window wide.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

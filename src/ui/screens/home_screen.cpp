@@ -79,6 +79,12 @@ public:
         place();
     }
     QHBoxLayout* row() const { return m_row; }
+    // The row's minimum with the side margins of a narrow window: the centring inset of a wide
+    // one is given up as the window narrows, so it never holds the window wide.
+    QSize minimumSizeHint() const override {
+        const QMargins m = m_row->contentsMargins();
+        return QWidget::minimumSizeHint() - QSize(m.left() + m.right() - 2 * barColumnSide, 0);
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override { place(); }

@@ -1,8 +1,10 @@
 #include "ui/theme/check_box_style.h"
 
+#include "ui/kit/painters.h"
 #include "ui/theme/app_theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -15,9 +17,11 @@ CheckBoxStyle::CheckBoxStyle() : QProxyStyle(QStyleFactory::create(QStringLitera
 
 void CheckBoxStyle::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
-    auto* button = qobject_cast<QPushButton*>(widget);
-    if (button && button->focusPolicy() == Qt::StrongFocus) {
-        button->setFocusPolicy(Qt::TabFocus);
+    // A click toggles a check box or presses a button without taking the focus, so no ring
+    // follows it; Tab still reaches both.
+    const bool button = qobject_cast<QPushButton*>(widget) || qobject_cast<QCheckBox*>(widget);
+    if (button && widget->focusPolicy() == Qt::StrongFocus) {
+        widget->setFocusPolicy(Qt::TabFocus);
     }
 }
 
@@ -68,7 +72,7 @@ void CheckBoxStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         painter->setPen(QPen(border, 1.5));
         painter->drawPath(path);
     }
-    if (option->state & State_HasFocus && widget && widget->hasFocus()) {
+    if (option->state & State_HasFocus && widget && kit::showsFocusRing(widget)) {
         painter->setPen(QPen(theme.focusRing(), 1.5));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(option->rect).adjusted(-1, -1, 1, 1), 4, 4);

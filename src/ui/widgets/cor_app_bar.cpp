@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int leadingWidth = 56;
@@ -183,6 +185,14 @@ int CorAppBar::preferredHeight() const {
 
 QSize CorAppBar::sizeHint() const {
     return {QWIDGETSIZE_MAX, preferredHeight()};
+}
+
+QSize CorAppBar::minimumSizeHint() const {
+    // With an inset a the row holds 2a more than without one, less the standard title spacing
+    // that the inset stands in for (see relayout).
+    const int a = std::max(0, m_appliedInset);
+    const int surplus = a > 0 ? 2 * a - standardTitleSpacing : 0;
+    return QWidget::minimumSizeHint() - QSize(surplus, 0);
 }
 
 bool CorAppBar::showsBackButton() const {

@@ -66,6 +66,9 @@ public:
     // The height the page gives the bar: 56 plus the bottom strip's preferred height.
     int preferredHeight() const;
     QSize sizeHint() const override;
+    // The minimum of the bar at the narrowest, whatever its width now: the inset that centres
+    // it in a wide window is space it gives up, not space it needs.
+    QSize minimumSizeHint() const override;
 
     // The inset that lines the bar up with the content column: (width - 1200) / 2, or 0.
     static int insetForWidth(int width);
