@@ -334,6 +334,20 @@ QMap<QString, int> optionalItemTags(const CacheFolder& folder) {
     return tags;
 }
 
+// The market chunk files of the folder, sorted.
+QStringList optionalFiles(const CacheFolder& folder) {
+    return folder.chunkFiles().filter(QStringLiteral("medical_content_market_products"));
+}
+
+QStringList fileNamesOf(const ChunkSet& set) {
+    QStringList names;
+    for (const Chunk& chunk : set.chunks) {
+        names.append(chunk.key + u'.' + chunk.checksum + QStringLiteral(".json"));
+    }
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 // An update of the installed optional set, killed before each change it makes in turn (every
@@ -386,6 +400,10 @@ TEST(ContentCacheStoreFaults, AKilledOptionalUpdateLeavesTheOldSetOrTheNewOneWho
         }
         EXPECT_EQ(optionalItemTags(folder), (QMap<QString, int>{{current.version, items}}));
         EXPECT_TRUE(servesWhole(fresh, required));
+        // The next start removes what the cut update left: the set in use stays, alone.
+        EXPECT_TRUE(waitFor(folder.freshStore().removeLeftovers()));
+        EXPECT_EQ(optionalFiles(folder), fileNamesOf(current));
+        EXPECT_EQ(optionalItemTags(folder), (QMap<QString, int>{{current.version, items}}));
         sawOld += isOld ? 1 : 0;
         sawNew += isNew ? 1 : 0;
         if (finished) {
@@ -396,6 +414,57 @@ TEST(ContentCacheStoreFaults, AKilledOptionalUpdateLeavesTheOldSetOrTheNewOneWho
     EXPECT_GE(kills, 5); // four files, the switch, the removals
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
+}
+
+// A removal of the installed set, killed before each change it makes in turn (the switch of the
+// set pointer, every file removed): the set stays installed whole, or counts as removed (never
+// damaged), and the next start removes what the removal left of it.
+TEST(ContentCacheStoreFaults, AKilledRemovalLeavesTheSetWholeOrNoneAndTheNextStartTheRest) {
+    const ChunkSet installedSet = optionalSetA();
+    int kills = 0;
+    int sawWhole = 0;
+    int sawLeftovers = 0;
+    bool finished = false;
+    for (int step = 1; !finished && step <= 20; ++step) {
+        SCOPED_TRACE("killed before change " + std::to_string(step));
+        CacheFolder folder;
+        ASSERT_TRUE(waitFor(
+            folder.store().commitOptionalChunks(installedSet.checksums(), installedSet.texts())));
+        CommitLoop loop(folder);
+        ASSERT_TRUE(loop.started());
+        loop.send(("remove " + std::to_string(step)).c_str());
+        const QByteArray child = loop.lineStartingWith("child ");
+        ASSERT_FALSE(child.isEmpty()) << "no child started";
+        const pid_t pid = child.mid(6).toInt();
+        ASSERT_GT(pid, 0);
+        const QByteArray outcome = loop.lineStartingWith("", 30000);
+        ASSERT_FALSE(outcome.isEmpty()) << "the child neither paused nor finished";
+        if (outcome.startsWith("paused")) {
+            ASSERT_EQ(::kill(pid, SIGKILL), 0);
+            ++kills;
+        } else {
+            ASSERT_EQ(outcome, QByteArray("finished"));
+            finished = true;
+        }
+        loop.send("reap");
+        ASSERT_FALSE(loop.lineStartingWith("reaped").isEmpty());
+
+        const OptionalChunkSet set = waitFor(folder.freshStore().readOptionalChunkSet());
+        EXPECT_FALSE(set.damage.has_value()) << set.damage->toStdString();
+        const bool whole = set.installed();
+        if (whole) {
+            EXPECT_EQ(set.chunks, installedSet.checksums());
+        }
+        sawWhole += whole ? 1 : 0;
+        sawLeftovers += !whole && !optionalFiles(folder).isEmpty() ? 1 : 0;
+        EXPECT_TRUE(waitFor(folder.freshStore().removeLeftovers()));
+        EXPECT_EQ(optionalFiles(folder), whole ? fileNamesOf(installedSet) : QStringList());
+        EXPECT_EQ(waitFor(folder.freshStore().readOptionalChunkSet()).installed(), whole);
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(kills, 3); // the switch, then the files
+    EXPECT_GT(sawWhole, 0);
+    EXPECT_GT(sawLeftovers, 0);
 }
 
 TEST(ContentCacheStoreFaults, AKilledCommitLeavesTheOldSnapshotOrTheNewOneWhole) {
@@ -433,6 +502,13 @@ TEST(ContentCacheStoreFaults, AKilledCommitLeavesTheOldSnapshotOrTheNewOneWhole)
             waitFor(fresh.readManifestJson()) == sets[1].manifestJson() ? sets[1] : sets[0];
         ASSERT_TRUE(servesWhole(fresh, current)) << "after kill " << kills;
         sawNew += &current == &sets[1] ? 1 : 0;
+        if (kills % 10 == 0) {
+            // The next start removes what the killed commit left: the snapshot in use, alone.
+            EXPECT_TRUE(waitFor(folder.freshStore().removeLeftovers()));
+            EXPECT_EQ(folder.chunkFiles().size(), current.chunks.size() + 1)
+                << folder.chunkFiles().join(u' ').toStdString();
+            ASSERT_TRUE(servesWhole(folder.freshStore(), current));
+        }
         // What killed writes left behind goes with the next commit: the folder stays small.
         EXPECT_LE(folder.chunkFiles().size(), 12) << folder.chunkFiles().join(u' ').toStdString();
     }

@@ -200,8 +200,10 @@ TEST(OptionalContent, StateCountsTheUtf8BytesOfTheStoredChunks) {
 
     // Nine ASCII characters and one two-byte letter.
     const QString text = QStringLiteral("{\"ab\":\"é\"}");
-    ASSERT_TRUE(waitFor(
-        world.store().commitOptionalChunks({{marketKey, QString(64, u'a')}}, {{marketKey, text}})));
+    const QString checksum =
+        content_manifest::chunkContentChecksum(Json::parse(text.toUtf8().toStdString()));
+    ASSERT_TRUE(
+        waitFor(world.store().commitOptionalChunks({{marketKey, checksum}}, {{marketKey, text}})));
     EXPECT_EQ(waitFor(world.service.readOptionalContentState(world.preferences())),
               OptionalContentState(true, 11, false));
 
@@ -211,6 +213,61 @@ TEST(OptionalContent, StateCountsTheUtf8BytesOfTheStoredChunks) {
                               canonical_json::compactJsonEncode(m1b).size();
     EXPECT_EQ(waitFor(world.service.readOptionalContentState(world.folder.reopenPreferences())),
               OptionalContentState(true, downloaded, false));
+}
+
+// An installed catalogue with an entry that is missing, unreadable or fails its checksum is
+// installed and damaged: the card offers it again instead of showing a size.
+TEST(OptionalContent, StateTellsADamagedCatalogue) {
+    const auto fileOf = [](World& w, const QString& key) {
+        for (const QString& name : w.folder.chunkFiles()) {
+            if (name.startsWith(key + u'.')) {
+                return QStringLiteral("data/content_chunks/") + name;
+            }
+        }
+        return QString();
+    };
+    struct Row {
+        const char* name;
+        std::function<void(World&, const QString& path)> damage; // of the second chunk's file
+    };
+    const Row rows[] = {
+        {"one changed byte",
+         [](World& w, const QString& path) {
+             QByteArray bytes = w.folder.dir().readFile(path);
+             const qsizetype at = bytes.indexOf("m1b_1");
+             ASSERT_GE(at, 0);
+             bytes[at + 4] = '7';
+             ASSERT_TRUE(w.folder.dir().writeFile(path, bytes));
+         }},
+        {"a file that is not UTF-8",
+         [](World& w, const QString& path) {
+             ASSERT_TRUE(w.folder.dir().writeFile(path, QByteArray("{\"a\":\"\xff\"}")));
+         }},
+        {"a deleted file",
+         [](World& w, const QString& path) {
+             ASSERT_TRUE(QFile::remove(w.folder.dir().filePath(path)));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World world;
+        publishM1(world);
+        ASSERT_TRUE(world.download().success());
+        const QString path = fileOf(world, marketKey2);
+        ASSERT_FALSE(path.isEmpty());
+        row.damage(world, path);
+        const OptionalContentState state =
+            waitFor(world.service.readOptionalContentState(world.folder.reopenPreferences()));
+        EXPECT_TRUE(state.installed());
+        EXPECT_TRUE(state.damaged());
+        // A damaged catalogue asks for no update (the card offers the download as it is); a
+        // download mends it.
+        EXPECT_FALSE(waitFor(world.service.hasOptionalContentUpdate(world.preferences()), 30000));
+        ASSERT_TRUE(world.download().success());
+        EXPECT_FALSE(
+            waitFor(world.service.readOptionalContentState(world.folder.reopenPreferences()))
+                .damaged());
+    }
 }
 
 TEST(OptionalContent, UpdateCheck) {

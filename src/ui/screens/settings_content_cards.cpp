@@ -1,6 +1,7 @@
 #include "ui/screens/settings_content_cards.h"
 
 #include "core/data/l10n/i18n.h"
+#include "core/services/market_product_view.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "ui/kit/action_button.h"
@@ -98,19 +99,23 @@ QWidget* makeSyncRow(const QString& icon, const QString& name, const QString& va
     return row;
 }
 
-// The error box: a warning icon and the text of the code, in the theme's error colour.
-QWidget* makeErrorBox(const QString& text, QWidget* parent) {
+// The error box: a warning icon and a line per failure (the cache's, then the code's), in the
+// theme's error colour.
+QWidget* makeErrorBox(const QList<std::pair<QString, QString>>& lines, QWidget* parent) {
     const AppTheme& theme = AppTheme::of(parent);
     auto* box = new TintBox(AppTheme::withOpacity(theme.error, 0.1), parent);
     box->setObjectName(QStringLiteral("syncError"));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addWidget(material_icon::makeLabel(QStringLiteral("warning_amber"), 16, theme.error, box),
-                   0, Qt::AlignTop);
-    auto* message = label(text, AppTheme::smallBodySize, QFont::DemiBold, theme.error, box);
-    message->setObjectName(QStringLiteral("syncErrorText"));
-    row->addWidget(message, 1);
-    box->column()->addLayout(row);
+    for (const auto& [objectName, text] : lines) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(
+            material_icon::makeLabel(QStringLiteral("warning_amber"), 16, theme.error, box), 0,
+            Qt::AlignTop);
+        auto* message = label(text, AppTheme::smallBodySize, QFont::DemiBold, theme.error, box);
+        message->setObjectName(objectName);
+        row->addWidget(message, 1);
+        box->column()->addLayout(row);
+    }
     return box;
 }
 
@@ -306,10 +311,22 @@ void ContentSyncCard::rebuild() {
         column->addWidget(line);
     }
 
-    if (!loading && status.errorCode()) {
+    // The cache that could not be read is named beside the result of the sync that followed
+    // (which is then the code's line): "could not be loaded", then "could not reach server".
+    QList<std::pair<QString, QString>> failures;
+    const std::optional<ContentSyncErrorCode> code = status.errorCode();
+    if (status.cacheFault() && code != ContentSyncErrorCode::cacheError) {
+        failures.append(
+            {QStringLiteral("syncCacheErrorText"),
+             i18n::t(content_sync_error::messageKey(ContentSyncErrorCode::cacheError), m_lang)});
+    }
+    if (code) {
+        failures.append({QStringLiteral("syncErrorText"),
+                         i18n::t(content_sync_error::messageKey(*code), m_lang)});
+    }
+    if (!loading && !failures.isEmpty()) {
         column->addSpacing(10);
-        column->addWidget(makeErrorBox(
-            i18n::t(content_sync_error::messageKey(*status.errorCode()), m_lang), m_body));
+        column->addWidget(makeErrorBox(failures, m_body));
     }
     addWidget(m_body);
     m_body->show(); // at once, not on the next turn of the event loop
@@ -658,6 +675,33 @@ QWidget* MarketProductsCard::makeControls(QWidget* parent) {
     StateContainer* c = &m_container;
     const QString lang = m_lang;
     const OptionalContentState value = *state.value;
+    if (value.damaged()) {
+        // None of it is in use: the line says so, and a download (which writes every entry
+        // that does not verify again) mends it; the removal stays on offer.
+        auto* damaged = label(market_product_view::catalogueDamagedText(m_lang),
+                              AppTheme::smallBodySize, QFont::DemiBold, theme.error, controls);
+        damaged->setObjectName(QStringLiteral("marketProductsDamaged"));
+        column->addWidget(damaged);
+        column->addSpacing(10);
+        auto* row = new QWidget(controls);
+        row->setObjectName(QStringLiteral("marketProductsButtons"));
+        auto* buttons = new FlowLayout(row, 8 - 2 * ActionButton::ringGap);
+        buttons->setContentsMargins(0, 0, 0, 0);
+        auto* download = new ActionButton(ActionButton::Look::filled, QStringLiteral("download"),
+                                          pick(m_lang, "İndir", "Download"), false, row);
+        download->setObjectName(QStringLiteral("marketProductsDownload"));
+        connect(download, &QAbstractButton::clicked, this,
+                [self, c, lang] { MarketCardActions::download(self, c, false, lang); });
+        auto* remove = new ActionButton(ActionButton::Look::text, QStringLiteral("delete_outline"),
+                                        pick(m_lang, "Kaldır", "Remove"), true, row);
+        remove->setObjectName(QStringLiteral("marketProductsRemove"));
+        connect(remove, &QAbstractButton::clicked, this,
+                [self, c, lang] { MarketCardActions::remove(self, c, lang); });
+        buttons->addWidget(download);
+        buttons->addWidget(remove);
+        column->addWidget(row);
+        return controls;
+    }
     if (!value.installed()) {
         auto* download = new ActionButton(ActionButton::Look::filled, QStringLiteral("download"),
                                           pick(m_lang, "İndir", "Download"), false, controls);
