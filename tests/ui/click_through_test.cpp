@@ -504,8 +504,16 @@ private:
     void closeWindows(const QSet<QWidget*>& keep) {
         for (int round = 0; round < 4; ++round) {
             bool any = false;
+            // Closing one runs the event loop, which may delete another of them (a notice that
+            // a finished download replaces): each is held by a guard and passed over once gone.
+            QList<QPointer<QWidget>> shown;
             for (QWidget* window : shownWindows()) {
-                if (keep.contains(window)) {
+                if (!keep.contains(window)) {
+                    shown.append(window);
+                }
+            }
+            for (const QPointer<QWidget>& window : shown) {
+                if (!window) {
                     continue;
                 }
                 any = true;
@@ -515,7 +523,7 @@ private:
                     // As a user closes a sheet: Escape, and hidden when it does not listen.
                     QTest::keyClick(window, Qt::Key_Escape);
                     QCoreApplication::processEvents();
-                    if (window->isVisible()) {
+                    if (window && window->isVisible()) {
                         window->hide();
                     }
                 } else {
