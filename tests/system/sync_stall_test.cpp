@@ -1,8 +1,8 @@
 // The interface thread keeps turning while the network work runs on large generated content:
 // a 10 ms ticker on it records the longest time between two of its turns during a first
 // download, a background sync that replaces one chunk, the market catalogue's download, and an
-// opening of the settings with the catalogue installed (the market card's first read of the
-// stored state, which reads and checks every installed chunk, and its update check).
+// opening of the settings with a catalogue of 19 MB installed (the market card's first read of
+// the stored state, which reads and checks every installed chunk, and its update check).
 // The test server answers on a thread of its own, so that its serving is not counted as a
 // stall of the client.
 
@@ -174,27 +174,48 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
         EXPECT_TRUE(download->success()) << str(download->message());
         return stall;
     });
+    // The settings opening reads what is installed: on a device of its own, a market
+    // catalogue of three times the benchmark's products, stored as a download stores it.
+    generated_content::Size large;
+    large.drugs = large.drugChunks;
+    large.products = 3 * generated_content::productCount;
+    Device settingsDevice(server.baseUrl());
+    {
+        ChunkChecksums checksums;
+        ChunkTexts texts;
+        for (const auto& [key, text] : generated_content::chunks(large)) {
+            if (content_manifest::isOptionalChunkKey(key)) {
+                checksums.insert(key,
+                                 content_manifest::chunkContentChecksum(json_reader::parse(text)));
+                texts.insert(key, QString::fromUtf8(text));
+            }
+        }
+        ContentCacheStore store =
+            settingsDevice.service.cacheStore(settingsDevice.folder.preferences());
+        ASSERT_TRUE(waitFor(store.commitOptionalChunks(checksums, texts), 300000));
+    }
     // What the market entries hold on the disk: the card's size is their UTF-8 length, which
     // is their file size (the files hold the UTF-8 text and nothing else).
     qint64 marketBytes = 0;
-    for (const QString& name : device->folder.chunkFiles()) {
+    for (const QString& name : settingsDevice.folder.chunkFiles()) {
         if (name.startsWith(QStringLiteral("medical_content_market_products"))) {
             marketBytes +=
-                QFileInfo(device->folder.root() + QStringLiteral("/content_chunks/") + name).size();
+                QFileInfo(settingsDevice.folder.root() + QStringLiteral("/content_chunks/") + name)
+                    .size();
         }
     }
-    ASSERT_GT(marketBytes, 5'000'000);
+    ASSERT_GT(marketBytes, 15'000'000);
 
     // Each opening is the first of a process: a fresh state container, whose market card reads
     // the stored state and then asks the server for an update, as the card does.
     const StepStalls settingsStall = shortestStall([&](int) {
         StateContainer container;
-        const PreferenceStorePtr store = device->folder.preferences();
+        const PreferenceStorePtr store = settingsDevice.folder.preferences();
         container.overrideProvider(sharedPreferencesProvider, [store](StateContainer&) {
             return std::make_unique<PreferenceStoreHolder>(
                 [store](StateContainer&) { return ready(store); });
         });
-        const ContentSyncService service = device->service;
+        const ContentSyncService service = settingsDevice.service;
         container.overrideProvider(contentSyncServiceProvider, [service](StateContainer&) {
             return std::make_unique<ContentSyncServiceHolder>(service);
         });
@@ -207,7 +228,7 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
         });
         EXPECT_TRUE(state && state->installed());
         EXPECT_TRUE(state && !state->damaged());
-        EXPECT_TRUE(state && !state->updateAvailable());
+        EXPECT_TRUE(state && state->updateAvailable()); // the server lists another catalogue
         EXPECT_EQ(state ? state->bytes() : 0, marketBytes);
         return stall;
     });

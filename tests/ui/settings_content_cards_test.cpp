@@ -614,8 +614,7 @@ TEST_F(ContentCardsTest, KeyboardReachesAndWorksEveryControlOfBothCards) {
     // in the card, on its switch, not on whatever follows the card on the page.
     EXPECT_TRUE(waitUntil([&] {
         return QApplication::focusWidget() == button(marketCard(), "marketProductsSwitch");
-    }))
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                         : std::string("no focus"));
     download->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(focusShows(download));
@@ -658,6 +657,20 @@ TEST_F(ContentCardsTest, ACacheThatCannotBeReadIsNamedBesideTheServersResult) {
         ASSERT_NE(syncCard(), nullptr);
         EXPECT_EQ(text(syncCard(), "syncCacheErrorText"), QString::fromUtf8(row.cache));
         EXPECT_EQ(text(syncCard(), "syncErrorText"), QString::fromUtf8(row.server));
+        for (const bool dark : {false, true}) {
+            setDark(dark);
+            for (const int width : {400, 1280}) {
+                QWidget* view = open(width, 1100);
+                ASSERT_TRUE(waitForAnimations());
+                expectScreenshot(view,
+                                 QStringLiteral("settings_sync_cache_unreadable_%1_%2_%3")
+                                     .arg(dark ? "dark" : "light")
+                                     .arg(width)
+                                     .arg(QString::fromLatin1(row.lang)),
+                                 dark);
+            }
+        }
+        setDark(false);
     }
     // A cache error alone (no sync after it) is one line (the card is German now).
     m_container.get(contentSyncStatusProvider)

@@ -4,6 +4,7 @@
 #include "core/models/format_errors.h"
 #include "core/services/content_bundle_parser.h"
 #include "core/services/content_record_access.h"
+#include "system/platform/worker_threads.h"
 #include "system/services/content_sync_parts.h"
 #include "system/services/content_sync_worker.h"
 
@@ -92,7 +93,7 @@ QCoro::Task<OptionalContentState> readOptionalStateOn(ContentSyncService service
     };
     std::function<Read()> work = [entries]() {
         std::vector<Read> reads(std::size_t(entries->size()));
-        content_sync_worker::inParallel(reads.size(), [&entries, &reads](std::size_t i) {
+        worker_threads::inParallel(reads.size(), [&entries, &reads](std::size_t i) {
             const Entry& entry = entries->at(qsizetype(i));
             std::optional<QByteArray> text = entry.reader.read();
             if (!text) {
@@ -114,7 +115,7 @@ QCoro::Task<OptionalContentState> readOptionalStateOn(ContentSyncService service
         }
         return all;
     };
-    const Read read = co_await content_sync_worker::onWorkerThread(std::move(work));
+    const Read read = co_await worker_threads::onWorkerThread(std::move(work));
     co_return OptionalContentState(true, read.bytes, false, !read.sound || set.damage.has_value());
 }
 
