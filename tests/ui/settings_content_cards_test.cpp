@@ -614,7 +614,8 @@ TEST_F(ContentCardsTest, KeyboardReachesAndWorksEveryControlOfBothCards) {
     // in the card, on its switch, not on whatever follows the card on the page.
     EXPECT_TRUE(waitUntil([&] {
         return QApplication::focusWidget() == button(marketCard(), "marketProductsSwitch");
-    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+    }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                         : std::string("no focus"));
     download->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(focusShows(download));
