@@ -95,7 +95,14 @@
 //                     failed: the cached catalog stays, no new content is announced)
 // An error is written by exceptionText ("FormatException: ...", "ArgumentError (name): ...",
 // "ContentBundleParseException: ...", ...). A failure's status keeps the cached-content flag,
-// the stored version and dates, and sets the next check to now plus 7 days.
+// the stored version and dates (its next check 7 days after the stored last check, which is
+// this run's unless it could not be stored or was put back).
+//
+// Faults of the cache travel in every status of the content they concern: cacheFault() when the
+// cache could not be read (so a sync that then fails, say unreachable, still names the cache),
+// until a sync brings content of its own; optionalContentDamage() while the installed market
+// catalogue is left out of the catalog because an entry is missing, unreadable or fails its
+// checksum (never a part of it is merged), until it is downloaded again.
 //
 // The legacy record ("medical_content"): its bundle (the record's payload completed from the
 // record) must carry a checksum, the lower-case hexadecimal SHA-256 (compared without regard to
