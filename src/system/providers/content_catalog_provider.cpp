@@ -337,6 +337,7 @@ QCoro::Task<> ContentCatalogNotifier::removeCacheLeftoversOnce(PreferenceStorePt
     const std::shared_ptr<FifoLock> queue = m_syncQueue;
     co_await queue->lock();
     FifoLockGuard guard(*queue);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // after the build's publish
     if (!self) {
         co_return;
     }
