@@ -314,6 +314,36 @@ private:
     bool m_sawCommit = false;
 };
 
+// Has the committing program make a change to the optional set ("optional": install
+// optionalSetB(); "remove": remove what is installed) and kills it where it pauses, before its
+// change number `step`. True when the change ran to its end instead (it makes fewer changes);
+// no value, with the failure recorded, when the program did not answer.
+std::optional<bool> changeKilledWhereItPauses(CommitLoop& loop, const char* change, int step) {
+    loop.send((std::string(change) + " " + std::to_string(step)).c_str());
+    const QByteArray child = loop.lineStartingWith("child ");
+    const pid_t pid = child.isEmpty() ? 0 : child.mid(6).toInt();
+    if (pid <= 0) {
+        ADD_FAILURE() << "no child started";
+        return std::nullopt;
+    }
+    const QByteArray outcome = loop.lineStartingWith("", 30000);
+    const bool paused = outcome.startsWith("paused");
+    if (!paused && outcome != QByteArray("finished")) {
+        ADD_FAILURE() << "the child neither paused nor finished: " << outcome.toStdString();
+        return std::nullopt;
+    }
+    if (paused && ::kill(pid, SIGKILL) != 0) {
+        ADD_FAILURE() << "the child could not be killed";
+        return std::nullopt;
+    }
+    loop.send("reap");
+    if (loop.lineStartingWith("reaped").isEmpty()) {
+        ADD_FAILURE() << "the child was not reaped";
+        return std::nullopt;
+    }
+    return !paused;
+}
+
 // The items of the optional chunks in the catalog that a fresh start builds from the cache:
 // how many carry each version tag.
 QMap<QString, int> optionalItemTags(const CacheFolder& folder) {
@@ -372,22 +402,10 @@ TEST(ContentCacheStoreFaults, AKilledOptionalUpdateLeavesTheOldSetOrTheNewOneWho
             folder.store().commitOptionalChunks(oldOptional.checksums(), oldOptional.texts())));
         CommitLoop loop(folder);
         ASSERT_TRUE(loop.started());
-        loop.send(("optional " + std::to_string(step)).c_str());
-        const QByteArray child = loop.lineStartingWith("child ");
-        ASSERT_FALSE(child.isEmpty()) << "no child started";
-        const pid_t pid = child.mid(6).toInt();
-        ASSERT_GT(pid, 0);
-        const QByteArray outcome = loop.lineStartingWith("", 30000);
-        ASSERT_FALSE(outcome.isEmpty()) << "the child neither paused nor finished";
-        if (outcome.startsWith("paused")) {
-            ASSERT_EQ(::kill(pid, SIGKILL), 0);
-            ++kills;
-        } else {
-            ASSERT_EQ(outcome, QByteArray("finished"));
-            finished = true;
-        }
-        loop.send("reap");
-        ASSERT_FALSE(loop.lineStartingWith("reaped").isEmpty());
+        const std::optional<bool> ran = changeKilledWhereItPauses(loop, "optional", step);
+        ASSERT_TRUE(ran.has_value());
+        finished = *ran;
+        kills += finished ? 0 : 1;
 
         const ContentCacheStore fresh = folder.freshStore();
         const ChunkChecksums installed = waitFor(fresh.readOptionalChunkChecksums());
@@ -432,22 +450,10 @@ TEST(ContentCacheStoreFaults, AKilledRemovalLeavesTheSetWholeOrNoneAndTheNextSta
             folder.store().commitOptionalChunks(installedSet.checksums(), installedSet.texts())));
         CommitLoop loop(folder);
         ASSERT_TRUE(loop.started());
-        loop.send(("remove " + std::to_string(step)).c_str());
-        const QByteArray child = loop.lineStartingWith("child ");
-        ASSERT_FALSE(child.isEmpty()) << "no child started";
-        const pid_t pid = child.mid(6).toInt();
-        ASSERT_GT(pid, 0);
-        const QByteArray outcome = loop.lineStartingWith("", 30000);
-        ASSERT_FALSE(outcome.isEmpty()) << "the child neither paused nor finished";
-        if (outcome.startsWith("paused")) {
-            ASSERT_EQ(::kill(pid, SIGKILL), 0);
-            ++kills;
-        } else {
-            ASSERT_EQ(outcome, QByteArray("finished"));
-            finished = true;
-        }
-        loop.send("reap");
-        ASSERT_FALSE(loop.lineStartingWith("reaped").isEmpty());
+        const std::optional<bool> ran = changeKilledWhereItPauses(loop, "remove", step);
+        ASSERT_TRUE(ran.has_value());
+        finished = *ran;
+        kills += finished ? 0 : 1;
 
         const OptionalChunkSet set = waitFor(folder.freshStore().readOptionalChunkSet());
         EXPECT_FALSE(set.damage.has_value()) << set.damage->toStdString();

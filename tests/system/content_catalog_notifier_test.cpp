@@ -486,24 +486,6 @@ void cachedWithMarket(World& w, int daysLater, bool manifestNamesMarket = false,
 
 const char* const allMarketIds = "mp_ma_0 mp_ma_1 mp_ma_2 mp_mb_0 mp_mb_1 mp_mb_2";
 
-// Rewrites the stored text of the chunk whose file name begins with `key.`.
-void editStoredChunk(World& w, const QString& key, const std::function<void(QByteArray&)>& edit) {
-    bool found = false;
-    for (const QString& name : w.folder.chunkFiles()) {
-        if (name.startsWith(key + u'.')) {
-            QFile file(w.folder.root() + QStringLiteral("/content_chunks/") + name);
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            QByteArray text = file.readAll();
-            edit(text);
-            file.resize(0);
-            file.seek(0);
-            file.write(text);
-            found = true;
-        }
-    }
-    ASSERT_TRUE(found) << key.toStdString();
-}
-
 } // namespace
 
 TEST_F(ContentCatalogNotifierTest, CachedStartShowsTheRequiredContentBeforeTheMarketCatalogue) {

@@ -773,18 +773,7 @@ TEST(ContentSyncService, TheCachedCatalogAndItsFallbacks) {
     // Changes one byte of the stored file of the chunk `key`: the "1" of its first product id
     // becomes a "7".
     const auto flipByte = [](World& w, const QString& key) {
-        for (const QString& name : w.folder.chunkFiles()) {
-            if (name.startsWith(key + u'.')) {
-                const QString path = QStringLiteral("data/content_chunks/") + name;
-                QByteArray bytes = w.folder.dir().readFile(path);
-                const qsizetype at = bytes.indexOf("_1\"");
-                ASSERT_GE(at, 0);
-                bytes[at + 1] = '7';
-                ASSERT_TRUE(w.folder.dir().writeFile(path, bytes));
-                return;
-            }
-        }
-        ADD_FAILURE() << "no file " << key.toStdString();
+        editStoredChunk(w, key, [](QByteArray& bytes) { changeByteAfter(bytes, "_1\"", 1, '7'); });
     };
     // The market catalogue of two chunks downloaded over the snapshot of v1.
     const auto withMarket = [](World& w) {
@@ -996,15 +985,10 @@ TEST(ContentSyncService, ASyncKeepsTheCachesFaultsInItsStatus) {
         QStringLiteral("Invalid cached content: ContentBundleParseException: Content chunk "
                        "\"medical_content_drugs\" failed its cached checksum verification.");
     const auto breakStored = [](World& w, const QString& key) {
-        for (const QString& name : w.folder.chunkFiles()) {
-            if (name.startsWith(key + u'.')) {
-                const QString path = QStringLiteral("data/content_chunks/") + name;
-                QByteArray bytes = w.folder.dir().readFile(path);
-                bytes.replace("Brand ", "Brend ");
-                bytes.replace("500 mg", "900 mg");
-                ASSERT_TRUE(w.folder.dir().writeFile(path, bytes));
-            }
-        }
+        editStoredChunk(w, key, [](QByteArray& bytes) {
+            bytes.replace("Brand ", "Brend ");
+            bytes.replace("500 mg", "900 mg");
+        });
     };
     struct Row {
         const char* name;

@@ -267,34 +267,27 @@ TEST(OptionalContent, StateCountsTheUtf8BytesOfTheStoredChunks) {
 // An installed catalogue with an entry that is missing, unreadable or fails its checksum is
 // installed and damaged: the card offers it again instead of showing a size.
 TEST(OptionalContent, StateTellsADamagedCatalogue) {
-    const auto fileOf = [](World& w, const QString& key) {
-        for (const QString& name : w.folder.chunkFiles()) {
-            if (name.startsWith(key + u'.')) {
-                return QStringLiteral("data/content_chunks/") + name;
-            }
-        }
-        return QString();
-    };
     struct Row {
         const char* name;
-        std::function<void(World&, const QString& path)> damage; // of the second chunk's file
+        std::function<void(World&)> damage; // of the second chunk's file
     };
     const Row rows[] = {
         {"one changed byte",
-         [](World& w, const QString& path) {
-             QByteArray bytes = w.folder.dir().readFile(path);
-             const qsizetype at = bytes.indexOf("m1b_1");
-             ASSERT_GE(at, 0);
-             bytes[at + 4] = '7';
-             ASSERT_TRUE(w.folder.dir().writeFile(path, bytes));
+         [](World& w) {
+             editStoredChunk(w, marketKey2,
+                             [](QByteArray& bytes) { changeByteAfter(bytes, "m1b_1", 4, '7'); });
          }},
         {"a file that is not UTF-8",
-         [](World& w, const QString& path) {
-             ASSERT_TRUE(w.folder.dir().writeFile(path, QByteArray("{\"a\":\"\xff\"}")));
+         [](World& w) {
+             editStoredChunk(w, marketKey2,
+                             [](QByteArray& bytes) { bytes = QByteArray("{\"a\":\"\xff\"}"); });
          }},
         {"a deleted file",
-         [](World& w, const QString& path) {
-             ASSERT_TRUE(QFile::remove(w.folder.dir().filePath(path)));
+         [](World& w) {
+             for (const QString& name : w.folder.chunkFiles().filter(marketKey2 + u'.')) {
+                 ASSERT_TRUE(
+                     QFile::remove(w.folder.root() + QStringLiteral("/content_chunks/") + name));
+             }
          }},
     };
     for (const Row& row : rows) {
@@ -302,9 +295,7 @@ TEST(OptionalContent, StateTellsADamagedCatalogue) {
         World world;
         publishM1(world);
         ASSERT_TRUE(world.download().success());
-        const QString path = fileOf(world, marketKey2);
-        ASSERT_FALSE(path.isEmpty());
-        row.damage(world, path);
+        row.damage(world);
         const OptionalContentState state =
             waitFor(world.service.readOptionalContentState(world.folder.reopenPreferences()));
         EXPECT_TRUE(state.installed());

@@ -152,6 +152,11 @@ QString shownText(QWidget* root, const QString& name) {
     return selectable ? selectable->text() : QStringLiteral("<none>");
 }
 
+// The rows of smallCatalog() in the list, headings in brackets.
+const QStringList allRows = {"[#]",       "Аспирин",      "[4]",    "4-Way",          "[A]",
+                             "Amoklavin", "[C]",          "Calpol", "Аспирин Cardio", "Çay-Ilaç® 5",
+                             "[P]",       "Parol 500 mg", "[Z]",    "Zeta Krem"};
+
 class MarketScreens : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
@@ -207,6 +212,17 @@ protected:
     }
 
     // The list as a user reads it: "[H]" for a heading, else the brand name.
+    // The open list follows a download made elsewhere (the list of every product comes) and a
+    // removal (the not-downloaded view).
+    void expectListFollowsADownloadAndARemoval() {
+        publish(smallCatalog());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list()->listAreaState(), QStringLiteral("list"));
+        EXPECT_EQ(rows(), allRows);
+        publish(smallCatalog(false));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list()->listAreaState(), QStringLiteral("notDownloaded"));
+    }
     QStringList rows() {
         QStringList out;
         MarketProductsModel* model = list()->model();
@@ -244,10 +260,6 @@ protected:
     ScriptedCatalog* m_catalog = nullptr;
     std::shared_ptr<RecordingLauncher> m_launcher;
 };
-
-const QStringList allRows = {"[#]",       "Аспирин",      "[4]",    "4-Way",          "[A]",
-                             "Amoklavin", "[C]",          "Calpol", "Аспирин Cardio", "Çay-Ilaç® 5",
-                             "[P]",       "Parol 500 mg", "[Z]",    "Zeta Krem"};
 
 } // namespace
 
@@ -381,13 +393,7 @@ TEST_F(MarketScreens, NotDownloadedViewOpensTheSettingsAndFollowsADownload) {
     EXPECT_EQ(list()->searchBar(), nullptr);
 
     // A download made elsewhere replaces the index: the list comes.
-    publish(smallCatalog());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(list()->listAreaState(), QStringLiteral("list"));
-    EXPECT_EQ(rows(), allRows);
-    publish(smallCatalog(false));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(list()->listAreaState(), QStringLiteral("notDownloaded"));
+    expectListFollowsADownloadAndARemoval();
 
     auto* button = shown<QPushButton>(m_view.get(), QStringLiteral("openSettings"));
     ASSERT_NE(button, nullptr);
@@ -440,14 +446,7 @@ TEST_F(MarketScreens, ADamagedCatalogueSaysItMustBeDownloadedAgain) {
 
         // The catalogue mended (downloaded again): the list comes.
         damaged(false);
-        publish(smallCatalog());
-        QCoreApplication::processEvents();
-        EXPECT_EQ(list()->listAreaState(), QStringLiteral("list"));
-        EXPECT_EQ(rows(), allRows);
-        // Removed instead: the not-downloaded view.
-        publish(smallCatalog(false));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(list()->listAreaState(), QStringLiteral("notDownloaded"));
+        expectListFollowsADownloadAndARemoval();
     }
     // What a user sees, light and dark, narrow and wide.
     damaged(true);

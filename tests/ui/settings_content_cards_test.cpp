@@ -137,6 +137,32 @@ protected:
         QCoreApplication::processEvents();
         return m_view.get();
     }
+    // The settings with both cards in view, light and dark, in the three languages, narrow and
+    // wide: "<name>_<light|dark>_<width>_<lang>".
+    void screenshots(const QString& name) {
+        for (const bool dark : {false, true}) {
+            setDark(dark);
+            for (const QString& lang :
+                 {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
+                setLang(lang);
+                for (const int width : {400, 1280}) {
+                    QWidget* view = open(width, 1500);
+                    ASSERT_TRUE(waitForAnimations());
+                    if (auto* scroll = shown<QScrollArea>(view, QStringLiteral("settingsScroll"))) {
+                        scroll->ensureWidgetVisible(marketCard(), 0, 24);
+                    }
+                    ASSERT_TRUE(waitForAnimations());
+                    expectScreenshot(view,
+                                     QStringLiteral("%1_%2_%3_%4")
+                                         .arg(name)
+                                         .arg(dark ? "dark" : "light")
+                                         .arg(width)
+                                         .arg(lang),
+                                     dark);
+                }
+            }
+        }
+    }
     QWidget* syncCard() { return shown<QWidget>(m_view.get(), QStringLiteral("contentSyncCard")); }
     QWidget* marketCard() {
         return shown<QWidget>(m_view.get(), QStringLiteral("marketProductsCard"));
@@ -625,16 +651,8 @@ TEST_F(ContentCardsTest, KeyboardReachesAndWorksEveryControlOfBothCards) {
 // end unreachable: the card names the cache beside the server, in the card's language.
 TEST_F(ContentCardsTest, ACacheThatCannotBeReadIsNamedBesideTheServersResult) {
     w.cachedAt("v1");
-    for (const QString& name : w.folder.chunkFiles()) {
-        if (name.startsWith(drugsKey + u'.')) {
-            const QString path = QStringLiteral("data/content_chunks/") + name;
-            QByteArray bytes = w.folder.dir().readFile(path);
-            const qsizetype at = bytes.indexOf("500 mg");
-            ASSERT_GE(at, 0);
-            bytes[at] = '9';
-            ASSERT_TRUE(w.folder.dir().writeFile(path, bytes));
-        }
-    }
+    editStoredChunk(w, drugsKey,
+                    [](QByteArray& bytes) { changeByteAfter(bytes, "500 mg", 0, '9'); });
     w.server.close();
     start();
     const ContentSyncStatus status = m_container.get(contentSyncStatusProvider).value();
@@ -694,16 +712,8 @@ TEST_F(ContentCardsTest, ADamagedCatalogueIsOfferedForDownloadAgain) {
     w.publishMarket(QStringLiteral("m1"),
                     {{marketKey, marketChunk("m1", 3)}, {marketKey2, marketChunk("m2", 2)}});
     ASSERT_TRUE(w.download().success());
-    for (const QString& name : w.folder.chunkFiles()) {
-        if (name.startsWith(marketKey2 + u'.')) {
-            const QString path = QStringLiteral("data/content_chunks/") + name;
-            QByteArray bytes = w.folder.dir().readFile(path);
-            const qsizetype at = bytes.indexOf("mp_m2_1");
-            ASSERT_GE(at, 0);
-            bytes[at + 6] = '7';
-            ASSERT_TRUE(w.folder.dir().writeFile(path, bytes));
-        }
-    }
+    editStoredChunk(w, marketKey2,
+                    [](QByteArray& bytes) { changeByteAfter(bytes, "mp_m2_1", 6, '7'); });
     start();
     // The start left the whole catalogue out and said why.
     auto& catalog = m_container.get(contentCatalogProvider);
@@ -746,27 +756,7 @@ TEST_F(ContentCardsTest, ADamagedCatalogueIsOfferedForDownloadAgain) {
         EXPECT_EQ(button(marketCard(), "marketProductsUpdate"), nullptr);
     }
 
-    for (const bool dark : {false, true}) {
-        setDark(dark);
-        for (const QString& lang :
-             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-            setLang(lang);
-            for (const int width : {400, 1280}) {
-                QWidget* view = open(width, 1500);
-                ASSERT_TRUE(waitForAnimations());
-                if (auto* scroll = shown<QScrollArea>(view, QStringLiteral("settingsScroll"))) {
-                    scroll->ensureWidgetVisible(marketCard(), 0, 24);
-                }
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(view,
-                                 QStringLiteral("settings_market_damaged_%1_%2_%3")
-                                     .arg(dark ? "dark" : "light")
-                                     .arg(width)
-                                     .arg(lang),
-                                 dark);
-            }
-        }
-    }
+    screenshots(QStringLiteral("settings_market_damaged"));
     setDark(false);
     setLang(QStringLiteral("en"));
     open();
@@ -796,26 +786,5 @@ TEST_F(ContentCardsTest, Screenshots) {
         .set(ContentSyncStatus(true, s.lastCheckedAt(), s.lastUpdatedAt(), s.contentVersion(),
                                QStringLiteral("Remote content fetch failed."),
                                ContentSyncErrorCode::fetchFailed, s.nextCheckAt(), false));
-    for (const bool dark : {false, true}) {
-        setDark(dark);
-        for (const QString& lang :
-             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-            setLang(lang);
-            for (const int width : {400, 1280}) {
-                QWidget* view = open(width, 1500);
-                ASSERT_TRUE(waitForAnimations());
-                // The two cards in view.
-                if (auto* scroll = shown<QScrollArea>(view, QStringLiteral("settingsScroll"))) {
-                    scroll->ensureWidgetVisible(marketCard(), 0, 24);
-                }
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(view,
-                                 QStringLiteral("settings_content_%1_%2_%3")
-                                     .arg(dark ? "dark" : "light")
-                                     .arg(width)
-                                     .arg(lang),
-                                 dark);
-            }
-        }
-    }
+    screenshots(QStringLiteral("settings_content"));
 }

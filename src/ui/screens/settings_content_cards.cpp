@@ -675,33 +675,6 @@ QWidget* MarketProductsCard::makeControls(QWidget* parent) {
     StateContainer* c = &m_container;
     const QString lang = m_lang;
     const OptionalContentState value = *state.value;
-    if (value.damaged()) {
-        // None of it is in use: the line says so, and a download (which writes every entry
-        // that does not verify again) mends it; the removal stays on offer.
-        auto* damaged = label(market_product_view::catalogueDamagedText(m_lang),
-                              AppTheme::smallBodySize, QFont::DemiBold, theme.error, controls);
-        damaged->setObjectName(QStringLiteral("marketProductsDamaged"));
-        column->addWidget(damaged);
-        column->addSpacing(10);
-        auto* row = new QWidget(controls);
-        row->setObjectName(QStringLiteral("marketProductsButtons"));
-        auto* buttons = new FlowLayout(row, 8 - 2 * ActionButton::ringGap);
-        buttons->setContentsMargins(0, 0, 0, 0);
-        auto* download = new ActionButton(ActionButton::Look::filled, QStringLiteral("download"),
-                                          pick(m_lang, "İndir", "Download"), false, row);
-        download->setObjectName(QStringLiteral("marketProductsDownload"));
-        connect(download, &QAbstractButton::clicked, this,
-                [self, c, lang] { MarketCardActions::download(self, c, false, lang); });
-        auto* remove = new ActionButton(ActionButton::Look::text, QStringLiteral("delete_outline"),
-                                        pick(m_lang, "Kaldır", "Remove"), true, row);
-        remove->setObjectName(QStringLiteral("marketProductsRemove"));
-        connect(remove, &QAbstractButton::clicked, this,
-                [self, c, lang] { MarketCardActions::remove(self, c, lang); });
-        buttons->addWidget(download);
-        buttons->addWidget(remove);
-        column->addWidget(row);
-        return controls;
-    }
     if (!value.installed()) {
         auto* download = new ActionButton(ActionButton::Look::filled, QStringLiteral("download"),
                                           pick(m_lang, "İndir", "Download"), false, controls);
@@ -710,35 +683,48 @@ QWidget* MarketProductsCard::makeControls(QWidget* parent) {
                 [self, c, lang] { MarketCardActions::download(self, c, false, lang); });
         column->addWidget(download, 0, Qt::AlignLeft);
     } else {
-        QString size = settings_content::formatMegabytes(value.bytes());
-        if (value.updateAvailable()) {
-            size += pick(m_lang, " · güncelleme var", " · update available");
+        // Installed: the size, or, for a damaged catalogue (none of it in use), the line that
+        // says so; then Update, or Download for a damaged one (a download writes every entry
+        // that does not verify again), and Remove.
+        const bool damaged = value.damaged();
+        QString line = settings_content::formatMegabytes(value.bytes());
+        QColor tone = AppTheme::withOpacity(theme.onSurface, 0.6);
+        if (damaged) {
+            line = market_product_view::catalogueDamagedText(m_lang);
+            tone = theme.error;
+        } else if (value.updateAvailable()) {
+            line += pick(m_lang, " · güncelleme var", " · update available");
+            tone = theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark));
         }
-        auto* sizeLabel =
-            label(size, 12, QFont::Bold,
-                  value.updateAvailable()
-                      ? theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark))
-                      : AppTheme::withOpacity(theme.onSurface, 0.6),
-                  controls);
-        sizeLabel->setObjectName(QStringLiteral("marketProductsSize"));
-        column->addWidget(sizeLabel);
+        auto* lineLabel =
+            damaged ? label(line, AppTheme::smallBodySize, QFont::DemiBold, tone, controls)
+                    : label(line, 12, QFont::Bold, tone, controls);
+        lineLabel->setObjectName(damaged ? QStringLiteral("marketProductsDamaged")
+                                         : QStringLiteral("marketProductsSize"));
+        column->addWidget(lineLabel);
         column->addSpacing(10);
         // 8 pixels between the buttons, their focus rings' room included; they wrap when narrow.
         auto* row = new QWidget(controls);
         row->setObjectName(QStringLiteral("marketProductsButtons"));
         auto* buttons = new FlowLayout(row, 8 - 2 * ActionButton::ringGap);
         buttons->setContentsMargins(0, 0, 0, 0);
-        auto* update = new ActionButton(ActionButton::Look::outlined, QStringLiteral("refresh"),
-                                        pick(m_lang, "Güncelle", "Update"), false, row);
-        update->setObjectName(QStringLiteral("marketProductsUpdate"));
-        connect(update, &QAbstractButton::clicked, this,
-                [self, c, lang] { MarketCardActions::download(self, c, true, lang); });
+        auto* again =
+            damaged ? new ActionButton(ActionButton::Look::filled, QStringLiteral("download"),
+                                       pick(m_lang, "İndir", "Download"), false, row)
+                    : new ActionButton(ActionButton::Look::outlined, QStringLiteral("refresh"),
+                                       pick(m_lang, "Güncelle", "Update"), false, row);
+        again->setObjectName(damaged ? QStringLiteral("marketProductsDownload")
+                                     : QStringLiteral("marketProductsUpdate"));
+        const bool isUpdate = !damaged;
+        connect(again, &QAbstractButton::clicked, this, [self, c, lang, isUpdate] {
+            MarketCardActions::download(self, c, isUpdate, lang);
+        });
         auto* remove = new ActionButton(ActionButton::Look::text, QStringLiteral("delete_outline"),
                                         pick(m_lang, "Kaldır", "Remove"), true, row);
         remove->setObjectName(QStringLiteral("marketProductsRemove"));
         connect(remove, &QAbstractButton::clicked, this,
                 [self, c, lang] { MarketCardActions::remove(self, c, lang); });
-        buttons->addWidget(update);
+        buttons->addWidget(again);
         buttons->addWidget(remove);
         column->addWidget(row);
     }
