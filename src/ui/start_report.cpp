@@ -133,6 +133,13 @@ void StartReport::drugsDrawn(QWidget* screen) {
     print(QStringLiteral("sync-error=") + (status.errorCode()
                                                ? content_sync_error::name(*status.errorCode())
                                                : QStringLiteral("none")));
+    print(QStringLiteral("cache-unreadable=") +
+          (status.cacheFault() ? QStringLiteral("yes") : QStringLiteral("no")));
+    const auto& catalog = m_container.get(contentCatalogProvider).state().value;
+    print(QStringLiteral("market-products=%1")
+              .arg(catalog && *catalog ? (*catalog)->marketProducts().size() : 0));
+    print(QStringLiteral("market-damaged=") +
+          (status.optionalContentDamage() ? QStringLiteral("yes") : QStringLiteral("no")));
     const int rows = drugs ? drugs->model().rowCount() : 0;
     print(QStringLiteral("drugs=%1").arg(rows));
     for (int row = 0; row < rows; ++row) {

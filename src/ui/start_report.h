@@ -27,6 +27,10 @@ class StateContainer;
 //   rss-kib=<KiB> peak-rss-kib=<KiB>            resident memory then, and its peak so far
 //   content-version=<version>|none              the content in use
 //   sync-error=<code>|none                      the last sync's failure, by code name
+//   cache-unreadable=yes|no                     the cache could not be read at the start
+//   market-products=<count>                     the market products of the catalog in use
+//   market-damaged=yes|no                       the installed market catalogue is left out,
+//                                               damaged
 //   drugs=<count>                               the rows of the drug list
 //   drug=<id><TAB><name>                        each row, in the order shown
 //   end

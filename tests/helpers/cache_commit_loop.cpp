@@ -11,6 +11,8 @@
 //             preferences (a write, a removal or a move): it prints "child <pid>", then
 //             "paused <n>" and waits there to be killed, or "finished" when the commit makes
 //             fewer changes than n.
+//     remove <n>
+//             the same for a removal of whatever optional chunks are installed.
 //
 // The end of the input ends the program (and a child still running). Forking a process that
 // is already loaded lets each round start at once; a child stops by itself after 60 s so
@@ -112,27 +114,34 @@ private:
     std::shared_ptr<ChangeCounter> m_counter;
 };
 
-QCoro::Task<> installOptionalPausing(QString folder, QString preferencesPath, int stopAt) {
+// Installs optionalSetB(), or removes what is installed, stopping before change `stopAt`.
+QCoro::Task<> changeOptionalPausing(QString folder, QString preferencesPath, int stopAt,
+                                    bool removal) {
     const PreferenceStorePtr preferences = co_await openPreferenceStore(preferencesPath);
     auto counter = std::make_shared<ChangeCounter>();
     counter->stopAt = stopAt;
     ContentCacheStore store(std::make_shared<PausingPreferences>(preferences, counter),
                             std::make_shared<PausingFiles>(makeLocalAppFiles(folder), counter),
                             std::make_shared<SystemClock>());
-    const cache_test::ChunkSet set = cache_test::optionalSetB();
-    const ChunkChecksums checksums = set.checksums();
-    const ChunkTexts texts = set.texts();
-    const bool stored = co_await store.commitOptionalChunks(checksums, texts);
-    say(stored ? "finished" : "failed");
+    bool done = false;
+    if (removal) {
+        done = co_await store.clearOptionalChunks();
+    } else {
+        const cache_test::ChunkSet set = cache_test::optionalSetB();
+        const ChunkChecksums checksums = set.checksums();
+        const ChunkTexts texts = set.texts();
+        done = co_await store.commitOptionalChunks(checksums, texts);
+    }
+    say(done ? "finished" : "failed");
     QCoreApplication::exit(0);
 }
 
-int runOptionalChild(int argc, char** argv, int stopAt) {
+int runOptionalChild(int argc, char** argv, int stopAt, bool removal) {
     QCoreApplication app(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QString preferencesPath = QString::fromLocal8Bit(argv[2]);
-    QTimer::singleShot(0, [folder, preferencesPath, stopAt] {
-        installOptionalPausing(folder, preferencesPath, stopAt);
+    QTimer::singleShot(0, [folder, preferencesPath, stopAt, removal] {
+        changeOptionalPausing(folder, preferencesPath, stopAt, removal);
     });
     return app.exec();
 }
@@ -199,15 +208,17 @@ int main(int argc, char** argv) {
                 return runChild(argc, argv, sets);
             }
             say("child " + std::to_string(child));
-        } else if (command.rfind("optional ", 0) == 0 && child == 0) {
-            const int stopAt = std::stoi(command.substr(9));
+        } else if ((command.rfind("optional ", 0) == 0 || command.rfind("remove ", 0) == 0) &&
+                   child == 0) {
+            const bool removal = command.rfind("remove ", 0) == 0;
+            const int stopAt = std::stoi(command.substr(command.find(' ') + 1));
             child = fork();
             if (child < 0) {
                 std::perror("fork");
                 return 1;
             }
             if (child == 0) {
-                return runOptionalChild(argc, argv, stopAt);
+                return runOptionalChild(argc, argv, stopAt, removal);
             }
             say("child " + std::to_string(child));
         } else if (command == "reap" && child > 0) {

@@ -18,14 +18,18 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -370,29 +374,56 @@ TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {
     CacheFolder folder;
     fillCache(folder, size, Layout{"market installed", true, false, false, ""},
               QStringLiteral("v1"));
+    const QString chunks = folder.root() + QStringLiteral("/content_chunks/");
+    const QStringList installed =
+        folder.chunkFiles().filter(QStringLiteral("medical_content_market_products"));
+    ASSERT_FALSE(installed.isEmpty());
 
     // A ticker on the interface thread: the longest of its own stalls, the time it spent on a
-    // core between two turns (see longestStalls). Work on the interface thread stalls every
-    // start alike: the shortest of up to five starts counts, and a start runs again only while it
-    // stalled longer than the bound.
+    // core between two turns (see longestStalls), with the wall-clock gap beside it. Work on the
+    // interface thread stalls every start alike: the shortest of up to five starts counts, and a
+    // start runs again only while it stalled longer than the bound. Each start also finds what
+    // a killed market update left behind (another version of every market chunk), which it
+    // removes once it has settled.
     constexpr qint64 boundMs = interfaceStallBoundMs;
     qint64 shortest = std::numeric_limits<qint64>::max();
     qint64 took = 0;
+    std::string runs;
+    qint64 leftBytes = 0;
     for (int run = 0; run < 5 && shortest > boundMs; ++run) {
+        leftBytes = 0;
+        QStringList leftovers;
+        for (const QString& name : installed) {
+            const QString other = name.section(u'.', 0, 0) + u'.' +
+                                  QString(64, QChar(char16_t(u'0' + run))) +
+                                  QStringLiteral(".json");
+            ASSERT_TRUE(QFile::copy(chunks + name, chunks + other));
+            leftBytes += QFileInfo(chunks + other).size();
+            leftovers.append(other);
+        }
         QElapsedTimer clock;
         clock.start();
         std::optional<Start> start;
-        const qint64 longest = longestStalls(5, [&] {
-                                   start.emplace(folder);
-                                   ContentCatalogNotifier& n = start->begin();
-                                   start->settle(n, size.products);
-                               }).ownMs;
+        const Stalls stalls = longestStalls(5, [&] {
+            start.emplace(folder);
+            ContentCatalogNotifier& n = start->begin();
+            start->settle(n, size.products);
+        });
         ASSERT_EQ(start->published.last()->drugs().size(), size.drugs);
-        if (longest < shortest) {
-            shortest = longest;
+        for (const QString& name : leftovers) {
+            EXPECT_FALSE(QFile::exists(chunks + name)) << name.toStdString();
+        }
+        runs += (runs.empty() ? "" : ", ") + std::to_string(stalls.ownMs) + "/" +
+                std::to_string(stalls.wallMs);
+        if (stalls.ownMs < shortest) {
+            shortest = stalls.ownMs;
             took = clock.elapsed();
         }
     }
+    std::printf("cached start with %.1f MB left behind by a killed market update: longest "
+                "interface stall %lld ms in a start of %lld ms (each run, own/wall-clock: %s)\n",
+                leftBytes / 1e6, static_cast<long long>(shortest), static_cast<long long>(took),
+                runs.c_str());
     // The load takes seconds (in a debug build with sanitizers); the interface thread waits for
     // none of it.
     EXPECT_LE(shortest, boundMs) << "longest stall " << shortest << " ms in a start of " << took

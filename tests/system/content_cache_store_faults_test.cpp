@@ -314,6 +314,36 @@ private:
     bool m_sawCommit = false;
 };
 
+// Has the committing program make a change to the optional set ("optional": install
+// optionalSetB(); "remove": remove what is installed) and kills it where it pauses, before its
+// change number `step`. True when the change ran to its end instead (it makes fewer changes);
+// no value, with the failure recorded, when the program did not answer.
+std::optional<bool> changeKilledWhereItPauses(CommitLoop& loop, const char* change, int step) {
+    loop.send((std::string(change) + " " + std::to_string(step)).c_str());
+    const QByteArray child = loop.lineStartingWith("child ");
+    const pid_t pid = child.isEmpty() ? 0 : child.mid(6).toInt();
+    if (pid <= 0) {
+        ADD_FAILURE() << "no child started";
+        return std::nullopt;
+    }
+    const QByteArray outcome = loop.lineStartingWith("", 30000);
+    const bool paused = outcome.startsWith("paused");
+    if (!paused && outcome != QByteArray("finished")) {
+        ADD_FAILURE() << "the child neither paused nor finished: " << outcome.toStdString();
+        return std::nullopt;
+    }
+    if (paused && ::kill(pid, SIGKILL) != 0) {
+        ADD_FAILURE() << "the child could not be killed";
+        return std::nullopt;
+    }
+    loop.send("reap");
+    if (loop.lineStartingWith("reaped").isEmpty()) {
+        ADD_FAILURE() << "the child was not reaped";
+        return std::nullopt;
+    }
+    return !paused;
+}
+
 // The items of the optional chunks in the catalog that a fresh start builds from the cache:
 // how many carry each version tag.
 QMap<QString, int> optionalItemTags(const CacheFolder& folder) {
@@ -332,6 +362,20 @@ QMap<QString, int> optionalItemTags(const CacheFolder& folder) {
         ++tags[product.brandName().section(u' ', 1, 1)];
     }
     return tags;
+}
+
+// The market chunk files of the folder, sorted.
+QStringList optionalFiles(const CacheFolder& folder) {
+    return folder.chunkFiles().filter(QStringLiteral("medical_content_market_products"));
+}
+
+QStringList fileNamesOf(const ChunkSet& set) {
+    QStringList names;
+    for (const Chunk& chunk : set.chunks) {
+        names.append(chunk.key + u'.' + chunk.checksum + QStringLiteral(".json"));
+    }
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -358,22 +402,10 @@ TEST(ContentCacheStoreFaults, AKilledOptionalUpdateLeavesTheOldSetOrTheNewOneWho
             folder.store().commitOptionalChunks(oldOptional.checksums(), oldOptional.texts())));
         CommitLoop loop(folder);
         ASSERT_TRUE(loop.started());
-        loop.send(("optional " + std::to_string(step)).c_str());
-        const QByteArray child = loop.lineStartingWith("child ");
-        ASSERT_FALSE(child.isEmpty()) << "no child started";
-        const pid_t pid = child.mid(6).toInt();
-        ASSERT_GT(pid, 0);
-        const QByteArray outcome = loop.lineStartingWith("", 30000);
-        ASSERT_FALSE(outcome.isEmpty()) << "the child neither paused nor finished";
-        if (outcome.startsWith("paused")) {
-            ASSERT_EQ(::kill(pid, SIGKILL), 0);
-            ++kills;
-        } else {
-            ASSERT_EQ(outcome, QByteArray("finished"));
-            finished = true;
-        }
-        loop.send("reap");
-        ASSERT_FALSE(loop.lineStartingWith("reaped").isEmpty());
+        const std::optional<bool> ran = changeKilledWhereItPauses(loop, "optional", step);
+        ASSERT_TRUE(ran.has_value());
+        finished = *ran;
+        kills += finished ? 0 : 1;
 
         const ContentCacheStore fresh = folder.freshStore();
         const ChunkChecksums installed = waitFor(fresh.readOptionalChunkChecksums());
@@ -386,6 +418,10 @@ TEST(ContentCacheStoreFaults, AKilledOptionalUpdateLeavesTheOldSetOrTheNewOneWho
         }
         EXPECT_EQ(optionalItemTags(folder), (QMap<QString, int>{{current.version, items}}));
         EXPECT_TRUE(servesWhole(fresh, required));
+        // The next start removes what the cut update left: the set in use stays, alone.
+        EXPECT_TRUE(waitFor(folder.freshStore().removeLeftovers()));
+        EXPECT_EQ(optionalFiles(folder), fileNamesOf(current));
+        EXPECT_EQ(optionalItemTags(folder), (QMap<QString, int>{{current.version, items}}));
         sawOld += isOld ? 1 : 0;
         sawNew += isNew ? 1 : 0;
         if (finished) {
@@ -396,6 +432,45 @@ TEST(ContentCacheStoreFaults, AKilledOptionalUpdateLeavesTheOldSetOrTheNewOneWho
     EXPECT_GE(kills, 5); // four files, the switch, the removals
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
+}
+
+// A removal of the installed set, killed before each change it makes in turn (the switch of the
+// set pointer, every file removed): the set stays installed whole, or counts as removed (never
+// damaged), and the next start removes what the removal left of it.
+TEST(ContentCacheStoreFaults, AKilledRemovalLeavesTheSetWholeOrNoneAndTheNextStartTheRest) {
+    const ChunkSet installedSet = optionalSetA();
+    int kills = 0;
+    int sawWhole = 0;
+    int sawLeftovers = 0;
+    bool finished = false;
+    for (int step = 1; !finished && step <= 20; ++step) {
+        SCOPED_TRACE("killed before change " + std::to_string(step));
+        CacheFolder folder;
+        ASSERT_TRUE(waitFor(
+            folder.store().commitOptionalChunks(installedSet.checksums(), installedSet.texts())));
+        CommitLoop loop(folder);
+        ASSERT_TRUE(loop.started());
+        const std::optional<bool> ran = changeKilledWhereItPauses(loop, "remove", step);
+        ASSERT_TRUE(ran.has_value());
+        finished = *ran;
+        kills += finished ? 0 : 1;
+
+        const OptionalChunkSet set = waitFor(folder.freshStore().readOptionalChunkSet());
+        EXPECT_FALSE(set.damage.has_value()) << set.damage->toStdString();
+        const bool whole = set.installed();
+        if (whole) {
+            EXPECT_EQ(set.chunks, installedSet.checksums());
+        }
+        sawWhole += whole ? 1 : 0;
+        sawLeftovers += !whole && !optionalFiles(folder).isEmpty() ? 1 : 0;
+        EXPECT_TRUE(waitFor(folder.freshStore().removeLeftovers()));
+        EXPECT_EQ(optionalFiles(folder), whole ? fileNamesOf(installedSet) : QStringList());
+        EXPECT_EQ(waitFor(folder.freshStore().readOptionalChunkSet()).installed(), whole);
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(kills, 3); // the switch, then the files
+    EXPECT_GT(sawWhole, 0);
+    EXPECT_GT(sawLeftovers, 0);
 }
 
 TEST(ContentCacheStoreFaults, AKilledCommitLeavesTheOldSnapshotOrTheNewOneWhole) {
@@ -433,6 +508,13 @@ TEST(ContentCacheStoreFaults, AKilledCommitLeavesTheOldSnapshotOrTheNewOneWhole)
             waitFor(fresh.readManifestJson()) == sets[1].manifestJson() ? sets[1] : sets[0];
         ASSERT_TRUE(servesWhole(fresh, current)) << "after kill " << kills;
         sawNew += &current == &sets[1] ? 1 : 0;
+        if (kills % 10 == 0) {
+            // The next start removes what the killed commit left: the snapshot in use, alone.
+            EXPECT_TRUE(waitFor(folder.freshStore().removeLeftovers()));
+            EXPECT_EQ(folder.chunkFiles().size(), current.chunks.size() + 1)
+                << folder.chunkFiles().join(u' ').toStdString();
+            ASSERT_TRUE(servesWhole(folder.freshStore(), current));
+        }
         // What killed writes left behind goes with the next commit: the folder stays small.
         EXPECT_LE(folder.chunkFiles().size(), 12) << folder.chunkFiles().join(u' ').toStdString();
     }

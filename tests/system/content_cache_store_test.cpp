@@ -624,7 +624,7 @@ TEST(ContentCacheStore, TheApplicationsCacheLivesInItsOwnDataFolder) {
 
 // Caches written before the optional set had a pointer hold their optional chunks as plain
 // key.checksum entries: they still load as installed, a mix of two versions of a key (an
-// update cut short) counts as not installed, and the next commit names its set.
+// update cut short) damages the set, and the next commit names its set.
 TEST(ContentCacheStore, OptionalChunksOfACacheWithoutASetPointerStillLoad) {
     const Chunk m1 = makeChunk(market1, QStringLiteral("one"));
     const Chunk m2 = makeChunk(market2, QStringLiteral("one"));
@@ -647,6 +647,12 @@ TEST(ContentCacheStore, OptionalChunksOfACacheWithoutASetPointerStillLoad) {
 
         ASSERT_TRUE(store(m2Other));
         EXPECT_TRUE(waitFor(folder.freshStore(withFolder).readOptionalChunkChecksums()).isEmpty());
+        const OptionalChunkSet mixed =
+            waitFor(folder.freshStore(withFolder).readOptionalChunkSet());
+        EXPECT_TRUE(mixed.installed());
+        EXPECT_EQ(mixed.damage.value_or(QString()).toStdString(),
+                  "Two versions of the market catalogue chunk "
+                  "\"medical_content_market_products_2\" are stored.");
 
         // The next download installs its set whole and names it.
         ContentCacheStore fresh = folder.freshStore(withFolder);
@@ -660,9 +666,9 @@ TEST(ContentCacheStore, OptionalChunksOfACacheWithoutASetPointerStillLoad) {
 }
 
 // A set pointer that names an entry that is gone, or a name of no optional chunk, makes the
-// set count as not installed (and so offered again); the pointer alone decides what is
-// installed, whatever else lies in the folder.
-TEST(ContentCacheStore, AnOptionalSetWithAMissingEntryCountsAsNotInstalled) {
+// set damaged: installed, but none of it to be read (so it is offered again); the pointer alone
+// decides what is installed, whatever else lies in the folder.
+TEST(ContentCacheStore, AnOptionalSetWithAMissingEntryIsDamaged) {
     const Chunk m1 = makeChunk(market1, QStringLiteral("one"));
     const Chunk m2 = makeChunk(market2, QStringLiteral("one"));
     const Chunk stray = makeChunk(market2, QStringLiteral("stray"));
@@ -671,14 +677,111 @@ TEST(ContentCacheStore, AnOptionalSetWithAMissingEntryCountsAsNotInstalled) {
     ASSERT_TRUE(waitFor(store.commitOptionalChunks({{market1, m1.checksum}, {market2, m2.checksum}},
                                                    {{market1, m1.json}, {market2, m2.json}})));
     ASSERT_TRUE(writeChunkFile(folder, chunkFileName(stray), stray.json.toUtf8()));
-    EXPECT_EQ(waitFor(store.readOptionalChunkChecksums()),
-              (ChunkChecksums{{market1, m1.checksum}, {market2, m2.checksum}}));
+    const ChunkChecksums whole{{market1, m1.checksum}, {market2, m2.checksum}};
+    EXPECT_EQ(waitFor(store.readOptionalChunkChecksums()), whole);
+    const OptionalChunkSet sound = waitFor(store.readOptionalChunkSet());
+    EXPECT_EQ(sound.chunks, whole);
+    EXPECT_FALSE(sound.damage.has_value());
+
     ASSERT_TRUE(QFile::remove(
         folder.dir().filePath(QStringLiteral("data/content_chunks/") + chunkFileName(m2))));
     EXPECT_TRUE(waitFor(folder.freshStore().readOptionalChunkChecksums()).isEmpty());
+    const OptionalChunkSet missing = waitFor(folder.freshStore().readOptionalChunkSet());
+    EXPECT_TRUE(missing.installed());
+    EXPECT_EQ(missing.damage.value_or(QString()).toStdString(),
+              "Market catalogue chunk \"medical_content_market_products_2\" is missing from the "
+              "cache.");
+
     ASSERT_TRUE(put(folder, ccs::optionalSetKey,
                     QStringLiteral("medical_content_drugs.") + chunkA.checksum));
     EXPECT_TRUE(waitFor(folder.freshStore().readOptionalChunkChecksums()).isEmpty());
+    const OptionalChunkSet foreign = waitFor(folder.freshStore().readOptionalChunkSet());
+    EXPECT_TRUE(foreign.installed());
+    EXPECT_TRUE(foreign.damage.has_value());
+
+    // A removal names no set: nothing is installed, nothing is damaged.
+    ASSERT_TRUE(put(folder, ccs::optionalSetKey, QString()));
+    EXPECT_FALSE(waitFor(folder.freshStore().readOptionalChunkSet()).installed());
+}
+
+// What changes cut short left behind goes with removeLeftovers: entries outside the current
+// snapshot (only while its manifest reads), market entries outside the installed set (only
+// while a set pointer is stored), and writes the process did not finish. The current snapshot,
+// the installed set, the legacy bundle and names of no cache form stay.
+TEST(ContentCacheStore, RemovingLeftoversKeepsWhatIsInUse) {
+    const Chunk m1 = makeChunk(market1, QStringLiteral("one"));
+    const Chunk m2 = makeChunk(market2, QStringLiteral("one"));
+    const Chunk m1New = makeChunk(market1, QStringLiteral("new"));
+    const Chunk olderA = makeChunk(drugs, QStringLiteral("older"));
+    const QString stray = QStringLiteral("notes.txt");
+    const QString writeCut = chunkFileName(olderA) + QStringLiteral(".Xy12Zq");
+    struct Row {
+        const char* name;
+        std::function<void(CacheFolder&)> arrange;
+        QStringList removed; // of the names the rows leave below
+    };
+    // Every row starts from snapshot a, b and market chunks 1 and 2 installed, then leaves
+    // these beside them: a chunk and a manifest of a commit that never switched, a market chunk
+    // of an update that never switched, and a write cut short.
+    const QStringList left = {chunkFileName(olderA),
+                              QStringLiteral("manifest.") + olderA.checksum +
+                                  QStringLiteral(".json"),
+                              chunkFileName(m1New), writeCut};
+    const Row rows[] = {
+        {"a whole cache", [](CacheFolder&) {}, left},
+        {"a manifest that does not read: no required entry is touched",
+         [](CacheFolder& folder) {
+             ASSERT_TRUE(writeChunkFile(folder, manifestFileName(setAB), "{\"broken\":"));
+         },
+         {chunkFileName(m1New), writeCut}},
+        {"a removal cut short: every market entry goes, and the empty set pointer too",
+         [](CacheFolder& folder) { ASSERT_TRUE(put(folder, ccs::optionalSetKey, QString())); },
+         QStringList{chunkFileName(m1), chunkFileName(m2)} + left},
+        {"a cache older than the set pointer: its market entries are left alone",
+         [](CacheFolder& folder) {
+             ASSERT_TRUE(waitFor(folder.preferences()->remove(ccs::optionalSetKey)));
+         },
+         {chunkFileName(olderA),
+          QStringLiteral("manifest.") + olderA.checksum + QStringLiteral(".json"), writeCut}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CacheFolder folder;
+        ASSERT_TRUE(commit(folder.store(), setAB, folder.daysAgo(1)));
+        ASSERT_TRUE(waitFor(
+            folder.store().commitOptionalChunks({{market1, m1.checksum}, {market2, m2.checksum}},
+                                                {{market1, m1.json}, {market2, m2.json}})));
+        ASSERT_TRUE(folder.dir().writeFile(QStringLiteral("data/content_bundle.json"), "{}"));
+        ASSERT_TRUE(writeChunkFile(folder, stray, "mine"));
+        for (const QString& name : left) {
+            ASSERT_TRUE(writeChunkFile(folder, name, "{}"));
+        }
+        row.arrange(folder);
+        const QStringList before = folder.chunkFiles();
+
+        EXPECT_TRUE(waitFor(folder.freshStore().removeLeftovers()));
+        QStringList expected = before;
+        for (const QString& name : row.removed) {
+            expected.removeAll(name);
+        }
+        EXPECT_EQ(folder.chunkFiles(), expected);
+        EXPECT_TRUE(folder.dir().exists(QStringLiteral("data/content_bundle.json")));
+        if (row.removed.contains(chunkFileName(m1))) {
+            EXPECT_FALSE(folder.reopenPreferences()->containsKey(ccs::optionalSetKey));
+        }
+        // Nothing in use changed.
+        const ContentCacheStore fresh = folder.freshStore();
+        if (row.removed.contains(chunkFileName(olderA))) {
+            EXPECT_TRUE(servesWhole(fresh, setAB));
+        }
+        if (!row.removed.contains(chunkFileName(m1))) {
+            EXPECT_EQ(waitFor(fresh.readChunkJson(market1, m1.checksum)), m1.json);
+        }
+        // A second pass finds nothing more.
+        const QStringList after = folder.chunkFiles();
+        EXPECT_TRUE(waitFor(folder.freshStore().removeLeftovers()));
+        EXPECT_EQ(folder.chunkFiles(), after);
+    }
 }
 
 namespace {

@@ -486,24 +486,6 @@ void cachedWithMarket(World& w, int daysLater, bool manifestNamesMarket = false,
 
 const char* const allMarketIds = "mp_ma_0 mp_ma_1 mp_ma_2 mp_mb_0 mp_mb_1 mp_mb_2";
 
-// Rewrites the stored text of the chunk whose file name begins with `key.`.
-void editStoredChunk(World& w, const QString& key, const std::function<void(QByteArray&)>& edit) {
-    bool found = false;
-    for (const QString& name : w.folder.chunkFiles()) {
-        if (name.startsWith(key + u'.')) {
-            QFile file(w.folder.root() + QStringLiteral("/content_chunks/") + name);
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            QByteArray text = file.readAll();
-            edit(text);
-            file.resize(0);
-            file.seek(0);
-            file.write(text);
-            found = true;
-        }
-    }
-    ASSERT_TRUE(found) << key.toStdString();
-}
-
 } // namespace
 
 TEST_F(ContentCatalogNotifierTest, CachedStartShowsTheRequiredContentBeforeTheMarketCatalogue) {
@@ -683,17 +665,22 @@ TEST_F(ContentCatalogNotifierTest, ADamagedMarketChunkEndsTheStartAsAWholeLoadWo
         std::optional<ContentSyncErrorCode> code;
         std::string errorPart;
         bool forcedSync;
+        bool marketDamaged = false; // the whole load says the installed catalogue is left out
+        bool damagedAfter = false;  // so does the state after the start's sync
     };
     const Row rows[] = {
-        {"an installed chunk that fails its checksum is left out",
+        // Not the other chunk's products as if they were the whole catalogue: none of it.
+        {"an installed chunk that fails its checksum leaves the catalogue out",
          false,
          breakChecksum,
          {},
          "500 mg (v1)",
-         "mp_mb_0 mp_mb_1 mp_mb_2",
+         "",
          std::nullopt,
          "",
-         false},
+         false,
+         true,
+         true},
         {"a chunk the manifest names that fails its checksum fails the cache",
          true,
          breakChecksum,
@@ -703,6 +690,8 @@ TEST_F(ContentCatalogNotifierTest, ADamagedMarketChunkEndsTheStartAsAWholeLoadWo
          ContentSyncErrorCode::cacheError,
          "Invalid cached content: ContentBundleParseException: Content chunk "
          "\"medical_content_market_products_1\" failed its cached checksum verification.",
+         true,
+         false,
          true},
         {"a chunk that links to an unknown drug fails the link check of the cache",
          false,
@@ -728,6 +717,7 @@ TEST_F(ContentCatalogNotifierTest, ADamagedMarketChunkEndsTheStartAsAWholeLoadWo
         EXPECT_EQ(whole.status().errorCode(), row.code);
         EXPECT_NE(str(whole.status().lastError()).find(row.errorPart), std::string::npos)
             << str(whole.status().lastError());
+        EXPECT_EQ(whole.status().optionalContentDamage().has_value(), row.marketDamaged);
 
         App app(w);
         app.started();
@@ -744,6 +734,10 @@ TEST_F(ContentCatalogNotifierTest, ADamagedMarketChunkEndsTheStartAsAWholeLoadWo
             EXPECT_EQ(app.status().errorCode(), row.code);
             EXPECT_EQ(app.published.size(), 2);
         }
+        // The start reports the damage (the market pages and card read it from the state); the
+        // sync that a cache error forces restores the required content, not the catalogue.
+        EXPECT_EQ(app.status().optionalContentDamage().has_value(), row.damagedAfter)
+            << str(app.status().optionalContentDamage());
     }
 }
 
@@ -801,29 +795,54 @@ TEST_F(ContentCatalogNotifierTest, AFailedCommitIsReportedAndAnnouncesNothing) {
     }
 }
 
-// A start over a cache that cannot be read, without a back end to reach: the sync card shows
-// no version (no downloaded content is in use), not the version the damaged cache stored.
+// A start over a cache that cannot be read (a damaged chunk; the chunk folder replaced by a
+// link out of the data folder), without a back end to reach: the sync card shows no version
+// (no downloaded content is in use), not the version the damaged cache stored, and the state
+// names the cache beside the unreachable server.
 TEST_F(ContentCatalogNotifierTest, AStartOverADamagedCacheShowsNoStoredVersion) {
-    World w;
-    cachedTagged(w, "v1", 1);
-    for (const QString& name : w.folder.chunkFiles()) {
-        if (name.startsWith(drugsKey)) {
-            QFile file(w.folder.root() + QStringLiteral("/content_chunks/") + name);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write("{\"broken\":");
+    struct Row {
+        const char* name;
+        bool link;
+        std::string fault;
+    };
+    const Row rows[] = {
+        {"a damaged chunk", false, "Invalid cached content: FormatException: "},
+        {"the chunk folder a link out of the data folder", true,
+         "Invalid cached content: ContentBundleParseException: The cached content index cannot "
+         "be read."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World w;
+        cachedTagged(w, "v1", 1);
+        const QString folder = w.folder.root() + QStringLiteral("/content_chunks");
+        if (row.link) {
+            const QString outside = w.folder.dir().filePath(QStringLiteral("outside"));
+            ASSERT_TRUE(QDir().rename(folder, outside));
+            ASSERT_TRUE(QFile::link(outside, folder));
+        } else {
+            for (const QString& name : w.folder.chunkFiles()) {
+                if (name.startsWith(drugsKey)) {
+                    QFile file(folder + u'/' + name);
+                    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                    file.write("{\"broken\":");
+                }
+            }
         }
-    }
-    w.server.close();
-    App app(w);
-    app.started();
-    EXPECT_EQ(app.dosing(), "");
-    EXPECT_FALSE(app.status().hasCache());
-    EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
-    EXPECT_FALSE(app.status().contentVersion().has_value()) << str(app.status().contentVersion());
-    EXPECT_FALSE(app.status().lastUpdatedAt().has_value());
-    EXPECT_TRUE(app.status().downloadFailedWithoutContent());
-    for (const Seen& seen : app.published) {
-        EXPECT_FALSE(seen.version.has_value()) << str(seen.version);
+        w.server.close();
+        App app(w);
+        app.started();
+        EXPECT_EQ(app.dosing(), "");
+        EXPECT_FALSE(app.status().hasCache());
+        EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+        EXPECT_EQ(str(app.status().cacheFault()).substr(0, row.fault.size()), row.fault);
+        EXPECT_FALSE(app.status().contentVersion().has_value())
+            << str(app.status().contentVersion());
+        EXPECT_FALSE(app.status().lastUpdatedAt().has_value());
+        EXPECT_TRUE(app.status().downloadFailedWithoutContent());
+        for (const Seen& seen : app.published) {
+            EXPECT_FALSE(seen.version.has_value()) << str(seen.version);
+        }
     }
 }
 
@@ -865,4 +884,64 @@ TEST_F(ContentCatalogNotifierTest, ATricklingServerEndsASyncAtItsDeadline) {
     EXPECT_LE(elapsed.elapsed(), 3000 + 12000); // each request alone may take 60 s
     EXPECT_EQ(result.status().errorCode(), ContentSyncErrorCode::fetchFailed);
     EXPECT_EQ(drugDosing(result.catalog()), "500 mg (v1)");
+}
+
+// What changes cut short at an earlier run left in the chunk folder (the chunks and manifest of
+// a killed commit, a market chunk of a killed update, a write the process did not finish) is
+// removed by the next start once it has settled: after every catalog of the start is out and
+// its sync has ended. The content in use, the installed catalogue and names of no cache form
+// stay, and the next start loads them whole.
+TEST_F(ContentCatalogNotifierTest, AStartRemovesWhatACutChangeLeftBehindOnceItHasSettled) {
+    for (const int daysSinceCheck : {1, 8}) {
+        SCOPED_TRACE(daysSinceCheck == 1 ? "no check due" : "a background sync follows");
+        World w;
+        cachedWithMarket(w, daysSinceCheck);
+        publishTagged(w, "v2");
+        w.backend.clearRequests();
+        const QString folder = w.folder.root() + QStringLiteral("/content_chunks/");
+        const QStringList kept = w.folder.chunkFiles();
+        const QString other = QString(64, u'e');
+        const QStringList leftovers = {
+            drugsKey + u'.' + other + QStringLiteral(".json"),
+            QStringLiteral("manifest.") + other + QStringLiteral(".json"),
+            marketKey2 + u'.' + other + QStringLiteral(".json"),
+            drugsKey + u'.' + other + QStringLiteral(".json.Ab3dE9"),
+        };
+        for (const QString& name : leftovers) {
+            ASSERT_TRUE(w.folder.dir().writeFile(QStringLiteral("data/content_chunks/") + name,
+                                                 QByteArray(4096, 'x')));
+        }
+        ASSERT_TRUE(
+            w.folder.dir().writeFile(QStringLiteral("data/content_chunks/notes.txt"), "mine"));
+
+        App app(w);
+        ContentCatalogNotifier& n = app.notifier();
+        // Every catalog of the start comes out before the removal begins.
+        int publishedWithoutLeftovers = 0;
+        QObject::connect(&n, &StateHolderBase::changed, [&] {
+            // The market chunk of the killed update: only the removal takes it away (a commit of
+            // the background sync prunes the other leftovers itself).
+            if (!n.state().loading && !QFile::exists(folder + leftovers.at(2))) {
+                ++publishedWithoutLeftovers;
+            }
+        });
+        app.started();
+        EXPECT_EQ(publishedWithoutLeftovers, 0);
+        EXPECT_GE(app.published.size(), daysSinceCheck == 8 ? 3 : 2);
+        QStringList expected = kept;
+        expected.append(QStringLiteral("notes.txt"));
+        expected.sort();
+        if (daysSinceCheck == 8) {
+            // The background sync brought v2: its chunks replaced those of v1.
+            EXPECT_EQ(app.dosing(), "500 mg (v2)");
+            EXPECT_EQ(w.folder.chunkFiles().size(), expected.size());
+        } else {
+            EXPECT_EQ(w.folder.chunkFiles(), expected);
+        }
+        for (const QString& name : leftovers) {
+            EXPECT_FALSE(QFile::exists(folder + name)) << name.toStdString();
+        }
+        EXPECT_EQ(marketIds(w.fromCache().catalog()), allMarketIds);
+        EXPECT_FALSE(w.fromCache().status().optionalContentDamage().has_value());
+    }
 }

@@ -645,7 +645,13 @@ TEST(ContentSyncService, Scenarios) {
         EXPECT_EQ(status.hasCache(), expect.hasCache);
         EXPECT_EQ(drugDosing(result.catalog()), expect.dosing);
         if (expect.code) {
-            EXPECT_EQ(status.nextCheckAt(), world.now().addDays(7));
+            // The times agree: the next check a week after the last, which is this run's unless
+            // it was put back after a refused commit.
+            ASSERT_TRUE(status.lastCheckedAt().has_value());
+            EXPECT_EQ(status.nextCheckAt(), status.lastCheckedAt()->addDays(7));
+            if (expect.code != ContentSyncErrorCode::storeFailed) {
+                EXPECT_EQ(status.lastCheckedAt(), world.now());
+            }
         }
 
         // What the next start finds: the cache whole, in the expected version.
@@ -764,6 +770,18 @@ TEST(ContentSyncService, TheCachedCatalogAndItsFallbacks) {
         }
         ADD_FAILURE() << "no file " << prefix.toStdString();
     };
+    // Changes one byte of the stored file of the chunk `key`: the "1" of its first product id
+    // becomes a "7".
+    const auto flipByte = [](World& w, const QString& key) {
+        editStoredChunk(w, key, [](QByteArray& bytes) { changeByteAfter(bytes, "_1\"", 1, '7'); });
+    };
+    // The market catalogue of two chunks downloaded over the snapshot of v1.
+    const auto withMarket = [](World& w) {
+        w.cachedAt("v1");
+        w.publishMarket(QStringLiteral("m1"),
+                        {{marketKey, marketChunk("m1")}, {marketKey2, marketChunk("m2")}});
+        ASSERT_TRUE(w.download().success());
+    };
     const auto storeLegacyBundle = [](World& w) {
         const Json bundle = legacyBundle("legacy-1");
         ASSERT_TRUE(waitFor(
@@ -778,6 +796,8 @@ TEST(ContentSyncService, TheCachedCatalogAndItsFallbacks) {
         QString text; // ends with "…": a prefix
         std::string dosing;
         std::string market = "";
+        // A part of the status's account of the market catalogue left out; "" for none.
+        std::string marketDamage = "";
     };
     const Row rows[] = {
         {"nothing cached: the built-in catalog", [](World&) {}, false, std::nullopt, QString(), ""},
@@ -837,21 +857,44 @@ TEST(ContentSyncService, TheCachedCatalogAndItsFallbacks) {
          ""},
         {"a legacy bundle alone", [&](World& w) { storeLegacyBundle(w); }, true, std::nullopt,
          QString(), "500 mg (legacy-1)"},
-        {"the installed market catalogue joins the snapshot",
-         [](World& w) {
-             w.cachedAt("v1");
-             w.publishMarket(QStringLiteral("m1"), {{marketKey, marketChunk("m1")}});
-             ASSERT_TRUE(w.download().success());
-         },
-         true, std::nullopt, QString(), v1Dosing, "mp_m1_0 mp_m1_1"},
-        {"a damaged market catalogue chunk is left out, the rest loads",
+        {"the installed market catalogue joins the snapshot", withMarket, true, std::nullopt,
+         QString(), v1Dosing, "mp_m1_0 mp_m1_1 mp_m2_0 mp_m2_1"},
+        // Never a part of the catalogue shown as if it were whole: the rest loads, and the
+        // status tells why the catalogue is out.
+        {"one changed byte in one market chunk leaves the whole catalogue out",
          [&](World& w) {
-             w.cachedAt("v1");
-             w.publishMarket(QStringLiteral("m1"), {{marketKey, marketChunk("m1")}});
-             ASSERT_TRUE(w.download().success());
+             withMarket(w);
+             flipByte(w, marketKey2);
+         },
+         true, std::nullopt, QString(), v1Dosing, "",
+         "ContentBundleParseException: Content chunk \"medical_content_market_products_2\" "
+         "failed its cached checksum verification."},
+        {"a market chunk whose text is another object leaves the whole catalogue out",
+         [&](World& w) {
+             withMarket(w);
              damage(w, marketKey, QByteArray("{}"));
          },
-         true, std::nullopt, QString(), v1Dosing, ""},
+         true, std::nullopt, QString(), v1Dosing, "", "failed its cached checksum verification"},
+        {"a deleted market chunk leaves the whole catalogue out",
+         [&](World& w) {
+             withMarket(w);
+             damage(w, marketKey2, std::nullopt);
+         },
+         true, std::nullopt, QString(), v1Dosing, "",
+         "Market catalogue chunk \"medical_content_market_products_2\" is missing from the "
+         "cache."},
+        {"the chunk folder replaced by a link out of the data folder: the cache is unreadable",
+         [](World& w) {
+             w.cachedAt("v1");
+             const QString folder = w.folder.dir().filePath(QStringLiteral("data/content_chunks"));
+             const QString outside = w.folder.dir().filePath(QStringLiteral("outside"));
+             ASSERT_TRUE(QDir().rename(folder, outside));
+             ASSERT_TRUE(QFile::link(outside, folder));
+         },
+         false, ContentSyncErrorCode::cacheError,
+         invalid + QStringLiteral("ContentBundleParseException: The cached content index cannot "
+                                  "be read."),
+         ""},
         {"a market chunk the manifest names but that is not installed is passed over",
          [](World& w) {
              w.backend.publishChunk(marketKey, marketChunk("m1"));
@@ -883,6 +926,20 @@ TEST(ContentSyncService, TheCachedCatalogAndItsFallbacks) {
         EXPECT_EQ(drugDosing(result.catalog()), row.dosing);
         EXPECT_EQ(marketIds(result.catalog()), row.market);
         EXPECT_FALSE(result.status().newContentAvailable());
+        // A cache that could not be read is kept as the cache's fault, for what follows.
+        EXPECT_EQ(result.status().cacheFault(), row.code == ContentSyncErrorCode::cacheError
+                                                    ? std::optional<QString>(text)
+                                                    : std::nullopt);
+        const std::string marketDamage = str(result.status().optionalContentDamage());
+        if (row.marketDamage.empty()) {
+            EXPECT_EQ(marketDamage, "-");
+        } else {
+            EXPECT_NE(marketDamage.find(row.marketDamage), std::string::npos) << marketDamage;
+        }
+        // The market card tells the same: installed, and damaged exactly when left out.
+        const OptionalContentState state =
+            waitFor(world.service.readOptionalContentState(world.preferences()), 60000);
+        EXPECT_EQ(state.damaged(), !row.marketDamage.empty());
     }
 }
 
@@ -916,5 +973,105 @@ TEST(ContentSyncService, TheServiceOfTheSettingsTrustsWhatTheyAddAndNothingElse)
             EXPECT_EQ(result.status().errorCode(), ContentSyncErrorCode::fetchFailed);
             EXPECT_EQ(world.requests(), "");
         }
+    }
+}
+
+// What a sync's status says of a cache that could not be read and of a damaged market
+// catalogue: the cache's fault stays beside the sync's own failure (the card names both) and
+// goes once a sync has brought content; the damaged catalogue stays out of every catalog, and
+// its status says so, until it is downloaded again.
+TEST(ContentSyncService, ASyncKeepsTheCachesFaultsInItsStatus) {
+    const QString unreadable =
+        QStringLiteral("Invalid cached content: ContentBundleParseException: Content chunk "
+                       "\"medical_content_drugs\" failed its cached checksum verification.");
+    const auto breakStored = [](World& w, const QString& key) {
+        editStoredChunk(w, key, [](QByteArray& bytes) {
+            bytes.replace("Brand ", "Brend ");
+            bytes.replace("500 mg", "900 mg");
+        });
+    };
+    struct Row {
+        const char* name;
+        QString broken; // the stored chunk changed
+        bool reachable; // the back end answers
+        bool force;     // a forced sync (else one that is due)
+        std::optional<ContentSyncErrorCode> code;
+        std::optional<QString> cacheFault;
+        std::string dosing;
+        std::string market;
+        bool marketDamaged;
+    };
+    const Row rows[] = {
+        {"a damaged required chunk, the back end unreachable", drugsKey, false, true,
+         ContentSyncErrorCode::fetchFailed, unreadable, "", "", false},
+        {"a damaged required chunk, the back end answers", drugsKey, true, true, std::nullopt,
+         std::nullopt, "500 mg (v2)", "mp_m1_0 mp_m1_1", false},
+        {"a damaged market chunk, a sync that brings new content", marketKey, true, false,
+         std::nullopt, std::nullopt, "500 mg (v2)", "", true},
+        {"a damaged market chunk, the back end unreachable", marketKey, false, true,
+         ContentSyncErrorCode::fetchFailed, std::nullopt, "500 mg (v1)", "", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World w;
+        w.cachedAt("v1");
+        w.publishMarket(QStringLiteral("m1"), {{marketKey, marketChunk("m1")}});
+        ASSERT_TRUE(w.download().success());
+        breakStored(w, row.broken);
+        w.publish("v2");
+        if (!row.reachable) {
+            w.server.close();
+        }
+        const ContentSyncResult result = w.sync(row.force);
+        EXPECT_EQ(result.status().errorCode(), row.code) << str(result.status().lastError());
+        EXPECT_EQ(result.status().cacheFault(), row.cacheFault);
+        EXPECT_EQ(drugDosing(result.catalog()), row.dosing);
+        EXPECT_EQ(marketIds(result.catalog()), row.market);
+        EXPECT_EQ(result.status().optionalContentDamage().has_value(), row.marketDamaged)
+            << str(result.status().optionalContentDamage());
+    }
+}
+
+// A failed sync that could not store its check (the data folder unwritable, the preference
+// file with it): the status tells the stored check and the next one a week after it (due, so
+// the next start checks again), never the stored check of long ago beside a next check a week
+// from now.
+TEST(ContentSyncService, AFailedSyncThatCouldNotStoreItsCheckTellsTimesThatAgree) {
+    struct Row {
+        const char* name;
+        bool reachable;
+        ContentSyncErrorCode code;
+    };
+    const Row rows[] = {
+        {"the back end unreachable", false, ContentSyncErrorCode::fetchFailed},
+        {"new content that cannot be stored", true, ContentSyncErrorCode::storeFailed}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World w;
+        w.cachedAt("v1");
+        // The stored check is long past: 2,541 days before now.
+        const QDateTime longAgo = w.now().addDays(-2541);
+        ASSERT_TRUE(waitFor(w.preferences()->setString(content_cache_store::lastCheckedAtKey,
+                                                       content_cache_store::formatDate(longAgo))));
+        w.publish("v2");
+        if (!row.reachable) {
+            w.server.close();
+        }
+        auto faults = std::make_shared<cache_test::WriteFaults>();
+        faults->failEveryWrite = true;
+        const QString root = w.folder.root();
+        w.service.cacheFiles = [root, faults] {
+            return std::make_shared<cache_test::FaultyAppFiles>(makeLocalAppFiles(root), faults);
+        };
+        const auto preferences =
+            std::make_shared<cache_test::FaultyPreferences>(w.preferences(), faults);
+        const ContentSyncResult result =
+            waitFor(w.service.resolveCatalog(preferences, bundledCatalog(), true), 60000);
+        EXPECT_EQ(result.status().errorCode(), row.code) << str(result.status().lastError());
+        EXPECT_EQ(result.status().lastCheckedAt(), longAgo);
+        EXPECT_EQ(result.status().nextCheckAt(), longAgo.addDays(7));
+        EXPECT_EQ(drugDosing(result.catalog()), "500 mg (v1)");
+        // Nothing could be stored: the next start checks again.
+        EXPECT_EQ(w.store().readLastCheckedAt(), longAgo);
     }
 }

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <functional>
 
 namespace sync_test {
 
@@ -183,6 +184,30 @@ struct World {
         return out.join(u'\n').toStdString();
     }
 };
+
+// Rewrites the stored file of the chunk `key` (each file whose name begins with `key.`), as
+// damage on the disk would.
+inline void editStoredChunk(const World& w, const QString& key,
+                            const std::function<void(QByteArray&)>& change) {
+    bool found = false;
+    for (const QString& name : w.folder.chunkFiles()) {
+        if (name.startsWith(key + u'.')) {
+            const QString path = QStringLiteral("data/content_chunks/") + name;
+            QByteArray bytes = w.folder.dir().readFile(path);
+            change(bytes);
+            ASSERT_TRUE(w.folder.dir().writeFile(path, bytes));
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found) << "no stored chunk " << key.toStdString();
+}
+
+// Changes one byte of a text: the one `offset` after the first `marker`, to `to`.
+inline void changeByteAfter(QByteArray& bytes, const QByteArray& marker, int offset, char to) {
+    const qsizetype at = bytes.indexOf(marker);
+    ASSERT_GE(at, 0) << marker.toStdString();
+    bytes[at + offset] = to;
+}
 
 // The dosing of drug "d_a" (which names the version) and the market product ids of a catalog.
 inline std::string drugDosing(const ContentCatalog& catalog) {

@@ -1,6 +1,9 @@
 // The optional market catalogue: its download, update check, state and removal, against the
 // scriptable back end and a real cache folder.
 #include "system/content_sync_test_support.h"
+#include "system/platform/worker_threads.h"
+
+#include <QMutex>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,52 @@ const Json m2 = marketChunk("m2");
 void publishM1(World& w) {
     w.publishMarket(QStringLiteral("m1"), {{marketKey, m1a}, {marketKey2, m1b}});
 }
+
+// Local files that note which market chunk files are read on the interface thread.
+class ReadWatchingFiles final : public cache_test::ForwardingAppFiles {
+public:
+    explicit ReadWatchingFiles(AppFilesPtr inner) : ForwardingAppFiles(std::move(inner)) {}
+
+    QCoro::Task<std::optional<QString>> readText(QString path) override {
+        note(path);
+        return m_inner->readText(path);
+    }
+    QCoro::Task<std::optional<QByteArray>> readUtf8(QString path) override {
+        note(path);
+        return m_inner->readUtf8(path);
+    }
+    std::optional<QByteArray> readUtf8Now(const QString& path) const override {
+        note(path);
+        return m_inner->readUtf8Now(path);
+    }
+
+    // The market chunk files read so far, on the interface thread and elsewhere.
+    QStringList onInterface() const {
+        const QMutexLocker lock(&m_mutex);
+        return m_onInterface;
+    }
+    int elsewhere() const {
+        const QMutexLocker lock(&m_mutex);
+        return m_elsewhere;
+    }
+
+private:
+    void note(const QString& path) const {
+        if (!path.contains(QStringLiteral("market_products"))) {
+            return;
+        }
+        const QMutexLocker lock(&m_mutex);
+        if (worker_threads::onInterfaceThread()) {
+            m_onInterface.append(path);
+        } else {
+            ++m_elsewhere;
+        }
+    }
+
+    mutable QMutex m_mutex;
+    mutable QStringList m_onInterface;
+    mutable int m_elsewhere = 0;
+};
 
 } // namespace
 
@@ -200,8 +249,10 @@ TEST(OptionalContent, StateCountsTheUtf8BytesOfTheStoredChunks) {
 
     // Nine ASCII characters and one two-byte letter.
     const QString text = QStringLiteral("{\"ab\":\"é\"}");
-    ASSERT_TRUE(waitFor(
-        world.store().commitOptionalChunks({{marketKey, QString(64, u'a')}}, {{marketKey, text}})));
+    const QString checksum =
+        content_manifest::chunkContentChecksum(Json::parse(text.toUtf8().toStdString()));
+    ASSERT_TRUE(
+        waitFor(world.store().commitOptionalChunks({{marketKey, checksum}}, {{marketKey, text}})));
     EXPECT_EQ(waitFor(world.service.readOptionalContentState(world.preferences())),
               OptionalContentState(true, 11, false));
 
@@ -211,6 +262,72 @@ TEST(OptionalContent, StateCountsTheUtf8BytesOfTheStoredChunks) {
                               canonical_json::compactJsonEncode(m1b).size();
     EXPECT_EQ(waitFor(world.service.readOptionalContentState(world.folder.reopenPreferences())),
               OptionalContentState(true, downloaded, false));
+}
+
+// An installed catalogue with an entry that is missing, unreadable or fails its checksum is
+// installed and damaged: the card offers it again instead of showing a size.
+TEST(OptionalContent, StateTellsADamagedCatalogue) {
+    struct Row {
+        const char* name;
+        std::function<void(World&)> damage; // of the second chunk's file
+    };
+    const Row rows[] = {
+        {"one changed byte",
+         [](World& w) {
+             editStoredChunk(w, marketKey2,
+                             [](QByteArray& bytes) { changeByteAfter(bytes, "m1b_1", 4, '7'); });
+         }},
+        {"a file that is not UTF-8",
+         [](World& w) {
+             editStoredChunk(w, marketKey2,
+                             [](QByteArray& bytes) { bytes = QByteArray("{\"a\":\"\xff\"}"); });
+         }},
+        {"a deleted file",
+         [](World& w) {
+             for (const QString& name : w.folder.chunkFiles().filter(marketKey2 + u'.')) {
+                 ASSERT_TRUE(
+                     QFile::remove(w.folder.root() + QStringLiteral("/content_chunks/") + name));
+             }
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World world;
+        publishM1(world);
+        ASSERT_TRUE(world.download().success());
+        row.damage(world);
+        const OptionalContentState state =
+            waitFor(world.service.readOptionalContentState(world.folder.reopenPreferences()));
+        EXPECT_TRUE(state.installed());
+        EXPECT_TRUE(state.damaged());
+        // A damaged catalogue asks for no update (the card offers the download as it is); a
+        // download mends it.
+        EXPECT_FALSE(waitFor(world.service.hasOptionalContentUpdate(world.preferences()), 30000));
+        ASSERT_TRUE(world.download().success());
+        EXPECT_FALSE(
+            waitFor(world.service.readOptionalContentState(world.folder.reopenPreferences()))
+                .damaged());
+    }
+}
+
+// What the settings screen asks when it opens, the state and the update check, reads no market
+// chunk on the interface thread: the state's size and soundness come from a worker.
+TEST(OptionalContent, TheStateAndUpdateCheckReadNoChunkOnTheInterfaceThread) {
+    World world;
+    publishM1(world);
+    ASSERT_TRUE(world.download().success());
+    const QString root = world.folder.root();
+    auto files = std::make_shared<ReadWatchingFiles>(makeLocalAppFiles(root));
+    world.service.cacheFiles = [files] {
+        return files;
+    };
+    const OptionalContentState state =
+        waitFor(world.service.readOptionalContentState(world.folder.reopenPreferences()));
+    EXPECT_TRUE(state.installed());
+    EXPECT_FALSE(state.damaged());
+    EXPECT_FALSE(waitFor(world.service.hasOptionalContentUpdate(world.preferences()), 30000));
+    EXPECT_EQ(files->onInterface(), QStringList());
+    EXPECT_EQ(files->elsewhere(), 2); // each chunk once, on a worker
 }
 
 TEST(OptionalContent, UpdateCheck) {

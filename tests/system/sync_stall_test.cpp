@@ -1,6 +1,8 @@
 // The interface thread keeps turning while the network work runs on large generated content:
 // a 10 ms ticker on it records the longest time between two of its turns during a first
-// download, a background sync that replaces one chunk, and the market catalogue's download.
+// download, a background sync that replaces one chunk, the market catalogue's download, and an
+// opening of the settings with a catalogue of 19 MB installed (the market card's first read of
+// the stored state, which reads and checks every installed chunk, and its update check).
 // The test server answers on a thread of its own, so that its serving is not counted as a
 // stall of the client.
 
@@ -8,7 +10,10 @@
 #include "support/generated_content.h"
 #include "support/stall_ticker.h"
 #include "system/content_sync_test_support.h"
+#include "system/providers/content_catalog_provider.h"
+#include "system/providers/market_products_provider.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -22,6 +27,10 @@
 namespace {
 
 using namespace sync_test;
+
+QCoro::Task<PreferenceStorePtr> ready(PreferenceStorePtr store) {
+    co_return store;
+}
 
 // The test back end on a thread of its own event loop.
 class ServerThread {
@@ -165,17 +174,74 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
         EXPECT_TRUE(download->success()) << str(download->message());
         return stall;
     });
-    const OptionalContentState installed =
-        waitFor(device->service.readOptionalContentState(device->folder.preferences()), 60000);
-    EXPECT_TRUE(installed.installed());
+    // The settings opening reads what is installed: on a device of its own, a market
+    // catalogue of three times the benchmark's products, stored as a download stores it.
+    generated_content::Size large;
+    large.drugs = large.drugChunks;
+    large.products = 3 * generated_content::productCount;
+    Device settingsDevice(server.baseUrl());
+    {
+        ChunkChecksums checksums;
+        ChunkTexts texts;
+        for (const auto& [key, text] : generated_content::chunks(large)) {
+            if (content_manifest::isOptionalChunkKey(key)) {
+                checksums.insert(key,
+                                 content_manifest::chunkContentChecksum(json_reader::parse(text)));
+                texts.insert(key, QString::fromUtf8(text));
+            }
+        }
+        ContentCacheStore store =
+            settingsDevice.service.cacheStore(settingsDevice.folder.preferences());
+        ASSERT_TRUE(waitFor(store.commitOptionalChunks(checksums, texts), 300000));
+    }
+    // What the market entries hold on the disk: the card's size is their UTF-8 length, which
+    // is their file size (the files hold the UTF-8 text and nothing else).
+    qint64 marketBytes = 0;
+    for (const QString& name : settingsDevice.folder.chunkFiles()) {
+        if (name.startsWith(QStringLiteral("medical_content_market_products"))) {
+            marketBytes +=
+                QFileInfo(settingsDevice.folder.root() + QStringLiteral("/content_chunks/") + name)
+                    .size();
+        }
+    }
+    ASSERT_GT(marketBytes, 15'000'000);
+
+    // Each opening is the first of a process: a fresh state container, whose market card reads
+    // the stored state and then asks the server for an update, as the card does.
+    const StepStalls settingsStall = shortestStall([&](int) {
+        StateContainer container;
+        const PreferenceStorePtr store = settingsDevice.folder.preferences();
+        container.overrideProvider(sharedPreferencesProvider, [store](StateContainer&) {
+            return std::make_unique<PreferenceStoreHolder>(
+                [store](StateContainer&) { return ready(store); });
+        });
+        const ContentSyncService service = settingsDevice.service;
+        container.overrideProvider(contentSyncServiceProvider, [service](StateContainer&) {
+            return std::make_unique<ContentSyncServiceHolder>(service);
+        });
+        std::optional<OptionalContentState> state;
+        const Stalls stall = longestStalls(10, [&] {
+            auto& card = container.get(marketProductsDownloadProvider);
+            EXPECT_TRUE(waitUntil([&] { return card.state().hasValue(); }, 120000));
+            waitFor(card.checkForUpdate(), 60000);
+            state = card.state().value;
+        });
+        EXPECT_TRUE(state && state->installed());
+        EXPECT_TRUE(state && !state->damaged());
+        EXPECT_TRUE(state && state->updateAvailable()); // the server lists another catalogue
+        EXPECT_EQ(state ? state->bytes() : 0, marketBytes);
+        return stall;
+    });
 
     std::printf("%.1f MB of content; longest interface stalls (shortest of up to %d runs; each "
                 "run, own/wall-clock): first download %lld ms (%s), background sync %lld ms "
-                "(%s), market download %lld ms (%s)\n",
+                "(%s), market download %lld ms (%s), settings opening with %.1f MB of market "
+                "catalogue %lld ms (%s)\n",
                 bytes / 1e6, runsPerStep, static_cast<long long>(firstStall.shortest),
                 firstStall.runs.c_str(), static_cast<long long>(syncStall.shortest),
                 syncStall.runs.c_str(), static_cast<long long>(marketStall.shortest),
-                marketStall.runs.c_str());
+                marketStall.runs.c_str(), marketBytes / 1e6,
+                static_cast<long long>(settingsStall.shortest), settingsStall.runs.c_str());
     // Reading, checking, writing and removing cache entries, decoding and parsing all run on
     // workers, so each step keeps the interface thread's own work between two turns within the
     // bound (50 ms in the optimised program). In the sanitizer build, before the cache entries
@@ -184,9 +250,11 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
     EXPECT_LE(firstStall.shortest, stallBoundMs);
     EXPECT_LE(syncStall.shortest, stallBoundMs);
     EXPECT_LE(marketStall.shortest, stallBoundMs);
+    EXPECT_LE(settingsStall.shortest, stallBoundMs);
     RecordProperty("firstDownloadStallMs", std::to_string(firstStall.shortest));
     RecordProperty("backgroundSyncStallMs", std::to_string(syncStall.shortest));
     RecordProperty("marketDownloadStallMs", std::to_string(marketStall.shortest));
+    RecordProperty("settingsOpeningStallMs", std::to_string(settingsStall.shortest));
 }
 
 } // namespace

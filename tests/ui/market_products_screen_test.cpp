@@ -152,6 +152,11 @@ QString shownText(QWidget* root, const QString& name) {
     return selectable ? selectable->text() : QStringLiteral("<none>");
 }
 
+// The rows of smallCatalog() in the list, headings in brackets.
+const QStringList allRows = {"[#]",       "Аспирин",      "[4]",    "4-Way",          "[A]",
+                             "Amoklavin", "[C]",          "Calpol", "Аспирин Cardio", "Çay-Ilaç® 5",
+                             "[P]",       "Parol 500 mg", "[Z]",    "Zeta Krem"};
+
 class MarketScreens : public KitFixture, public RouterAndView {
 protected:
     void SetUp() override {
@@ -207,6 +212,17 @@ protected:
     }
 
     // The list as a user reads it: "[H]" for a heading, else the brand name.
+    // The open list follows a download made elsewhere (the list of every product comes) and a
+    // removal (the not-downloaded view).
+    void expectListFollowsADownloadAndARemoval() {
+        publish(smallCatalog());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list()->listAreaState(), QStringLiteral("list"));
+        EXPECT_EQ(rows(), allRows);
+        publish(smallCatalog(false));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list()->listAreaState(), QStringLiteral("notDownloaded"));
+    }
     QStringList rows() {
         QStringList out;
         MarketProductsModel* model = list()->model();
@@ -244,10 +260,6 @@ protected:
     ScriptedCatalog* m_catalog = nullptr;
     std::shared_ptr<RecordingLauncher> m_launcher;
 };
-
-const QStringList allRows = {"[#]",       "Аспирин",      "[4]",    "4-Way",          "[A]",
-                             "Amoklavin", "[C]",          "Calpol", "Аспирин Cardio", "Çay-Ilaç® 5",
-                             "[P]",       "Parol 500 mg", "[Z]",    "Zeta Krem"};
 
 } // namespace
 
@@ -381,19 +393,76 @@ TEST_F(MarketScreens, NotDownloadedViewOpensTheSettingsAndFollowsADownload) {
     EXPECT_EQ(list()->searchBar(), nullptr);
 
     // A download made elsewhere replaces the index: the list comes.
-    publish(smallCatalog());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(list()->listAreaState(), QStringLiteral("list"));
-    EXPECT_EQ(rows(), allRows);
-    publish(smallCatalog(false));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(list()->listAreaState(), QStringLiteral("notDownloaded"));
+    expectListFollowsADownloadAndARemoval();
 
     auto* button = shown<QPushButton>(m_view.get(), QStringLiteral("openSettings"));
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/settings"));
     EXPECT_EQ(m_router->depth(), 3);
+}
+
+// An installed catalogue that a start found damaged is left out whole: the list says it must
+// be downloaded again (never that it was never downloaded, never a part of it as the whole),
+// offers the settings, and shows the products once a download has mended it.
+TEST_F(MarketScreens, ADamagedCatalogueSaysItMustBeDownloadedAgain) {
+    const auto damaged = [this](bool yes) {
+        const std::optional<QString> damage =
+            yes ? std::optional<QString>(QStringLiteral("Content chunk \"x\" failed its cached "
+                                                        "checksum verification."))
+                : std::nullopt;
+        m_container.get(contentSyncStatusProvider)
+            .set(ContentSyncStatus().withOptionalContentDamage(damage));
+    };
+    struct Row {
+        const char* lang;
+        const char* text;
+        const char* button;
+    };
+    const Row looks[] = {
+        {"tr", "Cihazdaki piyasa ilaçları kataloğu bozuk; yeniden indirilmesi gerekiyor.",
+         "Ayarlar’dan indir"},
+        {"en", "The market catalogue on this device is damaged and needs to be downloaded again.",
+         "Download in Settings"},
+        {"de",
+         "Der Katalog der Handelspräparate auf diesem Gerät ist beschädigt und muss erneut "
+         "heruntergeladen werden.",
+         "In den Einstellungen herunterladen"},
+    };
+    for (const Row& row : looks) {
+        SCOPED_TRACE(row.lang);
+        setLang(QString::fromLatin1(row.lang));
+        damaged(true);
+        publish(smallCatalog(false));
+        open(QStringLiteral("/market-products"), 1000, true);
+        EXPECT_EQ(list()->listAreaState(), QStringLiteral("catalogueDamaged"));
+        EXPECT_EQ(shownText(m_view.get(), QStringLiteral("catalogueDamagedText")),
+                  QString::fromUtf8(row.text));
+        EXPECT_EQ(shownText(m_view.get(), QStringLiteral("notDownloadedText")),
+                  QStringLiteral("<none>"));
+        auto* button = shown<QPushButton>(m_view.get(), QStringLiteral("openSettings"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(row.button));
+
+        // The catalogue mended (downloaded again): the list comes.
+        damaged(false);
+        expectListFollowsADownloadAndARemoval();
+    }
+    // What a user sees, light and dark, narrow and wide.
+    damaged(true);
+    publish(smallCatalog(false));
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const int width : {400, 1200}) {
+            open(QStringLiteral("/market-products"), width, true);
+            expectScreenshot(m_view.get(),
+                             QStringLiteral("market_products_damaged_%1_%2")
+                                 .arg(dark ? "dark" : "light")
+                                 .arg(width),
+                             dark);
+        }
+    }
+    setDark(false);
 }
 
 TEST_F(MarketScreens, WhileAStartStillAddsTheCatalogueThePagesWaitInsteadOfSayingNone) {

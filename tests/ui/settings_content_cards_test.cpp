@@ -137,6 +137,32 @@ protected:
         QCoreApplication::processEvents();
         return m_view.get();
     }
+    // The settings with both cards in view, light and dark, in the three languages, narrow and
+    // wide: "<name>_<light|dark>_<width>_<lang>".
+    void screenshots(const QString& name) {
+        for (const bool dark : {false, true}) {
+            setDark(dark);
+            for (const QString& lang :
+                 {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
+                setLang(lang);
+                for (const int width : {400, 1280}) {
+                    QWidget* view = open(width, 1500);
+                    ASSERT_TRUE(waitForAnimations());
+                    if (auto* scroll = shown<QScrollArea>(view, QStringLiteral("settingsScroll"))) {
+                        scroll->ensureWidgetVisible(marketCard(), 0, 24);
+                    }
+                    ASSERT_TRUE(waitForAnimations());
+                    expectScreenshot(view,
+                                     QStringLiteral("%1_%2_%3_%4")
+                                         .arg(name)
+                                         .arg(dark ? "dark" : "light")
+                                         .arg(width)
+                                         .arg(lang),
+                                     dark);
+                }
+            }
+        }
+    }
     QWidget* syncCard() { return shown<QWidget>(m_view.get(), QStringLiteral("contentSyncCard")); }
     QWidget* marketCard() {
         return shown<QWidget>(m_view.get(), QStringLiteral("marketProductsCard"));
@@ -621,6 +647,134 @@ TEST_F(ContentCardsTest, KeyboardReachesAndWorksEveryControlOfBothCards) {
     EXPECT_TRUE(focusShows(download));
 }
 
+// A start over a cache that cannot be read (one changed byte in a drug chunk), with the back
+// end unreachable: the card names the cache beside the server, in the card's language.
+TEST_F(ContentCardsTest, ACacheThatCannotBeReadIsNamedBesideTheServersResult) {
+    w.cachedAt("v1");
+    editStoredChunk(w, drugsKey,
+                    [](QByteArray& bytes) { changeByteAfter(bytes, "500 mg", 0, '9'); });
+    w.server.close();
+    start();
+    const ContentSyncStatus status = m_container.get(contentSyncStatusProvider).value();
+    EXPECT_EQ(status.errorCode(), ContentSyncErrorCode::fetchFailed);
+    EXPECT_TRUE(status.cacheFault().has_value());
+    struct Row {
+        const char* lang;
+        const char* cache;
+        const char* server;
+    };
+    const Row rows[] = {
+        {"tr", "Önbellekteki içerik yüklenemedi.", "Sunucuya ulaşılamadı."},
+        {"en", "Cached content could not be loaded.", "Could not reach server."},
+        {"de", "Zwischengespeicherte Inhalte konnten nicht geladen werden.",
+         "Server nicht erreichbar."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lang);
+        setLang(QString::fromLatin1(row.lang));
+        open();
+        ASSERT_NE(syncCard(), nullptr);
+        EXPECT_EQ(text(syncCard(), "syncCacheErrorText"), QString::fromUtf8(row.cache));
+        EXPECT_EQ(text(syncCard(), "syncErrorText"), QString::fromUtf8(row.server));
+        for (const bool dark : {false, true}) {
+            setDark(dark);
+            for (const int width : {400, 1280}) {
+                QWidget* view = open(width, 1100);
+                ASSERT_TRUE(waitForAnimations());
+                expectScreenshot(view,
+                                 QStringLiteral("settings_sync_cache_unreadable_%1_%2_%3")
+                                     .arg(dark ? "dark" : "light")
+                                     .arg(width)
+                                     .arg(QString::fromLatin1(row.lang)),
+                                 dark);
+            }
+        }
+        setDark(false);
+    }
+    // A cache error alone (no sync after it) is one line (the card is German now).
+    m_container.get(contentSyncStatusProvider)
+        .set(ContentSyncStatus(false, status.lastCheckedAt(), std::nullopt, std::nullopt,
+                               status.cacheFault(), ContentSyncErrorCode::cacheError,
+                               status.nextCheckAt(), false)
+                 .withCacheFault(status.cacheFault()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(syncCard(), "syncCacheErrorText"), QStringLiteral("<none>"));
+    EXPECT_EQ(text(syncCard(), "syncErrorText"),
+              QStringLiteral("Zwischengespeicherte Inhalte konnten nicht geladen werden."));
+}
+
+// An installed catalogue with one changed byte in one entry: the card says in the card's
+// language that it must be downloaded again and offers the download (and the removal), not a
+// size; the download mends it, and the products are back in the catalog.
+TEST_F(ContentCardsTest, ADamagedCatalogueIsOfferedForDownloadAgain) {
+    w.cachedAt("v1");
+    w.folder.clock()->setNow(w.t0().addDays(1));
+    w.publishMarket(QStringLiteral("m1"),
+                    {{marketKey, marketChunk("m1", 3)}, {marketKey2, marketChunk("m2", 2)}});
+    ASSERT_TRUE(w.download().success());
+    editStoredChunk(w, marketKey2,
+                    [](QByteArray& bytes) { changeByteAfter(bytes, "mp_m2_1", 6, '7'); });
+    start();
+    // The start left the whole catalogue out and said why.
+    auto& catalog = m_container.get(contentCatalogProvider);
+    EXPECT_EQ(marketIds(**catalog.state().value), "");
+    EXPECT_TRUE(
+        m_container.get(contentSyncStatusProvider).value().optionalContentDamage().has_value());
+
+    struct Row {
+        const char* lang;
+        const char* line;
+        const char* download;
+        const char* remove;
+    };
+    const Row rows[] = {
+        {"tr", "Cihazdaki piyasa ilaçları kataloğu bozuk; yeniden indirilmesi gerekiyor.", "İndir",
+         "Kaldır"},
+        {"en", "The market catalogue on this device is damaged and needs to be downloaded again.",
+         "Download", "Remove"},
+        {"de",
+         "Der Katalog der Handelspräparate auf diesem Gerät ist beschädigt und muss erneut "
+         "heruntergeladen werden.",
+         "Download", "Remove"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lang);
+        setLang(QString::fromLatin1(row.lang));
+        open();
+        auto& market = m_container.get(marketProductsDownloadProvider);
+        ASSERT_TRUE(waitUntil([&] { return market.state().hasValue(); }, 60000));
+        QCoreApplication::processEvents();
+        ASSERT_NE(marketCard(), nullptr);
+        EXPECT_EQ(text(marketCard(), "marketProductsDamaged"), QString::fromUtf8(row.line));
+        ASSERT_NE(button(marketCard(), "marketProductsDownload"), nullptr);
+        EXPECT_EQ(button(marketCard(), "marketProductsDownload")->text(),
+                  QString::fromUtf8(row.download));
+        ASSERT_NE(button(marketCard(), "marketProductsRemove"), nullptr);
+        EXPECT_EQ(button(marketCard(), "marketProductsRemove")->text(),
+                  QString::fromUtf8(row.remove));
+        EXPECT_EQ(text(marketCard(), "marketProductsSize"), QStringLiteral("<none>"));
+        EXPECT_EQ(button(marketCard(), "marketProductsUpdate"), nullptr);
+    }
+
+    screenshots(QStringLiteral("settings_market_damaged"));
+    setDark(false);
+    setLang(QStringLiteral("en"));
+    open();
+
+    auto& market = m_container.get(marketProductsDownloadProvider);
+    button(marketCard(), "marketProductsDownload")->click();
+    ASSERT_TRUE(waitUntil([&] { return !market.isBusy() && !market.state().loading; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !catalog.state().loading; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notices(m_view.get()).contains(QStringLiteral("Market products updated.")));
+    EXPECT_EQ(text(marketCard(), "marketProductsDamaged"), QStringLiteral("<none>"));
+    EXPECT_TRUE(text(marketCard(), "marketProductsSize").endsWith(QStringLiteral(" KB")));
+    EXPECT_FALSE(market.state().value->damaged());
+    EXPECT_EQ(marketIds(**catalog.state().value), "mp_m1_0 mp_m1_1 mp_m1_2 mp_m2_0 mp_m2_1");
+    EXPECT_FALSE(
+        m_container.get(contentSyncStatusProvider).value().optionalContentDamage().has_value());
+}
+
 TEST_F(ContentCardsTest, Screenshots) {
     startWithMarketInstalled();
     auto& market = m_container.get(marketProductsDownloadProvider);
@@ -632,26 +786,5 @@ TEST_F(ContentCardsTest, Screenshots) {
         .set(ContentSyncStatus(true, s.lastCheckedAt(), s.lastUpdatedAt(), s.contentVersion(),
                                QStringLiteral("Remote content fetch failed."),
                                ContentSyncErrorCode::fetchFailed, s.nextCheckAt(), false));
-    for (const bool dark : {false, true}) {
-        setDark(dark);
-        for (const QString& lang :
-             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-            setLang(lang);
-            for (const int width : {400, 1280}) {
-                QWidget* view = open(width, 1500);
-                ASSERT_TRUE(waitForAnimations());
-                // The two cards in view.
-                if (auto* scroll = shown<QScrollArea>(view, QStringLiteral("settingsScroll"))) {
-                    scroll->ensureWidgetVisible(marketCard(), 0, 24);
-                }
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(view,
-                                 QStringLiteral("settings_content_%1_%2_%3")
-                                     .arg(dark ? "dark" : "light")
-                                     .arg(width)
-                                     .arg(lang),
-                                 dark);
-            }
-        }
-    }
+    screenshots(QStringLiteral("settings_content"));
 }

@@ -67,10 +67,33 @@ public:
         return !m_hasCache && !m_contentVersion && m_errorCode.has_value();
     }
 
+    // Why the cache could not be read when the content in use was loaded from it (English, for
+    // logs): the content in use lacks what the cache held. Every status of that content carries
+    // it (the load's own, and that of a sync that followed and found nothing due or failed), so
+    // the sync card names the cache beside a sync's own result; none once a sync has brought
+    // content of its own.
+    const std::optional<QString>& cacheFault() const { return m_cacheFault; }
+    // Why the installed market catalogue was left out of the content in use (English, for
+    // logs): one of its entries is missing, cannot be read or fails its checksum, so none of it
+    // is shown rather than a part. None while it is whole, or not installed.
+    const std::optional<QString>& optionalContentDamage() const { return m_optionalContentDamage; }
+
     // A copy with only the next check time replaced.
     ContentSyncStatus copyWith(std::optional<QDateTime> nextCheckAt) const {
         ContentSyncStatus copy(*this);
         copy.m_nextCheckAt = std::move(nextCheckAt);
+        return copy;
+    }
+    // A copy with only the cache fault replaced.
+    ContentSyncStatus withCacheFault(std::optional<QString> fault) const {
+        ContentSyncStatus copy(*this);
+        copy.m_cacheFault = std::move(fault);
+        return copy;
+    }
+    // A copy with only the market catalogue's damage replaced.
+    ContentSyncStatus withOptionalContentDamage(std::optional<QString> damage) const {
+        ContentSyncStatus copy(*this);
+        copy.m_optionalContentDamage = std::move(damage);
         return copy;
     }
 
@@ -83,6 +106,8 @@ private:
     std::optional<ContentSyncErrorCode> m_errorCode;
     std::optional<QDateTime> m_nextCheckAt;
     bool m_newContentAvailable = false;
+    std::optional<QString> m_cacheFault;
+    std::optional<QString> m_optionalContentDamage;
 };
 
 // What every sync operation returns: the catalog to publish and its status.

@@ -16,6 +16,12 @@ const QString listRoute = QStringLiteral("/market-products");
 
 } // namespace
 
+QString catalogueDamagedText(const QString& lang) {
+    return fallback("ui.marketProductsDamaged",
+                    "Cihazdaki piyasa ilaçları kataloğu bozuk; yeniden indirilmesi gerekiyor.",
+                    lang);
+}
+
 ListTexts listTexts(const QString& lang) {
     ListTexts texts;
     texts.title = fallback("ui.marketProducts", "Piyasa İlaçları", lang);
@@ -26,6 +32,7 @@ ListTexts listTexts(const QString& lang) {
     texts.empty = fallback("ui.marketProductsEmpty", "Eşleşen ürün bulunamadı.", lang);
     texts.notDownloaded =
         fallback("ui.marketProductsNotDownloaded", "Piyasa ilaçları henüz indirilmedi.", lang);
+    texts.damaged = catalogueDamagedText(lang);
     texts.openSettings = fallback("ui.marketProductsOpenSettings", "Ayarlar’dan indir", lang);
     // Read under this exact key; the built-in tables leave it to the content's translations.
     texts.monographTip = fallback("ui.marketProductHasMonograph", "Monografi var", lang);

@@ -19,6 +19,7 @@ struct ListTexts {
     QString allChip;       // "ui.allCategories"
     QString empty;         // "Eşleşen ürün bulunamadı."
     QString notDownloaded; // "Piyasa ilaçları henüz indirilmedi."
+    QString damaged;       // catalogueDamagedText
     QString openSettings;  // "Ayarlar’dan indir"
     QString monographTip;  // "Monografi var" unless the content translates it
     QString closeFilter;   // the drug banner's close button: "Kapat"
@@ -26,6 +27,11 @@ struct ListTexts {
     bool operator==(const ListTexts&) const = default;
 };
 ListTexts listTexts(const QString& lang);
+
+// The line for an installed catalogue that is damaged and left out until it is downloaded
+// again ("ui.marketProductsDamaged"; Turkish shows the inline text), in the list and in the
+// settings card.
+QString catalogueDamagedText(const QString& lang);
 
 // The count line under the subtitle: "<n> ürün" ("<n> products" in English).
 QString countLine(qsizetype count, const QString& lang);

@@ -131,7 +131,11 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
         co_return ContentCatalogPtr();
     }
     if (!cached) {
-        co_return co_await downloadBlocking(std::move(bundled), store);
+        ContentCatalogPtr downloaded = co_await downloadBlocking(std::move(bundled), store);
+        if (self) {
+            removeCacheLeftoversOnce(store);
+        }
+        co_return downloaded;
     }
     // Only a start waits for the catalog; a rebuild keeps the previous one visible meanwhile,
     // so it loads the whole cache at once, and the products never blink out of the lists.
@@ -158,6 +162,7 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
         backgroundSync(start.first.status().errorCode() == ContentSyncErrorCode::cacheError, store);
         memory_release::returnFreedMemory(); // what the load decoded is freed by now
     }
+    removeCacheLeftoversOnce(store); // behind the syncs just queued
     co_return first;
 }
 
@@ -316,7 +321,9 @@ QCoro::Task<> ContentCatalogNotifier::refreshNow() {
             .get(contentSyncStatusProvider)
             .set(ContentSyncStatus(before.hasCache(), before.lastCheckedAt(),
                                    before.lastUpdatedAt(), before.contentVersion(), text,
-                                   ContentSyncErrorCode::cacheError, before.nextCheckAt(), false));
+                                   ContentSyncErrorCode::cacheError, before.nextCheckAt(), false)
+                     .withCacheFault(before.cacheFault())
+                     .withOptionalContentDamage(before.optionalContentDamage()));
         // The catalog kept visible meanwhile (the start's whole catalog may have replaced its
         // first step).
         const std::optional<ContentCatalogPtr> previous = state().value;
@@ -328,6 +335,28 @@ QCoro::Task<> ContentCatalogNotifier::refreshNow() {
         std::rethrow_exception(failure);
     }
     container().get(newContentAvailableProvider).set(false);
+}
+
+QCoro::Task<> ContentCatalogNotifier::removeCacheLeftoversOnce(PreferenceStorePtr store) {
+    if (m_leftoversRemoved) {
+        co_return;
+    }
+    m_leftoversRemoved = true;
+    QPointer<ContentCatalogNotifier> self(this);
+    // A turn of the sync queue of its own, so that it begins once the start has settled: after
+    // the syncs the start queued, never beside the first screen's loading.
+    const std::shared_ptr<FifoLock> queue = m_syncQueue;
+    co_await queue->lock();
+    FifoLockGuard guard(*queue);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // after the build's publish
+    if (!self) {
+        co_return;
+    }
+    ContentCacheStore cache = container().get(contentSyncServiceProvider).value().cacheStore(store);
+    try {
+        co_await cache.removeLeftovers(); // a failure is logged and tried again at the next start
+    } catch (...) {
+    }
 }
 
 QCoro::Task<> ContentCatalogNotifier::syncsSettled() {

@@ -58,10 +58,15 @@ extern const ProviderDef<NewContentPrompt> newContentPromptProvider;
 // A cached start with the optional market catalogue installed publishes in two steps: first
 // the catalog of the required content (so that the first screen need not wait for tens of
 // thousands of products), then, as the first turn of the sync queue, the whole catalog, exactly
-// as a load of the whole cache gives it (a damaged market chunk fails or is left out as it
-// always is). The background sync of the start follows in the same turn, forced when the whole
+// as a load of the whole cache gives it (a damaged market chunk the manifest names fails the
+// cache; a damaged installed one leaves the whole catalogue out, and the sync state says why).
+// The background sync of the start follows in the same turn, forced when the whole
 // load met a cache error. The second step is dropped when the catalog was rebuilt meanwhile;
 // during a user refresh it replaces the visible catalog without ending the refresh.
+//
+// Once the start has settled (its syncs ended, as a turn of the sync queue of its own), what
+// changes of the cache cut short at an earlier run (a killed or refused commit or removal) left
+// behind is removed, the files on workers.
 //
 // Every catalog published installs its translation overlay first, and its sync state is set
 // before the catalog, so a watcher of the catalog reads the matching state. The holder owns the
@@ -105,11 +110,15 @@ private:
                                       PreferenceStorePtr store);
     QCoro::Task<> syncNow(bool force, PreferenceStorePtr store, bool isBackground = false);
     QCoro::Task<> performSyncNow(bool force, bool isBackground, PreferenceStorePtr store);
+    // Once in the holder's life, after the start's syncs: removes what changes of the cache cut
+    // short at an earlier run left behind.
+    QCoro::Task<> removeCacheLeftoversOnce(PreferenceStorePtr store);
     // Overlay, then sync state; the caller publishes the catalog.
     void installResult(const ContentSyncResult& result);
 
     int m_userRefreshes = 0;
     bool m_optionalPending = false;
+    bool m_leftoversRemoved = false;
     // Counts the builds begun; a sync result from before the latest one is stale.
     quint64 m_buildEpoch = 0;
     // The sync queue; shared with the syncs that hold it, so that it outlives this holder.

@@ -175,7 +175,7 @@ QCoro::Task<> MarketProductsDownloadNotifier::checkForUpdate() {
     if (!now || !now->installed() || now->updateAvailable() == update) {
         co_return;
     }
-    setValue(OptionalContentState(now->installed(), now->bytes(), update));
+    setValue(now->withUpdateAvailable(update));
 }
 
 // --- The market index and what derives from it ---

@@ -391,15 +391,17 @@ void validateChunkSet(const ChunkChecksums& checksums, const ChunkTexts& texts) 
     }
 }
 
-// Removes the files of the chunk folder that the new snapshot superseded: other versions of
-// its chunks and chunks it does not hold, older snapshots, the legacy chunks and manifest, and
-// what writes ended by the process's death left behind. Optional chunks and names of no cache
-// form stay.
-QCoro::Task<> pruneFolder(ContextPtr context, ChunkChecksums kept, QString pointer) {
+// The entries of the chunk folder that are superseded: beside the snapshot `pointer` made of
+// `kept`, other versions of its chunks and chunks it does not hold, older snapshots and the
+// legacy chunks and manifest (left alone when `kept` is none: the snapshot is not known);
+// optional entries outside the set `named` (left alone when `named` is none); and what writes
+// ended by the process's death left behind. A link, folder or special file under a chunk or
+// snapshot name is never an entry and is superseded too. Names of no cache form stay.
+QStringList supersededEntries(const QList<AppFileEntry>& entries,
+                              const std::optional<ChunkChecksums>& kept, const QString& pointer,
+                              const std::optional<QStringList>& named) {
     QStringList doomed;
-    const QString folder = ccs::chunkFolder;
-    const std::optional<QList<AppFileEntry>> entries = co_await context->files->list(folder);
-    for (const AppFileEntry& entry : entries.value_or(QList<AppFileEntry>())) {
+    for (const AppFileEntry& entry : entries) {
         const QString& name = entry.name;
         if (isLeftoverOfWrite(name)) {
             doomed.append(name);
@@ -410,37 +412,62 @@ QCoro::Task<> pruneFolder(ContextPtr context, ChunkChecksums kept, QString point
         }
         const QString base = name.chopped(jsonSuffix.size());
         if (name == legacyManifestFile) {
-            doomed.append(name);
+            if (kept) {
+                doomed.append(name);
+            }
             continue;
         }
-        if (const std::optional<ChunkName> chunk = parseChunkName(base)) {
-            if (content_manifest::isOptionalChunkKey(chunk->key)) {
-                continue; // the optional set has its own pointer
+        const std::optional<ChunkName> chunk = parseChunkName(base);
+        if (!chunk) {
+            continue;
+        }
+        if (content_manifest::isOptionalChunkKey(chunk->key)) {
+            // The optional set has its own pointer.
+            if (named && !entry.isDirectory && !named->contains(base)) {
+                doomed.append(name);
             }
-            // A link, folder or special file under an entry's name is never an entry: it goes
-            // (a link itself, never what it points to).
-            const bool keep = entry.isPlainFile() &&
-                              (name == manifestFile(pointer) ||
-                               (chunk->checksum && kept.value(chunk->key) == *chunk->checksum));
-            if (!keep) {
-                doomed.append(name); // also older manifest.id.json: "manifest" is a key form
-            }
+            continue;
+        }
+        const bool keep =
+            entry.isPlainFile() &&
+            (name == manifestFile(pointer) ||
+             (chunk->checksum && kept && kept->value(chunk->key) == *chunk->checksum));
+        if (kept && !keep) {
+            doomed.append(name); // also older manifest.id.json: "manifest" is a key form
         }
     }
-    co_await removeFiles(context, doomed);
+    return doomed;
+}
 
-    // The legacy single bundle, and a write of it the process did not finish.
-    const QString bundle = ccs::bundleFileName;
-    co_await context->files->remove(bundle);
+// Removes what writes of the legacy single bundle ended by the process's death left behind.
+QCoro::Task<bool> removeBundleWriteLeftovers(ContextPtr context) {
+    bool all = true;
     const QString root = QStringLiteral(".");
     const std::optional<QList<AppFileEntry>> rootEntries = co_await context->files->list(root);
     for (const AppFileEntry& entry : rootEntries.value_or(QList<AppFileEntry>())) {
         if (entry.isPlainFile() && isLeftoverOfWrite(entry.name) &&
             entry.name.startsWith(ccs::bundleFileName)) {
             const QString leftover = entry.name;
-            co_await context->files->remove(leftover);
+            const bool removed = co_await context->files->remove(leftover);
+            all = removed && all;
         }
     }
+    co_return all;
+}
+
+// Removes the files of the chunk folder that the new snapshot superseded, and the legacy
+// single bundle. Optional chunks and names of no cache form stay.
+QCoro::Task<> pruneFolder(ContextPtr context, ChunkChecksums kept, QString pointer) {
+    const QString folder = ccs::chunkFolder;
+    const std::optional<QList<AppFileEntry>> entries = co_await context->files->list(folder);
+    const QStringList doomed =
+        supersededEntries(entries.value_or(QList<AppFileEntry>()), kept, pointer, std::nullopt);
+    co_await removeFiles(context, doomed);
+
+    // The legacy single bundle, and a write of it the process did not finish.
+    const QString bundle = ccs::bundleFileName;
+    co_await context->files->remove(bundle);
+    co_await removeBundleWriteLeftovers(context);
 }
 
 QCoro::Task<bool> commitChunkSetUnlocked(ContextPtr context, QDateTime checkedAt,
@@ -548,9 +575,9 @@ QString optionalSetText(const ChunkChecksums& set) {
 }
 
 // The optional chunks found by name, as caches without a pointer hold them: every optional
-// key.checksum entry, in files and preferences. Empty when a key is found in two versions: an
-// update of such a cache that was cut short left a mix.
-QCoro::Task<ChunkChecksums> scanOptionalChunks(ContextPtr context) {
+// key.checksum entry, in files and preferences. A key found in two versions (an update of such
+// a cache that was cut short left a mix) damages the set.
+QCoro::Task<OptionalChunkSet> scanOptionalChunks(ContextPtr context) {
     QStringList names;
     if (context->files) {
         const QStringList files = co_await chunkFolderFiles(context);
@@ -565,21 +592,22 @@ QCoro::Task<ChunkChecksums> scanOptionalChunks(ContextPtr context) {
             names.append(key.mid(ccs::chunkKeyPrefix.size()));
         }
     }
-    ChunkChecksums out;
+    OptionalChunkSet out;
     for (const QString& name : names) {
         const std::optional<ChunkName> chunk = parseChunkName(name);
         if (chunk && chunk->checksum && content_manifest::isOptionalChunkKey(chunk->key)) {
-            const auto found = out.constFind(chunk->key);
-            if (found != out.cend() && found.value() != *chunk->checksum) {
-                co_return ChunkChecksums();
+            const auto found = out.chunks.constFind(chunk->key);
+            if (found != out.chunks.cend() && found.value() != *chunk->checksum && !out.damage) {
+                out.damage = QStringLiteral("Two versions of the market catalogue chunk \"") +
+                             chunk->key + QStringLiteral("\" are stored.");
             }
-            out.insert(chunk->key, *chunk->checksum);
+            out.chunks.insert(chunk->key, *chunk->checksum);
         }
     }
     co_return out;
 }
 
-QCoro::Task<ChunkChecksums> readOptionalChecksums(ContextPtr context) {
+QCoro::Task<OptionalChunkSet> readOptionalSet(ContextPtr context) {
     const std::optional<QStringList> named = optionalSetPointer(*context);
     if (!named) {
         co_return co_await scanOptionalChunks(context);
@@ -589,24 +617,38 @@ QCoro::Task<ChunkChecksums> readOptionalChecksums(ContextPtr context) {
         const QStringList listed = co_await chunkFolderFiles(context);
         files = QSet<QString>(listed.cbegin(), listed.cend());
     }
-    // Exactly the entries named, each present; else the set counts as not installed.
-    ChunkChecksums out;
+    // Exactly the entries named, each present; else the set is damaged.
+    OptionalChunkSet out;
+    const auto damage = [&out](QString why) {
+        if (!out.damage) {
+            out.damage = std::move(why);
+        }
+    };
     for (const QString& name : *named) {
         const std::optional<ChunkName> chunk = parseChunkName(name);
         if (!chunk || !chunk->checksum || !content_manifest::isOptionalChunkKey(chunk->key) ||
-            out.contains(chunk->key)) {
-            co_return ChunkChecksums();
+            out.chunks.contains(chunk->key)) {
+            damage(QStringLiteral("The installed market catalogue names no chunk of its own: \"") +
+                   name + QStringLiteral("\"."));
+            continue;
         }
         const std::optional<QString> mirror =
             context->preferences->getString(ccs::chunkKeyPrefix + name);
         const bool present =
             files.contains(name + jsonSuffix) || (mirror && !text_rules::isBlank(*mirror));
         if (!present) {
-            co_return ChunkChecksums();
+            damage(QStringLiteral("Market catalogue chunk \"") + chunk->key +
+                   QStringLiteral("\" is missing from the cache."));
+            continue;
         }
-        out.insert(chunk->key, *chunk->checksum);
+        out.chunks.insert(chunk->key, *chunk->checksum);
     }
     co_return out;
+}
+
+QCoro::Task<ChunkChecksums> readOptionalChecksums(ContextPtr context) {
+    const OptionalChunkSet set = co_await readOptionalSet(context);
+    co_return set.damage ? ChunkChecksums() : set.chunks;
 }
 
 // Optional chunk-folder entries whose names ("key.checksum") are not in `keep`: plain files,
@@ -653,9 +695,9 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
         // A cache without a pointer gets one for what it holds before any file changes, so
         // that an update cut short leaves that set current rather than a mix.
         if (!optionalSetPointer(*context)) {
-            const ChunkChecksums found = co_await scanOptionalChunks(context);
+            const OptionalChunkSet found = co_await scanOptionalChunks(context);
             const QString key = ccs::optionalSetKey;
-            const QString text = optionalSetText(found);
+            const QString text = optionalSetText(found.damage ? ChunkChecksums() : found.chunks);
             const bool pointed = co_await context->preferences->setString(key, text);
             if (!pointed) {
                 co_return fail(*context, QStringLiteral("Failed to store the optional chunks."));
@@ -906,6 +948,56 @@ QCoro::Task<bool> hasCached(ContextPtr context) {
     co_return bundle && !bundle->isEmpty();
 }
 
+// --- Leftovers ---
+
+QCoro::Task<bool> removeLeftoversUnlocked(ContextPtr context) {
+    beginMutation(*context);
+    if (!context->files) {
+        co_return true; // every change of the preference store is one write: nothing is left
+    }
+    // What the current snapshot is made of, when its manifest reads; else no required entry
+    // is touched.
+    std::optional<ChunkChecksums> kept;
+    QString pointer;
+    if (const std::optional<QString> id = storedPointer(*context)) {
+        const std::optional<QString> manifest = co_await readManifest(context);
+        if (manifest) {
+            try {
+                const ContentManifest parsed = ContentManifest::parseJson(manifest->toUtf8());
+                ChunkChecksums chunks;
+                for (const ContentManifestChunk& chunk : parsed.chunks()) {
+                    chunks.insert(chunk.key(), chunk.checksum());
+                }
+                kept = std::move(chunks);
+                pointer = *id;
+            } catch (...) {
+                kept.reset();
+            }
+        }
+    }
+    const std::optional<QStringList> named = optionalSetPointer(*context);
+    const QString folder = ccs::chunkFolder;
+    const std::optional<QList<AppFileEntry>> entries = co_await context->files->list(folder);
+    const QStringList doomed =
+        supersededEntries(entries.value_or(QList<AppFileEntry>()), kept, pointer, named);
+    bool ok = co_await removeFiles(context, doomed);
+    const bool bundleWrites = co_await removeBundleWriteLeftovers(context);
+    ok = bundleWrites && ok;
+    if (ok && named && named->isEmpty() && context->preferences->containsKey(ccs::optionalSetKey)) {
+        // A removal cut short: now that no optional entry is left, nothing is left to name.
+        const QString key = ccs::optionalSetKey;
+        co_await context->preferences->remove(key);
+    }
+    if (!doomed.isEmpty()) {
+        qInfo().noquote() << "Content cache: removed" << doomed.size()
+                          << "entries an earlier change left behind.";
+    }
+    if (!ok) {
+        fail(*context, QStringLiteral("Some entries left behind could not be removed."));
+    }
+    co_return ok;
+}
+
 } // namespace
 
 ContentCacheStore::ContentCacheStore(PreferenceStorePtr preferences, AppFilesPtr files,
@@ -1027,6 +1119,10 @@ QCoro::Task<ChunkChecksums> ContentCacheStore::readOptionalChunkChecksums() cons
     return readOptionalChecksums(m_context);
 }
 
+QCoro::Task<OptionalChunkSet> ContentCacheStore::readOptionalChunkSet() const {
+    return readOptionalSet(m_context);
+}
+
 QCoro::Task<bool> ContentCacheStore::commitChunkSet(QDateTime checkedAt, ChunkChecksums checksums,
                                                     ChunkTexts chunkJsonByKey,
                                                     QString contentVersion, QString manifestJson,
@@ -1077,6 +1173,11 @@ ContentCacheStore::restoreLastCheckedAtAfterFailedCommit(QDateTime checkedAt,
     return ccs::withChunkMutationLock<void>([context, checkedAt, previous] {
         return restoreLastCheckedAtUnlocked(context, checkedAt, previous);
     });
+}
+
+QCoro::Task<bool> ContentCacheStore::removeLeftovers() {
+    ContextPtr context = m_context;
+    return ccs::withChunkMutationLock<bool>([context] { return removeLeftoversUnlocked(context); });
 }
 
 std::optional<QString> ContentCacheStore::lastFailure() const {

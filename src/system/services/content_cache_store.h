@@ -40,10 +40,11 @@
 // The optional chunks switch the same way: every entry of the new set is written before
 // remote_content.optional_set names the set (one preference write), and only then are the
 // entries of the previous set removed; a reader takes exactly the entries that key names, so it
-// sees the old set or the new one, whole. A named entry that is missing makes the set count as
-// not installed. A cache of the versions before that key has no pointer: its optional chunks
-// are the key.checksum entries found, and a key found in two versions (an update that was cut
-// short) counts as not installed; the first commit or removal writes the pointer.
+// sees the old set or the new one, whole. A named entry that is missing makes the set damaged
+// (installed, but not to be used in part). A cache of the versions before that key has no
+// pointer: its optional chunks are the key.checksum entries found, and a key found in two
+// versions (an update that was cut short) damages the set; the first commit or removal writes
+// the pointer.
 //
 // An entry's path that holds a link, a folder or a special file instead of a file is cleared
 // (the link removed, never what it points to) before the entry is written, and pruning removes
@@ -85,6 +86,18 @@
 // Maps from chunk key to checksum and from chunk key to chunk JSON text.
 using ChunkChecksums = QMap<QString, QString>;
 using ChunkTexts = QMap<QString, QString>;
+
+// The optional (market catalogue) chunk set installed.
+struct OptionalChunkSet {
+    // Key to checksum of each entry of the set that is there.
+    ChunkChecksums chunks;
+    // Why the set cannot be used whole (English, for logs): an entry it names is missing, its
+    // pointer names something that is no optional chunk, or a cache without a pointer holds two
+    // versions of a key (an update cut short). Such a set still counts as installed.
+    std::optional<QString> damage;
+
+    bool installed() const { return !chunks.isEmpty() || damage.has_value(); }
+};
 
 namespace content_cache_store {
 
@@ -206,8 +219,11 @@ public:
     // A valid snapshot pointer is stored.
     bool hasChunkSnapshot() const;
     // Optional chunk key to checksum of the optional chunk set installed; empty when none is,
-    // or when the set is incomplete or mixed (then it counts as not installed).
+    // or when the set is damaged (incomplete or mixed).
     QCoro::Task<ChunkChecksums> readOptionalChunkChecksums() const;
+    // The optional chunk set installed, damaged or not. Small reads only (the folder's listing
+    // and the preferences), no entry is read.
+    QCoro::Task<OptionalChunkSet> readOptionalChunkSet() const;
 
     // The entries readChunkUtf8 and readBundleJson read, located now for reading on a worker.
     // Raises for a malformed key or checksum, as readChunkUtf8 does.
@@ -235,6 +251,13 @@ public:
 
     // Removes every optional chunk; false when something could not be removed.
     QCoro::Task<bool> clearOptionalChunks();
+
+    // Removes what changes cut short (a killed or refused commit or removal) left behind: the
+    // entries of the chunk folder outside the current snapshot (only when its manifest reads),
+    // optional entries outside the installed set (only when a set pointer is stored), and the
+    // leftovers of interrupted writes. The current snapshot, the installed set, the legacy
+    // bundle and names of no cache form stay. False when something could not be removed.
+    QCoro::Task<bool> removeLeftovers();
 
     // Stores a legacy single bundle with its version, this run's check time and the generation
     // time; any snapshot stays. False when a later check is stored already or the bundle could

@@ -12,6 +12,8 @@
 #include "system/services/content_sync_parts.h"
 #include "system/services/content_sync_worker.h"
 
+#include <QtDebug>
+
 #include <functional>
 #include <vector>
 
@@ -32,6 +34,9 @@ struct CachedStartRemainder {
     ContentCatalog bundled = ContentCatalog::bundled();
     ContentCatalog first = ContentCatalog::bundled();
     QList<OptionalText> optional;
+    // Why the installed market catalogue cannot be used whole, found while it was located or
+    // read: its installed chunks are then left out.
+    std::optional<QString> installedDamage;
     // No required chunk follows a market catalogue chunk in the whole load's order, so the
     // whole catalog is the first one with the market catalogue merged on.
     bool requiredFirst = true;
@@ -58,12 +63,21 @@ struct LocatedCache {
     std::exception_ptr manifestError;
     QList<LocatedChunk> manifestChunks; // in manifest order
     QList<LocatedChunk> installed;      // every installed market catalogue chunk, stored order
+    // Why the installed market catalogue cannot be used whole, as far as locating it tells.
+    std::optional<QString> installedDamage;
     CacheEntryReader legacyBundle;
 };
 
 QCoro::Task<LocatedCache> locateCache(ContentCacheStore store, ContentCatalog bundled) {
-    LocatedCache located{std::move(bundled), false, std::nullopt, nullptr, {}, {}, {}};
+    LocatedCache located{std::move(bundled), false, std::nullopt, nullptr, {}, {}, {}, {}};
     const std::optional<QString> manifestText = co_await store.readManifestJson();
+    if (!manifestText && store.hasChunkSnapshot()) {
+        // A snapshot is current but its manifest cannot be read (a damaged file, or a chunk
+        // folder that is a link out of the data folder): the cache is there and unreadable.
+        located.hasManifestText = true;
+        located.manifestError = std::make_exception_ptr(ContentBundleParseException(
+            QStringLiteral("The cached content index cannot be read.")));
+    }
     if (manifestText) {
         located.hasManifestText = true;
         try {
@@ -79,17 +93,36 @@ QCoro::Task<LocatedCache> locateCache(ContentCacheStore store, ContentCatalog bu
             located.manifestError = std::current_exception();
         }
     }
-    const ChunkChecksums installed = co_await store.readOptionalChunkChecksums();
-    for (auto it = installed.cbegin(); it != installed.cend(); ++it) {
+    const OptionalChunkSet installed = co_await store.readOptionalChunkSet();
+    located.installedDamage = installed.damage;
+    for (auto it = installed.chunks.cbegin(); it != installed.chunks.cend(); ++it) {
         try {
             located.installed.append(
                 LocatedChunk{it.key(), it.value(), store.chunkReader(it.key(), it.value())});
         } catch (...) {
-            // Not a chunk this store could read: passed over, as a read would pass it over.
+            located.installedDamage = located.installedDamage.value_or(currentExceptionText());
         }
     }
     located.legacyBundle = store.bundleReader();
     co_return located;
+}
+
+// The text form of a caught error.
+QString exceptionTextOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (...) {
+        return currentExceptionText();
+    }
+}
+
+QString optionalChunkUnreadable(const QString& key) {
+    return QStringLiteral("Market catalogue chunk \"") + key +
+           QStringLiteral("\" cannot be read from the cache.");
+}
+
+void warnOfOptionalDamage(const QString& damage) {
+    qWarning().noquote() << "Content cache: the installed market catalogue is left out:" << damage;
 }
 
 // One chunk read, decoded, verified and parsed (links unchecked).
@@ -154,20 +187,37 @@ ContentCatalog checkedMerge(const QList<ContentBundle>& bundles, const ContentCa
     return std::move(*merged);
 }
 
-// The installed market catalogue chunks not named in `skip`; a chunk that cannot be read,
-// verified or parsed is passed over.
-QList<ContentBundle> installedBundles(const QList<LocatedChunk>& installed,
-                                      const QSet<QString>& skip) {
-    std::vector<ParsedChunk> parsed = parseChunks(installed, [&skip](const LocatedChunk& chunk) {
-        return !skip.contains(chunkName(chunk.key, chunk.checksum));
-    });
-    QList<ContentBundle> bundles;
-    for (ParsedChunk& chunk : parsed) {
-        if (chunk.bundle) {
-            bundles.append(std::move(*chunk.bundle));
+// The installed market catalogue chunks not named in `skip`, all of them or none: when one
+// cannot be read, verified or parsed (or the set is damaged as located), none is taken, and the
+// damage is told.
+OptionalBundles installedBundles(const LocatedCache& cache, const QSet<QString>& skip) {
+    OptionalBundles out;
+    out.damage = cache.installedDamage;
+    if (!out.damage) {
+        std::vector<ParsedChunk> parsed =
+            parseChunks(cache.installed, [&skip](const LocatedChunk& chunk) {
+                return !skip.contains(chunkName(chunk.key, chunk.checksum));
+            });
+        for (qsizetype i = 0; i < cache.installed.size() && !out.damage; ++i) {
+            const LocatedChunk& chunk = cache.installed.at(i);
+            ParsedChunk& read = parsed[std::size_t(i)];
+            if (skip.contains(chunkName(chunk.key, chunk.checksum))) {
+                continue;
+            }
+            if (!read.present) {
+                out.damage = optionalChunkUnreadable(chunk.key);
+            } else if (read.error) {
+                out.damage = exceptionTextOf(read.error);
+            } else {
+                out.bundles.append(std::move(*read.bundle));
+            }
         }
     }
-    return bundles;
+    if (out.damage) {
+        out.bundles.clear();
+        warnOfOptionalDamage(*out.damage);
+    }
+    return out;
 }
 
 // The legacy single bundle with the installed market catalogue, after the snapshot (if any)
@@ -180,15 +230,17 @@ CachedContent loadLegacy(const LocatedCache& cache, std::optional<QString> lastE
             const QByteArray utf8 = std::move(*text);
             text.reset();
             QList<ContentBundle> bundles{ContentBundleParser::parseJson(utf8)};
-            bundles.append(installedBundles(cache.installed, {}));
-            return CachedContent{mergeAll(cache.bundled, bundles), std::nullopt, true, lastError,
-                                 errorCode};
+            OptionalBundles optional = installedBundles(cache, {});
+            bundles.append(std::move(optional.bundles));
+            return CachedContent{
+                mergeAll(cache.bundled, bundles), std::nullopt, true, lastError, errorCode,
+                std::move(optional.damage)};
         } catch (...) {
             lastError = invalidCachePrefix + currentExceptionText();
             errorCode = ContentSyncErrorCode::cacheError;
         }
     }
-    return CachedContent{cache.bundled, std::nullopt, false, lastError, errorCode};
+    return CachedContent{cache.bundled, std::nullopt, false, lastError, errorCode, std::nullopt};
 }
 
 // The whole load of a located cache. Worker only.
@@ -221,9 +273,14 @@ CachedContent loadLocated(const LocatedCache& cache) {
                 loaded.insert(chunkName(chunk.key, chunk.checksum));
             }
             parsed.clear();
-            bundles.append(installedBundles(cache.installed, loaded));
+            OptionalBundles optional = installedBundles(cache, loaded);
+            bundles.append(std::move(optional.bundles));
             return CachedContent{checkedMerge(bundles, cache.bundled, cache.bundled),
-                                 cache.manifest, true, std::nullopt, std::nullopt};
+                                 cache.manifest,
+                                 true,
+                                 std::nullopt,
+                                 std::nullopt,
+                                 std::move(optional.damage)};
         } catch (...) {
             lastError = invalidCachePrefix + currentExceptionText();
             errorCode = ContentSyncErrorCode::cacheError;
@@ -244,15 +301,15 @@ QCoro::Task<T> overLocatedCache(ContentCacheStore store, ContentCatalog bundled,
     auto located = std::make_shared<LocatedCache>(std::move(found));
     std::function<T()> job = [located, work = std::move(work)]() {
         T out = work(*located);
-        *located = LocatedCache{located->bundled, false, std::nullopt, nullptr, {}, {}, {}};
+        *located = LocatedCache{located->bundled, false, std::nullopt, nullptr, {}, {}, {}, {}};
         return out;
     };
     co_return co_await onWorkerThread(std::move(job));
 }
 
 ContentSyncResult resultOf(const ContentCacheStore& store, CachedContent cached) {
-    return ContentSyncResult(std::move(cached.catalog),
-                             store.readStatus(cached.hasCache, cached.lastError, cached.errorCode));
+    ContentSyncStatus status = cachedStatus(store, cached);
+    return ContentSyncResult(std::move(cached.catalog), std::move(status));
 }
 
 // What the first step's worker makes of the cache: the catalog of the required chunks with the
@@ -275,6 +332,7 @@ FirstStep firstStep(const LocatedCache& cache) {
     }
     auto remainder = std::make_shared<CachedStartRemainder>();
     remainder->bundled = cache.bundled;
+    remainder->installedDamage = cache.installedDamage;
     try {
         std::vector<ParsedChunk> parsed =
             parseChunks(cache.manifestChunks, [](const LocatedChunk& chunk) {
@@ -305,14 +363,24 @@ FirstStep firstStep(const LocatedCache& cache) {
         }
         parsed.clear();
         for (const LocatedChunk& chunk : cache.installed) {
+            if (remainder->installedDamage) {
+                break; // none of it is taken
+            }
             if (named.contains(chunkName(chunk.key, chunk.checksum))) {
                 continue;
             }
             std::optional<QByteArray> text = chunk.reader.read();
-            if (text) {
-                remainder->optional.append(CachedStartRemainder::OptionalText{
-                    chunk.key, chunk.checksum, std::move(*text), false});
+            if (!text) {
+                remainder->installedDamage = optionalChunkUnreadable(chunk.key);
+                break;
             }
+            remainder->optional.append(CachedStartRemainder::OptionalText{chunk.key, chunk.checksum,
+                                                                          std::move(*text), false});
+        }
+        if (remainder->installedDamage) {
+            // The installed chunks are left out whole; those the manifest names stay.
+            remainder->optional.removeIf(
+                [](const CachedStartRemainder::OptionalText& text) { return !text.strict; });
         }
         remainder->first = checkedMerge(required, cache.bundled, cache.bundled);
     } catch (...) {
@@ -328,6 +396,8 @@ FirstStep firstStep(const LocatedCache& cache) {
 struct SecondStep {
     std::optional<ContentCatalog> catalog;
     std::optional<QString> failure;
+    // Why the installed market catalogue was left out of `catalog`.
+    std::optional<QString> optionalDamage;
 };
 
 SecondStep secondStep(CachedStartRemainder& step) {
@@ -339,15 +409,26 @@ SecondStep secondStep(CachedStartRemainder& step) {
             parsed[i] =
                 parseChunkText(std::exchange(text.utf8, QByteArray()), text.key, text.checksum);
         });
-        QList<ContentBundle> bundles;
-        bool deletes = false;
+        out.optionalDamage = step.installedDamage;
         for (qsizetype i = 0; i < step.optional.size(); ++i) {
-            ParsedChunk& read = parsed[std::size_t(i)];
+            const ParsedChunk& read = parsed[std::size_t(i)];
             if (read.error) {
                 if (step.optional.at(i).strict) {
                     std::rethrow_exception(read.error);
                 }
-                continue; // a damaged installed chunk leaves the catalogue out
+                // A damaged installed chunk leaves the installed catalogue out, whole.
+                out.optionalDamage = out.optionalDamage.value_or(exceptionTextOf(read.error));
+            }
+        }
+        if (out.optionalDamage) {
+            warnOfOptionalDamage(*out.optionalDamage);
+        }
+        QList<ContentBundle> bundles;
+        bool deletes = false;
+        for (qsizetype i = 0; i < step.optional.size(); ++i) {
+            ParsedChunk& read = parsed[std::size_t(i)];
+            if (read.error || (out.optionalDamage && !step.optional.at(i).strict)) {
+                continue;
             }
             deletes = deletes || !read.bundle->deletedIds().isEmpty();
             bundles.append(std::move(*read.bundle));
@@ -375,13 +456,20 @@ QCoro::Task<CachedContent> loadCachedCatalog(ContentCacheStore store, ContentCat
     co_return cached;
 }
 
-QCoro::Task<QList<ContentBundle>> loadCachedOptionalBundles(ContentCacheStore store) {
-    std::function<QList<ContentBundle>(const LocatedCache&)> work = [](const LocatedCache& cache) {
-        return installedBundles(cache.installed, {});
+QCoro::Task<OptionalBundles> loadCachedOptionalBundles(ContentCacheStore store) {
+    std::function<OptionalBundles(const LocatedCache&)> work = [](const LocatedCache& cache) {
+        return installedBundles(cache, {});
     };
-    QList<ContentBundle> bundles =
+    OptionalBundles bundles =
         co_await overLocatedCache(std::move(store), ContentCatalog::bundled(), std::move(work));
     co_return bundles;
+}
+
+ContentSyncStatus cachedStatus(const ContentCacheStore& store, const CachedContent& cached) {
+    const bool unreadable = cached.errorCode == ContentSyncErrorCode::cacheError;
+    return store.readStatus(cached.hasCache, cached.lastError, cached.errorCode)
+        .withCacheFault(unreadable ? cached.lastError : std::nullopt)
+        .withOptionalContentDamage(cached.optionalDamage);
 }
 
 QCoro::Task<ContentSyncResult> resolveCachedOn(ContentSyncService service,
@@ -419,7 +507,9 @@ completeCachedStartOn(ContentSyncService service, PreferenceStorePtr preferences
     };
     SecondStep done = co_await onWorkerThread(std::move(work));
     if (done.catalog) {
-        co_return ContentSyncResult(std::move(*done.catalog), store.readStatus(true));
+        co_return ContentSyncResult(
+            std::move(*done.catalog),
+            store.readStatus(true).withOptionalContentDamage(std::move(done.optionalDamage)));
     }
     if (done.failure) {
         const QString failure = invalidCachePrefix + *done.failure;

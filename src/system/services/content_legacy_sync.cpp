@@ -117,15 +117,15 @@ QCoro::Task<ContentSyncResult> syncFromLegacyRecord(RunPtr run) {
             co_return std::move(*failed);
         }
     }
-    const QList<ContentBundle> optional = co_await loadCachedOptionalBundles(run->store);
+    const OptionalBundles optional = co_await loadCachedOptionalBundles(run->store);
     QList<ContentBundle> bundles{parsed};
-    bundles.append(optional);
+    bundles.append(optional.bundles);
     std::function<ContentCatalog()> merge = [bundled = run->bundled, bundles]() {
         return mergeAll(bundled, bundles);
     };
     ContentCatalog catalog = co_await onWorkerThread(std::move(merge));
     co_return run->successResult(std::move(catalog), stored, generatedAt, parsed.contentVersion(),
-                                 previousVersion);
+                                 previousVersion, optional.damage);
 }
 
 } // namespace content_sync

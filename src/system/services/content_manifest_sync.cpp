@@ -169,8 +169,7 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
         if (!run->store.hasChunkSnapshot()) {
             co_await migrateLegacyChunkCache(run, manifest, *payload);
         }
-        co_return ContentSyncResult(run->cached.catalog,
-                                    run->store.readStatus(run->cached.hasCache));
+        co_return ContentSyncResult(run->cached.catalog, cachedStatus(run->store, run->cached));
     }
 
     QHash<QString, QString> cachedChecksums;
@@ -241,10 +240,10 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
         }
 
         if (!failure) {
-            QList<ContentBundle> optional = co_await loadCachedOptionalBundles(run->store);
+            OptionalBundles optional = co_await loadCachedOptionalBundles(run->store);
             auto input = std::make_shared<AssemblyInput>(
-                AssemblyInput{required, std::move(fetched), std::move(reused), std::move(optional),
-                              run->bundled});
+                AssemblyInput{required, std::move(fetched), std::move(reused),
+                              std::move(optional.bundles), run->bundled});
             std::function<AssembledChunks()> work = [input]() {
                 AssembledChunks out = assemble(*input);
                 *input = AssemblyInput{{}, {}, {}, {}, input->bundled};
@@ -268,7 +267,8 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
                 }
             }
             co_return run->successResult(std::move(*assembled.catalog), committed, generatedAt,
-                                         manifest.contentVersion(), previousVersion);
+                                         manifest.contentVersion(), previousVersion,
+                                         optional.damage);
         }
 
         // A chunk that is missing or does not match may be one the server has replaced since
@@ -298,8 +298,15 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
 } // namespace
 
 ContentSyncResult SyncRun::errorResult(ContentSyncErrorCode code, const QString& text) const {
+    // The stored status with the failure: its next check a week after the stored last check,
+    // which this run's check is, unless it could not be stored (an unwritable data folder) or
+    // was put back after a refused commit: then the times still agree, and tell that the next
+    // start checks again.
+    const bool unreadable = cached.errorCode == ContentSyncErrorCode::cacheError;
     return ContentSyncResult(cached.catalog,
-                             store.readStatus(cached.hasCache, text, code).copyWith(nextCheck()));
+                             store.readStatus(cached.hasCache, text, code)
+                                 .withCacheFault(unreadable ? cached.lastError : std::nullopt)
+                                 .withOptionalContentDamage(cached.optionalDamage));
 }
 
 std::optional<ContentSyncResult> SyncRun::storeFailure() const {
@@ -312,11 +319,13 @@ std::optional<ContentSyncResult> SyncRun::storeFailure() const {
 
 ContentSyncResult SyncRun::successResult(ContentCatalog catalog, bool stored,
                                          const QDateTime& generatedAt, const QString& version,
-                                         const std::optional<QString>& previousVersion) const {
+                                         const std::optional<QString>& previousVersion,
+                                         const std::optional<QString>& optionalDamage) const {
     const bool changed = previousVersion && *previousVersion != version;
     return ContentSyncResult(std::move(catalog),
                              ContentSyncStatus(stored, now, generatedAt, version, std::nullopt,
-                                               std::nullopt, nextCheck(), changed));
+                                               std::nullopt, nextCheck(), changed)
+                                 .withOptionalContentDamage(optionalDamage));
 }
 
 QCoro::Task<ContentSyncResult> resolveOn(ContentSyncService service, PreferenceStorePtr preferences,
@@ -329,9 +338,8 @@ QCoro::Task<ContentSyncResult> resolveOn(ContentSyncService service, PreferenceS
         ccs::effectiveLastCheck(store.readLastCheckedAt(), now);
     if (text_rules::isBlank(service.baseUrl) ||
         (!force && !service.shouldCheck(now, lastChecked))) {
-        co_return ContentSyncResult(
-            std::move(cached.catalog),
-            store.readStatus(cached.hasCache, cached.lastError, cached.errorCode));
+        ContentSyncStatus status = cachedStatus(store, cached);
+        co_return ContentSyncResult(std::move(cached.catalog), std::move(status));
     }
 
     const ContentRecordClient client = recordClientOf(service, clock);

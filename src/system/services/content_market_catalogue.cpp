@@ -4,12 +4,15 @@
 #include "core/models/format_errors.h"
 #include "core/services/content_bundle_parser.h"
 #include "core/services/content_record_access.h"
+#include "system/platform/worker_threads.h"
 #include "system/services/content_sync_parts.h"
 #include "system/services/content_sync_worker.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace content_sync {
 
@@ -67,18 +70,53 @@ bool mapsMatch(const ChunkChecksums& a, const ChunkChecksums& b) {
 QCoro::Task<OptionalContentState> readOptionalStateOn(ContentSyncService service,
                                                       PreferenceStorePtr preferences) {
     const ContentCacheStore store = storeOf(service, std::move(preferences), clockOf(service));
-    const ChunkChecksums installed = co_await store.readOptionalChunkChecksums();
-    if (installed.isEmpty()) {
+    // Located while no cache change runs, and read on a worker: the set is tens of megabytes.
+    FifoLock& queue = content_cache_store::chunkMutationQueue();
+    co_await queue.lock();
+    FifoLockGuard turn(queue);
+    const OptionalChunkSet set = co_await store.readOptionalChunkSet();
+    if (!set.installed()) {
         co_return OptionalContentState();
     }
-    qint64 bytes = 0;
-    for (auto it = installed.cbegin(); it != installed.cend(); ++it) {
-        const std::optional<QByteArray> text = co_await store.readChunkUtf8(it.key(), it.value());
-        if (text) {
-            bytes += text->size();
-        }
+    struct Entry {
+        QString key;
+        QString checksum;
+        CacheEntryReader reader;
+    };
+    auto entries = std::make_shared<QList<Entry>>();
+    for (auto it = set.chunks.cbegin(); it != set.chunks.cend(); ++it) {
+        entries->append(Entry{it.key(), it.value(), store.chunkReader(it.key(), it.value())});
     }
-    co_return OptionalContentState(true, bytes, false);
+    struct Read {
+        qint64 bytes = 0;   // the UTF-8 size of the text found
+        bool sound = false; // found, and it verifies against its checksum
+    };
+    std::function<Read()> work = [entries]() {
+        std::vector<Read> reads(std::size_t(entries->size()));
+        worker_threads::inParallel(reads.size(), [&entries, &reads](std::size_t i) {
+            const Entry& entry = entries->at(qsizetype(i));
+            std::optional<QByteArray> text = entry.reader.read();
+            if (!text) {
+                return;
+            }
+            reads[i].bytes = text->size();
+            try {
+                content_sync_worker::decodeVerifiedChunk(std::move(*text), entry.checksum,
+                                                         entry.key);
+                reads[i].sound = true;
+            } catch (...) {
+                reads[i].sound = false;
+            }
+        });
+        Read all{0, true};
+        for (const Read& read : reads) {
+            all.bytes += read.bytes;
+            all.sound = all.sound && read.sound;
+        }
+        return all;
+    };
+    const Read read = co_await worker_threads::onWorkerThread(std::move(work));
+    co_return OptionalContentState(true, read.bytes, false, !read.sound || set.damage.has_value());
 }
 
 QCoro::Task<OptionalContentResult> downloadOn(ContentSyncService service,

@@ -62,6 +62,14 @@ struct CachedContent {
     bool hasCache = false;
     std::optional<QString> lastError;
     std::optional<ContentSyncErrorCode> errorCode;
+    // Why the installed market catalogue was left out of `catalog`.
+    std::optional<QString> optionalDamage;
+};
+
+// The installed market catalogue chunks as a load takes them: all of them, or none and why.
+struct OptionalBundles {
+    QList<ContentBundle> bundles;
+    std::optional<QString> damage;
 };
 
 // --- content_cached_start.cpp ---
@@ -74,8 +82,13 @@ struct CachedContent {
 QCoro::Task<CachedContent> loadCachedCatalog(ContentCacheStore store, ContentCatalog bundled);
 
 // The installed market catalogue chunks, parsed without link checks, read and parsed on a
-// worker; a chunk that cannot be read, verified or parsed is passed over.
-QCoro::Task<QList<ContentBundle>> loadCachedOptionalBundles(ContentCacheStore store);
+// worker: all of them, or, when one cannot be read, verified or parsed (or the set is
+// damaged), none and why.
+QCoro::Task<OptionalBundles> loadCachedOptionalBundles(ContentCacheStore store);
+
+// The stored status of a cache load: its error, the cache fault when the cache could not be
+// read, and the damage of the installed market catalogue.
+ContentSyncStatus cachedStatus(const ContentCacheStore& store, const CachedContent& cached);
 
 QCoro::Task<ContentSyncResult>
 resolveCachedOn(ContentSyncService service, PreferenceStorePtr preferences, ContentCatalog bundled);
@@ -99,14 +112,18 @@ struct SyncRun {
     std::optional<QDateTime> lastChecked;
 
     QDateTime nextCheck() const { return now.addSecs(service.checkInterval.count()); }
-    // The cached catalog with the failure, the next check a check interval from now.
+    // The cached catalog with the failure (and the cache's own fault, when it could not be
+    // read) and the stored dates: the next check a check interval after the stored last check.
     ContentSyncResult errorResult(ContentSyncErrorCode code, const QString& text) const;
     // After a commit that stored nothing: the cached catalog with storeFailed, unless a later
     // check was stored meanwhile (no fault: none, and the caller goes on as before).
     std::optional<ContentSyncResult> storeFailure() const;
+    // A sync that brought content: its catalog, with `optionalDamage` when the installed market
+    // catalogue was left out of it.
     ContentSyncResult successResult(ContentCatalog catalog, bool stored,
                                     const QDateTime& generatedAt, const QString& version,
-                                    const std::optional<QString>& previousVersion) const;
+                                    const std::optional<QString>& previousVersion,
+                                    const std::optional<QString>& optionalDamage) const;
 };
 using RunPtr = std::shared_ptr<SyncRun>;
 

@@ -46,6 +46,9 @@
 //
 //   market catalogue (not queued with the syncs: the cache serialises its own writes)
 //       state    = co_await service.readOptionalContentState(preferences);    // no network
+//                  state.damaged(): installed, but unusable (an entry missing, unreadable or
+//                  failing its checksum); every catalog then leaves the catalogue out whole and
+//                  its status names why (optionalContentDamage); a download mends it.
 //       result   = co_await service.downloadOptionalContent(preferences, onPhase);
 //                  onPhase gets downloading, verifying, storing, in order, each at most once,
 //                  on the interface thread; on result.success() invalidate the catalog holder
@@ -92,7 +95,14 @@
 //                     failed: the cached catalog stays, no new content is announced)
 // An error is written by exceptionText ("FormatException: ...", "ArgumentError (name): ...",
 // "ContentBundleParseException: ...", ...). A failure's status keeps the cached-content flag,
-// the stored version and dates, and sets the next check to now plus 7 days.
+// the stored version and dates (its next check 7 days after the stored last check, which is
+// this run's unless it could not be stored or was put back).
+//
+// Faults of the cache travel in every status of the content they concern: cacheFault() when the
+// cache could not be read (so a sync that then fails, say unreachable, still names the cache),
+// until a sync brings content of its own; optionalContentDamage() while the installed market
+// catalogue is left out of the catalog because an entry is missing, unreadable or fails its
+// checksum (never a part of it is merged), until it is downloaded again.
 //
 // The legacy record ("medical_content"): its bundle (the record's payload completed from the
 // record) must carry a checksum, the lower-case hexadecimal SHA-256 (compared without regard to
@@ -125,10 +135,11 @@
 // What is stored of the optional market catalogue. Immutable.
 class OptionalContentState {
 public:
-    // Nothing installed: (false, 0, false).
+    // Nothing installed: (false, 0, false), not damaged.
     OptionalContentState() = default;
-    OptionalContentState(bool installed, qint64 bytes, bool updateAvailable)
-        : m_installed(installed), m_bytes(bytes), m_updateAvailable(updateAvailable) {}
+    OptionalContentState(bool installed, qint64 bytes, bool updateAvailable, bool damaged = false)
+        : m_installed(installed), m_bytes(bytes), m_updateAvailable(updateAvailable),
+          m_damaged(damaged) {}
 
     // Optional chunks are stored.
     bool installed() const { return m_installed; }
@@ -136,6 +147,16 @@ public:
     qint64 bytes() const { return m_bytes; }
     // The server lists other optional chunks than those stored.
     bool updateAvailable() const { return m_updateAvailable; }
+    // Installed, but an entry is missing, cannot be read or fails its checksum: the catalogue is
+    // left out of the content (none of it is shown) until it is downloaded again.
+    bool damaged() const { return m_damaged; }
+
+    // A copy with only the update flag replaced.
+    OptionalContentState withUpdateAvailable(bool updateAvailable) const {
+        OptionalContentState copy(*this);
+        copy.m_updateAvailable = updateAvailable;
+        return copy;
+    }
 
     bool operator==(const OptionalContentState&) const = default;
 
@@ -143,6 +164,7 @@ private:
     bool m_installed = false;
     qint64 m_bytes = 0;
     bool m_updateAvailable = false;
+    bool m_damaged = false;
 };
 
 // The outcome of a market catalogue download: success, or a failure with its English text.
@@ -279,7 +301,9 @@ struct ContentSyncService {
     // --- The optional market catalogue (records "medical_content_market_index" and the chunks
     // it lists, keys beginning "medical_content_market_products") ---
 
-    // What is stored; no network; updateAvailable is false.
+    // What is stored; no network; updateAvailable is false. The stored chunks are read and
+    // verified against their checksums on workers (the interface thread reads only the folder's
+    // listing and the preferences), while no cache change runs.
     QCoro::Task<OptionalContentState>
     readOptionalContentState(PreferenceStorePtr preferences) const;
 

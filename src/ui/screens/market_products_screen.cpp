@@ -47,11 +47,14 @@ MarketProductsScreen::MarketProductsScreen(StateContainer& container, Router& ro
     m_model->setIndex(container.get(marketProductIndexProvider).value());
     m_wasEmpty = m_model->marketIndex().isEmpty();
     m_wasLoading = catalogueStillLoading();
+    m_wasDamaged = catalogueDamaged();
     connect(&container.get(marketProductIndexProvider), &StateHolderBase::changed, this,
             &MarketProductsScreen::indexChanged);
     connect(&container.get(marketProductGroupsProvider), &StateHolderBase::changed, this,
             [this] { refill(); });
     connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
+            &MarketProductsScreen::catalogChanged);
+    connect(&container.get(contentSyncStatusProvider), &StateHolderBase::changed, this,
             &MarketProductsScreen::catalogChanged);
     // The back arrow shows whether or not there is a page to pop: it falls back to a route.
     connect(&router, &Router::locationChanged, this, [this] {
@@ -106,12 +109,18 @@ bool MarketProductsScreen::catalogueStillLoading() const {
     return container().get(contentCatalogProvider).isLoadingOptionalContent();
 }
 
+bool MarketProductsScreen::catalogueDamaged() const {
+    return container().get(contentSyncStatusProvider).value().optionalContentDamage().has_value();
+}
+
 void MarketProductsScreen::catalogChanged() {
     const bool loading = catalogueStillLoading();
-    if (loading != m_wasLoading) {
+    const bool damaged = catalogueDamaged();
+    if (loading != m_wasLoading || damaged != m_wasDamaged) {
         m_wasLoading = loading;
+        m_wasDamaged = damaged;
         if (m_model->marketIndex().isEmpty()) {
-            refill(); // the loading view and the not-downloaded view swap
+            refill(); // the loading, damaged and not-downloaded views swap
             return;
         }
     }
@@ -173,17 +182,24 @@ QWidget* MarketProductsScreen::buildNotDownloaded() {
     const QString language = lang();
     const AppTheme& theme = this->theme();
     const auto texts = market_product_view::listTexts(language);
+    // A damaged catalogue is installed but left out whole: the view says it must be downloaded
+    // again, never that there is none.
     auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("notDownloaded"));
+    view->setObjectName(m_wasDamaged ? QStringLiteral("catalogueDamaged")
+                                     : QStringLiteral("notDownloaded"));
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
     column->addStretch(1);
-    column->addWidget(material_icon::makeLabel(QStringLiteral("download_for_offline"), 56,
-                                               AppTheme::withOpacity(theme.onSurface, 0.45)),
-                      0, Qt::AlignHCenter);
-    TextLabel* text = makeTextLabel(texts.notDownloaded, theme.bodyMedium, TextLabel::Tone::text);
-    text->setObjectName(QStringLiteral("notDownloadedText"));
+    column->addWidget(
+        m_wasDamaged ? material_icon::makeLabel(QStringLiteral("warning_amber"), 56, theme.error)
+                     : material_icon::makeLabel(QStringLiteral("download_for_offline"), 56,
+                                                AppTheme::withOpacity(theme.onSurface, 0.45)),
+        0, Qt::AlignHCenter);
+    TextLabel* text = makeTextLabel(m_wasDamaged ? texts.damaged : texts.notDownloaded,
+                                    theme.bodyMedium, TextLabel::Tone::text);
+    text->setObjectName(m_wasDamaged ? QStringLiteral("catalogueDamagedText")
+                                     : QStringLiteral("notDownloadedText"));
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(text);
     auto* open =

@@ -62,6 +62,8 @@ private:
     QWidget* buildNotDownloaded();
     QWidget* buildLoading();
     bool catalogueStillLoading() const;
+    // The installed catalogue was left out of the catalog shown because it is damaged.
+    bool catalogueDamaged() const;
     bool isNarrow() const { return width() < narrowBelow; }
 
     // The query typed so far; the search field writes it on every edit by the user.
@@ -78,5 +80,6 @@ private:
     bool m_wasEmpty = true;
     // The installed market catalogue was still being added to the catalog shown.
     bool m_wasLoading = false;
+    bool m_wasDamaged = false;
     bool m_wasNarrow = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/screens/settings_content_cards.h"
 
 #include "core/data/l10n/i18n.h"
+#include "core/services/market_product_view.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "ui/kit/action_button.h"
@@ -98,19 +99,23 @@ QWidget* makeSyncRow(const QString& icon, const QString& name, const QString& va
     return row;
 }
 
-// The error box: a warning icon and the text of the code, in the theme's error colour.
-QWidget* makeErrorBox(const QString& text, QWidget* parent) {
+// The error box: a warning icon and a line per failure (the cache's, then the code's), in the
+// theme's error colour.
+QWidget* makeErrorBox(const QList<std::pair<QString, QString>>& lines, QWidget* parent) {
     const AppTheme& theme = AppTheme::of(parent);
     auto* box = new TintBox(AppTheme::withOpacity(theme.error, 0.1), parent);
     box->setObjectName(QStringLiteral("syncError"));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addWidget(material_icon::makeLabel(QStringLiteral("warning_amber"), 16, theme.error, box),
-                   0, Qt::AlignTop);
-    auto* message = label(text, AppTheme::smallBodySize, QFont::DemiBold, theme.error, box);
-    message->setObjectName(QStringLiteral("syncErrorText"));
-    row->addWidget(message, 1);
-    box->column()->addLayout(row);
+    for (const auto& [objectName, text] : lines) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(
+            material_icon::makeLabel(QStringLiteral("warning_amber"), 16, theme.error, box), 0,
+            Qt::AlignTop);
+        auto* message = label(text, AppTheme::smallBodySize, QFont::DemiBold, theme.error, box);
+        message->setObjectName(objectName);
+        row->addWidget(message, 1);
+        box->column()->addLayout(row);
+    }
     return box;
 }
 
@@ -306,10 +311,22 @@ void ContentSyncCard::rebuild() {
         column->addWidget(line);
     }
 
-    if (!loading && status.errorCode()) {
+    // The cache that could not be read is named beside the result of the sync that followed
+    // (which is then the code's line): "could not be loaded", then "could not reach server".
+    QList<std::pair<QString, QString>> failures;
+    const std::optional<ContentSyncErrorCode> code = status.errorCode();
+    if (status.cacheFault() && code != ContentSyncErrorCode::cacheError) {
+        failures.append(
+            {QStringLiteral("syncCacheErrorText"),
+             i18n::t(content_sync_error::messageKey(ContentSyncErrorCode::cacheError), m_lang)});
+    }
+    if (code) {
+        failures.append({QStringLiteral("syncErrorText"),
+                         i18n::t(content_sync_error::messageKey(*code), m_lang)});
+    }
+    if (!loading && !failures.isEmpty()) {
         column->addSpacing(10);
-        column->addWidget(makeErrorBox(
-            i18n::t(content_sync_error::messageKey(*status.errorCode()), m_lang), m_body));
+        column->addWidget(makeErrorBox(failures, m_body));
     }
     addWidget(m_body);
     m_body->show(); // at once, not on the next turn of the event loop
@@ -666,35 +683,48 @@ QWidget* MarketProductsCard::makeControls(QWidget* parent) {
                 [self, c, lang] { MarketCardActions::download(self, c, false, lang); });
         column->addWidget(download, 0, Qt::AlignLeft);
     } else {
-        QString size = settings_content::formatMegabytes(value.bytes());
-        if (value.updateAvailable()) {
-            size += pick(m_lang, " · güncelleme var", " · update available");
+        // Installed: the size, or, for a damaged catalogue (none of it in use), the line that
+        // says so; then Update, or Download for a damaged one (a download writes every entry
+        // that does not verify again), and Remove.
+        const bool damaged = value.damaged();
+        QString line = settings_content::formatMegabytes(value.bytes());
+        QColor tone = AppTheme::withOpacity(theme.onSurface, 0.6);
+        if (damaged) {
+            line = market_product_view::catalogueDamagedText(m_lang);
+            tone = theme.error;
+        } else if (value.updateAvailable()) {
+            line += pick(m_lang, " · güncelleme var", " · update available");
+            tone = theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark));
         }
-        auto* sizeLabel =
-            label(size, 12, QFont::Bold,
-                  value.updateAvailable()
-                      ? theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark))
-                      : AppTheme::withOpacity(theme.onSurface, 0.6),
-                  controls);
-        sizeLabel->setObjectName(QStringLiteral("marketProductsSize"));
-        column->addWidget(sizeLabel);
+        auto* lineLabel =
+            damaged ? label(line, AppTheme::smallBodySize, QFont::DemiBold, tone, controls)
+                    : label(line, 12, QFont::Bold, tone, controls);
+        lineLabel->setObjectName(damaged ? QStringLiteral("marketProductsDamaged")
+                                         : QStringLiteral("marketProductsSize"));
+        column->addWidget(lineLabel);
         column->addSpacing(10);
         // 8 pixels between the buttons, their focus rings' room included; they wrap when narrow.
         auto* row = new QWidget(controls);
         row->setObjectName(QStringLiteral("marketProductsButtons"));
         auto* buttons = new FlowLayout(row, 8 - 2 * ActionButton::ringGap);
         buttons->setContentsMargins(0, 0, 0, 0);
-        auto* update = new ActionButton(ActionButton::Look::outlined, QStringLiteral("refresh"),
-                                        pick(m_lang, "Güncelle", "Update"), false, row);
-        update->setObjectName(QStringLiteral("marketProductsUpdate"));
-        connect(update, &QAbstractButton::clicked, this,
-                [self, c, lang] { MarketCardActions::download(self, c, true, lang); });
+        auto* again =
+            damaged ? new ActionButton(ActionButton::Look::filled, QStringLiteral("download"),
+                                       pick(m_lang, "İndir", "Download"), false, row)
+                    : new ActionButton(ActionButton::Look::outlined, QStringLiteral("refresh"),
+                                       pick(m_lang, "Güncelle", "Update"), false, row);
+        again->setObjectName(damaged ? QStringLiteral("marketProductsDownload")
+                                     : QStringLiteral("marketProductsUpdate"));
+        const bool isUpdate = !damaged;
+        connect(again, &QAbstractButton::clicked, this, [self, c, lang, isUpdate] {
+            MarketCardActions::download(self, c, isUpdate, lang);
+        });
         auto* remove = new ActionButton(ActionButton::Look::text, QStringLiteral("delete_outline"),
                                         pick(m_lang, "Kaldır", "Remove"), true, row);
         remove->setObjectName(QStringLiteral("marketProductsRemove"));
         connect(remove, &QAbstractButton::clicked, this,
                 [self, c, lang] { MarketCardActions::remove(self, c, lang); });
-        buttons->addWidget(update);
+        buttons->addWidget(again);
         buttons->addWidget(remove);
         column->addWidget(row);
     }
