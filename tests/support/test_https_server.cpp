@@ -1,5 +1,6 @@
 #include "support/test_https_server.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -335,6 +336,38 @@ void TestHttpsServer::respond(const std::shared_ptr<Connection>& connection,
                              }
                          });
         timer->start(response.trickleIntervalMs);
+        return; // busy until the last byte has gone
+    }
+    if (response.bytesPerSecond > 0) {
+        // What the rate allows by now goes out at every tick, so the pace holds however late
+        // the ticks come.
+        auto* timer = new QTimer(socket);
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        auto sent = std::make_shared<qint64>(0);
+        QObject::connect(timer, &QTimer::timeout, socket,
+                         [this, connection, timer, started, sent, body = response.body,
+                          rate = response.bytesPerSecond, close] {
+                             const qint64 allowed =
+                                 std::min<qint64>(body.size(), started->elapsed() * rate / 1000);
+                             if (allowed > *sent) {
+                                 connection->socket->write(body.constData() + *sent,
+                                                           allowed - *sent);
+                                 *sent = allowed;
+                             }
+                             if (*sent < body.size()) {
+                                 return;
+                             }
+                             timer->stop();
+                             timer->deleteLater();
+                             if (close) {
+                                 connection->socket->disconnectFromHost();
+                             } else {
+                                 finishResponse(connection);
+                             }
+                         });
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->start(20);
         return; // busy until the last byte has gone
     }
     if (response.stallAfter) {

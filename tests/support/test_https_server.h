@@ -59,6 +59,8 @@ struct TestHttpResponse {
                                       // the body follows (a slow body that still ends)
     int trickleIntervalMs = 0;        // > 0: the head at once (with the full Content-Length),
                                       // then the body one byte every this many milliseconds
+    qint64 bytesPerSecond = 0;        // > 0: the head at once (with the full Content-Length),
+                                      // then the body at this rate, as over a slow link
 
     static TestHttpResponse json(QByteArray body, int status = 200);
     static TestHttpResponse text(QByteArray body, int status = 200);

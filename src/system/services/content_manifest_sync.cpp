@@ -207,24 +207,18 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
             }
         }
 
-        // Fetched chunks are hashed, written and parsed on workers, several at a time; they
-        // are then taken up in manifest order, so the first fault in that order is the one
-        // reported.
+        // Fetched chunks are hashed, written and parsed on workers as they arrive, one at a
+        // time; they are then taken up in manifest order, so the first fault in that order is
+        // the one reported.
         std::map<QString, PreparedChunk> fetched;
         std::optional<std::pair<ContentSyncErrorCode, QString>> failure;
         if (!missing.isEmpty()) {
-            std::optional<Json> chunkResponse = co_await run->client.fetchChunkRecords(missing);
-            if (!chunkResponse) {
+            std::optional<std::map<QString, PreparedChunk>> arrived =
+                co_await fetchPreparedChunks(run->client, missing, expected);
+            if (!arrived) {
                 co_return run->errorResult(ContentSyncErrorCode::fetchFailed, fetchFailedText);
             }
-            ExtractedPayloads extracted =
-                co_await extractPayloadsOnWorker(std::move(*chunkResponse));
-            chunkResponse.reset();
-            if (extracted.error) {
-                std::rethrow_exception(extracted.error);
-            }
-            std::map<QString, PreparedChunk> prepared =
-                co_await prepareChunksOnWorker(std::move(extracted.payloads), missing);
+            std::map<QString, PreparedChunk>& prepared = *arrived;
             for (const QString& key : missing) {
                 const auto it = prepared.find(key);
                 if (it == prepared.end()) {
@@ -296,6 +290,37 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
 }
 
 } // namespace
+
+QCoro::Task<std::optional<std::map<QString, PreparedChunk>>>
+fetchPreparedChunks(ContentRecordClient client, QStringList keys,
+                    QHash<QString, QString> expected) {
+    std::map<QString, PreparedChunk> prepared;
+    for (const QString& key : keys) {
+        std::optional<Json> response = co_await client.fetchChunkRecord(key);
+        if (!response) {
+            co_return std::nullopt;
+        }
+        ExtractedPayloads extracted = co_await extractPayloadsOnWorker(std::move(*response));
+        response.reset();
+        if (extracted.error) {
+            std::rethrow_exception(extracted.error);
+        }
+        QStringList wanted;
+        wanted.append(key);
+        std::map<QString, PreparedChunk> one =
+            co_await prepareChunksOnWorker(std::move(extracted.payloads), std::move(wanted));
+        const auto it = one.find(key);
+        if (it == one.end()) {
+            break; // missing on the server
+        }
+        const bool matches = it->second.checksum == expected.value(key);
+        prepared.emplace(key, std::move(it->second));
+        if (!matches) {
+            break;
+        }
+    }
+    co_return prepared;
+}
 
 ContentSyncResult SyncRun::errorResult(ContentSyncErrorCode code, const QString& text) const {
     return ContentSyncResult(cached.catalog,
