@@ -18,6 +18,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <QElapsedTimer>
+
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 using nlohmann::ordered_json;
@@ -238,7 +242,10 @@ TEST_F(RealBackendTest, ALargeChunkSetComesThroughOneChunkARequest) {
     EXPECT_GT(c.chunksUris(keys).size(), 1);
     // A sync asks for one chunk a request, each address far below the limit.
     EXPECT_LT(c.chunkUri(keys.last()).toEncoded().size(), 1024);
+    QElapsedTimer fetchTime;
+    fetchTime.start();
     auto response = fetchRecords(c, keys);
+    std::printf("300 chunk requests: %lld ms\n", static_cast<long long>(fetchTime.elapsed()));
     ASSERT_TRUE(response.has_value());
     const auto payloads = records::extractRecordPayloadsByKey(std::move(*response));
     ASSERT_EQ(payloads.size(), 300u);

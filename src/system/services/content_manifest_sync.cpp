@@ -152,6 +152,32 @@ AssembledChunks assemble(AssemblyInput& in) {
     return out;
 }
 
+// One chunk's answer made ready on workers: the prepared payload of its key (none when the
+// answer has no payload for it), or the fault its extraction raised. The answer is released
+// there.
+struct ArrivedChunk {
+    std::optional<PreparedChunk> prepared;
+    std::exception_ptr error;
+};
+
+QCoro::Task<ArrivedChunk> prepareArrived(Json response, QString key) {
+    ArrivedChunk out;
+    ExtractedPayloads extracted = co_await extractPayloadsOnWorker(std::move(response));
+    if (extracted.error) {
+        out.error = extracted.error;
+        co_return out;
+    }
+    QStringList wanted; // a list made beside the co_await: GCC mishandles one made inside it
+    wanted.append(key);
+    std::map<QString, PreparedChunk> one =
+        co_await prepareChunksOnWorker(std::move(extracted.payloads), std::move(wanted));
+    const auto it = one.find(key);
+    if (it != one.end()) {
+        out.prepared.emplace(std::move(it->second));
+    }
+    co_return out;
+}
+
 // Steps from the manifest request to the commit. Errors of the manifest rules and every other
 // exception reach the caller.
 QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
@@ -294,30 +320,52 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
 QCoro::Task<std::optional<std::map<QString, PreparedChunk>>>
 fetchPreparedChunks(ContentRecordClient client, QStringList keys,
                     QHash<QString, QString> expected) {
+    // Each answer is prepared on workers while the next one downloads; what is prepared is taken
+    // up in key order, and a fault found there ends the fetching.
+    std::vector<std::pair<QString, QCoro::Task<ArrivedChunk>>> arriving;
+    std::size_t taken = 0;
     std::map<QString, PreparedChunk> prepared;
+    std::exception_ptr error;
+    bool faulted = false;
+    bool answered = true;
+    const auto takeUp = [&](ArrivedChunk one, const QString& key) {
+        if (one.error) {
+            error = one.error;
+        } else if (one.prepared) {
+            faulted = one.prepared->checksum != expected.value(key);
+            prepared.emplace(key, std::move(*one.prepared));
+            return;
+        }
+        faulted = true; // an extraction fault, or no payload: missing on the server
+    };
     for (const QString& key : keys) {
-        std::optional<Json> response = co_await client.fetchChunkRecord(key);
-        if (!response) {
-            co_return std::nullopt;
+        while (!faulted && taken < arriving.size() && arriving[taken].second.isReady()) {
+            ArrivedChunk one = co_await arriving[taken].second; // ready: no suspension
+            takeUp(std::move(one), arriving[taken].first);
+            ++taken;
         }
-        ExtractedPayloads extracted = co_await extractPayloadsOnWorker(std::move(*response));
-        response.reset();
-        if (extracted.error) {
-            std::rethrow_exception(extracted.error);
-        }
-        QStringList wanted;
-        wanted.append(key);
-        std::map<QString, PreparedChunk> one =
-            co_await prepareChunksOnWorker(std::move(extracted.payloads), std::move(wanted));
-        const auto it = one.find(key);
-        if (it == one.end()) {
-            break; // missing on the server
-        }
-        const bool matches = it->second.checksum == expected.value(key);
-        prepared.emplace(key, std::move(it->second));
-        if (!matches) {
+        if (faulted) {
             break;
         }
+        std::optional<Json> response = co_await client.fetchChunkRecord(key);
+        if (!response) {
+            answered = false;
+            break;
+        }
+        arriving.emplace_back(key, prepareArrived(std::move(*response), key));
+    }
+    // Every preparation ends before this does; after a fault the rest is dropped.
+    for (; taken < arriving.size(); ++taken) {
+        ArrivedChunk one = co_await arriving[taken].second;
+        if (!faulted) {
+            takeUp(std::move(one), arriving[taken].first);
+        }
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    if (!answered && !faulted) {
+        co_return std::nullopt;
     }
     co_return prepared;
 }

@@ -118,11 +118,12 @@ QCoro::Task<ContentSyncResult> resolveOn(ContentSyncService service, PreferenceS
 
 // The chunks of `keys` fetched one at a time in that order, so that no answer holds more than
 // one chunk; each answer's payload is extracted and prepared (hashed, written, parsed) on
-// workers as it arrives and released there. The fetching stops after the first key whose
-// answer holds no payload for it (absent from the result) or a payload whose checksum is not
-// the one `expected` gives (in the result with that checksum): the caller, examining the keys
-// in order, meets that key as its first fault. Nothing as soon as a request yields nothing; an
-// extraction fault (a duplicate record, a payload text that is not JSON) is raised.
+// workers while the next one downloads, and released there. Once a key is known whose answer
+// holds no payload for it (absent from the result) or a payload whose checksum is not the one
+// `expected` gives (in the result with that checksum), nothing more is asked for: the caller,
+// examining the keys in order, meets that key as its first fault. An extraction fault (a
+// duplicate record, a payload text that is not JSON) is raised, the first in key order;
+// without a fault, nothing when a request yielded nothing.
 QCoro::Task<std::optional<std::map<QString, content_sync_worker::PreparedChunk>>>
 fetchPreparedChunks(ContentRecordClient client, QStringList keys, QHash<QString, QString> expected);
 
