@@ -833,6 +833,29 @@ TEST_F(ContentCatalogNotifierTest, AStartOverADamagedCacheShowsNoStoredVersion) 
     }
 }
 
+namespace {
+
+// Starts the application (over an empty cache) and waits until the loading screen gives way:
+// it keeps its 30 s, whole, and then opens on the built-in content, no failure shown, while the
+// first download goes on. The time that took.
+qint64 openedBehindTheDownload(App& app) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ContentCatalogNotifier& n = app.notifier();
+    EXPECT_TRUE(waitUntil([&] { return !n.state().loading; }, 90000));
+    const qint64 took = elapsed.elapsed();
+    // The old way took 90 s and more behind a trickle; a loaded machine adds some seconds.
+    EXPECT_LE(took, 30000 + 15000);
+    EXPECT_GE(took, 29000);
+    EXPECT_TRUE(n.state().hasValue());
+    EXPECT_TRUE(!n.state().hasValue() || (*n.state().value)->drugs().isEmpty());
+    EXPECT_FALSE(app.status().errorCode().has_value());
+    EXPECT_TRUE(app.container.get(firstDownloadRunningProvider).value());
+    return took;
+}
+
+} // namespace
+
 // A server that answers one byte a second: the loading screen of the first start gives way
 // after its 30 s, on the built-in content, and the download goes on behind it (its requests
 // make progress, so none of them is cut), the sync card telling so.
@@ -842,18 +865,7 @@ TEST_F(ContentCatalogNotifierTest, ATricklingServerHoldsTheLoadingScreenOnlyForI
     w.backend.scriptFaults(
         {TestFault::trickles, TestFault::trickles, TestFault::trickles, TestFault::trickles});
     App app(w);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    ContentCatalogNotifier& n = app.notifier();
-    ASSERT_TRUE(waitUntil([&] { return !n.state().loading; }, 90000));
-    const qint64 took = elapsed.elapsed();
-    // The old way took 90 s and more; a loaded machine adds some seconds.
-    EXPECT_LE(took, 30000 + 15000);
-    EXPECT_GE(took, 29000); // the loading screen's bound, whole
-    ASSERT_TRUE(n.state().hasValue());
-    EXPECT_TRUE((*n.state().value)->drugs().isEmpty());
-    EXPECT_FALSE(app.status().errorCode().has_value());
-    EXPECT_TRUE(app.container.get(firstDownloadRunningProvider).value());
+    openedBehindTheDownload(app);
     EXPECT_EQ(w.backend.requests().size(), 1); // the first request still trickles
 }
 
@@ -895,14 +907,7 @@ TEST_F(ContentCatalogNotifierTest, AFirstDownloadOverASlowLinkGoesOnAfterTheLoad
     App app(w);
     QElapsedTimer elapsed;
     elapsed.start();
-    ContentCatalogNotifier& n = app.notifier();
-    ASSERT_TRUE(waitUntil([&] { return !n.state().loading; }, 90000));
-    const qint64 opened = elapsed.elapsed();
-    EXPECT_GE(opened, 29000);
-    EXPECT_LE(opened, 30000 + 15000);
-    EXPECT_EQ(drugCount(app), 0);
-    EXPECT_TRUE(app.container.get(firstDownloadRunningProvider).value());
-    EXPECT_FALSE(app.status().errorCode().has_value());
+    const qint64 opened = openedBehindTheDownload(app);
 
     ASSERT_TRUE(waitUntil([&] { return drugCount(app) == drugs; }, 180000))
         << "drugs " << drugCount(app) << " after " << elapsed.elapsed()

@@ -25,9 +25,9 @@ namespace ccs = content_cache_store;
 namespace records = content_record_access;
 using content_sync_worker::ExtractedPayloads;
 using content_sync_worker::extractPayloadsOnWorker;
-using worker_threads::onWorkerThread;
 using content_sync_worker::prepareChunksOnWorker;
 using content_sync_worker::PreparedChunk;
+using worker_threads::onWorkerThread;
 
 QString chunkMissingOnServer(const QString& key) {
     return QStringLiteral("Content chunk \"") + key +
@@ -105,21 +105,21 @@ AssembledChunks assemble(AssemblyInput& in) {
         // Reused texts verify as they decode; several at a time, taken up in order.
         std::vector<std::optional<ContentBundle>> parsedReused(std::size_t(in.required.size()));
         std::vector<std::exception_ptr> reuseErrors(std::size_t(in.required.size()));
-        worker_threads::inParallel(
-            std::size_t(in.required.size()), [&in, &parsedReused, &reuseErrors](std::size_t i) {
-                const ContentManifestChunk& chunk = in.required.at(qsizetype(i));
-                if (in.fetched.count(chunk.key()) > 0) {
-                    return;
-                }
-                try {
-                    parsedReused[i].emplace(ContentBundleParser::parseMap(
-                        content_sync_worker::decodeVerifiedChunk(
-                            in.reused.value(chunk.key()).toUtf8(), chunk.checksum(), chunk.key()),
-                        false));
-                } catch (...) {
-                    reuseErrors[i] = std::current_exception();
-                }
-            });
+        worker_threads::inParallel(std::size_t(in.required.size()), [&in, &parsedReused,
+                                                                     &reuseErrors](std::size_t i) {
+            const ContentManifestChunk& chunk = in.required.at(qsizetype(i));
+            if (in.fetched.count(chunk.key()) > 0) {
+                return;
+            }
+            try {
+                parsedReused[i].emplace(ContentBundleParser::parseMap(
+                    content_sync_worker::decodeVerifiedChunk(in.reused.value(chunk.key()).toUtf8(),
+                                                             chunk.checksum(), chunk.key()),
+                    false));
+            } catch (...) {
+                reuseErrors[i] = std::current_exception();
+            }
+        });
         QList<ContentBundle> bundles;
         for (qsizetype i = 0; i < in.required.size(); ++i) {
             const ContentManifestChunk& chunk = in.required.at(i);
