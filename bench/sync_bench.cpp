@@ -254,9 +254,9 @@ int measure(const QString& baseUrl, const QString& caPath, int reps) {
         ContentSyncService service = serviceFor(baseUrl, trust, root);
         if (logUrls) {
             const remote_config_http::FetchJson inner = service.fetchJson;
-            service.fetchJson = [inner, urls](QUrl url, std::chrono::milliseconds timeout) {
+            service.fetchJson = [inner, urls](QUrl url, remote_config_http::RequestLimits limits) {
                 urls->append(url);
-                return inner(std::move(url), timeout);
+                return inner(std::move(url), limits);
             };
         }
         const PreferenceStorePtr preferences = openPreferences(root);

@@ -18,6 +18,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <QElapsedTimer>
+
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 using nlohmann::ordered_json;
@@ -66,12 +70,29 @@ protected:
         return c;
     }
 
+    // The records of these keys, one request a key as a sync asks for them, in one list; none
+    // when a request yields nothing.
+    static std::optional<ordered_json> fetchRecords(const ContentRecordClient& c,
+                                                    const QStringList& keys) {
+        ordered_json merged = {{"items", ordered_json::array()}};
+        for (const QString& key : keys) {
+            std::optional<ordered_json> one = waitFor(c.fetchChunkRecord(key), 60000);
+            if (!one) {
+                return std::nullopt;
+            }
+            for (ordered_json& item : one->at("items")) {
+                merged["items"].push_back(std::move(item));
+            }
+        }
+        return merged;
+    }
+
     // The manifest under `key` and the payloads of its chunks, each checked against the
     // manifest's checksum and the record's own.
     static std::map<QString, ordered_json> fetchVerified(const ContentRecordClient& c,
                                                          const QString& key,
                                                          ContentManifest* manifestOut = nullptr) {
-        auto listed = waitFor(c.fetchChunkRecords({key}), 60000);
+        auto listed = fetchRecords(c, {key});
         EXPECT_TRUE(listed.has_value()) << key.toStdString();
         if (!listed) {
             return {};
@@ -82,7 +103,7 @@ protected:
         for (const ContentManifestChunk& chunk : manifest.chunks()) {
             keys.append(chunk.key());
         }
-        auto response = waitFor(c.fetchChunkRecords(keys), 60000);
+        auto response = fetchRecords(c, keys);
         EXPECT_TRUE(response.has_value());
         if (!response) {
             return {};
@@ -193,7 +214,7 @@ TEST_F(RealBackendTest, PayloadsKeptAsTextKeepEveryNumberForm) {
               R"("tiny":1e-7,"whole":1.0}})");
 }
 
-TEST_F(RealBackendTest, LargeChunkSetsAreSplitBelowTheFrontsAddressLimit) {
+TEST_F(RealBackendTest, ALargeChunkSetComesThroughOneChunkARequest) {
     TempDir dir;
     std::map<QString, ordered_json> chunks;
     QStringList keys;
@@ -219,7 +240,12 @@ TEST_F(RealBackendTest, LargeChunkSetsAreSplitBelowTheFrontsAddressLimit) {
 
     const ContentRecordClient c = client(collection);
     EXPECT_GT(c.chunksUris(keys).size(), 1);
-    auto response = waitFor(c.fetchChunkRecords(keys), 60000);
+    // A sync asks for one chunk a request, each address far below the limit.
+    EXPECT_LT(c.chunkUri(keys.last()).toEncoded().size(), 1024);
+    QElapsedTimer fetchTime;
+    fetchTime.start();
+    auto response = fetchRecords(c, keys);
+    std::printf("300 chunk requests: %lld ms\n", static_cast<long long>(fetchTime.elapsed()));
     ASSERT_TRUE(response.has_value());
     const auto payloads = records::extractRecordPayloadsByKey(std::move(*response));
     ASSERT_EQ(payloads.size(), 300u);

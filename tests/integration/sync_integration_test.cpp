@@ -2,19 +2,24 @@
 // a real cache folder, and the market catalogue's download, update and removal.
 #include "core/models/content_catalog.h"
 #include "core/services/canonical_json.h"
+#include "core/services/content_record_access.h"
 #include "core/services/json_reader.h"
 #include "integration/shared_backend.h"
 #include "system/services/content_sync_service.h"
 #include "system/services/remote_config_http.h"
 
 #include "support/fixed_clock.h"
+#include "support/generated_content.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrlQuery>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -116,9 +121,9 @@ protected:
         s.clock = clock;
         const remote_config_http::FetchJson fetch = remote_config_http::fetcher(backend->trust());
         const std::shared_ptr<RequestLog> requestLog = log;
-        s.fetchJson = [fetch, requestLog](QUrl url, std::chrono::milliseconds timeout) {
+        s.fetchJson = [fetch, requestLog](QUrl url, remote_config_http::RequestLimits limits) {
             requestLog->lines.append(keysOf(url));
-            return fetch(std::move(url), timeout);
+            return fetch(std::move(url), limits);
         };
         const QString root = cacheDir.filePath(QStringLiteral("data"));
         s.cacheFiles = [root] {
@@ -155,7 +160,7 @@ TEST_F(SyncIntegrationTest, SyncsRestartsOfflineAndFetchesOnlyAChangedChunk) {
     EXPECT_EQ(first.catalog().checklists().size(), 1);
     EXPECT_EQ(first.catalog().wizards().size(), 1);
     EXPECT_TRUE(first.catalog().marketProducts().isEmpty());
-    EXPECT_EQ(log->lines.size(), 2) << log->lines.join(u' ').toStdString();
+    EXPECT_EQ(log->lines.size(), 4) << log->lines.join(u' ').toStdString(); // one chunk a request
 
     // The next start, offline: the cache alone gives the same catalog, and a forced sync that
     // cannot reach the back end keeps it.
@@ -238,4 +243,41 @@ TEST_F(SyncIntegrationTest, DownloadsUpdatesAndRemovesTheMarketCatalogue) {
     cached = waitFor(s.resolveCachedCatalog(preferences, bundled));
     EXPECT_TRUE(cached.catalog().marketProducts().isEmpty());
     EXPECT_EQ(cached.catalog().drugs().size(), 3);
+}
+
+// Three times the generated content of the benchmarks: its four drug chunks hold about 66 MB
+// together, nearly twice what one answer may carry (32 MiB). The sync asks for one chunk a
+// request, so each answer stays under the cap, and the content comes through whole and is
+// stored.
+TEST_F(SyncIntegrationTest, ContentThreeTimesTheBenchmarkSizeSyncsOneChunkARequest) {
+    TempDir dir;
+    generated_content::Size size = generated_content::Size::scaled(3);
+    size.products = 0; // the required content alone passes the cap
+    size.productChunks = 0;
+    const qint64 bytes = generated_content::writeContentFolder(dir.path(), size);
+    ASSERT_GT(bytes, content_record_access::maxResponseBytes * 3 / 2);
+    const QString big = QStringLiteral("three_times");
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_TRUE(backend->publish(dir.path(), big, true));
+    const qint64 published = elapsed.restart();
+
+    ContentSyncService s = service();
+    s.collection = big;
+    s.payloadTimeout = 60s;
+    const ContentSyncResult result = waitFor(s.resolveCatalog(preferences, bundled, true), 600000);
+    const qint64 synced = elapsed.restart();
+    ASSERT_FALSE(result.status().errorCode().has_value())
+        << result.status().lastError().value_or(QString()).toStdString();
+    EXPECT_EQ(result.catalog().drugs().size(), size.drugs);
+    EXPECT_EQ(result.status().contentVersion(), QStringLiteral("2024.06.1"));
+    QStringList expected{QStringLiteral("medical_content_manifest")};
+    for (int c = 1; c <= size.drugChunks; ++c) {
+        expected.append(QStringLiteral("medical_content_drugs_%1").arg(c));
+    }
+    EXPECT_EQ(log->lines, expected);
+    EXPECT_TRUE(result.status().hasCache()); // stored whole
+    std::printf("%.1f MB of chunk text: published in %lld ms, synced in %lld ms\n",
+                double(bytes) / 1e6, static_cast<long long>(published),
+                static_cast<long long>(synced));
 }

@@ -33,6 +33,11 @@ QCoro::Task<> FixedClock::delay(int ms) {
     }(this, m_now.addMSecs(ms));
 }
 
+void FixedClock::callAfter(int ms, QObject* context, std::function<void()> then) {
+    m_calls.append(ms);
+    m_pending.append({m_now.addMSecs(std::max(ms, 0)), context, std::move(then)});
+}
+
 void FixedClock::advanceMs(qint64 ms) {
     m_now = m_now.addMSecs(ms);
     std::stable_sort(m_held.begin(), m_held.end(),
@@ -40,5 +45,17 @@ void FixedClock::advanceMs(qint64 ms) {
     while (!m_held.isEmpty() && m_held.first().end <= m_now) {
         const std::coroutine_handle<> waiter = m_held.takeFirst().waiter;
         waiter.resume();
+    }
+    // A call may ask for another; that one comes at a later advance.
+    std::stable_sort(m_pending.begin(), m_pending.end(),
+                     [](const Pending& a, const Pending& b) { return a.end < b.end; });
+    QList<Pending> due;
+    while (!m_pending.isEmpty() && m_pending.first().end <= m_now) {
+        due.append(m_pending.takeFirst());
+    }
+    for (const Pending& call : due) {
+        if (call.context) {
+            call.then();
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "support/test_https_server.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -317,24 +318,17 @@ void TestHttpsServer::respond(const std::shared_ptr<Connection>& connection,
         return;
     }
     if (response.trickleIntervalMs > 0) {
-        auto* timer = new QTimer(socket);
-        auto sent = std::make_shared<qint64>(0);
-        QObject::connect(timer, &QTimer::timeout, socket,
-                         [this, connection, timer, sent, body = response.body, close] {
-                             if (*sent < body.size()) {
-                                 connection->socket->write(body.mid(*sent, 1));
-                                 ++*sent;
-                                 return;
-                             }
-                             timer->stop();
-                             timer->deleteLater();
-                             if (close) {
-                                 connection->socket->disconnectFromHost();
-                             } else {
-                                 finishResponse(connection);
-                             }
-                         });
-        timer->start(response.trickleIntervalMs);
+        sendPaced(connection, response.body, close, response.trickleIntervalMs,
+                  [](qint64, qint64 sent) { return sent + 1; });
+        return; // busy until the last byte has gone
+    }
+    if (response.bytesPerSecond > 0) {
+        // What the rate allows by now goes out at every tick, so the pace holds however late
+        // the ticks come.
+        sendPaced(connection, response.body, close, 20,
+                  [rate = response.bytesPerSecond](qint64 elapsedMs, qint64) {
+                      return elapsedMs * rate / 1000;
+                  });
         return; // busy until the last byte has gone
     }
     if (response.stallAfter) {
@@ -363,6 +357,37 @@ void TestHttpsServer::respond(const std::shared_ptr<Connection>& connection,
         return;
     }
     finishResponse(connection);
+}
+
+void TestHttpsServer::sendPaced(const std::shared_ptr<Connection>& connection, QByteArray body,
+                                bool close, int tickMs,
+                                std::function<qint64(qint64 elapsedMs, qint64 sent)> allowed) {
+    auto* timer = new QTimer(connection->socket);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    auto sent = std::make_shared<qint64>(0);
+    QObject::connect(timer, &QTimer::timeout, connection->socket,
+                     [this, connection, timer, started, sent, body = std::move(body), close,
+                      allowed = std::move(allowed)] {
+                         const qint64 upTo =
+                             std::min<qint64>(body.size(), allowed(started->elapsed(), *sent));
+                         if (upTo > *sent) {
+                             connection->socket->write(body.constData() + *sent, upTo - *sent);
+                             *sent = upTo;
+                         }
+                         if (*sent < body.size()) {
+                             return;
+                         }
+                         timer->stop();
+                         timer->deleteLater();
+                         if (close) {
+                             connection->socket->disconnectFromHost();
+                         } else {
+                             finishResponse(connection);
+                         }
+                     });
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->start(tickMs);
 }
 
 void TestHttpsServer::pump(const std::shared_ptr<Connection>& connection) {

@@ -59,6 +59,8 @@ struct TestHttpResponse {
                                       // the body follows (a slow body that still ends)
     int trickleIntervalMs = 0;        // > 0: the head at once (with the full Content-Length),
                                       // then the body one byte every this many milliseconds
+    qint64 bytesPerSecond = 0;        // > 0: the head at once (with the full Content-Length),
+                                      // then the body at this rate, as over a slow link
 
     static TestHttpResponse json(QByteArray body, int status = 200);
     static TestHttpResponse text(QByteArray body, int status = 200);
@@ -101,6 +103,10 @@ private:
     void process(const std::shared_ptr<Connection>& connection);
     void respond(const std::shared_ptr<Connection>& connection, TestHttpResponse response,
                  bool clientCloses);
+    // Sends `body` a part at every tick of `tickMs`: up to what `allowed` gives for the time
+    // since the start and the bytes sent so far; then closes or ends the response.
+    void sendPaced(const std::shared_ptr<Connection>& connection, QByteArray body, bool close,
+                   int tickMs, std::function<qint64(qint64 elapsedMs, qint64 sent)> allowed);
     void pump(const std::shared_ptr<Connection>& connection);
     void finishResponse(const std::shared_ptr<Connection>& connection);
 

@@ -226,6 +226,8 @@ struct TestPocketBaseCollection::State {
     QList<TestHttpRequest> requests;
     int answered = 0;
     int stamp = 0;
+    qint64 bytesPerSecond = 0;
+    int headDelayMs = 0;
 };
 
 TestPocketBaseCollection::TestPocketBaseCollection(TestHttpsServer& server, QString collection,
@@ -243,12 +245,16 @@ TestPocketBaseCollection::TestPocketBaseCollection(TestHttpsServer& server, QStr
                      state->requests.append(request);
                      const int number = ++state->answered;
                      TestHttpResponse response;
+                     std::optional<TestFault> step;
                      if (!state->steps.isEmpty()) {
-                         const std::optional<TestFault> step = state->steps.takeFirst();
-                         response = step ? testFaultResponse(*step, *host, path)
-                                         : answerRecordList(state->records, request);
+                         step = state->steps.takeFirst();
+                     }
+                     if (step) {
+                         response = testFaultResponse(*step, *host, path);
                      } else {
                          response = answerRecordList(state->records, request);
+                         response.delayMs = state->headDelayMs;
+                         response.bytesPerSecond = state->bytesPerSecond;
                      }
                      TestPocketBaseCollection handle(state, path);
                      const auto [first, last] = state->changes.equal_range(number);
@@ -352,6 +358,11 @@ ordered_json TestPocketBaseCollection::publishManifest(const QString& contentVer
 
 void TestPocketBaseCollection::scriptFaults(QList<std::optional<TestFault>> steps) {
     m_state->steps = std::move(steps);
+}
+
+void TestPocketBaseCollection::pace(qint64 bytesPerSecond, int headDelayMs) {
+    m_state->bytesPerSecond = bytesPerSecond;
+    m_state->headDelayMs = headDelayMs;
 }
 
 void TestPocketBaseCollection::afterRequest(int requestNumber,

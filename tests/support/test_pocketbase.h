@@ -114,6 +114,10 @@ public:
     // ordinary answer; once they are used up, every request gets the ordinary answer. Replaces
     // the steps not yet played.
     void scriptFaults(QList<std::optional<TestFault>> steps);
+    // From now on every ordinary answer (not a fault) comes as over a slow link or from a busy
+    // server: its head after `headDelayMs`, then its body at `bytesPerSecond` (0: at once).
+    void pace(qint64 bytesPerSecond, int headDelayMs = 0);
+
     // Runs `change` right after the collection answered its `requestNumber`th request (counted
     // from 1 since it was made).
     void afterRequest(int requestNumber, std::function<void(TestPocketBaseCollection&)> change);

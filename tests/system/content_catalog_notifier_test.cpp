@@ -10,8 +10,13 @@
 #include "system/providers/language_provider.h"
 #include "system/providers/market_products_provider.h"
 
+#include "core/services/json_reader.h"
+#include "support/generated_content.h"
+
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -325,9 +330,9 @@ TEST_F(ContentCatalogNotifierTest, TwoRefreshesRunOneAfterTheOther) {
     App app(w);
     ContentCatalogNotifier& n = app.started();
     ASSERT_EQ(app.published.size(), 1);
-    // v3 appears on the server once the first refresh has fetched v2's chunks (the collection
-    // counts the two requests of the earlier sync too).
-    w.backend.afterRequest(4, [](TestPocketBaseCollection& backend) {
+    // v3 appears on the server once the first refresh has fetched the two chunks v2 changed,
+    // one a request (the collection counts the four requests of the earlier sync too).
+    w.backend.afterRequest(7, [](TestPocketBaseCollection& backend) {
         backend.publishChunk(drugsKey, taggedDrugsChunk("v3"));
         backend.publishManifest(QStringLiteral("v3"), requiredKeys);
     });
@@ -341,12 +346,13 @@ TEST_F(ContentCatalogNotifierTest, TwoRefreshesRunOneAfterTheOther) {
     ASSERT_TRUE(waitUntil([&] { return done == 2; }, 60000));
 
     ASSERT_EQ(app.published.size(), 3);
-    // The first applied its result (v2) after its two requests and before the second's first.
+    // The first applied its result (v2) after its three requests and before the second's
+    // first.
     EXPECT_EQ(app.published[1].dosing, "500 mg (v2)");
-    EXPECT_EQ(app.published[1].requests, 2);
+    EXPECT_EQ(app.published[1].requests, 3);
     EXPECT_EQ(app.published[1].overlay, "dosing v2");
     EXPECT_EQ(app.published[2].dosing, "500 mg (v3)");
-    EXPECT_EQ(app.published[2].requests, 4);
+    EXPECT_EQ(app.published[2].requests, 5);
     EXPECT_EQ(app.published[2].overlay, "dosing v3");
     EXPECT_EQ(app.status().contentVersion(), QStringLiteral("v3"));
     // A refresh that found new content does not leave the flag set.
@@ -846,26 +852,204 @@ TEST_F(ContentCatalogNotifierTest, AStartOverADamagedCacheShowsNoStoredVersion) 
     }
 }
 
-// A server that answers one byte a second: the first start's blocking download gives up
-// within the 30 s the first start allows, and the application opens on the built-in content
-// with the unreachable result.
-TEST_F(ContentCatalogNotifierTest, ATricklingServerEndsTheFirstDownloadWithinItsDeadline) {
+namespace {
+
+// Starts the application (over an empty cache) and waits until the loading screen gives way:
+// it keeps its 30 s, whole, and then opens on the built-in content, no failure shown, while the
+// first download goes on. The time that took.
+qint64 openedBehindTheDownload(App& app) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ContentCatalogNotifier& n = app.notifier();
+    EXPECT_TRUE(waitUntil([&] { return !n.state().loading; }, 90000));
+    const qint64 took = elapsed.elapsed();
+    // The old way took 90 s and more behind a trickle; a loaded machine adds some seconds.
+    EXPECT_LE(took, 30000 + 15000);
+    EXPECT_GE(took, 29000);
+    EXPECT_TRUE(n.state().hasValue());
+    EXPECT_TRUE(!n.state().hasValue() || (*n.state().value)->drugs().isEmpty());
+    EXPECT_FALSE(app.status().errorCode().has_value());
+    EXPECT_TRUE(app.container.get(firstDownloadRunningProvider).value());
+    return took;
+}
+
+} // namespace
+
+// A server that answers one byte a second: the loading screen of the first start gives way
+// after its 30 s, on the built-in content, and the download goes on behind it (its requests
+// make progress, so none of them is cut), the sync card telling so.
+TEST_F(ContentCatalogNotifierTest, ATricklingServerHoldsTheLoadingScreenOnlyForItsBound) {
     World w;
     publishTagged(w, "v1");
     w.backend.scriptFaults(
         {TestFault::trickles, TestFault::trickles, TestFault::trickles, TestFault::trickles});
     App app(w);
+    openedBehindTheDownload(app);
+    EXPECT_EQ(w.backend.requests().size(), 1); // the first request still trickles
+}
+
+namespace {
+
+// Publishes generated drug content of about `megabytes` MB of chunk text in four required
+// chunks and its manifest; the number of drugs.
+int publishGenerated(World& w, double megabytes) {
+    generated_content::Size size;
+    // The default 2,000 drugs make about 22 MB of chunk text.
+    size.drugs = int(2000 * megabytes / 22.3);
+    size.products = 0;
+    size.productChunks = 0;
+    QStringList keys;
+    for (const auto& [key, bytes] : generated_content::chunks(size)) {
+        w.backend.publishChunk(key, json_reader::parse(bytes));
+        keys.append(key);
+    }
+    w.backend.publishManifest(QStringLiteral("generated-1"), keys);
+    return size.drugs;
+}
+
+qsizetype drugCount(App& app) {
+    const auto& value = app.container.get(contentCatalogProvider).state().value;
+    return value && *value ? (*value)->drugs().size() : 0;
+}
+
+} // namespace
+
+// The first start over a slow link (400 KB/s, about 19 MB of content: 50 s): the loading screen
+// keeps its 30 s and gives way to the built-in content, and the download goes on while its
+// bytes keep coming. The content is installed once it is complete and verified, as the first
+// download's content always is: published, cached, no new-content question, no background
+// sync after it.
+TEST_F(ContentCatalogNotifierTest, AFirstDownloadOverASlowLinkGoesOnAfterTheLoadingScreen) {
+    World w;
+    const int drugs = publishGenerated(w, 19);
+    w.backend.pace(400 * 1000);
+    App app(w);
     QElapsedTimer elapsed;
     elapsed.start();
+    const qint64 opened = openedBehindTheDownload(app);
+
+    ASSERT_TRUE(waitUntil([&] { return drugCount(app) == drugs; }, 180000))
+        << "drugs " << drugCount(app) << " after " << elapsed.elapsed()
+        << " ms: " << str(app.status().lastError());
+    const qint64 installed = elapsed.elapsed();
+    RecordProperty("openedMs", std::to_string(opened));
+    RecordProperty("installedMs", std::to_string(installed));
+    std::printf("slow link: the home screen after %lld ms, the content after %lld ms\n",
+                static_cast<long long>(opened), static_cast<long long>(installed));
+    EXPECT_GE(installed, 40000); // the link's pace held
+    app.settle();
+    EXPECT_FALSE(app.container.get(firstDownloadRunningProvider).value());
+    EXPECT_FALSE(app.status().errorCode().has_value()) << str(app.status().lastError());
+    EXPECT_EQ(app.status().contentVersion(), QStringLiteral("generated-1"));
+    EXPECT_TRUE(app.status().hasCache());
+    EXPECT_FALSE(app.flag());
+    EXPECT_EQ(app.flagRaised, 0);
+    // The manifest and each chunk once, one chunk a request: nothing failed, nothing followed.
+    QStringList keys;
+    for (int c = 1; c <= generated_content::drugChunks; ++c) {
+        keys.append(QStringLiteral("medical_content_drugs_%1").arg(c));
+    }
+    EXPECT_EQ(w.requests(),
+              (QStringList{manifestRequest(), chunkRequest(keys)}.join(u'\n')).toStdString());
+    EXPECT_EQ(w.fromCache().catalog().drugs().size(), drugs);
+}
+
+// A server slow to its first byte (every answer's head after 6 s, as a loaded PocketBase was
+// seen to answer): no request of the first download gives up on it, and its content arrives in
+// the same session without the user, by the start itself or just after it.
+TEST_F(ContentCatalogNotifierTest, AServerSlowToAnswerStillGivesTheFirstDownload) {
+    World w;
+    publishTagged(w, "v1");
+    w.backend.pace(0, 6000);
+    App app(w);
     ContentCatalogNotifier& n = app.notifier();
     ASSERT_TRUE(waitUntil([&] { return !n.state().loading; }, 90000));
-    const qint64 took = elapsed.elapsed();
-    // The old way took 90 s and more; a loaded machine adds some seconds.
-    EXPECT_LE(took, 30000 + 15000);
-    EXPECT_GE(took, 20000); // the server was given the time
-    ASSERT_TRUE(n.state().hasValue());
-    EXPECT_TRUE((*n.state().value)->drugs().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return app.dosing() == "500 mg (v1)"; }, 120000))
+        << str(app.status().lastError());
+    app.settle();
+    EXPECT_FALSE(app.status().errorCode().has_value());
+    EXPECT_EQ(app.status().contentVersion(), QStringLiteral("v1"));
+    EXPECT_EQ(
+        w.requests(),
+        (QStringList{manifestRequest(), chunkRequest(requiredKeys)}.join(u'\n')).toStdString());
+    for (const Seen& seen : app.published) {
+        EXPECT_TRUE(seen.dosing.empty() || seen.dosing == "500 mg (v1)") << seen.dosing;
+    }
+}
+
+// While no content is installed, a failed first download is tried again in the same session
+// after pauses of 2, 4, 8 ... minutes (by the clock, at most 30 minutes), the sync state
+// naming the next try as the next check, until one brings the content; then no try follows.
+TEST_F(ContentCatalogNotifierTest, AFailedFirstDownloadIsTriedAgainAfterGrowingPauses) {
+    using Notifier = ContentCatalogNotifier;
+    const QList<qint64> minutes{2, 4, 8, 16, 30, 30};
+    for (int attempt = 1; attempt <= minutes.size(); ++attempt) {
+        EXPECT_EQ(Notifier::firstDownloadRetryPauseBefore(attempt).count(),
+                  minutes.at(attempt - 1) * 60000)
+            << attempt;
+    }
+
+    World w;
+    w.publish("v1");
+    // The first download and the first two tries fail, each with its two attempts.
+    w.backend.scriptFaults(QList<std::optional<TestFault>>(6, TestFault::serverError500));
+    const std::shared_ptr<FixedClock> clock = w.folder.clock();
+    App app(w);
+    app.started();
+    EXPECT_EQ(app.dosing(), "");
     EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+    EXPECT_EQ(clock->requestedCalls(), QList<int>{2 * 60000});
+    EXPECT_EQ(app.status().nextCheckAt(), clock->now().addSecs(2 * 60));
+    EXPECT_EQ(w.backend.requests().size(), 2);
+
+    const auto advance = [&](qint64 ms) {
+        clock->advanceMs(ms);
+        waitForPostedEvents();
+        app.settle();
+    };
+    advance(2 * 60000 - 1);
+    EXPECT_EQ(w.backend.requests().size(), 2); // not before its time
+    advance(1);
+    EXPECT_EQ(w.backend.requests().size(), 4);
+    EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+    EXPECT_EQ(clock->requestedCalls(), (QList<int>{2 * 60000, 4 * 60000}));
+    EXPECT_EQ(app.status().nextCheckAt(), clock->now().addSecs(4 * 60));
+    advance(4 * 60000);
+    EXPECT_EQ(w.backend.requests().size(), 6);
+    // The server answers again: the third try brings the content, and none follows.
+    advance(8 * 60000);
+    EXPECT_EQ(app.dosing(), "500 mg (v1)");
+    EXPECT_FALSE(app.status().errorCode().has_value());
+    EXPECT_EQ(app.status().nextCheckAt(), clock->now().addDays(7));
+    EXPECT_FALSE(app.flag());
+    EXPECT_EQ(clock->pendingCalls(), 0);
+    EXPECT_FALSE(app.container.get(firstDownloadRunningProvider).value());
+    const qsizetype afterContent = w.backend.requests().size();
+    advance(60 * 60000);
+    EXPECT_EQ(w.backend.requests().size(), afterContent);
+}
+
+// A user refresh that brings the content during a pause ends the tries: the planned one finds
+// the content installed and asks the back end nothing.
+TEST_F(ContentCatalogNotifierTest, ContentInstalledDuringAPauseEndsTheTries) {
+    World w;
+    w.publish("v1");
+    w.backend.scriptFaults({TestFault::serverError500, TestFault::serverError500});
+    const std::shared_ptr<FixedClock> clock = w.folder.clock();
+    App app(w);
+    ContentCatalogNotifier& n = app.started();
+    EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+    EXPECT_EQ(clock->pendingCalls(), 1);
+    waitFor(n.refreshNow(), 60000);
+    EXPECT_EQ(app.dosing(), "500 mg (v1)");
+    const qsizetype afterRefresh = w.backend.requests().size();
+    clock->advanceMs(2 * 60000);
+    waitForPostedEvents();
+    app.settle();
+    EXPECT_EQ(w.backend.requests().size(), afterRefresh);
+    EXPECT_EQ(clock->pendingCalls(), 0);
+    EXPECT_EQ(app.dosing(), "500 mg (v1)");
+    EXPECT_FALSE(app.status().errorCode().has_value());
 }
 
 // Every sync has its overall deadline: against a server that trickles every answer, a sync

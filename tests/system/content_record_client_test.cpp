@@ -171,10 +171,10 @@ TEST_F(ContentRecordClientTest, RetriesOnceAfterThePause) {
         backend.scriptFaults(row.steps);
         pauses->clear();
         ContentRecordClient c = client();
-        QList<std::chrono::milliseconds> timeouts;
-        c.fetchJson = [&timeouts](QUrl url, std::chrono::milliseconds timeout) {
-            timeouts.append(timeout);
-            return remote_config_http::getRemoteJson(std::move(url), timeout, testTrust());
+        QList<remote_config_http::RequestLimits> limits;
+        c.fetchJson = [&limits](QUrl url, remote_config_http::RequestLimits given) {
+            limits.append(given);
+            return remote_config_http::getRemoteJson(std::move(url), given, testTrust());
         };
         const auto value = waitFor(c.fetchWithRetry(c.manifestUri(), row.carriesPayload), 30000);
         EXPECT_EQ(value.has_value(), row.answered) << row.name;
@@ -189,7 +189,9 @@ TEST_F(ContentRecordClientTest, RetriesOnceAfterThePause) {
                               : QList<std::chrono::milliseconds>{};
         EXPECT_EQ(*pauses, expectedPauses) << row.name;
         const auto timeout = row.carriesPayload ? c.payloadTimeout : c.requestTimeout;
-        EXPECT_EQ(timeouts, QList<std::chrono::milliseconds>(row.requests, timeout)) << row.name;
+        EXPECT_EQ(limits, QList<remote_config_http::RequestLimits>(
+                              row.requests, remote_config_http::RequestLimits::of(timeout)))
+            << row.name;
     }
 
     // Without an injected delay the pause is a real one.
@@ -203,42 +205,74 @@ TEST_F(ContentRecordClientTest, RetriesOnceAfterThePause) {
     EXPECT_GE(clock.elapsed(), 120);
 }
 
-TEST_F(ContentRecordClientTest, ChunkSetsAreFetchedInBatchesAndMergedIntoOneList) {
-    QStringList keys;
+// Every chunk is asked for by itself (its key alone, page size 2), however many there are, so
+// that no answer has to hold more than one chunk; the reply cap still guards each answer.
+TEST_F(ContentRecordClientTest, EachChunkIsFetchedByItselfUnderTheCap) {
     QMap<QString, QString> checksums;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 3; ++i) {
         const QString key = QStringLiteral("c%1").arg(i);
-        keys.append(key);
         const ordered_json chunk = {
             {"schemaVersion", 1}, {"contentVersion", "v1"}, {"items", {{"n", i}, {"dose", 1.0}}}};
         checksums.insert(key, backend.publishChunk(key, chunk));
     }
     const ContentRecordClient c = client();
-    auto response = waitFor(c.fetchChunkRecords(keys), 30000);
-    ASSERT_TRUE(response.has_value());
-    ASSERT_EQ(backend.requests().size(), 2);
-    for (const TestHttpRequest& request : backend.requests()) {
-        EXPECT_LE(request.queryValue(QStringLiteral("perPage"))->toInt(), records::maxPageSize);
-    }
-    const auto payloads = records::extractRecordPayloadsByKey(std::move(*response));
-    ASSERT_EQ(payloads.size(), 300u);
-    for (const QString& key : keys) {
-        EXPECT_EQ(content_manifest::chunkContentChecksum(payloads.at(key)), checksums.value(key))
-            << key.toStdString();
+    for (auto it = checksums.cbegin(); it != checksums.cend(); ++it) {
+        backend.clearRequests();
+        auto response = waitFor(c.fetchChunkRecord(it.key()), 30000);
+        ASSERT_TRUE(response.has_value()) << it.key().toStdString();
+        ASSERT_EQ(backend.requests().size(), 1);
+        EXPECT_EQ(backend.requests().first().queryValue(QStringLiteral("filter")),
+                  QStringLiteral("(key=\"") + it.key() + QStringLiteral("\") && enabled=true"));
+        EXPECT_EQ(backend.requests().first().queryValue(QStringLiteral("perPage")),
+                  QStringLiteral("2"));
+        const auto payloads = records::extractRecordPayloadsByKey(std::move(*response));
+        ASSERT_EQ(payloads.size(), 1u);
+        EXPECT_EQ(content_manifest::chunkContentChecksum(payloads.at(it.key())), it.value());
     }
 
-    // One batch that fails twice fails the whole set.
+    // A chunk whose answer passes the cap, or that fails twice, yields nothing.
     backend.clearRequests();
-    backend.scriptFaults({std::nullopt, TestFault::serverError500, TestFault::serverError500});
-    EXPECT_FALSE(waitFor(c.fetchChunkRecords(keys), 30000).has_value());
-    EXPECT_EQ(backend.requests().size(), 3);
+    backend.scriptFaults({TestFault::declaredOverCap, TestFault::undeclaredOverCap});
+    EXPECT_FALSE(waitFor(c.fetchChunkRecord(QStringLiteral("c0")), 60000).has_value());
+    backend.scriptFaults({TestFault::serverError500, TestFault::serverError500});
+    EXPECT_FALSE(waitFor(c.fetchChunkRecord(QStringLiteral("c1")), 30000).has_value());
+    EXPECT_EQ(backend.requests().size(), 4);
+}
 
-    // No keys, no request.
-    backend.clearRequests();
-    const auto none = waitFor(c.fetchChunkRecords({}), 30000);
-    ASSERT_TRUE(none.has_value());
-    EXPECT_EQ(*none, ordered_json({{"items", ordered_json::array()}}));
-    EXPECT_TRUE(backend.requests().isEmpty());
+// The operation's deadline bounds each request as a whole but never shortens the time a request
+// may go without progress: a slow answer whose bytes keep coming is not cut to a share of the
+// time left.
+TEST_F(ContentRecordClientTest, TheDeadlineBoundsTheWholeRequestNotItsProgress) {
+    backend.publishManifest(QStringLiteral("v7"), {});
+    struct Row {
+        const char* name;
+        std::optional<std::chrono::milliseconds> wholeLimit;
+        std::chrono::milliseconds deadlineIn;
+        std::chrono::milliseconds stall;    // the limit the request got
+        std::chrono::milliseconds maxWhole; // at most this in all
+        std::chrono::milliseconds minWhole; // at least this in all
+    };
+    const Row rows[] = {
+        {"far deadline, default whole limit", std::nullopt, 600s, 3s, 9s, 9s},
+        {"near deadline", std::nullopt, 4s, 3s, 4s, 3s},
+        {"whole limit of its own", 1200s, 900s, 3s, 900s, 899s},
+    };
+    for (const Row& row : rows) {
+        ContentRecordClient c = client();
+        c.wholeRequestLimit = row.wholeLimit;
+        c.deadline = std::chrono::steady_clock::now() + row.deadlineIn;
+        QList<remote_config_http::RequestLimits> limits;
+        c.fetchJson = [&limits](QUrl url, remote_config_http::RequestLimits given) {
+            limits.append(given);
+            return remote_config_http::getRemoteJson(std::move(url), given, testTrust());
+        };
+        ASSERT_TRUE(waitFor(c.fetchWithRetry(c.manifestUri(), true), 30000).has_value())
+            << row.name;
+        ASSERT_EQ(limits.size(), 1) << row.name;
+        EXPECT_EQ(limits.first().stall, row.stall) << row.name;
+        EXPECT_LE(limits.first().whole, row.maxWhole) << row.name;
+        EXPECT_GE(limits.first().whole, row.minWhole) << row.name;
+    }
 }
 
 TEST_F(ContentRecordClientTest, RecordFaultsReachTheExtraction) {
@@ -280,7 +314,7 @@ TEST_F(ContentRecordClientTest, RecordFaultsReachTheExtraction) {
         chunk["contentVersion"] = "v1";
         backend.publishChunk(QStringLiteral("chunk_a"), chunk);
         row.change(backend);
-        auto response = waitFor(client().fetchChunkRecords({"chunk_a"}), 30000);
+        auto response = waitFor(client().fetchChunkRecord(QStringLiteral("chunk_a")), 30000);
         ASSERT_TRUE(response.has_value()) << row.name;
         QString outcome;
         try {
@@ -333,5 +367,6 @@ TEST_F(ContentRecordClientTest, ABasePathIsKeptAndAddressFaultsThrowWhenAwaited)
     c.baseUrl = server.baseUrl().toString();
     c.collection = QStringLiteral("Content");
     EXPECT_THROW(waitFor(c.fetchLegacyRecords(), 30000), ArgumentError);
-    EXPECT_THROW(waitFor(client().fetchChunkRecords({"ok", "not ok"}), 30000), ArgumentError);
+    EXPECT_THROW(waitFor(client().fetchChunkRecord(QStringLiteral("not ok")), 30000),
+                 ArgumentError);
 }

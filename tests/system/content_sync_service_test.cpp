@@ -253,8 +253,9 @@ TEST(ContentSyncService, Scenarios) {
              w.backend.publishManifest(QStringLiteral("v2"),
                                        {drugsKey, flowchartsKey, assistantsKey, missingKey});
              w.backend.removeRecords(missingKey);
-             // Request 4: the chunk request of this sync (cachedAt made two).
-             w.backend.afterRequest(4, [missingKey](TestPocketBaseCollection& b) {
+             // Request 6: the chunk request of this sync (cachedAt made four: the manifest and
+             // one a chunk).
+             w.backend.afterRequest(6, [missingKey](TestPocketBaseCollection& b) {
                  b.publishChunk(missingKey, assistantsChunk("y"));
                  b.publishManifest(QStringLiteral("v3"),
                                    {drugsKey, flowchartsKey, assistantsKey, missingKey});

@@ -90,8 +90,13 @@ inline QString manifestRequest() {
 inline QString legacyRequest() {
     return QStringLiteral("medical_content /2");
 }
+// The requests of these chunks, one a key in this order, one per line.
 inline QString chunkRequest(const QStringList& keys) {
-    return keys.join(u'|') + QStringLiteral(" /") + QString::number(2 * keys.size());
+    QStringList lines;
+    for (const QString& key : keys) {
+        lines.append(key + QStringLiteral(" /2"));
+    }
+    return lines.join(u'\n');
 }
 
 // The sync service of a device on the back end at `baseUrl` (trusting the test authority),

@@ -9,6 +9,7 @@
 #include "core/data/l10n/i18n.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
+#include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/clock_provider.h"
@@ -19,6 +20,7 @@
 
 #include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -180,4 +182,89 @@ TEST_F(ContentDownloadNoticeTest, TryAgainRunsCheckNowAndTheLineGoesOnceContentA
     QCoreApplication::processEvents();
     EXPECT_EQ(notice(), nullptr);
     EXPECT_FALSE(catalog.state().valueOr(nullptr)->drugs().isEmpty());
+}
+
+// While another try of the first download runs, the content screens hold back the failure line
+// and the sync card says that the content is being downloaded, in the card's language, with a
+// progress indicator for its button and no failure box; once the try brings the content the
+// card shows it.
+TEST_F(ContentDownloadNoticeTest, ATryOfTheFirstDownloadShowsOnTheSyncCard) {
+    start();
+    auto& running = m_container.get(firstDownloadRunningProvider);
+    ASSERT_TRUE(m_container.get(contentSyncStatusProvider).value().downloadFailedWithoutContent());
+    EXPECT_FALSE(running.value());
+    const auto card = [this] {
+        return shown<QWidget>(m_view.get(), QStringLiteral("contentSyncCard"));
+    };
+    const auto line = [&card](const char* name) {
+        auto* label = shown<TextLabel>(card(), QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    setLang(QStringLiteral("en"));
+    open(QStringLiteral("/settings"), 400, 1400);
+    ASSERT_NE(card(), nullptr);
+    EXPECT_EQ(line("syncNextCheckValue"), QStringLiteral("in 2m")); // the planned try
+    EXPECT_NE(shown<QWidget>(card(), QStringLiteral("syncError")), nullptr);
+    EXPECT_EQ(line("syncDownloading"), QStringLiteral("<none>"));
+
+    // The try comes: its first request fails and the clock holds the pause before the second.
+    w.publish("v1");
+    w.backend.scriptFaults({TestFault::serverError500});
+    const int pauseMs = int(w.service.retryDelay.count());
+    w.folder.clock()->holdDelaysOf(pauseMs);
+    w.folder.clock()->advanceMs(ContentCatalogNotifier::firstDownloadRetryPause.count());
+    ASSERT_TRUE(waitUntil([&] { return w.folder.clock()->heldDelays() == 1; }, 60000))
+        << w.requests();
+    EXPECT_TRUE(running.value());
+    struct Row {
+        const char* lang;
+        const char* text;
+    };
+    const Row rows[] = {{"tr", "İçerik indiriliyor…"},
+                        {"en", "Downloading content…"},
+                        {"de", "Inhalte werden heruntergeladen…"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lang);
+        setLang(QString::fromLatin1(row.lang));
+        open(QStringLiteral("/settings"), 400, 1400);
+        ASSERT_NE(card(), nullptr);
+        EXPECT_EQ(line("syncDownloading"), QString::fromUtf8(row.text));
+        EXPECT_NE(shown<QWidget>(card(), QStringLiteral("syncProgress")), nullptr);
+        EXPECT_EQ(shown<QWidget>(card(), QStringLiteral("syncRefresh")), nullptr);
+        EXPECT_EQ(shown<QWidget>(card(), QStringLiteral("syncError")), nullptr);
+        grabToPng(card(), QStringLiteral("sync_card_downloading_light_400_%1").arg(row.lang));
+    }
+    EXPECT_EQ(line("syncNextCheckValue"), QStringLiteral("<none>")); // it runs now
+    auto& theme = m_container.get(themeProvider);
+    ASSERT_TRUE(waitUntil([&] { return !theme.state().loading; }));
+    for (const bool dark : {false, true}) {
+        if ((theme.current() == ThemeMode::dark) != dark) {
+            waitFor(theme.toggle());
+        }
+        AppTheme::applyToApplication(dark);
+        open(QStringLiteral("/settings"), 1200, 1400);
+        ASSERT_NE(card(), nullptr);
+        expectScreenshot(
+            card(), QStringLiteral("sync_card_downloading_%1_1200_de").arg(dark ? "dark" : "light"),
+            dark);
+    }
+    waitFor(theme.toggle());
+    AppTheme::applyToApplication(false);
+    open(QStringLiteral("/drugs"));
+    EXPECT_EQ(notice(), nullptr);
+
+    // The pause ends and the second request is answered: the content is in use.
+    w.folder.clock()->stopHolding();
+    w.folder.clock()->advanceMs(pauseMs);
+    auto& catalog = m_container.get(contentCatalogProvider);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !running.value() && !catalog.state().valueOr(nullptr)->drugs().isEmpty(); },
+        60000));
+    setLang(QStringLiteral("en"));
+    open(QStringLiteral("/settings"), 400, 1400);
+    EXPECT_EQ(line("syncVersionValue"), QStringLiteral("v1"));
+    EXPECT_EQ(line("syncDownloading"), QStringLiteral("<none>"));
+    EXPECT_NE(shown<QWidget>(card(), QStringLiteral("syncRefresh")), nullptr);
+    open(QStringLiteral("/drugs"));
+    EXPECT_EQ(notice(), nullptr);
 }

@@ -38,9 +38,9 @@ namespace {
 // A fetch that keeps count of the fetches still running.
 QCoro::Task<std::optional<Json>> countedFetch(remote_config_http::FetchJson fetch,
                                               std::shared_ptr<int> running, QUrl url,
-                                              std::chrono::milliseconds timeout) {
+                                              remote_config_http::RequestLimits limits) {
     ++*running;
-    std::optional<Json> value = co_await fetch(std::move(url), timeout);
+    std::optional<Json> value = co_await fetch(std::move(url), limits);
     --*running;
     co_return value;
 }
@@ -87,8 +87,8 @@ protected:
         w.service.requestTimeout = std::chrono::seconds(60);
         w.service.payloadTimeout = std::chrono::seconds(60);
         w.service.fetchJson = [fetch = w.service.fetchJson, running = m_fetchesRunning](
-                                  QUrl url, std::chrono::milliseconds timeout) {
-            return countedFetch(fetch, running, std::move(url), timeout);
+                                  QUrl url, remote_config_http::RequestLimits limits) {
+            return countedFetch(fetch, running, std::move(url), limits);
         };
     }
     void start() { sync_world::startOver(w, m_container); }
@@ -640,8 +640,7 @@ TEST_F(ContentCardsTest, KeyboardReachesAndWorksEveryControlOfBothCards) {
     // in the card, on its switch, not on whatever follows the card on the page.
     EXPECT_TRUE(waitUntil([&] {
         return QApplication::focusWidget() == button(marketCard(), "marketProductsSwitch");
-    }))
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                         : std::string("no focus"));
     download->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(focusShows(download));

@@ -3,6 +3,7 @@
 #include "system/platform/background_work.h"
 
 #include <QCoro/QCoroTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -22,4 +23,8 @@ QDateTime SystemClock::now() const {
 
 QCoro::Task<> SystemClock::delay(int ms) {
     return sleepMs(ms);
+}
+
+void SystemClock::callAfter(int ms, QObject* context, std::function<void()> then) {
+    QTimer::singleShot(std::max(ms, 0), Qt::CoarseTimer, context, std::move(then));
 }

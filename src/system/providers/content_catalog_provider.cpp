@@ -10,10 +10,15 @@
 #include "system/providers/language_provider.h"
 #include "system/services/remote_config_http.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QPointer>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <coroutine>
+#include <utility>
 
 namespace ccs = content_cache_store;
 
@@ -76,6 +81,10 @@ const ProviderDef<SettableHolder<bool>> newContentAvailableProvider{[](StateCont
     return std::make_unique<SettableHolder<bool>>(false);
 }};
 
+const ProviderDef<SettableHolder<bool>> firstDownloadRunningProvider{[](StateContainer&) {
+    return std::make_unique<SettableHolder<bool>>(false);
+}};
+
 NewContentPrompt::NewContentPrompt(SettableHolder<bool>& flag) : m_last(flag.value()) {
     connect(&flag, &StateHolderBase::changed, this, [this, &flag] {
         const bool raised = flag.value();
@@ -114,7 +123,26 @@ ContentCatalogNotifier::~ContentCatalogNotifier() {
 void ContentCatalogNotifier::installResult(const ContentSyncResult& result) {
     i18n::setRemoteLocalizationOverlay(result.catalog().localizationTree());
     m_installedOverlay = i18n::remoteLocalizationOverlay();
-    container().get(contentSyncStatusProvider).set(result.status());
+    ContentSyncStatus status = result.status();
+    if (m_firstDownloadRetryAt && !status.hasCache()) {
+        status = status.copyWith(*m_firstDownloadRetryAt); // the next try is the next check
+    }
+    container().get(contentSyncStatusProvider).set(std::move(status));
+}
+
+std::chrono::milliseconds ContentCatalogNotifier::firstDownloadRetryPauseBefore(int attempt) {
+    std::chrono::milliseconds pause = firstDownloadRetryPause;
+    for (int i = 1; i < attempt && pause < firstDownloadRetryPauseLimit; ++i) {
+        pause *= 2;
+    }
+    return std::min(pause, firstDownloadRetryPauseLimit);
+}
+
+void ContentCatalogNotifier::setFirstDownloadRunning(bool running) {
+    SettableHolder<bool>& flag = container().get(firstDownloadRunningProvider);
+    if (flag.value() != running) {
+        flag.set(running);
+    }
 }
 
 QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
@@ -217,21 +245,148 @@ ContentCatalogNotifier::completeCachedStart(quint64 epoch, ContentCatalogPtr fir
     }
 }
 
+// One first download, shared by the start that waits for it and the download itself.
+struct ContentCatalogNotifier::FirstDownload {
+    // The start no longer waits: the download publishes its result itself.
+    bool startGaveUp = false;
+    bool ended = false;
+    // For the waiting start: the result, or what the download threw.
+    std::optional<ContentSyncResult> result;
+    std::exception_ptr error;
+    std::coroutine_handle<> waiting;
+
+    // Resumes the waiting start once, from the event loop.
+    void wake() {
+        const std::coroutine_handle<> handle = std::exchange(waiting, {});
+        if (handle) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        }
+    }
+
+    // Awaits the end of the download `run`, or the end of `ms`, whichever comes first. The
+    // timer it leaves behind keeps nothing alive. Await a named one: GCC destroys a temporary
+    // awaiter of this kind twice.
+    struct EndOrTime {
+        std::shared_ptr<FirstDownload> run;
+        int ms;
+
+        bool await_ready() const noexcept { return run->ended; }
+        void await_suspend(std::coroutine_handle<> waiter) {
+            run->waiting = waiter;
+            const std::weak_ptr<FirstDownload> weak = run;
+            QTimer::singleShot(ms, QCoreApplication::instance(), [weak] {
+                if (const std::shared_ptr<FirstDownload> download = weak.lock()) {
+                    download->wake();
+                }
+            });
+        }
+        void await_resume() const noexcept {}
+    };
+};
+
 QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::downloadBlocking(ContentCatalog bundled,
                                                                         PreferenceStorePtr store) {
     QPointer<ContentCatalogNotifier> self(this);
-    // The first download waits longer for the back end than a background sync does.
-    ContentSyncService service = container().get(contentSyncServiceProvider).value();
-    service.requestTimeout = ContentSyncService::firstDownloadRequestTimeout;
-    service.operationDeadline = ContentSyncService::firstDownloadDeadline;
-    const ContentSyncResult result =
-        co_await service.resolveCatalog(std::move(store), std::move(bundled), true);
+    auto run = std::make_shared<FirstDownload>();
+    runFirstDownload(m_buildEpoch, store, run);
+    FirstDownload::EndOrTime endOrTime{
+        run, static_cast<int>(ContentSyncService::firstDownloadWait.count())};
+    co_await endOrTime;
     if (!self) {
         co_return ContentCatalogPtr();
     }
-    installResult(result);
+    if (run->error) {
+        std::rethrow_exception(run->error);
+    }
     m_optionalPending = false;
-    co_return std::make_shared<const ContentCatalog>(result.catalog());
+    if (run->result) {
+        installResult(*run->result);
+        co_return std::make_shared<const ContentCatalog>(run->result->catalog());
+    }
+    // The loading screen gives way; the download goes on and publishes what it brings.
+    run->startGaveUp = true;
+    i18n::setRemoteLocalizationOverlay(bundled.localizationTree());
+    m_installedOverlay = i18n::remoteLocalizationOverlay();
+    co_return std::make_shared<const ContentCatalog>(std::move(bundled));
+}
+
+QCoro::Task<> ContentCatalogNotifier::runFirstDownload(quint64 epoch, PreferenceStorePtr store,
+                                                       std::shared_ptr<FirstDownload> run) {
+    QPointer<ContentCatalogNotifier> self(this);
+    const std::shared_ptr<FifoLock> queue = m_syncQueue;
+    const auto finish = [&run] {
+        run->ended = true;
+        run->wake();
+    };
+    co_await queue->lock();
+    FifoLockGuard guard(*queue);
+    if (!self || epoch != m_buildEpoch) {
+        finish(); // rebuilt meanwhile: that build makes its own
+        co_return;
+    }
+    const ContentSyncService service =
+        container().get(contentSyncServiceProvider).value().forFirstDownload();
+    if (run->startGaveUp) {
+        // A later try: content installed meanwhile (a user refresh) ends the tries.
+        const bool installed = co_await service.cacheStore(store).hasCachedContent();
+        if (!self || installed || epoch != m_buildEpoch) {
+            if (self && installed) {
+                m_firstDownloadFailures = 0;
+            }
+            finish();
+            co_return;
+        }
+    }
+    setFirstDownloadRunning(true);
+    std::optional<ContentSyncResult> result;
+    try {
+        result.emplace(co_await service.resolveCatalog(store, ContentCatalog::bundled(), true));
+    } catch (...) {
+        run->error = std::current_exception();
+    }
+    if (!self) {
+        finish();
+        co_return;
+    }
+    setFirstDownloadRunning(false);
+    if (epoch != m_buildEpoch) {
+        run->error = nullptr;
+        finish();
+        co_return;
+    }
+    if (!result || (result->status().errorCode() && !result->status().hasCache())) {
+        retryFirstDownloadLater(epoch, store); // nothing installed yet: try again later
+    } else {
+        m_firstDownloadFailures = 0;
+    }
+    if (!run->startGaveUp) {
+        run->result = std::move(result); // the start installs it
+        finish();
+        co_return;
+    }
+    finish();
+    // The start opened without it: published as a background result is.
+    if (!result || isUserRefreshing()) {
+        co_return; // the user's refresh decides what is shown
+    }
+    installResult(*result);
+    m_optionalPending = false;
+    setValue(std::make_shared<const ContentCatalog>(result->catalog()));
+}
+
+void ContentCatalogNotifier::retryFirstDownloadLater(quint64 epoch, PreferenceStorePtr store) {
+    const ContentSyncService service = container().get(contentSyncServiceProvider).value();
+    const ClockPtr clock = service.clock ? service.clock : std::make_shared<SystemClock>();
+    ++m_firstDownloadFailures;
+    const std::chrono::milliseconds pause = firstDownloadRetryPauseBefore(m_firstDownloadFailures);
+    m_firstDownloadRetryAt = clock->now().addMSecs(pause.count());
+    clock->callAfter(static_cast<int>(pause.count()), this, [this, epoch, store] {
+        m_firstDownloadRetryAt.reset();
+        auto run = std::make_shared<FirstDownload>();
+        run->startGaveUp = true;
+        runFirstDownload(epoch, store, std::move(run));
+    });
 }
 
 QCoro::Task<> ContentCatalogNotifier::backgroundSync(bool force, PreferenceStorePtr store) {

@@ -6,7 +6,11 @@
 #include "system/providers/state_container.h"
 #include "system/services/content_sync_service.h"
 
+#include <QDateTime>
+
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class ContentCatalog;
 class FifoLock;
@@ -24,6 +28,10 @@ extern const ProviderDef<SettableHolder<ContentSyncStatus>> contentSyncStatusPro
 // Raised when a background sync brought a new content version; the home screen offers it, and
 // a user refresh clears it when it ends.
 extern const ProviderDef<SettableHolder<bool>> newContentAvailableProvider;
+
+// True while a first download runs (the start's, also once the start has stopped waiting for
+// it, or a later try of it while no content is installed); the sync card says so.
+extern const ProviderDef<SettableHolder<bool>> firstDownloadRunningProvider;
 
 // Which raising of the new-content flag has had its question: every home screen claims it here
 // before asking, so two home screens never ask twice for one raising.
@@ -45,8 +53,20 @@ extern const ProviderDef<NewContentPrompt> newContentPromptProvider;
 //
 // Start-up (build): with content in the cache, the cached catalog is published at once and a
 // background sync follows (forced when the cache could not be read); with nothing cached, the
-// first download is awaited (30 s request time-out) and no background sync follows. A failed
-// first download still yields a catalog: the built-in one, with the failure in the sync state.
+// first download runs (ContentSyncService::forFirstDownload: a request fails only once no byte
+// has come for 30 s, the whole download within 30 minutes) as the first turn of the sync queue,
+// and no background sync follows. The start waits for it at most 30 s
+// (ContentSyncService::firstDownloadWait, the loading screen's bound): when it ends by then,
+// its catalog is the build's; otherwise the build yields the built-in catalog and the download
+// goes on, its result published when it ends, as a background sync's would be (dropped while a
+// user refresh runs; the new-content flag is left alone either way). A failed first download
+// still yields a catalog: the built-in one, with the failure in the sync state.
+//
+// While no content is installed at all, a failed first download is tried again in the same
+// session after a pause that grows from 2 minutes, doubling up to 30 (firstDownloadRetryPause,
+// firstDownloadRetryPauseLimit, by the service's clock); the sync state's next check is then
+// the time of the next try. A try finds the content installed meanwhile (a user refresh) and
+// stops there. firstDownloadRunningProvider is true while a first download or a try runs.
 //
 // Syncs run one at a time in the order asked; a failed one never holds back the next. A user
 // refresh keeps the previous catalog visible while it runs (loading with the previous value);
@@ -95,6 +115,13 @@ public:
     // still being added, so an empty product list means "not yet", not "none".
     bool isLoadingOptionalContent() const { return m_optionalPending; }
 
+    // The pause before the first try of a failed first download, and the longest pause; each
+    // later try waits twice as long as the one before.
+    static constexpr std::chrono::milliseconds firstDownloadRetryPause{2 * 60 * 1000};
+    static constexpr std::chrono::milliseconds firstDownloadRetryPauseLimit{30 * 60 * 1000};
+    // The pause before try `attempt` (1 for the first try after the failed download).
+    static std::chrono::milliseconds firstDownloadRetryPauseBefore(int attempt);
+
 protected:
     QCoro::Task<ContentCatalogPtr> build() override;
     // For holders that publish catalogs of their own: whether the next one still lacks the
@@ -102,8 +129,15 @@ protected:
     void markOptionalContentLoading(bool loading) { m_optionalPending = loading; }
 
 private:
+    struct FirstDownload;
     QCoro::Task<ContentCatalogPtr> downloadBlocking(ContentCatalog bundled,
                                                     PreferenceStorePtr store);
+    // One first download (or a try of it) in the sync queue; hands its result to the start
+    // that waits for it, or publishes it once the start has stopped waiting.
+    QCoro::Task<> runFirstDownload(quint64 epoch, PreferenceStorePtr store,
+                                   std::shared_ptr<FirstDownload> run);
+    void retryFirstDownloadLater(quint64 epoch, PreferenceStorePtr store);
+    void setFirstDownloadRunning(bool running);
     QCoro::Task<> backgroundSync(bool force, PreferenceStorePtr store);
     QCoro::Task<> completeCachedStart(quint64 epoch, ContentCatalogPtr first,
                                       std::shared_ptr<const CachedStartRemainder> remainder,
@@ -125,6 +159,10 @@ private:
     std::shared_ptr<FifoLock> m_syncQueue;
     // The translation overlay this holder installed last.
     TextNodePtr m_installedOverlay;
+    // First downloads that failed in a row while no content was installed, and when the next
+    // try comes (none while none is planned).
+    int m_firstDownloadFailures = 0;
+    std::optional<QDateTime> m_firstDownloadRetryAt;
 };
 
 extern const ProviderDef<ContentCatalogNotifier> contentCatalogProvider;

@@ -25,9 +25,9 @@ namespace ccs = content_cache_store;
 namespace records = content_record_access;
 using content_sync_worker::ExtractedPayloads;
 using content_sync_worker::extractPayloadsOnWorker;
-using worker_threads::onWorkerThread;
 using content_sync_worker::prepareChunksOnWorker;
 using content_sync_worker::PreparedChunk;
+using worker_threads::onWorkerThread;
 
 QString chunkMissingOnServer(const QString& key) {
     return QStringLiteral("Content chunk \"") + key +
@@ -105,21 +105,21 @@ AssembledChunks assemble(AssemblyInput& in) {
         // Reused texts verify as they decode; several at a time, taken up in order.
         std::vector<std::optional<ContentBundle>> parsedReused(std::size_t(in.required.size()));
         std::vector<std::exception_ptr> reuseErrors(std::size_t(in.required.size()));
-        worker_threads::inParallel(
-            std::size_t(in.required.size()), [&in, &parsedReused, &reuseErrors](std::size_t i) {
-                const ContentManifestChunk& chunk = in.required.at(qsizetype(i));
-                if (in.fetched.count(chunk.key()) > 0) {
-                    return;
-                }
-                try {
-                    parsedReused[i].emplace(ContentBundleParser::parseMap(
-                        content_sync_worker::decodeVerifiedChunk(
-                            in.reused.value(chunk.key()).toUtf8(), chunk.checksum(), chunk.key()),
-                        false));
-                } catch (...) {
-                    reuseErrors[i] = std::current_exception();
-                }
-            });
+        worker_threads::inParallel(std::size_t(in.required.size()), [&in, &parsedReused,
+                                                                     &reuseErrors](std::size_t i) {
+            const ContentManifestChunk& chunk = in.required.at(qsizetype(i));
+            if (in.fetched.count(chunk.key()) > 0) {
+                return;
+            }
+            try {
+                parsedReused[i].emplace(ContentBundleParser::parseMap(
+                    content_sync_worker::decodeVerifiedChunk(in.reused.value(chunk.key()).toUtf8(),
+                                                             chunk.checksum(), chunk.key()),
+                    false));
+            } catch (...) {
+                reuseErrors[i] = std::current_exception();
+            }
+        });
         QList<ContentBundle> bundles;
         for (qsizetype i = 0; i < in.required.size(); ++i) {
             const ContentManifestChunk& chunk = in.required.at(i);
@@ -150,6 +150,36 @@ AssembledChunks assemble(AssemblyInput& in) {
         out.catalog.reset();
     }
     return out;
+}
+
+// One chunk's answer made ready on workers: the prepared payload of its key (none when the
+// answer has no payload for it), or the fault its extraction raised. The answer is released
+// there.
+struct ArrivedChunk {
+    std::optional<PreparedChunk> prepared;
+    std::exception_ptr error;
+};
+
+QCoro::Task<ArrivedChunk> prepareArrived(Json response, QString key) {
+    ArrivedChunk out;
+    try {
+        ExtractedPayloads extracted = co_await extractPayloadsOnWorker(std::move(response));
+        if (extracted.error) {
+            out.error = extracted.error;
+            co_return out;
+        }
+        QStringList wanted; // a list made beside the co_await: GCC mishandles one made inside it
+        wanted.append(key);
+        std::map<QString, PreparedChunk> one =
+            co_await prepareChunksOnWorker(std::move(extracted.payloads), std::move(wanted));
+        const auto it = one.find(key);
+        if (it != one.end()) {
+            out.prepared.emplace(std::move(it->second));
+        }
+    } catch (...) {
+        out.error = std::current_exception(); // no worker could take the work
+    }
+    co_return out;
 }
 
 // Steps from the manifest request to the commit. Errors of the manifest rules and every other
@@ -206,24 +236,18 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
             }
         }
 
-        // Fetched chunks are hashed, written and parsed on workers, several at a time; they
-        // are then taken up in manifest order, so the first fault in that order is the one
-        // reported.
+        // Fetched chunks are hashed, written and parsed on workers as they arrive, one at a
+        // time; they are then taken up in manifest order, so the first fault in that order is
+        // the one reported.
         std::map<QString, PreparedChunk> fetched;
         std::optional<std::pair<ContentSyncErrorCode, QString>> failure;
         if (!missing.isEmpty()) {
-            std::optional<Json> chunkResponse = co_await run->client.fetchChunkRecords(missing);
-            if (!chunkResponse) {
+            std::optional<std::map<QString, PreparedChunk>> arrived =
+                co_await fetchPreparedChunks(run->client, missing, expected);
+            if (!arrived) {
                 co_return run->errorResult(ContentSyncErrorCode::fetchFailed, fetchFailedText);
             }
-            ExtractedPayloads extracted =
-                co_await extractPayloadsOnWorker(std::move(*chunkResponse));
-            chunkResponse.reset();
-            if (extracted.error) {
-                std::rethrow_exception(extracted.error);
-            }
-            std::map<QString, PreparedChunk> prepared =
-                co_await prepareChunksOnWorker(std::move(extracted.payloads), missing);
+            std::map<QString, PreparedChunk>& prepared = *arrived;
             for (const QString& key : missing) {
                 const auto it = prepared.find(key);
                 if (it == prepared.end()) {
@@ -296,6 +320,59 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
 }
 
 } // namespace
+
+QCoro::Task<std::optional<std::map<QString, PreparedChunk>>>
+fetchPreparedChunks(ContentRecordClient client, QStringList keys,
+                    QHash<QString, QString> expected) {
+    // Each answer is prepared on workers while the next one downloads; what is prepared is taken
+    // up in key order, and a fault found there ends the fetching.
+    std::vector<std::pair<QString, QCoro::Task<ArrivedChunk>>> arriving;
+    std::size_t taken = 0;
+    std::map<QString, PreparedChunk> prepared;
+    std::exception_ptr error;
+    bool faulted = false;
+    bool answered = true;
+    const auto takeUp = [&](ArrivedChunk one, const QString& key) {
+        if (one.error) {
+            error = one.error;
+        } else if (one.prepared) {
+            faulted = one.prepared->checksum != expected.value(key);
+            prepared.emplace(key, std::move(*one.prepared));
+            return;
+        }
+        faulted = true; // an extraction fault, or no payload: missing on the server
+    };
+    for (const QString& key : keys) {
+        while (!faulted && taken < arriving.size() && arriving[taken].second.isReady()) {
+            ArrivedChunk one = co_await arriving[taken].second; // ready: no suspension
+            takeUp(std::move(one), arriving[taken].first);
+            ++taken;
+        }
+        if (faulted) {
+            break;
+        }
+        std::optional<Json> response = co_await client.fetchChunkRecord(key);
+        if (!response) {
+            answered = false;
+            break;
+        }
+        arriving.emplace_back(key, prepareArrived(std::move(*response), key));
+    }
+    // Every preparation ends before this does; after a fault the rest is dropped.
+    for (; taken < arriving.size(); ++taken) {
+        ArrivedChunk one = co_await arriving[taken].second;
+        if (!faulted) {
+            takeUp(std::move(one), arriving[taken].first);
+        }
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    if (!answered && !faulted) {
+        co_return std::nullopt;
+    }
+    co_return prepared;
+}
 
 ContentSyncResult SyncRun::errorResult(ContentSyncErrorCode code, const QString& text) const {
     // The stored status with the failure: its next check a week after the stored last check,

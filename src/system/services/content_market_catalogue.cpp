@@ -19,9 +19,6 @@ namespace content_sync {
 namespace {
 
 namespace records = content_record_access;
-using content_sync_worker::ExtractedPayloads;
-using content_sync_worker::extractPayloadsOnWorker;
-using content_sync_worker::prepareChunksOnWorker;
 using content_sync_worker::PreparedChunk;
 
 // --- The market catalogue ---
@@ -142,24 +139,22 @@ QCoro::Task<OptionalContentResult> downloadOn(ContentSyncService service,
         }
         const QList<ContentManifestChunk>& chunks = index.manifest->chunks();
         QStringList keys;
+        QHash<QString, QString> expected;
         for (const ContentManifestChunk& chunk : chunks) {
             keys.append(chunk.key());
+            expected.insert(chunk.key(), chunk.checksum());
         }
-        std::optional<Json> response = co_await client.fetchChunkRecords(keys);
-        if (!response) {
+        // Every chunk is fetched by itself and hashed, written and parsed (to prove it well
+        // formed) on workers as it arrives, then taken up in index order: the first fault in
+        // that order ends the download.
+        std::optional<std::map<QString, PreparedChunk>> arrived =
+            co_await fetchPreparedChunks(client, keys, expected);
+        if (!arrived) {
             co_return OptionalContentResult::failed(optional_content::downloadFailed);
         }
-        ExtractedPayloads extracted = co_await extractPayloadsOnWorker(std::move(*response));
-        response.reset();
-        if (extracted.error) {
-            std::rethrow_exception(extracted.error);
-        }
+        std::map<QString, PreparedChunk>& prepared = *arrived;
 
         report(OptionalContentPhase::verifying);
-        // Every chunk is hashed, written and parsed (to prove it well formed) on workers, then
-        // taken up in index order: the first fault in that order ends the download.
-        std::map<QString, PreparedChunk> prepared =
-            co_await prepareChunksOnWorker(std::move(extracted.payloads), keys);
         ChunkChecksums checksums;
         ChunkTexts texts;
         for (const ContentManifestChunk& chunk : chunks) {

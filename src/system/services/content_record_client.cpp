@@ -24,12 +24,19 @@ std::optional<std::chrono::milliseconds> timeLeft(const ContentRecordClient& cli
                                                                  std::chrono::steady_clock::now());
 }
 
-// A request given `timeout` may last three times as long in all (connection, then a body that
-// keeps coming): the time-out that keeps the whole request within `left`.
-std::chrono::milliseconds requestTimeoutWithin(std::chrono::milliseconds timeout,
-                                               std::chrono::milliseconds left) {
-    return std::clamp(left / remote_config_http::wholeRequestFactor, std::chrono::milliseconds(1),
-                      timeout);
+// The limits of one request given `timeout`: no byte for `timeout` ends it, and so does the end
+// of its whole-request limit or of the time `left` of the operation, whichever comes first.
+remote_config_http::RequestLimits limitsOf(const ContentRecordClient& client,
+                                           std::chrono::milliseconds timeout,
+                                           const std::optional<std::chrono::milliseconds>& left) {
+    remote_config_http::RequestLimits limits = remote_config_http::RequestLimits::of(timeout);
+    if (client.wholeRequestLimit) {
+        limits.whole = *client.wholeRequestLimit;
+    }
+    if (left) {
+        limits.whole = std::clamp(*left, std::chrono::milliseconds(1), limits.whole);
+    }
+    return limits;
 }
 
 QCoro::Task<std::optional<Json>> fetchWithRetryOn(ContentRecordClient client, QUrl url,
@@ -46,7 +53,7 @@ QCoro::Task<std::optional<Json>> fetchWithRetryOn(ContentRecordClient client, QU
         }
         std::optional<Json> value;
         try {
-            value = co_await fetch(url, left ? requestTimeoutWithin(timeout, *left) : timeout);
+            value = co_await fetch(url, limitsOf(client, timeout, left));
         } catch (...) {
             value.reset();
         }
@@ -64,24 +71,6 @@ QCoro::Task<std::optional<Json>> fetchWithRetryOn(ContentRecordClient client, QU
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Json>> fetchChunkRecordsOn(ContentRecordClient client, QStringList keys) {
-    const QList<QUrl> uris = client.chunksUris(keys);
-    Json merged = {{"items", Json::array()}};
-    for (const QUrl& uri : uris) {
-        std::optional<Json> response = co_await fetchWithRetryOn(client, uri, true);
-        if (!response) {
-            co_return std::nullopt;
-        }
-        const auto items = response->find("items");
-        if (items != response->end() && items->is_array()) {
-            for (Json& item : *items) {
-                merged["items"].push_back(std::move(item));
-            }
-        }
-    }
-    co_return merged;
-}
-
 // Addresses are built inside the coroutines, so their faults reach the caller when it awaits.
 QCoro::Task<std::optional<Json>> fetchManifestOn(ContentRecordClient client) {
     co_return co_await fetchWithRetryOn(client, client.manifestUri(), false);
@@ -89,6 +78,10 @@ QCoro::Task<std::optional<Json>> fetchManifestOn(ContentRecordClient client) {
 
 QCoro::Task<std::optional<Json>> fetchLegacyOn(ContentRecordClient client) {
     co_return co_await fetchWithRetryOn(client, client.legacyContentUri(), true);
+}
+
+QCoro::Task<std::optional<Json>> fetchChunkOn(ContentRecordClient client, QString key) {
+    co_return co_await fetchWithRetryOn(client, client.chunkUri(key), true);
 }
 
 } // namespace
@@ -105,6 +98,10 @@ QList<QUrl> ContentRecordClient::chunksUris(const QStringList& keys) const {
     return content_record_access::chunksUris(baseUrl, collection, keys);
 }
 
+QUrl ContentRecordClient::chunkUri(const QString& key) const {
+    return content_record_access::chunksUris(baseUrl, collection, {key}).first();
+}
+
 QCoro::Task<std::optional<Json>> ContentRecordClient::fetchWithRetry(QUrl url,
                                                                      bool carriesPayload) const {
     return fetchWithRetryOn(*this, std::move(url), carriesPayload);
@@ -118,6 +115,6 @@ QCoro::Task<std::optional<Json>> ContentRecordClient::fetchLegacyRecords() const
     return fetchLegacyOn(*this);
 }
 
-QCoro::Task<std::optional<Json>> ContentRecordClient::fetchChunkRecords(QStringList keys) const {
-    return fetchChunkRecordsOn(*this, std::move(keys));
+QCoro::Task<std::optional<Json>> ContentRecordClient::fetchChunkRecord(QString key) const {
+    return fetchChunkOn(*this, std::move(key));
 }

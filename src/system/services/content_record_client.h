@@ -14,8 +14,10 @@
 #include <functional>
 #include <optional>
 
-// Fetches the content back end's records: the manifest, the legacy single record and chunk
-// sets, each through the JSON GET with a bounded retry. A plain value holding the settings of
+// Fetches the content back end's records: the manifest, the legacy single record and the
+// chunks, one chunk a request (so that no answer has to hold more than one chunk, however much
+// content there is, and the reply cap still guards each), each through the JSON GET with a
+// bounded retry. A plain value holding the settings of
 // the content service; every coroutine works on its own copy, so the object may go away while
 // a request runs.
 //
@@ -31,9 +33,12 @@ struct ContentRecordClient {
     QString manifestKey = content_record_access::manifestKey;
     QString contentKey = content_record_access::contentKey;
     // Requests without payloads (the manifest) and requests that carry them (chunks, the
-    // legacy bundle).
+    // legacy bundle): a request fails once no byte has moved for its time-out.
     std::chrono::milliseconds requestTimeout{2000};
     std::chrono::milliseconds payloadTimeout{90000};
+    // The longest one request may last in all while its bytes keep coming; unset: three times
+    // its time-out.
+    std::optional<std::chrono::milliseconds> wholeRequestLimit;
     int maxAttempts = 2;
     std::chrono::milliseconds retryDelay{1500};
     // The JSON GET; remote_config_http::getRemoteJson with the system's trust when empty.
@@ -41,18 +46,20 @@ struct ContentRecordClient {
     // A one-shot timer when empty.
     Delay delay;
     // The end of the whole operation these requests serve, when it has one: no request or
-    // retry pause outlasts it (each request's time-out shrinks to the time left), and none
-    // starts after it.
+    // retry pause outlasts it (a request still running then is ended), and none starts after
+    // it. It never shortens a request's time-out: a request that makes progress runs on.
     std::optional<std::chrono::steady_clock::time_point> deadline;
 
     QUrl manifestUri() const;
     QUrl legacyContentUri() const;
     // One address for a small set, more when one would break the address or page limits.
     QList<QUrl> chunksUris(const QStringList& keys) const;
+    // The address of one chunk's records (page size 2).
+    QUrl chunkUri(const QString& key) const;
 
-    // At most maxAttempts GETs of `url` with the payload or the request time-out, the pause
-    // between two of them; the first object obtained, or nothing after the last failure (no
-    // pause after it).
+    // At most maxAttempts GETs of `url` with the payload or the request time-out (and the whole
+    // request limit, both cut to what is left of the deadline), the pause between two of them;
+    // the first object obtained, or nothing after the last failure (no pause after it).
     QCoro::Task<std::optional<nlohmann::ordered_json>>
     fetchWithRetry(QUrl url, bool carriesPayload = false) const;
 
@@ -60,8 +67,6 @@ struct ContentRecordClient {
     // time-out).
     QCoro::Task<std::optional<nlohmann::ordered_json>> fetchManifestRecords() const;
     QCoro::Task<std::optional<nlohmann::ordered_json>> fetchLegacyRecords() const;
-    // The records of these keys with the payload time-out: one record list whose "items" hold
-    // the items of every request of chunksUris in order, or nothing as soon as one request
-    // yields nothing. Asks for nothing and yields an empty list when there are no keys.
-    QCoro::Task<std::optional<nlohmann::ordered_json>> fetchChunkRecords(QStringList keys) const;
+    // The record list of one chunk (chunkUri, payload time-out).
+    QCoro::Task<std::optional<nlohmann::ordered_json>> fetchChunkRecord(QString key) const;
 };

@@ -18,14 +18,17 @@
 #include "system/services/content_cache_store.h"
 #include "system/services/content_record_client.h"
 #include "system/services/content_sync_service.h"
+#include "system/services/content_sync_worker.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -129,6 +132,17 @@ using RunPtr = std::shared_ptr<SyncRun>;
 
 QCoro::Task<ContentSyncResult> resolveOn(ContentSyncService service, PreferenceStorePtr preferences,
                                          ContentCatalog bundled, bool force);
+
+// The chunks of `keys` fetched one at a time in that order, so that no answer holds more than
+// one chunk; each answer's payload is extracted and prepared (hashed, written, parsed) on
+// workers while the next one downloads, and released there. Once a key is known whose answer
+// holds no payload for it (absent from the result) or a payload whose checksum is not the one
+// `expected` gives (in the result with that checksum), nothing more is asked for: the caller,
+// examining the keys in order, meets that key as its first fault. An extraction fault (a
+// duplicate record, a payload text that is not JSON) is raised, the first in key order;
+// without a fault, nothing when a request yielded nothing.
+QCoro::Task<std::optional<std::map<QString, content_sync_worker::PreparedChunk>>>
+fetchPreparedChunks(ContentRecordClient client, QStringList keys, QHash<QString, QString> expected);
 
 // --- content_legacy_sync.cpp ---
 

@@ -53,6 +53,7 @@ ContentRecordClient recordClientOf(const ContentSyncService& service, ClockPtr c
     client.contentKey = service.contentKey;
     client.requestTimeout = service.requestTimeout;
     client.payloadTimeout = service.payloadTimeout;
+    client.wholeRequestLimit = service.wholeRequestLimit;
     client.maxAttempts = service.maxAttempts;
     client.retryDelay = service.retryDelay;
     client.fetchJson = service.fetchJson;
@@ -89,6 +90,15 @@ ContentSyncService ContentSyncService::fromSettings(const RemoteConfigSettings& 
     service.baseUrl = settings.baseUrl;
     service.fetchJson = remote_config_http::fetcher(settings.httpClientOptions());
     return service;
+}
+
+ContentSyncService ContentSyncService::forFirstDownload() const {
+    ContentSyncService first = *this;
+    first.requestTimeout = firstDownloadRequestTimeout;
+    first.payloadTimeout = firstDownloadRequestTimeout;
+    first.wholeRequestLimit = firstDownloadDeadline;
+    first.operationDeadline = firstDownloadDeadline;
+    return first;
 }
 
 bool ContentSyncService::shouldCheck(const QDateTime& now,

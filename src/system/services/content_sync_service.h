@@ -25,13 +25,16 @@
 //           backgroundSync(result.status().errorCode() == ContentSyncErrorCode::cacheError);
 //           return result.catalog();
 //       }
-//       // The blocking first download: no background sync follows, the flag stays.
-//       ContentSyncService first = service;
-//       first.requestTimeout = ContentSyncService::firstDownloadRequestTimeout; // 30 s
-//       first.operationDeadline = ContentSyncService::firstDownloadDeadline;    // 30 s
-//       result = co_await first.resolveCatalog(preferences, bundled, true);
-//       overlay, status as above; return result.catalog() (the built-in catalog with the failure
-//       status when it failed, so the application opens and the settings show the failure).
+//       // The first download: no background sync follows, the flag stays.
+//       first = service.forFirstDownload();  // 30 s without progress ends a request; 30 min
+//       download = first.resolveCatalog(preferences, bundled, true);  // queued like a sync
+//       The start waits for it at most firstDownloadWait (30 s: the loading screen's bound):
+//       when it ends by then, overlay and status as above and return result.catalog() (the
+//       built-in catalog with the failure status when it failed). Otherwise return the
+//       built-in catalog at once and let the download go on: its result is then applied like
+//       a background sync's (the content installed once it is complete and verified).
+//       While no content is installed, a failed first download is tried again after a
+//       growing pause.
 //
 //   one queued sync (background or user refresh; the holder runs one at a time)
 //       result = co_await service.resolveCatalog(preferences, bundled, force);
@@ -74,8 +77,11 @@
 //     order) ends the sync with the cached catalog and no error (a legacy chunk cache is then
 //     rewritten as a snapshot);
 //  5. otherwise the required chunks whose cached text verifies under an unchanged checksum are
-//     reused and the others requested together (payload time-out); a chunk missing on the
-//     server or failing its checksum makes the service fetch the manifest once more and, when
+//     reused and the others requested one at a time, in manifest order (payload time-out;
+//     each answer holds one chunk, so none has to pass the reply cap as the content grows),
+//     each verified and parsed as it arrives; the first chunk missing on the server or
+//     failing its checksum ends the fetching and makes the service fetch the manifest once
+//     more and, when
 //     it changed, try again once; then every chunk is verified, parsed, the whole set with the
 //     installed market catalogue link-checked against the built-in catalog, merged onto it, and
 //     committed to the cache as the new snapshot. A refused commit puts the previous last check
@@ -236,27 +242,39 @@ struct ContentSyncService {
     // The back end is contacted at most this often, unless forced.
     std::chrono::seconds checkInterval{content_cache_store::checkIntervalSeconds};
     // Requests without payloads (the manifest, the market index); 30 s for the first download.
+    // A request fails once no byte has moved for its time-out.
     std::chrono::milliseconds requestTimeout{2000};
     // Requests that carry payloads (chunks, the legacy bundle).
     std::chrono::milliseconds payloadTimeout{90000};
+    // The longest one request may last in all while its bytes keep coming; unset: three times
+    // its time-out. The operation's deadline ends every request in any case.
+    std::optional<std::chrono::milliseconds> wholeRequestLimit;
     int maxAttempts = 2;
     std::chrono::milliseconds retryDelay{1500};
     // The JSON GET; remote_config_http::getRemoteJson with the system's trust when empty.
     remote_config_http::FetchJson fetchJson;
     // The whole network part of one operation (a sync, a market catalogue download or update
     // check): every request, retry and pause ends within it; a sync that runs out of it fails
-    // with fetchFailed. The first download gets firstDownloadDeadline.
+    // with fetchFailed. It never shortens the time-out of a request that makes progress. The
+    // first download gets firstDownloadDeadline.
     std::chrono::milliseconds operationDeadline{180000};
     // The time of a run and the retry pause; the system clock when null.
     ClockPtr clock;
     // The application data folder when empty.
     CacheFiles cacheFiles;
 
-    // The request time-out of the service that makes the blocking first download.
+    // The first download: every request of it (with or without payloads) fails once no byte
+    // has moved for this long, and only then, or at the deadline below.
     static constexpr std::chrono::milliseconds firstDownloadRequestTimeout{30000};
-    // The deadline of the blocking first download, whatever the server does: the loading
-    // screen gives way to the home screen by then.
-    static constexpr std::chrono::milliseconds firstDownloadDeadline{30000};
+    // How long a start without content waits for its first download before it opens on the
+    // built-in content (the loading screen's bound); the download goes on meanwhile.
+    static constexpr std::chrono::milliseconds firstDownloadWait{30000};
+    // The whole first download, however steadily its bytes come.
+    static constexpr std::chrono::milliseconds firstDownloadDeadline{30 * 60 * 1000};
+
+    // This service as the first download uses it: firstDownloadRequestTimeout for every
+    // request, no whole-request limit below the deadline, firstDownloadDeadline for the whole.
+    ContentSyncService forFirstDownload() const;
 
     // The service of the application: the back end of `settings` (its base address, and its GET
     // trusting the authorities the settings add to the system's), every other field at its

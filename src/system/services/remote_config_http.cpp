@@ -11,17 +11,36 @@
 
 namespace remote_config_http {
 
+namespace {
+
+// Whole milliseconds from 1 to INT_MAX, as the HTTP client takes them.
+int clientMs(std::chrono::milliseconds time) {
+    return static_cast<int>(std::clamp<qint64>(time.count(), 1, INT_MAX));
+}
+
+} // namespace
+
+RequestLimits RequestLimits::of(std::chrono::milliseconds timeout) {
+    const qint64 whole = timeout.count() > INT_MAX / wholeRequestFactor
+                             ? qint64(INT_MAX)
+                             : wholeRequestFactor * timeout.count();
+    return RequestLimits{timeout, std::chrono::milliseconds(whole)};
+}
+
 QCoro::Task<std::optional<nlohmann::ordered_json>>
 getRemoteJson(QUrl url, std::chrono::milliseconds timeout, HttpClientOptions options) {
+    return getRemoteJson(std::move(url), RequestLimits::of(timeout), std::move(options));
+}
+
+QCoro::Task<std::optional<nlohmann::ordered_json>> getRemoteJson(QUrl url, RequestLimits limits,
+                                                                 HttpClientOptions options) {
     try {
-        const int timeoutMs = static_cast<int>(std::max<qint64>(timeout.count(), 1));
-        options.connectionTimeoutMs = timeoutMs;
+        options.connectionTimeoutMs = clientMs(limits.stall);
         const HttpClientPtr client = makeHttpClient(std::move(options));
         HttpRequest request;
         request.url = std::move(url);
         request.headers = {{"accept", "application/json"}};
-        request.deadlineMs =
-            timeoutMs > INT_MAX / wholeRequestFactor ? INT_MAX : wholeRequestFactor * timeoutMs;
+        request.deadlineMs = clientMs(limits.whole);
         request.maxBodyBytes = content_record_access::maxResponseBytes;
         HttpResponse response = co_await client->get(std::move(request));
         if (response.transportError || response.status != 200) {
@@ -53,8 +72,8 @@ getRemoteJson(QUrl url, std::chrono::milliseconds timeout, HttpClientOptions opt
 }
 
 FetchJson fetcher(HttpClientOptions options) {
-    return [options](QUrl url, std::chrono::milliseconds timeout) {
-        return getRemoteJson(std::move(url), timeout, options);
+    return [options](QUrl url, RequestLimits limits) {
+        return getRemoteJson(std::move(url), limits, options);
     };
 }
 

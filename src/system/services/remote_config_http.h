@@ -17,18 +17,34 @@ namespace remote_config_http {
 // A GET given a time-out may last this many times the time-out in all.
 inline constexpr int wholeRequestFactor = 3;
 
+// The limits of one GET, both measured from the progress of the transfer, never as a share of
+// some larger time: it fails once no byte has moved for `stall` (connecting, waiting for the
+// head, between two parts of the body), and once it has lasted `whole` in all.
+struct RequestLimits {
+    std::chrono::milliseconds stall;
+    std::chrono::milliseconds whole;
+
+    // `timeout` without progress, three times `timeout` in all.
+    static RequestLimits of(std::chrono::milliseconds timeout);
+
+    bool operator==(const RequestLimits&) const = default;
+};
+
 // A JSON GET: the decoded object, or nothing. Never throws.
 using FetchJson = std::function<QCoro::Task<std::optional<nlohmann::ordered_json>>(
-    QUrl url, std::chrono::milliseconds timeout)>;
+    QUrl url, RequestLimits limits)>;
 
 // One GET of `url` on a client of its own (made from `options`, which gives the trust; its
-// connection time-out becomes `timeout`), closed with its connections when the request ends.
-// It sends "accept: application/json", follows no redirect, and yields the body's JSON object
-// only when: the status is 200; the declared length, if any, and the bytes read are at most
-// 33,554,432 (reading stops at the first byte beyond); no step stalls for `timeout` (connecting,
-// the head, the body; the whole request gets three times `timeout`); the body is UTF-8 and JSON
-// throughout, and its value an object. Anything else, time-outs and connection faults
-// included, yields nothing.
+// connection time-out becomes `limits.stall`), closed with its connections when the request
+// ends. It sends "accept: application/json", follows no redirect, and yields the body's JSON
+// object only when: the status is 200; the declared length, if any, and the bytes read are at
+// most 33,554,432 (reading stops at the first byte beyond); no step stalls for `limits.stall`
+// (connecting, the head, the body) and the whole request ends within `limits.whole`; the body
+// is UTF-8 and JSON throughout, and its value an object. Anything else, time-outs and
+// connection faults included, yields nothing.
+QCoro::Task<std::optional<nlohmann::ordered_json>> getRemoteJson(QUrl url, RequestLimits limits,
+                                                                 HttpClientOptions options = {});
+// The same with RequestLimits::of(timeout).
 QCoro::Task<std::optional<nlohmann::ordered_json>>
 getRemoteJson(QUrl url, std::chrono::milliseconds timeout, HttpClientOptions options = {});
 

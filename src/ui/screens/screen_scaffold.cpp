@@ -281,8 +281,10 @@ QWidget* ScreenScaffold::makeContentDownloadNotice(QMargins margins) {
     column->addWidget(notice);
     StateContainer* c = &m_container;
     const auto follow = [c, holder] {
+        // Not while another try of the download runs.
         const bool failed =
-            c->get(contentSyncStatusProvider).value().downloadFailedWithoutContent();
+            c->get(contentSyncStatusProvider).value().downloadFailedWithoutContent() &&
+            !c->get(firstDownloadRunningProvider).value();
         // Shown only once it stands in the screen: a widget without a parent would open as a
         // window of its own.
         if (!failed) {
@@ -293,6 +295,7 @@ QWidget* ScreenScaffold::makeContentDownloadNotice(QMargins margins) {
     };
     follow();
     connect(&c->get(contentSyncStatusProvider), &StateHolderBase::changed, holder, follow);
+    connect(&c->get(firstDownloadRunningProvider), &StateHolderBase::changed, holder, follow);
     connect(&c->get(languageProvider), &StateHolderBase::changed, notice,
             [this, notice] { notice->setLang(lang()); });
     connect(notice, &ContentDownloadNotice::retryRequested, this,

@@ -107,8 +107,8 @@ protected:
     SiteFooter* makeFooter();
     // The line a content screen shows while its downloaded content is missing because the
     // download failed (nothing cached, nothing downloaded): it says so and offers the sync
-    // card's Check Now (a ContentDownloadNotice, within the margins). Hidden otherwise; it
-    // follows the sync state.
+    // card's Check Now (a ContentDownloadNotice, within the margins). Hidden otherwise, and
+    // while another try of the first download runs; it follows the sync state.
     QWidget* makeContentDownloadNotice(QMargins margins = QMargins(16, 8, 16, 4));
     // The bottom navigation for the current path, its destinations following the platform
     // gate and the market-products switch.

@@ -229,12 +229,16 @@ ContentSyncCard::ContentSyncCard(StateContainer& container, QString lang, QWidge
             &ContentSyncCard::rebuild);
     connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
             &ContentSyncCard::rebuild);
+    connect(&container.get(firstDownloadRunningProvider), &StateHolderBase::changed, this,
+            &ContentSyncCard::rebuild);
     rebuild();
 }
 
 void ContentSyncCard::rebuild() {
     const ContentSyncStatus status = m_container.get(contentSyncStatusProvider).value();
-    const bool loading = m_container.get(contentCatalogProvider).state().loading;
+    const bool downloading = m_container.get(firstDownloadRunningProvider).value();
+    // A first download that goes on after the start shows like a refresh that runs.
+    const bool loading = m_container.get(contentCatalogProvider).state().loading || downloading;
     const bool turkish = isTurkish(m_lang);
     const AppTheme& theme = AppTheme::of(m_container);
     const QDateTime now = m_container.get(clockProvider).value()->now();
@@ -294,20 +298,27 @@ void ContentSyncCard::rebuild() {
                 settings_content::ago(now, *status.lastCheckedAt(), turkish),
                 QStringLiteral("syncLastCheck"), box));
         }
-        if (status.nextCheckAt()) {
+        if (status.nextCheckAt() && !downloading) { // the check is running now
             box->column()->addWidget(
                 makeSyncRow(QStringLiteral("schedule"), pick(m_lang, "Sonraki", "Next"),
                             settings_content::nextCheck(now, *status.nextCheckAt(), turkish),
                             QStringLiteral("syncNextCheck"), box));
         }
         column->addWidget(box);
-    } else {
+    } else if (!downloading) {
         column->addSpacing(8);
         auto* line = label(loading ? pick(m_lang, "Bağlanıyor…", "Connecting…")
                                    : pick(m_lang, "Henüz kontrol edilmedi", "Not checked yet"),
                            AppTheme::smallBodySize, QFont::Normal,
                            AppTheme::withOpacity(theme.onSurface, 0.6), m_body);
         line->setObjectName(QStringLiteral("syncNotChecked"));
+        column->addWidget(line);
+    }
+    if (downloading) {
+        column->addSpacing(8);
+        auto* line = label(i18n::t(QStringLiteral("ui.sync.downloading"), m_lang),
+                           AppTheme::smallBodySize, QFont::DemiBold, theme.onSurface, m_body);
+        line->setObjectName(QStringLiteral("syncDownloading"));
         column->addWidget(line);
     }
 
@@ -601,9 +612,8 @@ void MarketProductsCard::rebuild() {
         // The control that had the focus, built again; where it is gone (the buttons while the
         // card is busy, Remove after the removal), the first of the new buttons, else the
         // switch: the focus stays in the card, never jumps to whatever follows it on the page.
-        QWidget* again = m_focusToRestore->isEmpty()
-                             ? nullptr
-                             : m_body->findChild<QWidget*>(*m_focusToRestore);
+        QWidget* again =
+            m_focusToRestore->isEmpty() ? nullptr : m_body->findChild<QWidget*>(*m_focusToRestore);
         if (again == nullptr) {
             if (auto* controls =
                     m_body->findChild<QWidget*>(QStringLiteral("marketProductsControls"))) {

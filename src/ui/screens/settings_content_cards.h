@@ -35,7 +35,9 @@ QString formatMegabytes(qint64 bytes);
 
 // Content sync: the version in use, the last and the next check, the last failure (hidden while
 // a refresh runs), and the refresh button, which opens the refresh dialog and starts a user
-// refresh. Follows the sync state and whether the catalog is loading.
+// refresh. While a first download runs (also after the start stopped waiting for it) a line
+// says so ("ui.sync.downloading") and a progress indicator stands for the button. Follows the
+// sync state, whether the catalog is loading and whether a first download runs.
 class ContentSyncCard : public SettingsCard {
     Q_OBJECT
 public:
