@@ -463,6 +463,55 @@ TEST_F(MarketScreens, WhileAStartStillAddsTheCatalogueThePagesWaitInsteadOfSayin
     }
 }
 
+// The index is built on a worker and comes through the event loop: until the loop turns
+// after the products arrive, it is being built.
+TEST_F(MarketScreens, WhileTheIndexIsBuiltTheListShowsItsLoadingRows) {
+    auto& index = m_container.get(marketProductIndexProvider);
+    const auto placeholders = [this] {
+        return m_view->findChild<QWidget*>(QStringLiteral("catalogueLoading"))
+            ->findChildren<QWidget*>(QStringLiteral("catalogueLoadingRow"))
+            .size();
+    };
+    // A list open when the products arrive.
+    publish(smallCatalog(false));
+    open(QStringLiteral("/market-products"), 1000, true);
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("notDownloaded"));
+    m_catalog->publish(smallCatalog());
+    ASSERT_TRUE(index.isBuilding());
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("catalogueLoading"));
+    EXPECT_EQ(placeholders(), 6);
+    settleIndex();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("list"));
+    EXPECT_EQ(rows(), allRows);
+
+    // A list opened while the index is built.
+    publish(smallCatalog(false));
+    settle(m_container.get(languageProvider));
+    settle(m_container.get(themeProvider));
+    makeRouterAndView(m_container);
+    m_catalog->publish(smallCatalog());
+    ASSERT_TRUE(index.isBuilding());
+    m_router->go(QStringLiteral("/market-products"));
+    m_view->resize(1000, 800);
+    m_view->show();
+    auto* screen = m_view->findChild<MarketProductsScreen*>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->listAreaState(), QStringLiteral("catalogueLoading"));
+    EXPECT_EQ(placeholders(), 6);
+    EXPECT_EQ(m_view->findChild<QWidget*>(QStringLiteral("notDownloadedText")), nullptr);
+    EXPECT_EQ(m_view->findChild<QPushButton*>(QStringLiteral("openSettings")), nullptr);
+    settleIndex();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("list"));
+
+    // Removed again: "not downloaded" at once (no index to build).
+    m_catalog->publish(smallCatalog(false));
+    EXPECT_FALSE(index.isBuilding());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("notDownloaded"));
+}
+
 TEST_F(MarketScreens, CardsOpenTheirProductByClickAndKeyboard) {
     publish(smallCatalog());
     open(QStringLiteral("/market-products"), 1000, true);
