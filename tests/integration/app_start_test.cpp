@@ -245,11 +245,14 @@ private:
 // Generous, for a sanitizer build on a loaded machine: a holder answers once its window is up.
 constexpr int holderUpMs = 120000;
 
-// The application holding the home's data folder answers a later start (this test acting as
-// one): it is up, its window brought forward.
+// An application holds the home's data folder and answers a later start (this test acting as
+// one, once the folder's lock is there: a free folder it would take itself): it is up, its
+// window brought forward.
 bool holderAnswers(const UserHome& home) {
-    return SingleInstance::claim(home.dataDir(), holderUpMs).outcome ==
-           SingleInstance::Outcome::handedOver;
+    const QString lock = home.dataDir() + QLatin1Char('/') + SingleInstance::lockFileName();
+    return waitUntil([&lock] { return QFile::exists(lock); }, holderUpMs) &&
+           SingleInstance::claim(home.dataDir(), holderUpMs).outcome ==
+               SingleInstance::Outcome::handedOver;
 }
 
 const QString broughtForward = QStringLiteral("its window was brought forward");
