@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QStringList>
 #include <QTcpServer>
@@ -212,16 +213,22 @@ TEST_F(AppStart, AFirstStartThatCannotDownloadShowsNoDownloadedDrugs) {
 }
 
 // An application left running (no back end, so it only sits there), killed with SIGKILL when
-// the test ends or asks.
+// the test asks or ends (then the socket it leaves behind is removed too).
 class RunningApp {
 public:
-    explicit RunningApp(const UserHome& home) {
+    explicit RunningApp(const UserHome& home)
+        : m_socket(SingleInstance::socketName(home.dataDir())) {
         m_process.setProcessEnvironment(home.environment());
         m_process.start(QStringLiteral(CORVELL_APP),
                         {QStringLiteral("--developer-no-content-backend")});
         EXPECT_TRUE(m_process.waitForStarted(30000)) << m_process.errorString().toStdString();
     }
-    ~RunningApp() { kill(); }
+    ~RunningApp() {
+        if (running()) {
+            kill();
+            QLocalServer::removeServer(m_socket);
+        }
+    }
     RunningApp(const RunningApp&) = delete;
     RunningApp& operator=(const RunningApp&) = delete;
 
@@ -239,6 +246,7 @@ public:
     }
 
 private:
+    QString m_socket;
     QProcess m_process;
 };
 
