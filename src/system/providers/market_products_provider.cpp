@@ -7,7 +7,7 @@
 #include "system/platform/memory_release.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
-#include "system/services/content_sync_worker.h"
+#include "system/platform/worker_threads.h"
 
 #include <QPointer>
 
@@ -322,9 +322,9 @@ QCoro::Task<> MarketProductIndexHolder::build(quint64 generation, QList<MarketPr
         return built;
     };
     products.clear();
-    std::shared_ptr<Built> built = co_await content_sync_worker::onWorkerThread(std::move(work));
+    std::shared_ptr<Built> built = co_await worker_threads::onWorkerThread(std::move(work));
     if (!self || generation != m_generation) {
-        content_sync_worker::releaseOnWorker(std::move(built));
+        worker_threads::releaseOnWorker(std::move(built));
         co_return;
     }
     // Done before the index is published, so that its readers see it built; told after it.
@@ -335,7 +335,7 @@ QCoro::Task<> MarketProductIndexHolder::build(quint64 generation, QList<MarketPr
     publish(built->index);
     Q_EMIT buildingChanged();
     built.reset();
-    content_sync_worker::releaseOnWorker(std::move(previous));
+    worker_threads::releaseOnWorker(std::move(previous));
     memory_release::returnFreedMemory();
 }
 

@@ -5,8 +5,8 @@
 #include "core/services/search_ranking.h"
 #include "core/text/text_rules.h"
 #include "system/platform/memory_release.h"
+#include "system/platform/worker_threads.h"
 #include "system/providers/content_catalog_provider.h"
-#include "system/services/content_sync_worker.h"
 
 #include <QPointer>
 
@@ -52,7 +52,7 @@ void SearchIndexHolder::catalogChanged() {
     const quint64 generation = ++m_generation;
     if (!current) {
         m_building = false;
-        content_sync_worker::releaseOnWorker(std::exchange(m_index, emptySearchIndex()));
+        worker_threads::releaseOnWorker(std::exchange(m_index, emptySearchIndex()));
         Q_EMIT changed();
         return;
     }
@@ -66,13 +66,13 @@ QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr cat
         return std::make_shared<const SearchIndex>(search_index::buildSearchIndex(*catalog));
     };
     catalog.reset();
-    SearchIndexPtr built = co_await content_sync_worker::onWorkerThread(std::move(work));
+    SearchIndexPtr built = co_await worker_threads::onWorkerThread(std::move(work));
     if (!self || generation != m_generation) {
-        content_sync_worker::releaseOnWorker(std::move(built));
+        worker_threads::releaseOnWorker(std::move(built));
         co_return;
     }
     m_building = false;
-    content_sync_worker::releaseOnWorker(std::exchange(m_index, std::move(built)));
+    worker_threads::releaseOnWorker(std::exchange(m_index, std::move(built)));
     Q_EMIT changed();
     memory_release::returnFreedMemory();
 }
@@ -149,7 +149,7 @@ bool SearchResultsFamily::rankNext() {
             if (member.generation != m_generation) {
                 auto previous = std::make_shared<Ranked>(
                     std::exchange(member.shown, Ranked{state, SearchResultGroups::empty()}));
-                content_sync_worker::releaseOnWorker(std::move(previous));
+                worker_threads::releaseOnWorker(std::move(previous));
                 member.generation = m_generation;
                 member.watched = false;
                 took = true;
@@ -184,15 +184,25 @@ QCoro::Task<> SearchResultsFamily::rank(quint64 generation, QString lang, Search
                       : std::shared_ptr<SearchResultGroups>();
     };
     index.reset();
-    std::shared_ptr<SearchResultGroups> groups =
-        co_await content_sync_worker::onWorkerThread(std::move(work));
+    std::shared_ptr<SearchResultGroups> groups;
+    bool ranked = true;
+    try {
+        groups = co_await worker_threads::onWorkerThread(std::move(work));
+    } catch (const worker_threads::WorkerStartError&) {
+        ranked = false;
+    }
     if (!self) {
-        content_sync_worker::releaseOnWorker(std::move(groups));
+        worker_threads::releaseOnWorker(std::move(groups));
         co_return;
     }
     m_running = false;
     if (m_stop == stop) {
         m_stop.reset();
+    }
+    if (!ranked && generation == m_generation) {
+        // No worker could take it: ranked here, as before there were workers.
+        groups = std::make_shared<SearchResultGroups>(
+            search_ranking::runSearch(*m_index.index(), state.query, state.filter, lang));
     }
     bool took = false;
     auto member = m_members.find(lang);
@@ -201,11 +211,11 @@ QCoro::Task<> SearchResultsFamily::rank(quint64 generation, QString lang, Search
             std::exchange(member->shown, Ranked{std::move(state), std::move(*groups)}));
         member->generation = generation;
         member->watched = false;
-        content_sync_worker::releaseOnWorker(std::move(previous));
+        worker_threads::releaseOnWorker(std::move(previous));
         took = true;
     }
     // A ranking for inputs typed over is dropped whole; its results go on a worker.
-    content_sync_worker::releaseOnWorker(std::move(groups));
+    worker_threads::releaseOnWorker(std::move(groups));
     took = rankNext() || took;
     if (took) {
         Q_EMIT changed();
