@@ -5,12 +5,12 @@
 #include "core/models/content_catalog.h"
 #include "core/services/search_ranking.h"
 #include "support/generated_catalog.h"
+#include "support/held_workers.h"
 #include "support/wait.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/search_provider.h"
 
 #include <QSignalSpy>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -199,11 +199,15 @@ TEST_F(SearchWhileTyping, KeepsThePreviousResultsUntilTheNewOnesCome) {
     ASSERT_FALSE(family->results(QStringLiteral("en")).isEmpty());
     const QStringList bmi = shown();
 
-    search->setQuery(QStringLiteral("apgar"));
-    // Ranked on a worker: meanwhile the results of "bmi" stay, as the ones of "bmi".
-    EXPECT_TRUE(family->isRanking());
-    EXPECT_EQ(family->ranked(QStringLiteral("en")).state.query, QStringLiteral("bmi"));
-    EXPECT_EQ(shown(), bmi);
+    {
+        HeldWorkers held;
+        search->setQuery(QStringLiteral("apgar"));
+        QCoreApplication::processEvents();
+        // Ranked on a worker: meanwhile the results of "bmi" stay, as the ones of "bmi".
+        EXPECT_TRUE(family->isRanking());
+        EXPECT_EQ(family->ranked(QStringLiteral("en")).state.query, QStringLiteral("bmi"));
+        EXPECT_EQ(shown(), bmi);
+    }
     ASSERT_TRUE(settle());
     EXPECT_EQ(family->ranked(QStringLiteral("en")).state.query, QStringLiteral("apgar"));
     EXPECT_EQ(shown(), direct(QStringLiteral("apgar")));
@@ -228,9 +232,12 @@ TEST_F(SearchWhileTyping, DropsTheResultsOfAQueryTypedOver) {
     // A ranking that has ended on its worker but not yet come back is dropped too: the query
     // changes before the event loop takes its result.
     shownQueries.clear();
-    search->setQuery(QStringLiteral("mg"));
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000)); // the event loop stands still
-    search->setQuery(QStringLiteral("sepsis"));
+    {
+        HeldWorkers held(1); // one worker, which takes the queued work in turn
+        search->setQuery(QStringLiteral("mg"));
+        ASSERT_TRUE(held.drainFreeThread()); // "mg" ranked; the event loop has stood still
+        search->setQuery(QStringLiteral("sepsis"));
+    }
     ASSERT_TRUE(settle());
     EXPECT_EQ(shownQueries, (QStringList{"sepsis"}));
     EXPECT_EQ(shown(), direct(QStringLiteral("sepsis")));

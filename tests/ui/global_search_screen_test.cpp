@@ -19,6 +19,7 @@
 #include "drug_catalog_fixture.h"
 #include "sample_catalog.h"
 #include "support/generated_catalog.h"
+#include "support/held_workers.h"
 #include "support/real_backend.h"
 #include "support/router_view.h"
 #include "support/screenshot.h"
@@ -462,8 +463,6 @@ TEST_F(GlobalSearchTest, GoingBackRestoresQueryKindResultsAndScroll) {
     EXPECT_EQ(m_container.get(searchNotifierProvider).state().query, QStringLiteral("zolamid"));
 }
 
-// A ranking ends on a worker and its results come through the event loop: right after a
-// keystroke (the loop not turned yet) they are on their way.
 TEST_F(GlobalSearchTest, UntilTheResultsOfAKeystrokeComeThePreviousOnesStay) {
     setLang(QStringLiteral("en"));
     openSearch();
@@ -471,35 +470,49 @@ TEST_F(GlobalSearchTest, UntilTheResultsOfAKeystrokeComeThePreviousOnesStay) {
     type(QStringLiteral("zolamid"));
     const QStringList before = rows();
     ASSERT_EQ(before.at(1), QStringLiteral("Zolamid 1"));
-    QTest::keyClick(field(), Qt::Key_Space);
-    QTest::keyClick(field(), Qt::Key_2);
-    EXPECT_TRUE(family.isRanking());
-    EXPECT_EQ(field()->text(), QStringLiteral("zolamid 2"));
-    EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::results);
-    EXPECT_EQ(rows(), before);
-    EXPECT_EQ(chips().at(3), QStringLiteral("Drugs 9"));
+    {
+        // The workers are busy: the next keys' results are on their way meanwhile.
+        HeldWorkers held;
+        QTest::keyClick(field(), Qt::Key_Space);
+        QTest::keyClick(field(), Qt::Key_2);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(family.isRanking());
+        EXPECT_EQ(field()->text(), QStringLiteral("zolamid 2"));
+        EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::results);
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(chips().at(3), QStringLiteral("Drugs 9"));
+    }
     settleResults();
     EXPECT_EQ(rows().at(1), QStringLiteral("Zolamid 2")); // the title equals the query
 
     // "No results found" names the query its results are for.
     retype(QStringLiteral("zzqq"));
     ASSERT_EQ(search()->body(), GlobalSearchScreen::Body::noResults);
-    QTest::keyClick(field(), Qt::Key_X);
-    EXPECT_EQ(search()->noResults()->subtitle(), QStringLiteral("\"zzqq\""));
-    // A chosen kind shows on its chip at once, its results when they come.
-    chip(QStringLiteral("drug"))->click();
-    EXPECT_TRUE(chip(QStringLiteral("drug"))->isSelected());
-    EXPECT_EQ(search()->noResults()->subtitle(), QStringLiteral("\"zzqq\""));
+    {
+        HeldWorkers held;
+        QTest::keyClick(field(), Qt::Key_X);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(search()->noResults()->subtitle(), QStringLiteral("\"zzqq\""));
+        // A chosen kind shows on its chip at once, its results when they come.
+        chip(QStringLiteral("drug"))->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(chip(QStringLiteral("drug"))->isSelected());
+        EXPECT_EQ(search()->noResults()->subtitle(), QStringLiteral("\"zzqq\""));
+    }
     settleResults();
     EXPECT_EQ(search()->noResults()->subtitle(), QStringLiteral("\"zzqqx\""));
 
     // Emptying the field needs no ranking: the prompt shows at once.
-    QTest::keyClick(field(), Qt::Key_Y);
-    EXPECT_TRUE(family.isRanking());
-    field()->selectAll();
-    QTest::keyClick(field(), Qt::Key_Backspace);
-    EXPECT_FALSE(family.isRanking());
-    EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::emptyPrompt);
+    {
+        HeldWorkers held;
+        QTest::keyClick(field(), Qt::Key_Y);
+        EXPECT_TRUE(family.isRanking());
+        field()->selectAll();
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(family.isRanking());
+        EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::emptyPrompt);
+    }
     settleResults();
     EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::emptyPrompt);
 }

@@ -232,6 +232,7 @@ QWidget* MarketProductsScreen::buildLoading() {
         line->setSpacing(14);
         auto* badge = new SkeletonRow(1.0);
         badge->setFixedSize(MarketProductsDelegate::badgeSide, MarketProductsDelegate::badgeSide);
+        badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         line->addWidget(badge, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(8);
