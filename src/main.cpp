@@ -1,4 +1,6 @@
 #include "system/config/launch_options.h"
+#include "system/platform/app_files.h"
+#include "system/platform/single_instance.h"
 #include "system/platform/worker_threads.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/state_container.h"
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #ifdef CORVELL_DEVELOPER_OPTIONS
 constexpr bool developerBuild = true;
@@ -35,6 +38,32 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // One application per data folder: a later start brings the running window forward.
+    std::unique_ptr<SingleInstance> instance;
+    if (const std::optional<QString> dataFolder = defaultAppDataDirectory()) {
+        SingleInstance::Claim claim = SingleInstance::claim(*dataFolder);
+        switch (claim.outcome) {
+        case SingleInstance::Outcome::handedOver:
+            std::fprintf(stderr,
+                         "corvell: Corvell already runs on the data folder %s; its window was "
+                         "brought forward.\n",
+                         qPrintable(*dataFolder));
+            return 0;
+        case SingleInstance::Outcome::noAnswer:
+            std::fprintf(stderr,
+                         "corvell: Corvell already runs on the data folder %s (%s); a second one "
+                         "does not start beside it.\n",
+                         qPrintable(*dataFolder), qPrintable(claim.warning));
+            return 1;
+        case SingleInstance::Outcome::holder:
+            if (!claim.warning.isEmpty()) {
+                std::fprintf(stderr, "corvell: %s\n", qPrintable(claim.warning));
+            }
+            instance = std::move(claim.instance);
+            break;
+        }
+    }
+
     StateContainer container;
     if (launch.options.contentBackend) {
         container.get(contentSyncServiceProvider)
@@ -44,6 +73,16 @@ int main(int argc, char** argv) {
     std::unique_ptr<StartReport> report;
     if (launch.options.reportStart) {
         report = std::make_unique<StartReport>(container, window, stdout);
+    }
+    if (instance) {
+        QObject::connect(instance.get(), &SingleInstance::showRequested, &window, [&window] {
+            if (window.isMinimized()) {
+                window.showNormal();
+            }
+            window.show();
+            window.raise();
+            window.activateWindow();
+        });
     }
     window.show();
     const int status = QApplication::exec();

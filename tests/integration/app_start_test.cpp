@@ -1,14 +1,19 @@
 // The application binary itself, started as a user would start it (on the offscreen platform,
 // with a home folder of its own) against the real back end with the sample content: the first
 // start downloads, and a later start with the back end out of reach shows the same drugs from
-// the cache. The application reports what it showed with --report-start.
+// the cache. The application reports what it showed with --report-start. Then one application
+// per data folder: a second start on a folder that a running application holds brings that one
+// forward and ends, and a killed application's folder is taken over.
 #include "core/services/json_reader.h"
 #include "integration/shared_backend.h"
+#include "system/platform/single_instance.h"
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QStringList>
 #include <QTcpServer>
@@ -168,7 +173,9 @@ TEST_F(AppStart, DownloadsOnTheFirstStartAndShowsTheSameDrugsFromTheCacheWhenOff
     for (const QString& name : first.drugNames) {
         EXPECT_FALSE(name.trimmed().isEmpty()) << first.output.toStdString();
     }
-    EXPECT_TRUE(QDir(home.dataDir()).exists()) << "nothing was cached";
+    // (The data folder itself is made at every start, for its instance lock.)
+    EXPECT_TRUE(QDir(home.dataDir() + QStringLiteral("/content_chunks")).exists())
+        << "nothing was cached";
 
     const StartReport offline = startApp(home, backendArguments(unreachableUrl(), QString()));
     EXPECT_REPORTED(offline);
@@ -203,6 +210,114 @@ TEST_F(AppStart, AFirstStartThatCannotDownloadShowsNoDownloadedDrugs) {
             EXPECT_FALSE(report.drugIds.contains(id)) << id.toStdString();
         }
     }
+}
+
+// An application left running (no back end, so it only sits there), killed with SIGKILL when
+// the test asks or ends (then the socket it leaves behind is removed too).
+class RunningApp {
+public:
+    explicit RunningApp(const UserHome& home)
+        : m_socket(SingleInstance::socketName(home.dataDir())) {
+        m_process.setProcessEnvironment(home.environment());
+        m_process.start(QStringLiteral(CORVELL_APP),
+                        {QStringLiteral("--developer-no-content-backend")});
+        EXPECT_TRUE(m_process.waitForStarted(30000)) << m_process.errorString().toStdString();
+    }
+    ~RunningApp() {
+        if (running()) {
+            kill();
+            QLocalServer::removeServer(m_socket);
+        }
+    }
+    RunningApp(const RunningApp&) = delete;
+    RunningApp& operator=(const RunningApp&) = delete;
+
+    bool running() const { return m_process.state() == QProcess::Running; }
+    bool ended() const { return m_process.state() == QProcess::NotRunning; }
+    int exitCode() const {
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    void kill() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(30000);
+        }
+    }
+
+private:
+    QString m_socket;
+    QProcess m_process;
+};
+
+// Generous, for a sanitizer build on a loaded machine: a holder answers once its window is up.
+constexpr int holderUpMs = 120000;
+
+// An application holds the home's data folder and answers a later start (this test acting as
+// one, once the folder's lock is there: a free folder it would take itself): it is up, its
+// window brought forward.
+bool holderAnswers(const UserHome& home) {
+    const QString lock = home.dataDir() + QLatin1Char('/') + SingleInstance::lockFileName();
+    return waitUntil([&lock] { return QFile::exists(lock); }, holderUpMs) &&
+           SingleInstance::claim(home.dataDir(), holderUpMs).outcome ==
+               SingleInstance::Outcome::handedOver;
+}
+
+const QString broughtForward = QStringLiteral("its window was brought forward");
+
+class OneApplicationPerDataFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef CORVELL_APP_DEVELOPER_OPTIONS
+        GTEST_SKIP() << "the application is built without CORVELL_DEVELOPER_OPTIONS";
+#endif
+    }
+    const QStringList noBackend{QStringLiteral("--developer-no-content-backend")};
+};
+
+TEST_F(OneApplicationPerDataFolder, ASecondStartBringsTheFirstForwardAndAKilledOnesFolderIsTaken) {
+    UserHome home;
+    RunningApp first(home);
+    ASSERT_TRUE(holderAnswers(home));
+    const QString lock = home.dataDir() + QLatin1Char('/') + SingleInstance::lockFileName();
+    EXPECT_TRUE(QFile::exists(lock));
+
+    // A second start on the same folder ends at once, with the first one's window forward; it
+    // shows and reports nothing.
+    const StartReport second = startApp(home, noBackend);
+    ASSERT_TRUE(second.finished) << second.output.toStdString();
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_FALSE(second.complete) << second.output.toStdString();
+    EXPECT_TRUE(second.output.contains(broughtForward)) << second.output.toStdString();
+    EXPECT_TRUE(first.running());
+
+    // A start on another data folder runs beside it.
+    UserHome elsewhere;
+    const StartReport beside = startApp(elsewhere, noBackend);
+    EXPECT_REPORTED(beside);
+
+    // Killed, the first leaves its lock behind; the next start takes the folder over and runs,
+    // and gives the folder back when it ends.
+    first.kill();
+    ASSERT_TRUE(QFile::exists(lock));
+    const StartReport next = startApp(home, noBackend);
+    EXPECT_REPORTED(next);
+    EXPECT_FALSE(next.output.contains(broughtForward)) << next.output.toStdString();
+    EXPECT_FALSE(QFile::exists(lock));
+}
+
+TEST_F(OneApplicationPerDataFolder, TwoStartsAtOnceRunOneApplication) {
+    UserHome home;
+    RunningApp one(home);
+    RunningApp two(home);
+    // One of them hands over to the other and ends; the other runs on and answers.
+    ASSERT_TRUE(waitUntil([&] { return one.ended() || two.ended(); }, holderUpMs));
+    RunningApp& ended = one.ended() ? one : two;
+    RunningApp& runs = one.ended() ? two : one;
+    EXPECT_EQ(ended.exitCode(), 0);
+    EXPECT_TRUE(ended.errors().contains(broughtForward));
+    EXPECT_TRUE(holderAnswers(home));
+    EXPECT_TRUE(runs.running());
 }
 
 } // namespace

@@ -15,8 +15,12 @@
 // already gone) reads freed memory unseen, and the old bytes there still look valid, so the
 // test passes where the optimised program crashes. Overwriting every freed block makes such a
 // read fail here too, as it does for a user.
+// The allocator keeps the memory it has taken instead of handing free pages back to the system
+// every few seconds: handing them back, from whichever thread happens to empty the free list's
+// quarantine, costs that thread hundreds of milliseconds on a virtual machine (every core is
+// told to forget the pages), which the stall tests would count as the interface's own work.
 extern "C" const char* __asan_default_options() {
-    return "max_free_fill_size=2147483647:free_fill_byte=85";
+    return "max_free_fill_size=2147483647:free_fill_byte=85:allocator_release_to_os_interval_ms=-1";
 }
 #endif
 

@@ -19,6 +19,7 @@
 #include "drug_catalog_fixture.h"
 #include "sample_catalog.h"
 #include "support/generated_catalog.h"
+#include "support/held_workers.h"
 #include "support/real_backend.h"
 #include "support/router_view.h"
 #include "support/screenshot.h"
@@ -141,8 +142,8 @@ protected:
     QLineEdit* field() const { return search()->searchBar()->lineEdit(); }
     SearchResultsModel* model() const { return search()->resultsModel(); }
 
-    // Types the text key by key; letters beyond ASCII arrive as text-only key events, as a
-    // keyboard layout sends them.
+    // Types the text key by key, each key's results awaited (they are ranked on a worker);
+    // letters beyond ASCII arrive as text-only key events, as a keyboard layout sends them.
     void type(const QString& text) {
         for (const QChar c : text) {
             if (c.unicode() < 0x80) {
@@ -153,7 +154,14 @@ protected:
                 QTest::sendKeyEvent(QTest::Release, field(), Qt::Key_unknown, QString(c),
                                     Qt::NoModifier);
             }
+            settleResults();
         }
+        QCoreApplication::processEvents();
+    }
+    // Until the results of the query and kind as they stand have come (and shown).
+    void settleResults() {
+        SearchResultsFamily& family = m_container.get(searchResultsFamily);
+        EXPECT_TRUE(waitUntil([&family] { return !family.isRanking(); }, 60000));
         QCoreApplication::processEvents();
     }
     void retype(const QString& text) {
@@ -314,7 +322,7 @@ TEST_F(GlobalSearchTest, ChipsCarryTheTotalsOfTheCurrentResults) {
                                    "Örnek İbuprofen 400 mg tablet (örnek ürün)"}));
     // The Drugs chip: only drugs are scored, so the others show no count.
     chip(QStringLiteral("drug"))->click();
-    QCoreApplication::processEvents();
+    settleResults();
     EXPECT_EQ(search()->selectedKind(), SearchResultType::drug);
     EXPECT_EQ(chips(), (QStringList{"All", "Flowcharts", "Calculators", "*Drugs 1", "Assistants",
                                     "Market product"}));
@@ -324,7 +332,7 @@ TEST_F(GlobalSearchTest, ChipsCarryTheTotalsOfTheCurrentResults) {
     EXPECT_EQ(search()->selectedKind(), SearchResultType::drug);
     // Back to everything.
     chip(QStringLiteral("all"))->click();
-    QCoreApplication::processEvents();
+    settleResults();
     EXPECT_EQ(search()->selectedKind(), std::nullopt);
     EXPECT_EQ(rows().size(), 4);
 }
@@ -342,6 +350,7 @@ TEST_F(GlobalSearchTest, AFullGroupShowsEightAndItsMoreLineSelectsTheKind) {
     EXPECT_EQ(chips().at(3), QStringLiteral("Drugs 9"));
 
     clickRow(rowOf(QStringLiteral("+1 results found")));
+    settleResults();
     EXPECT_EQ(search()->selectedKind(), SearchResultType::drug);
     EXPECT_TRUE(chip(QStringLiteral("drug"))->isSelected());
     expected.removeLast();
@@ -351,7 +360,7 @@ TEST_F(GlobalSearchTest, AFullGroupShowsEightAndItsMoreLineSelectsTheKind) {
     // German: the line reads in the language, and Enter on it works like a click.
     chip(QStringLiteral("all"))->click();
     setLang(QStringLiteral("de"));
-    QCoreApplication::processEvents();
+    settleResults();
     const int more = rowOf(QStringLiteral("+1 Ergebnisse gefunden"));
     ASSERT_GE(more, 0) << rows().join(" | ").toStdString();
     SearchResultsView* list = search()->resultsView();
@@ -426,7 +435,7 @@ TEST_F(GlobalSearchTest, GoingBackRestoresQueryKindResultsAndScroll) {
     openSearch(400, 500);
     type(QStringLiteral("zolamid"));
     chip(QStringLiteral("drug"))->click();
-    QCoreApplication::processEvents();
+    settleResults();
     SearchResultsView* list = search()->resultsView();
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
@@ -444,7 +453,7 @@ TEST_F(GlobalSearchTest, GoingBackRestoresQueryKindResultsAndScroll) {
     QCoreApplication::processEvents();
 
     m_router->pop();
-    QCoreApplication::processEvents();
+    settleResults(); // the page's own query and kind, ranked again
     ASSERT_EQ(search(), kept);
     EXPECT_EQ(field()->text(), QStringLiteral("zolamid"));
     EXPECT_EQ(search()->selectedKind(), SearchResultType::drug);
@@ -452,6 +461,60 @@ TEST_F(GlobalSearchTest, GoingBackRestoresQueryKindResultsAndScroll) {
     EXPECT_EQ(rows().size(), 10);
     EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
     EXPECT_EQ(m_container.get(searchNotifierProvider).state().query, QStringLiteral("zolamid"));
+}
+
+TEST_F(GlobalSearchTest, UntilTheResultsOfAKeystrokeComeThePreviousOnesStay) {
+    setLang(QStringLiteral("en"));
+    openSearch();
+    SearchResultsFamily& family = m_container.get(searchResultsFamily);
+    type(QStringLiteral("zolamid"));
+    const QStringList before = rows();
+    ASSERT_EQ(before.at(1), QStringLiteral("Zolamid 1"));
+    {
+        // The workers are busy: the next keys' results are on their way meanwhile.
+        HeldWorkers held;
+        QTest::keyClick(field(), Qt::Key_Space);
+        QTest::keyClick(field(), Qt::Key_2);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(family.isRanking());
+        EXPECT_EQ(field()->text(), QStringLiteral("zolamid 2"));
+        EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::results);
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(chips().at(3), QStringLiteral("Drugs 9"));
+    }
+    settleResults();
+    EXPECT_EQ(rows().at(1), QStringLiteral("Zolamid 2")); // the title equals the query
+
+    // "No results found" names the query its results are for.
+    retype(QStringLiteral("zzqq"));
+    ASSERT_EQ(search()->body(), GlobalSearchScreen::Body::noResults);
+    {
+        HeldWorkers held;
+        QTest::keyClick(field(), Qt::Key_X);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(search()->noResults()->subtitle(), QStringLiteral("\"zzqq\""));
+        // A chosen kind shows on its chip at once, its results when they come.
+        chip(QStringLiteral("drug"))->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(chip(QStringLiteral("drug"))->isSelected());
+        EXPECT_EQ(search()->noResults()->subtitle(), QStringLiteral("\"zzqq\""));
+    }
+    settleResults();
+    EXPECT_EQ(search()->noResults()->subtitle(), QStringLiteral("\"zzqqx\""));
+
+    // Emptying the field needs no ranking: the prompt shows at once.
+    {
+        HeldWorkers held;
+        QTest::keyClick(field(), Qt::Key_Y);
+        EXPECT_TRUE(family.isRanking());
+        field()->selectAll();
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(family.isRanking());
+        EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::emptyPrompt);
+    }
+    settleResults();
+    EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::emptyPrompt);
 }
 
 TEST_F(GlobalSearchTest, OnlyATextChangeRecomputesTheResults) {
@@ -498,6 +561,7 @@ TEST_F(GlobalSearchTest, KeyboardTabEnterAndEscape) {
     // Enter on a chip selects it.
     chip(QStringLiteral("drug"))->setFocus(Qt::TabFocusReason);
     QTest::keyClick(chip(QStringLiteral("drug")), Qt::Key_Return);
+    settleResults();
     EXPECT_EQ(search()->selectedKind(), SearchResultType::drug);
     // In the list the first card is current; Down moves on, Enter opens.
     SearchResultsView* list = search()->resultsView();
@@ -527,6 +591,7 @@ TEST_F(GlobalSearchTest, BehindThePlatformGateOnlyFlowchartsAreOffered) {
     QCoreApplication::processEvents();
     EXPECT_EQ(chips(), (QStringList{"*All", "Flowcharts"}));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !search()->selectedKind(); }, 10000));
+    settleResults();
     EXPECT_EQ(m_container.get(searchNotifierProvider).state().filter, std::nullopt);
     EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::noResults);
     retype(QStringLiteral("sepsis"));
@@ -544,7 +609,7 @@ TEST_F(GlobalSearchTest, ACatalogUpdateWhileOpenShowsAtOnce) {
     type(QStringLiteral("zolamid"));
     ASSERT_EQ(rows().first(), QStringLiteral("# Drugs 9"));
     replaceCatalog(std::make_shared<const ContentCatalog>(sample_content::catalog()));
-    QCoreApplication::processEvents();
+    settleResults();
     EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::noResults);
 }
 

@@ -6,6 +6,7 @@
 #include "core/content_test_support.h"
 #include "core/services/content_bundle_parser.h"
 #include "support/generated_catalog.h"
+#include "support/held_workers.h"
 #include "support/recording_launcher.h"
 #include "support/router_view.h"
 #include "support/screenshot.h"
@@ -530,6 +531,51 @@ TEST_F(MarketScreens, WhileAStartStillAddsTheCatalogueThePagesWaitInsteadOfSayin
                              .arg(QString::fromLatin1(look.lang)),
                          look.dark);
     }
+}
+
+TEST_F(MarketScreens, WhileTheIndexIsBuiltTheListShowsItsLoadingRows) {
+    auto& index = m_container.get(marketProductIndexProvider);
+    const auto placeholders = [this] {
+        int shownRows = 0;
+        for (QWidget* row : m_view->findChildren<QWidget*>(QStringLiteral("catalogueLoadingRow"))) {
+            shownRows += row->isVisible() ? 1 : 0;
+        }
+        return shownRows;
+    };
+    // A list open when the products arrive, and one opened while their index is built.
+    for (const bool openBefore : {true, false}) {
+        SCOPED_TRACE(openBefore ? "open before" : "opened meanwhile");
+        publish(smallCatalog(false));
+        if (openBefore) {
+            open(QStringLiteral("/market-products"), 1000, true);
+            EXPECT_EQ(list()->listAreaState(), QStringLiteral("notDownloaded"));
+        }
+        {
+            HeldWorkers held; // the index waits for a worker
+            m_catalog->publish(smallCatalog());
+            ASSERT_TRUE(index.isBuilding());
+            if (!openBefore) {
+                open(QStringLiteral("/market-products"), 1000, true);
+            }
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(index.isBuilding());
+            EXPECT_EQ(list()->listAreaState(), QStringLiteral("catalogueLoading"));
+            EXPECT_EQ(placeholders(), 6);
+            EXPECT_EQ(shownText(m_view.get(), QStringLiteral("notDownloadedText")),
+                      QStringLiteral("<none>"));
+            EXPECT_EQ(shown<QPushButton>(m_view.get(), QStringLiteral("openSettings")), nullptr);
+        }
+        settleIndex();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list()->listAreaState(), QStringLiteral("list"));
+        EXPECT_EQ(rows(), allRows);
+    }
+
+    // Removed again: "not downloaded" at once (no index to build).
+    m_catalog->publish(smallCatalog(false));
+    EXPECT_FALSE(index.isBuilding());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->listAreaState(), QStringLiteral("notDownloaded"));
 }
 
 TEST_F(MarketScreens, CardsOpenTheirProductByClickAndKeyboard) {

@@ -47,8 +47,9 @@ struct LanguageTexts {
 
 // One searchable item. Built only by search_index::buildSearchIndex; copies share one body, so
 // copying an entry (into a result, say) is cheap and keeps the folded-title caches shared.
-// The caches fill on first use and are not guarded: use an entry from one thread at a time
-// (the interface thread, once an index is published).
+// The caches fill on first use and are not guarded: one thread at a time may ask an entry for
+// its folded texts (the global search ranks on a worker, one ranking at a time); the other
+// fields never change and may be read from any thread.
 class SearchIndexEntry {
 public:
     SearchIndexEntry(QString id, SearchResultType type, QString route, LanguageTexts titles,

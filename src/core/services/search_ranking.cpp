@@ -3,6 +3,7 @@
 #include "core/data/search_index.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace search_ranking {
 
@@ -32,6 +33,66 @@ void sortAndCap(QList<SearchResult>& group, int& total, bool selected) {
     }
 }
 
+// The terms of a query with each repeat folded into a count, in the order they first occur.
+// A term's points depend only on the term and the entry, so a term given n times scores n
+// times its points, and "every term is in the title" holds for the repeats when it holds for
+// the term: ranking the counted terms gives every entry the points the whole list gives it,
+// while each text is searched once per distinct term.
+struct CountedTerms {
+    QStringList distinct;
+    QList<int> counts;
+    qsizetype total = 0; // with repeats
+};
+
+CountedTerms countedTerms(const QStringList& terms) {
+    CountedTerms counted;
+    counted.total = terms.size();
+    for (const QString& term : terms) {
+        const qsizetype at = counted.distinct.indexOf(term);
+        if (at >= 0) {
+            ++counted.counts[at];
+        } else {
+            counted.distinct.append(term);
+            counted.counts.append(1);
+        }
+    }
+    return counted;
+}
+
+int scoreOnce(const SearchIndexEntry& entry, const QString& normalizedQuery,
+              const CountedTerms& terms, const QString& lang) {
+    const QString& title = entry.normalizedTitle(lang);
+    const QString& subtitle = entry.normalizedSubtitle(lang);
+    const QString& blob = entry.blob();
+    int points = 0;
+    if (title == normalizedQuery) {
+        points += titleEqualsQuery;
+    } else if (title.contains(normalizedQuery)) {
+        points += titleContainsQuery;
+    }
+    bool everyTermInTitle = terms.total > 1;
+    for (qsizetype i = 0; i < terms.distinct.size(); ++i) {
+        const QString& term = terms.distinct.at(i);
+        int termPoints = 0;
+        if (title.contains(term)) {
+            termPoints += title.startsWith(term) ? termStartsTitle : termInTitle;
+        } else {
+            everyTermInTitle = false;
+        }
+        if (subtitle.contains(term)) {
+            termPoints += termInSubtitle;
+        }
+        if (blob.contains(term)) {
+            termPoints += termInSearchText;
+        }
+        points += termPoints * terms.counts.at(i);
+    }
+    if (everyTermInTitle) {
+        points += allTermsInTitle;
+    }
+    return points;
+}
+
 } // namespace
 
 QStringList queryTerms(const QString& normalizedQuery) {
@@ -56,51 +117,35 @@ QStringList queryTerms(const QString& normalizedQuery) {
 
 int score(const SearchIndexEntry& entry, const QString& normalizedQuery, const QStringList& terms,
           const QString& lang) {
-    const QString& title = entry.normalizedTitle(lang);
-    const QString& subtitle = entry.normalizedSubtitle(lang);
-    const QString& blob = entry.blob();
-    int points = 0;
-    if (title == normalizedQuery) {
-        points += titleEqualsQuery;
-    } else if (title.contains(normalizedQuery)) {
-        points += titleContainsQuery;
-    }
-    bool everyTermInTitle = terms.size() > 1;
-    for (const QString& term : terms) {
-        if (title.contains(term)) {
-            points += title.startsWith(term) ? termStartsTitle : termInTitle;
-        } else {
-            everyTermInTitle = false;
-        }
-        if (subtitle.contains(term)) {
-            points += termInSubtitle;
-        }
-        if (blob.contains(term)) {
-            points += termInSearchText;
-        }
-    }
-    if (everyTermInTitle) {
-        points += allTermsInTitle;
-    }
-    return points;
+    return scoreOnce(entry, normalizedQuery, countedTerms(terms), lang);
 }
 
 SearchResultGroups runSearch(const SearchIndex& index, const QString& query,
                              std::optional<SearchResultType> filter, const QString& lang) {
+    const std::atomic<bool> never{false};
+    return *runSearch(index, query, filter, lang, never);
+}
+
+std::optional<SearchResultGroups> runSearch(const SearchIndex& index, const QString& query,
+                                            std::optional<SearchResultType> filter,
+                                            const QString& lang, const std::atomic<bool>& stop) {
     const QString normalized = search_index::corSearchNormalize(query);
     if (normalized.isEmpty()) {
         return SearchResultGroups::empty();
     }
-    const QStringList terms = queryTerms(normalized);
-    if (terms.isEmpty()) {
+    const CountedTerms terms = countedTerms(queryTerms(normalized));
+    if (terms.total == 0) {
         return SearchResultGroups::empty();
     }
     SearchResultGroups groups;
     for (const SearchIndexEntry& entry : index) {
+        if (stop.load(std::memory_order_relaxed)) {
+            return std::nullopt;
+        }
         if (!admits(filter, entry.type())) {
             continue;
         }
-        const int points = score(entry, normalized, terms, lang);
+        const int points = scoreOnce(entry, normalized, terms, lang);
         if (points < 1) {
             continue;
         }

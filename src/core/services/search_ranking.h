@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 // Ranking of the global search: additive integer points for the query against each entry's
@@ -39,8 +40,16 @@ int score(const SearchIndexEntry& entry, const QString& normalizedQuery, const Q
 // The results of a query as typed over an index in a language. A query that normalises to ""
 // or has no term of two characters gives SearchResultGroups::empty(). A filter scores only the
 // kinds it admits (checklist and wizard admit both) and leaves the group it selects uncapped;
-// every other group holds its best 8. Equal scores keep index order.
+// every other group holds its best 8. Equal scores keep index order. A term the query repeats
+// is searched for once and its points counted as often as it occurs, which gives the same
+// scores as counting each repeat on its own.
 SearchResultGroups runSearch(const SearchIndex& index, const QString& query,
                              std::optional<SearchResultType> filter, const QString& lang);
+
+// The same, given up (no value) once `stop` reads true, which is looked at before each entry:
+// a worker ranking a query that the user has typed over ends early.
+std::optional<SearchResultGroups> runSearch(const SearchIndex& index, const QString& query,
+                                            std::optional<SearchResultType> filter,
+                                            const QString& lang, const std::atomic<bool>& stop);
 
 } // namespace search_ranking

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -296,13 +297,18 @@ void MarketProductIndexHolder::refresh() {
     m_source = products;
     const quint64 generation = ++m_generation;
     if (products.isEmpty()) {
-        m_building = false;
+        const bool wasBuilding = std::exchange(m_building, false);
         m_groups.clear();
         m_byDrug = MarketProductsByDrug();
         publish({});
+        if (wasBuilding) {
+            Q_EMIT buildingChanged();
+        }
         return;
     }
-    m_building = true;
+    if (!std::exchange(m_building, true)) {
+        Q_EMIT buildingChanged();
+    }
     build(generation, products);
 }
 
@@ -321,11 +327,13 @@ QCoro::Task<> MarketProductIndexHolder::build(quint64 generation, QList<MarketPr
         worker_threads::releaseOnWorker(std::move(built));
         co_return;
     }
+    // Done before the index is published, so that its readers see it built; told after it.
     m_building = false;
     // The previous index goes on a worker once nothing here holds it.
     auto previous = std::make_shared<Built>(Built{value(), std::exchange(m_groups, built->groups),
                                                   std::exchange(m_byDrug, built->byDrug)});
     publish(built->index);
+    Q_EMIT buildingChanged();
     built.reset();
     worker_threads::releaseOnWorker(std::move(previous));
     memory_release::returnFreedMemory();

@@ -152,6 +152,10 @@ public:
     // An index for a newer product list is being built.
     bool isBuilding() const { return m_building; }
 
+Q_SIGNALS:
+    // isBuilding() changed; when a build ends, after the changed() of the index it built.
+    void buildingChanged();
+
 private:
     struct Built;
     void refresh();

@@ -3,12 +3,14 @@
 #include "core/data/search_index.h"
 #include "core/models/content_catalog.h"
 #include "core/services/search_ranking.h"
+#include "core/text/text_rules.h"
 #include "system/platform/memory_release.h"
-#include "system/providers/content_catalog_provider.h"
 #include "system/platform/worker_threads.h"
+#include "system/providers/content_catalog_provider.h"
 
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -101,17 +103,121 @@ SearchResultsFamily::SearchResultsFamily(SearchIndexHolder& index, SearchNotifie
     connect(&search, &StateHolderBase::changed, this, &SearchResultsFamily::inputsChanged);
 }
 
-SearchResultGroups SearchResultsFamily::results(const QString& lang) {
-    auto it = m_results.find(lang);
-    if (it == m_results.end()) {
-        const SearchState& state = m_search.state();
-        it = m_results.insert(
-            lang, search_ranking::runSearch(*m_index.index(), state.query, state.filter, lang));
+SearchResultsFamily::~SearchResultsFamily() {
+    if (m_stop) {
+        m_stop->store(true);
     }
-    return it.value();
+}
+
+const SearchResultsFamily::Ranked& SearchResultsFamily::ranked(const QString& lang) {
+    auto it = m_members.find(lang);
+    if (it == m_members.end()) {
+        it = m_members.insert(lang, Member{});
+    }
+    it->watched = true;
+    if (it->generation != m_generation) {
+        rankNext();
+        it = m_members.find(lang);
+        it->watched = true; // read now, also when it took its results at once
+    }
+    return it->shown;
+}
+
+bool SearchResultsFamily::isRanking() const {
+    return std::any_of(m_members.cbegin(), m_members.cend(), [this](const Member& member) {
+        return member.watched && member.generation != m_generation;
+    });
 }
 
 void SearchResultsFamily::inputsChanged() {
-    m_results.clear();
-    Q_EMIT changed();
+    ++m_generation;
+    if (m_stop) {
+        m_stop->store(true); // what it finds is for inputs that are gone
+    }
+    if (rankNext()) {
+        Q_EMIT changed();
+    }
+}
+
+bool SearchResultsFamily::rankNext() {
+    const SearchState& state = m_search.state();
+    const SearchIndexPtr& index = m_index.index();
+    // Nothing to rank: no results, at once.
+    if (text_rules::isBlank(state.query) || index->isEmpty()) {
+        bool took = false;
+        for (Member& member : m_members) {
+            if (member.generation != m_generation) {
+                auto previous = std::make_shared<Ranked>(
+                    std::exchange(member.shown, Ranked{state, SearchResultGroups::empty()}));
+                worker_threads::releaseOnWorker(std::move(previous));
+                member.generation = m_generation;
+                member.watched = false;
+                took = true;
+            }
+        }
+        return took;
+    }
+    if (m_running) {
+        return false; // the next one starts when it ends
+    }
+    for (auto it = m_members.cbegin(); it != m_members.cend(); ++it) {
+        if (it->watched && it->generation != m_generation) {
+            m_running = true;
+            rank(m_generation, it.key(), index, state);
+            return false;
+        }
+    }
+    return false;
+}
+
+QCoro::Task<> SearchResultsFamily::rank(quint64 generation, QString lang, SearchIndexPtr index,
+                                        SearchState state) {
+    QPointer<SearchResultsFamily> self(this);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_stop = stop;
+    // The entries fill their folded-title caches as they are ranked: one ranking at a time
+    // touches them, and nothing else does while it runs.
+    std::function<std::shared_ptr<SearchResultGroups>()> work = [index, state, lang, stop]() {
+        std::optional<SearchResultGroups> groups =
+            search_ranking::runSearch(*index, state.query, state.filter, lang, *stop);
+        return groups ? std::make_shared<SearchResultGroups>(std::move(*groups))
+                      : std::shared_ptr<SearchResultGroups>();
+    };
+    index.reset();
+    std::shared_ptr<SearchResultGroups> groups;
+    bool ranked = true;
+    try {
+        groups = co_await worker_threads::onWorkerThread(std::move(work));
+    } catch (const worker_threads::WorkerStartError&) {
+        ranked = false;
+    }
+    if (!self) {
+        worker_threads::releaseOnWorker(std::move(groups));
+        co_return;
+    }
+    m_running = false;
+    if (m_stop == stop) {
+        m_stop.reset();
+    }
+    if (!ranked && generation == m_generation) {
+        // No worker could take it: ranked here, as before there were workers.
+        groups = std::make_shared<SearchResultGroups>(
+            search_ranking::runSearch(*m_index.index(), state.query, state.filter, lang));
+    }
+    bool took = false;
+    auto member = m_members.find(lang);
+    if (groups && generation == m_generation && member != m_members.end()) {
+        auto previous = std::make_shared<Ranked>(
+            std::exchange(member->shown, Ranked{std::move(state), std::move(*groups)}));
+        member->generation = generation;
+        member->watched = false;
+        worker_threads::releaseOnWorker(std::move(previous));
+        took = true;
+    }
+    // A ranking for inputs typed over is dropped whole; its results go on a worker.
+    worker_threads::releaseOnWorker(std::move(groups));
+    took = rankNext() || took;
+    if (took) {
+        Q_EMIT changed();
+    }
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class ContentCatalog;
@@ -65,21 +66,53 @@ private:
 extern const ProviderDef<SearchNotifier> searchNotifierProvider;
 
 // The ranked results of the current index and search state, one member per language code.
-// A member is computed when first read after a change of the index or the state and kept until
-// the next change; changed() tells that every member may differ.
+// Ranking runs on a worker, one ranking at a time, so that a keystroke costs the interface
+// thread nothing whatever the size of the content: a member keeps the results it shows until
+// those of the current index and state are ready, then changed() tells that they came. A change
+// while a ranking runs stops it and drops what it found (the query was typed over); only the
+// latest index and state are ranked next. A member is made when a language is first read; it
+// is ranked again at a change when it was read since its last results came (a screen watches
+// it), else when it is next read. A blank query, and an empty index, give no results at once.
 class SearchResultsFamily : public StateHolderBase {
     Q_OBJECT
 public:
-    SearchResultsFamily(SearchIndexHolder& index, SearchNotifier& search);
+    // What a member shows: results and the search state they were ranked for.
+    struct Ranked {
+        SearchState state;
+        SearchResultGroups groups;
+    };
 
-    SearchResultGroups results(const QString& lang);
+    SearchResultsFamily(SearchIndexHolder& index, SearchNotifier& search);
+    ~SearchResultsFamily() override;
+
+    // The results of the language last ranked (none before its first ranking ended), and the
+    // state they belong to; reading a language for the first time has it ranked.
+    const Ranked& ranked(const QString& lang);
+    SearchResultGroups results(const QString& lang) { return ranked(lang).groups; }
+    // Some watched member is behind the current index and state: its ranking runs or waits.
+    bool isRanking() const;
 
 private:
+    struct Member {
+        Ranked shown;
+        quint64 generation = 0; // of the inputs `shown` was ranked from; 0: none yet
+        bool watched = true;    // read since `shown` came
+    };
+
     void inputsChanged();
+    // Ranks members that are behind when no ranking runs; results that need no ranking are
+    // taken at once. True when some member took new results that way.
+    bool rankNext();
+    QCoro::Task<> rank(quint64 generation, QString lang, SearchIndexPtr index, SearchState state);
 
     SearchIndexHolder& m_index;
     SearchNotifier& m_search;
-    QHash<QString, SearchResultGroups> m_results;
+    QHash<QString, Member> m_members;
+    // Counts changes of the index or the state.
+    quint64 m_generation = 1;
+    bool m_running = false;
+    // Tells the ranking that runs to give up.
+    std::shared_ptr<std::atomic<bool>> m_stop;
 };
 
 extern const ProviderDef<SearchResultsFamily> searchResultsFamily;

@@ -243,7 +243,7 @@ void GlobalSearchScreen::fill() {
     buildChips();
     m_emptyPrompt->setTexts(i18n::t(QStringLiteral("ui.searchEmptyHint"), lang),
                             i18n::t(QStringLiteral("ui.searchEmptySub"), lang));
-    showResults(false);
+    showResults();
 
     // Behind the gate only flowcharts are offered: another selected kind goes back to "All".
     if (gateActive()) {
@@ -332,9 +332,11 @@ std::optional<SearchResultType> GlobalSearchScreen::effectiveKind() const {
 }
 
 void GlobalSearchScreen::queryTyped(const QString& text) {
-    m_userChange = true;
-    container().get(searchNotifierProvider).setQuery(text);
-    m_userChange = false;
+    SearchNotifier& search = container().get(searchNotifierProvider);
+    if (search.state().query != text) {
+        m_toTopWhenShown = true;
+    }
+    search.setQuery(text);
 }
 
 void GlobalSearchScreen::selectKind(std::optional<SearchResultType> kind) {
@@ -342,18 +344,17 @@ void GlobalSearchScreen::selectKind(std::optional<SearchResultType> kind) {
         return;
     }
     m_selected = kind;
-    m_userChange = true;
+    m_toTopWhenShown = true;
     container().get(searchNotifierProvider).setFilter(kind);
-    m_userChange = false;
-    // Published unchanged (the shared state already held the kind): the chips still follow.
-    showResults(true);
+    // The chip follows at once, the results when they come (at once when they are ready).
+    showResults();
 }
 
 void GlobalSearchScreen::resultsChanged() {
-    showResults(m_userChange);
+    showResults();
 }
 
-void GlobalSearchScreen::showResults(bool fromTheUser) {
+void GlobalSearchScreen::showResults() {
     // A page under another one on the back stack keeps what it shows: the shared state may
     // belong to another search meanwhile. It catches up when it shows again.
     if (m_restoring || (m_shownOnce && !isVisible())) {
@@ -362,12 +363,22 @@ void GlobalSearchScreen::showResults(bool fromTheUser) {
     }
     m_stale = false;
     const QString lang = this->lang();
-    SearchResultGroups groups = container().get(searchResultsFamily).results(lang);
+    const std::optional<SearchResultType> shown = effectiveKind();
+    const SearchResultsFamily::Ranked& ranked = container().get(searchResultsFamily).ranked(lang);
+    if (ranked.state != SearchState{m_query->value(), m_selected}) {
+        // The results of what the page asks for are being ranked: until they come it keeps
+        // showing the previous ones, with the chip chosen meanwhile.
+        for (qsizetype i = 0; i < m_chipList.size() && i < m_chipKinds.size(); ++i) {
+            m_chipList[i]->setSelected(m_chipKinds[i] == shown);
+        }
+        return;
+    }
+    SearchResultGroups groups = ranked.groups;
     if (gateActive()) {
         groups = global_search_screen::withoutGatedResults(groups);
     }
-    const bool queryEmpty = text_rules::isBlank(m_query->value());
-    const std::optional<SearchResultType> shown = effectiveKind();
+    const bool queryEmpty = text_rules::isBlank(ranked.state.query);
+    const bool toTop = std::exchange(m_toTopWhenShown, false);
 
     const auto totalOf = [&groups](SearchResultType kind) {
         switch (kind) {
@@ -399,14 +410,14 @@ void GlobalSearchScreen::showResults(bool fromTheUser) {
     }
     if (groups.isEmpty()) {
         m_noResults->setTexts(i18n::t(QStringLiteral("ui.searchNoResults"), lang),
-                              QLatin1Char('"') + m_query->value() + QLatin1Char('"'));
+                              QLatin1Char('"') + ranked.state.query + QLatin1Char('"'));
         m_stack->setCurrentWidget(m_noResults);
         m_model->setResults(SearchResultGroups::empty(), shown, lang);
         return;
     }
     m_model->setResults(groups, shown, lang);
     m_stack->setCurrentWidget(m_list);
-    if (fromTheUser) {
+    if (toTop) {
         m_list->scrollToTop();
     }
 }
@@ -447,7 +458,7 @@ void GlobalSearchScreen::showEvent(QShowEvent* event) {
         search.setFilter(m_selected);
         m_restoring = false;
         if (m_stale) {
-            showResults(false);
+            showResults();
         }
     }
     m_shownOnce = true;

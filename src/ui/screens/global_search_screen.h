@@ -63,9 +63,12 @@ private:
 // The screen keeps its own query (as typed) and selected kind and mirrors them into the
 // application-wide search state, whose results it shows; the results are worked out again only
 // when the text changes (a cursor move changes nothing) or the kind, the catalog, the language
-// or the platform gate does. The page stays on the back stack while a result is open, so going
-// back finds the field, the kind, the results and the scroll position as they were; should
-// another search have changed the shared state meanwhile, the page puts its own back.
+// or the platform gate does. They are ranked on a worker: until those of the page's own query
+// and kind come, the page keeps showing the previous ones (a blank query shows the prompt at
+// once), and the results of a query typed over never show. The page stays on the back stack while a
+// result is open, so going back finds the field, the kind, the results and the scroll position as
+// they were; should another search have changed the shared state meanwhile, the page puts its own
+// back.
 class GlobalSearchScreen : public ScreenScaffold {
     Q_OBJECT
 public:
@@ -99,7 +102,7 @@ protected:
 private:
     void queryTyped(const QString& text);
     void resultsChanged();
-    void showResults(bool fromTheUser);
+    void showResults();
     void buildChips();
     void activate(int row);
     std::optional<SearchResultType> effectiveKind() const;
@@ -109,7 +112,8 @@ private:
     QPointer<CorSearchBar> m_bar;
     bool m_firstFill = true;
     bool m_shownOnce = false;
-    bool m_userChange = false;
+    // The user changed the query or the kind: the list starts at the top when its results come.
+    bool m_toTopWhenShown = false;
     // What the page shows is behind the shared state (changed while the page was covered).
     bool m_stale = false;
     bool m_restoring = false;

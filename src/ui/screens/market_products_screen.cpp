@@ -9,6 +9,7 @@
 #include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/skeleton_row.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -16,7 +17,6 @@
 #include "ui/screens/market_products_model.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
-#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/cor_search_bar.h"
@@ -34,6 +34,9 @@
 namespace {
 
 const QString allGroups = QStringLiteral("all");
+// The placeholder rows shown while the catalogue is on its way.
+constexpr int loadingRows = 6;
+constexpr int loadingCardHeight = 64;
 
 } // namespace
 
@@ -50,6 +53,8 @@ MarketProductsScreen::MarketProductsScreen(StateContainer& container, Router& ro
     m_wasDamaged = catalogueDamaged();
     connect(&container.get(marketProductIndexProvider), &StateHolderBase::changed, this,
             &MarketProductsScreen::indexChanged);
+    connect(&container.get(marketProductIndexProvider), &MarketProductIndexHolder::buildingChanged,
+            this, &MarketProductsScreen::loadingChanged);
     connect(&container.get(marketProductGroupsProvider), &StateHolderBase::changed, this,
             [this] { refill(); });
     connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
@@ -94,11 +99,14 @@ void MarketProductsScreen::queryChanged(const QString& query) {
 void MarketProductsScreen::indexChanged() {
     m_model->setIndex(container().get(marketProductIndexProvider).value());
     const bool empty = m_model->marketIndex().isEmpty();
-    if (empty != m_wasEmpty) {
+    const bool loading = catalogueStillLoading();
+    if (empty != m_wasEmpty || (empty && loading != m_wasLoading)) {
         m_wasEmpty = empty;
-        refill(); // the not-downloaded view and the list swap
+        m_wasLoading = loading;
+        refill(); // the not-downloaded view, the loading rows and the list swap
         return;
     }
+    m_wasLoading = loading;
     if (m_banner && m_drugFilter) {
         catalogChanged();
     }
@@ -106,7 +114,25 @@ void MarketProductsScreen::indexChanged() {
 }
 
 bool MarketProductsScreen::catalogueStillLoading() const {
-    return container().get(contentCatalogProvider).isLoadingOptionalContent();
+    // A start still adds the installed catalogue to the catalog, or the catalog holds products
+    // whose index is being built: either way an empty index means "not yet", not "none".
+    return container().get(contentCatalogProvider).isLoadingOptionalContent() ||
+           container().get(marketProductIndexProvider).isBuilding();
+}
+
+bool MarketProductsScreen::loadingChanged() {
+    const bool loading = catalogueStillLoading();
+    const bool damaged = catalogueDamaged();
+    if (loading == m_wasLoading && damaged == m_wasDamaged) {
+        return false;
+    }
+    m_wasLoading = loading;
+    m_wasDamaged = damaged;
+    if (!m_model->marketIndex().isEmpty()) {
+        return false;
+    }
+    refill(); // the loading rows, the damaged and the not-downloaded views swap
+    return true;
 }
 
 bool MarketProductsScreen::catalogueDamaged() const {
@@ -114,15 +140,8 @@ bool MarketProductsScreen::catalogueDamaged() const {
 }
 
 void MarketProductsScreen::catalogChanged() {
-    const bool loading = catalogueStillLoading();
-    const bool damaged = catalogueDamaged();
-    if (loading != m_wasLoading || damaged != m_wasDamaged) {
-        m_wasLoading = loading;
-        m_wasDamaged = damaged;
-        if (m_model->marketIndex().isEmpty()) {
-            refill(); // the loading, damaged and not-downloaded views swap
-            return;
-        }
+    if (loadingChanged()) {
+        return;
     }
     if (!m_drugFilter || !m_banner) {
         return;
@@ -215,12 +234,36 @@ QWidget* MarketProductsScreen::buildNotDownloaded() {
 }
 
 QWidget* MarketProductsScreen::buildLoading() {
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("catalogueLoading"));
-    auto* column = new QVBoxLayout(view);
+    // Placeholder cards where the product cards will stand: a faint badge and two faint lines.
+    auto* rows = new QWidget;
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(16, 16, 16, 0);
+    column->setSpacing(MarketProductsDelegate::productHeight - loadingCardHeight);
+    for (int i = 0; i < loadingRows; ++i) {
+        auto* card = new Card(&CardLook::surface);
+        card->setObjectName(QStringLiteral("catalogueLoadingRow"));
+        card->setFixedHeight(loadingCardHeight);
+        card->column()->setContentsMargins(14, 0, 14, 0);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(14);
+        auto* badge = new SkeletonRow(1.0);
+        badge->setFixedSize(MarketProductsDelegate::badgeSide, MarketProductsDelegate::badgeSide);
+        badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        line->addWidget(badge, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(8);
+        texts->addStretch(1);
+        // Lines of different lengths, as brand names and ingredients have.
+        texts->addWidget(new SkeletonRow(i % 2 == 0 ? 0.55 : 0.4));
+        texts->addWidget(new SkeletonRow(i % 3 == 0 ? 0.3 : 0.45));
+        texts->addStretch(1);
+        line->addLayout(texts, 1);
+        card->column()->addLayout(line);
+        column->addWidget(card);
+    }
     column->addStretch(1);
-    column->addWidget(new CircularProgress(36, view), 0, Qt::AlignCenter);
-    column->addStretch(2);
+    auto* view = new PageMaxWidth(rows, nullptr, isNarrow() ? QWIDGETSIZE_MAX : columnWidth);
+    view->setObjectName(QStringLiteral("catalogueLoading"));
     return view;
 }
 

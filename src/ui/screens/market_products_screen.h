@@ -19,8 +19,9 @@ class TextLabel;
 
 // The screen of "/market-products": the market catalogue as an alphabetical list under letter
 // headings, with the search field, the ATC group chips and, when opened for one drug, the drug
-// banner. Without products it shows the not-downloaded view; when no product matches, the
-// empty text. A card opens the product's page.
+// banner. Without products it shows the not-downloaded view (placeholder rows instead while the
+// installed catalogue is still on its way); when no product matches, the empty text. A card
+// opens the product's page.
 class MarketProductsScreen : public ScreenScaffold {
     Q_OBJECT
 public:
@@ -41,7 +42,8 @@ public:
     // The banner's line ("Parasetamol · 2"), empty while there is no drug filter.
     QString bannerText() const;
     QWidget* bannerCloseButton() const { return m_bannerClose; }
-    // Which view fills the list area: "list", "empty" or "notDownloaded".
+    // Which view fills the list area: "list", "empty", "notDownloaded" or, while the installed
+    // catalogue is still on its way (added at start, or its index built), "catalogueLoading".
     QString listAreaState() const;
 
     bool hasBackAction() const override { return true; }
@@ -64,6 +66,9 @@ private:
     bool catalogueStillLoading() const;
     // The installed catalogue was left out of the catalog shown because it is damaged.
     bool catalogueDamaged() const;
+    // Follows catalogueStillLoading() and catalogueDamaged(); true when that swapped the view
+    // (a refill).
+    bool loadingChanged();
     bool isNarrow() const { return width() < narrowBelow; }
 
     // The query typed so far; the search field writes it on every edit by the user.
@@ -78,7 +83,8 @@ private:
     QPointer<QWidget> m_bannerClose;
     QList<CorChoiceChip*> m_chips;
     bool m_wasEmpty = true;
-    // The installed market catalogue was still being added to the catalog shown.
+    // The installed market catalogue was still being added to the catalog shown, or its index
+    // built.
     bool m_wasLoading = false;
     bool m_wasDamaged = false;
     bool m_wasNarrow = false;

@@ -1,7 +1,11 @@
 #include "ui/screens/search_results_model.h"
 
 #include "core/data/l10n/i18n.h"
+#include "system/platform/worker_threads.h"
 #include "ui/kit/card_list_view.h"
+
+#include <memory>
+#include <utility>
 
 SearchResultsModel::SearchResultsModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -10,8 +14,9 @@ void SearchResultsModel::setResults(const SearchResultGroups& groups,
                                     const QString& lang) {
     beginResetModel();
     m_lang = lang;
-    m_groups.clear();
-    m_rows.clear();
+    // A group of thousands (every market product of a query) is freed on a worker, not here.
+    worker_threads::releaseOnWorker(std::make_shared<QList<Group>>(std::exchange(m_groups, {})));
+    m_rowCount = 0;
     const auto selects = [shownKind](SearchResultType kind) {
         if (!shownKind) {
             return true;
@@ -37,40 +42,62 @@ void SearchResultsModel::setResults(const SearchResultGroups& groups,
         if (group.results.isEmpty() || !selects(group.kind)) {
             continue;
         }
-        const int index = int(m_groups.size());
         m_groups.append(group);
-        m_rows.append({RowKind::header, index, -1});
-        for (int i = 0; i < group.results.size(); ++i) {
-            m_rows.append({RowKind::result, index, i});
-        }
-        if (group.total > group.results.size()) {
-            m_rows.append({RowKind::more, index, -1});
-        }
+        m_rowCount += rowsOf(group);
     }
     endResetModel();
 }
 
+int SearchResultsModel::rowsOf(const Group& group) {
+    // The header, the cards, and the "+n" line when the group holds more than it shows.
+    return 1 + int(group.results.size()) + (group.total > group.results.size() ? 1 : 0);
+}
+
+SearchResultsModel::Row SearchResultsModel::rowAt(int row) const {
+    int first = 0;
+    for (int g = 0; g < m_groups.size(); ++g) {
+        const int rows = rowsOf(m_groups[g]);
+        if (row < first + rows) {
+            const int offset = row - first;
+            if (offset == 0) {
+                return {RowKind::header, g, -1};
+            }
+            if (offset <= m_groups[g].results.size()) {
+                return {RowKind::result, g, offset - 1};
+            }
+            return {RowKind::more, g, -1};
+        }
+        first += rows;
+    }
+    Q_ASSERT_X(false, "SearchResultsModel::rowAt", "row out of range");
+    return {RowKind::header, 0, -1};
+}
+
 int SearchResultsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 SearchResultsModel::RowKind SearchResultsModel::rowKind(int row) const {
-    return m_rows.at(row).kind;
+    return rowAt(row).kind;
 }
 
 const SearchResult* SearchResultsModel::resultAt(int row) const {
-    if (row < 0 || row >= m_rows.size() || m_rows[row].kind != RowKind::result) {
+    if (row < 0 || row >= m_rowCount) {
         return nullptr;
     }
-    return &m_groups[m_rows[row].group].results[m_rows[row].result];
+    const Row r = rowAt(row);
+    if (r.kind != RowKind::result) {
+        return nullptr;
+    }
+    return &m_groups[r.group].results[r.result];
 }
 
 const SearchResultsModel::Group& SearchResultsModel::groupOf(int row) const {
-    return m_groups[m_rows.at(row).group];
+    return m_groups[rowAt(row).group];
 }
 
 QString SearchResultsModel::textAt(int row) const {
-    const Row& r = m_rows.at(row);
+    const Row r = rowAt(row);
     const Group& group = m_groups[r.group];
     switch (r.kind) {
     case RowKind::header:
@@ -85,11 +112,11 @@ QString SearchResultsModel::textAt(int row) const {
 }
 
 QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size()) {
+    if (!index.isValid() || index.row() >= m_rowCount) {
         return {};
     }
     const int row = index.row();
-    const Row& r = m_rows[row];
+    const Row r = rowAt(row);
     const Group& group = m_groups[r.group];
     switch (role) {
     case Qt::DisplayRole:

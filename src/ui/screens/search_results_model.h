@@ -61,7 +61,12 @@ private:
         int result; // index in the group's results, for result rows
     };
 
+    // Rows are found from the groups (at most five), so that thousands of results cost the
+    // model nothing per row.
+    static int rowsOf(const Group& group);
+    Row rowAt(int row) const;
+
     QList<Group> m_groups;
-    QList<Row> m_rows;
+    int m_rowCount = 0;
     QString m_lang;
 };

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <optional>
+
 namespace {
 
 SearchIndexEntry entry(const char* id, SearchResultType type, const char* title,
@@ -189,6 +193,59 @@ TEST(SearchRun, MatchesTheReferenceOnAGeneratedCatalog) {
         }
     }
     EXPECT_GT(compared, 1000); // the queries do find things
+}
+
+// A term the query repeats is searched for once and counted as often as it stands: the
+// results are those of counting every repeat (the reference does), at the cost of one term.
+TEST(SearchRun, RepeatedTermsCountAsOftenAsTheyStandAndCostAsOne) {
+    const ContentCatalog catalog = generated_catalog::make({150, 30, 8, 8, 1500});
+    const SearchIndex shipped = search_index::buildSearchIndex(catalog);
+    const QList<search_reference::Entry> reference = search_reference::buildIndex(catalog);
+    const QString manyTimes = QStringLiteral("mg ").repeated(66);
+    const QStringList queries = {manyTimes,
+                                 QStringLiteral("mg mg"),
+                                 QStringLiteral("kalp kalp yetmezliği KALP"),
+                                 QStringLiteral("tablet mg tablet 500 mg"),
+                                 QStringLiteral("a aa a aa"),
+                                 QStringLiteral("Skor skor SKOR bmi"),
+                                 QStringLiteral("heart failure heart failure")};
+    for (const QString& query : queries) {
+        for (const char* lang : {"tr", "en", "de"}) {
+            for (const std::optional<SearchResultType> filter :
+                 {std::optional<SearchResultType>(), std::optional(SearchResultType::marketProduct),
+                  std::optional(SearchResultType::calculator)}) {
+                const auto got = search_reference::shapeOf(
+                    search_ranking::runSearch(shipped, query, filter, lang));
+                const auto want = search_reference::runSearch(reference, query, filter, lang);
+                EXPECT_TRUE(got == want) << query.left(30).toStdString() << " " << lang;
+            }
+        }
+    }
+    // The points of one entry: 66 times the term's, and the all-terms bonus (more than one
+    // term, every one in the title).
+    EXPECT_EQ(scoreOf(entry("a", SearchResultType::drug, "Mg tablet", "mg", "mg"),
+                      manyTimes.toUtf8().constData()),
+              66 * (30 + 10 + 5) + 60);
+
+    // 66 repeats cost what the term alone costs, not 66 times it (CPU time of this thread, the
+    // least of a few runs of each).
+    const auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+    };
+    const auto cost = [&](const QString& query) {
+        double least = 1e12;
+        for (int run = 0; run < 5; ++run) {
+            const double start = cpuMs();
+            search_ranking::runSearch(shipped, query, std::nullopt, "tr");
+            least = std::min(least, cpuMs() - start);
+        }
+        return least;
+    };
+    const double once = cost(QStringLiteral("mg"));
+    const double repeated = cost(manyTimes);
+    EXPECT_LT(repeated, 3 * once) << repeated << " ms against " << once << " ms";
 }
 
 } // namespace

@@ -1,0 +1,230 @@
+// The interface thread keeps turning while the user types into the global search over
+// generated content of the benchmark's size (32,500 entries) and, in the optimised build, three
+// and ten times that: ordinary words key by key, a paste of 200 characters, a query that
+// repeats one short term 66 times, and the market-product chip over a query that matches most
+// of the products. A 10 ms ticker on the interface thread records the longest time between two
+// of its turns, as a clock on the wall sees it and as the thread's own work; the results at the
+// end are those of the last query.
+
+#include "core/services/search_ranking.h"
+#include "system/providers/search_provider.h"
+#include "ui/screens/global_search_screen.h"
+#include "ui/screens/search_results_model.h"
+#include "ui/widgets/cor_search_bar.h"
+#include "ui/widgets/search_filter_chip.h"
+
+#include "drug_catalog_fixture.h"
+#include "kit_fixture.h"
+#include "support/generated_catalog.h"
+#include "support/router_view.h"
+#include "support/stall_ticker.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// One step of the user: a key, a paste, a click; or a pause until the results have come.
+struct Step {
+    std::function<void()> act; // none: wait for the results
+};
+
+class SearchStall : public KitFixture,
+                    public RouterAndView,
+                    public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        KitFixture::SetUp();
+        const int scale = GetParam();
+        m_catalog = std::make_shared<const ContentCatalog>(generated_catalog::make(
+            {2000 * scale, 300 * scale, 60 * scale, 60 * scale, 30000 * scale}));
+        m_container.overrideProvider(contentCatalogProvider, [this](StateContainer&) {
+            return std::make_unique<drug_fixture::FixedCatalogNotifier>(&m_catalog);
+        });
+        settle(m_container.get(contentCatalogProvider));
+        SearchIndexHolder& index = m_container.get(searchIndexProvider);
+        ASSERT_TRUE(waitUntil([&index] { return !index.isBuilding(); }, 600000));
+        makeRouterAndView(m_container);
+        m_router->go(QStringLiteral("/"));
+        m_router->push(QStringLiteral("/search"));
+        m_view->resize(1280, 900);
+        m_view->show();
+        QApplication::setActiveWindow(m_view.get());
+        QCoreApplication::processEvents();
+        ASSERT_NE(search(), nullptr);
+    }
+    void TearDown() override {
+        freeRouterAndView();
+        KitFixture::TearDown();
+    }
+
+    GlobalSearchScreen* search() const { return qobject_cast<GlobalSearchScreen*>(currentPage()); }
+    QLineEdit* field() const { return search()->searchBar()->lineEdit(); }
+    SearchResultsFamily& family() { return m_container.get(searchResultsFamily); }
+
+    void typeWord(std::vector<Step>& steps, const QString& word) {
+        for (const QChar c : word) {
+            steps.push_back({[this, c] {
+                if (c.unicode() < 0x80) {
+                    QTest::keyClick(field(), c.toLatin1());
+                } else {
+                    QTest::sendKeyEvent(QTest::Press, field(), Qt::Key_unknown, QString(c),
+                                        Qt::NoModifier);
+                    QTest::sendKeyEvent(QTest::Release, field(), Qt::Key_unknown, QString(c),
+                                        Qt::NoModifier);
+                }
+            }});
+        }
+    }
+    void paste(std::vector<Step>& steps, const QString& text) {
+        steps.push_back({[this, text] {
+            QGuiApplication::clipboard()->setText(text);
+            field()->selectAll();
+            QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
+        }});
+    }
+    void key(std::vector<Step>& steps, Qt::Key which, Qt::KeyboardModifiers modifiers = {}) {
+        steps.push_back({[this, which, modifiers] {
+            QTest::keyClick(field(), which, modifiers);
+        }});
+    }
+    static void awaitResults(std::vector<Step>& steps) { steps.push_back({}); }
+
+    // Runs the steps one every `gapMs` (a quick typist), each pause until the results of what
+    // stands have come; the longest stalls meanwhile.
+    Stalls run(const std::vector<Step>& steps, int gapMs) {
+        size_t next = 0;
+        QTimer driver;
+        driver.setInterval(gapMs);
+        QElapsedTimer sinceLastStep;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            while (next < steps.size()) {
+                if (!steps[next].act) {
+                    if (family().isRanking()) {
+                        return;
+                    }
+                    m_slowestResultsMs = std::max(m_slowestResultsMs, sinceLastStep.elapsed());
+                    ++next;
+                    continue;
+                }
+                steps[next++].act();
+                sinceLastStep.start();
+                return;
+            }
+        });
+        return longestStalls(10, [&] {
+            driver.start();
+            EXPECT_TRUE(
+                waitUntil([&] { return next == steps.size() && !family().isRanking(); }, 900000));
+            driver.stop();
+        });
+    }
+
+    // What the list shows: the result rows' ids and the groups' totals.
+    QStringList shownRows() const {
+        QStringList out;
+        SearchResultsModel* model = search()->resultsModel();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (const SearchResult* result = model->resultAt(row)) {
+                out.append(result->entry.id());
+            }
+        }
+        for (const SearchResultsModel::Group& group : model->groups()) {
+            out.append(QString::number(group.total));
+        }
+        return out;
+    }
+    QStringList rankedHere(const QString& query, std::optional<SearchResultType> filter) {
+        const SearchResultGroups groups = search_ranking::runSearch(
+            *m_container.get(searchIndexProvider).index(), query, filter, QStringLiteral("tr"));
+        SearchResultsModel model;
+        model.setResults(groups, filter, QStringLiteral("tr"));
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (const SearchResult* result = model.resultAt(row)) {
+                out.append(result->entry.id());
+            }
+        }
+        for (const SearchResultsModel::Group& group : model.groups()) {
+            out.append(QString::number(group.total));
+        }
+        return out;
+    }
+
+    ContentCatalogPtr m_catalog;
+    // The longest from a step to its results (up to a driver's tick late).
+    qint64 m_slowestResultsMs = 0;
+};
+
+TEST_P(SearchStall, TypingKeepsTheInterfaceTurning) {
+    const qsizetype entries = m_container.get(searchIndexProvider).index()->size();
+    std::vector<Step> steps;
+    // Ordinary words, each typed out and then cleared.
+    const QStringList words = {QStringLiteral("parasetamol"), QStringLiteral("kalp yetmezliği"),
+                               QStringLiteral("amlo"), QStringLiteral("Ürün Markası 12"),
+                               QStringLiteral("pulmonary embolism")};
+    for (const QString& word : words) {
+        typeWord(steps, word);
+        awaitResults(steps);
+        key(steps, Qt::Key_A, Qt::ControlModifier);
+        key(steps, Qt::Key_Backspace);
+    }
+    // A pasted long query at the field's limit, and a keystroke after it.
+    QString longQuery;
+    for (const QString& query : generated_catalog::fixedQueries()) {
+        longQuery += query + QLatin1Char(' ');
+    }
+    paste(steps, longQuery.left(CorSearchBar::maxQueryLength));
+    awaitResults(steps);
+    key(steps, Qt::Key_Backspace);
+    awaitResults(steps);
+    // One short term 66 times.
+    paste(steps, QStringLiteral("mg ").repeated(66));
+    awaitResults(steps);
+    key(steps, Qt::Key_Backspace);
+    awaitResults(steps);
+    // A query that most market products match, then their whole group.
+    paste(steps, QStringLiteral("mg"));
+    awaitResults(steps);
+    steps.push_back({[this] {
+        search()->findChild<SearchFilterChip*>(QStringLiteral("searchChip_marketProduct"))->click();
+    }});
+    awaitResults(steps);
+
+    QElapsedTimer clock;
+    clock.start();
+    const Stalls stalls = run(steps, 30);
+    std::printf("[ search typing, %lld entries ] longest interface stall: %lld ms on the wall, "
+                "%lld ms of its own work; results at most %lld ms after a step (%.1f s for %zu "
+                "steps)\n",
+                qlonglong(entries), qlonglong(stalls.wallMs), qlonglong(stalls.ownMs),
+                qlonglong(m_slowestResultsMs), double(clock.elapsed()) / 1000, steps.size());
+    std::fflush(stdout);
+    EXPECT_LE(stalls.ownMs, interfaceStallBoundMs);
+
+    // What shows is what the last query and kind rank to.
+    EXPECT_EQ(field()->text(), QStringLiteral("mg"));
+    EXPECT_EQ(search()->body(), GlobalSearchScreen::Body::results);
+    EXPECT_EQ(shownRows(), rankedHere(QStringLiteral("mg"), SearchResultType::marketProduct));
+    EXPECT_GT(search()->resultsModel()->rowCount(), 1000);
+}
+
+// The benchmark's size everywhere; three and ten times it where the program is optimised (a
+// sanitizer build would spend minutes building the catalog alone).
+#if defined(__SANITIZE_ADDRESS__)
+INSTANTIATE_TEST_SUITE_P(Scales, SearchStall, testing::Values(1));
+#else
+INSTANTIATE_TEST_SUITE_P(Scales, SearchStall, testing::Values(1, 3, 10));
+#endif
+
+} // namespace
