@@ -3,9 +3,11 @@
 #include "core/data/l10n/i18n.h"
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card_list_view.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/screens/reference_list_model.h"
 #include "ui/theme/app_theme.h"
@@ -131,15 +133,6 @@ QString countLine(int count, const QString& lang) {
            i18n::t(QStringLiteral("ui.referenceEntriesCount"), lang);
 }
 
-QWidget* hostWidget(QWidget* parent, const char* name) {
-    auto* host = new QWidget(parent);
-    host->setObjectName(QString::fromLatin1(name));
-    auto* column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    return host;
-}
-
 } // namespace
 
 ReferencesScreen::ReferencesScreen(StateContainer& container, Router& router, QWidget* parent)
@@ -152,13 +145,8 @@ ReferencesScreen::ReferencesScreen(StateContainer& container, Router& router, QW
             [this](const QString& query) { m_model->setQuery(query); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { listChanged(); });
 
-    m_page = new QScrollArea;
+    m_page = new TransparentScrollArea;
     m_page->setObjectName(QStringLiteral("referencesPage"));
-    m_page->setFrameShape(QFrame::NoFrame);
-    m_page->setWidgetResizable(true);
-    m_page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_page->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_page->viewport()->setAutoFillBackground(false);
     m_page->verticalScrollBar()->setSingleStep(40);
 
     auto* content = new QWidget;
@@ -166,7 +154,7 @@ ReferencesScreen::ReferencesScreen(StateContainer& container, Router& router, QW
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(0);
-    m_headerHost = hostWidget(content, "referencesHeaderHost");
+    m_headerHost = kit::makeSlot(QStringLiteral("referencesHeaderHost"), content);
     column->addWidget(m_headerHost);
     column->addSpacing(6);
     m_list = new CardListView(content);
@@ -176,10 +164,10 @@ ReferencesScreen::ReferencesScreen(StateContainer& container, Router& router, QW
     connect(m_list, &CardListView::rowActivated, this,
             [this](const QModelIndex& index) { open(index.row()); });
     column->addWidget(m_list);
-    m_emptyHost = hostWidget(content, "referencesEmptyHost");
+    m_emptyHost = kit::makeSlot(QStringLiteral("referencesEmptyHost"), content);
     column->addWidget(m_emptyHost);
     column->addSpacing(16);
-    m_footerHost = hostWidget(content, "referencesFooterHost");
+    m_footerHost = kit::makeSlot(QStringLiteral("referencesFooterHost"), content);
     column->addWidget(m_footerHost);
     column->addStretch(1);
     auto* centred = new PageMaxWidth(content, nullptr, PageMaxWidth::maxWidth);
@@ -226,15 +214,8 @@ void ReferencesScreen::fill() {
 }
 
 void ReferencesScreen::replaceIn(QWidget* host, QPointer<QWidget>& slot, QWidget* widget) {
-    if (slot) {
-        host->layout()->removeWidget(slot);
-        slot->hide();
-        slot->deleteLater();
-    }
     slot = widget;
-    widget->setParent(host);
-    host->layout()->addWidget(widget);
-    widget->show();
+    kit::fillSlot(host, widget);
 }
 
 QWidget* ReferencesScreen::buildHeader(const QString& lang) {
