@@ -198,13 +198,7 @@ private:
     }
 
     void rebuildBelow(const QString& fieldText) {
-        while (QLayoutItem* old = m_belowColumn->takeAt(0)) {
-            if (QWidget* w = old->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete old;
-        }
+        kit::clearLayout(m_belowColumn);
         m_field = nullptr;
         const AppTheme& theme = AppTheme::of(this);
         switch (m_state) {

@@ -7,6 +7,7 @@
 #include "ui/kit/card_list_view.h"
 #include "ui/kit/card_rows_model.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/empty_state.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/round_icon_button.h"
@@ -171,16 +172,12 @@ void AssistantsScreen::fill() {
     listColumn->setContentsMargins(16, 8, 16, 24 - CardDelegate::rowGap);
     listColumn->setSpacing(0);
     listColumn->addWidget(m_list);
-    // The empty text, 48 pixels down the page.
-    auto* emptyBox = new QWidget;
-    auto* emptyColumn = new QVBoxLayout(emptyBox);
-    emptyColumn->setContentsMargins(0, 48, 0, 0);
-    m_empty = makeTextLabel(QString(), TextStyle{14}, TextLabel::Tone::muted);
+    auto* empty = new EmptyState(QStringLiteral("fact_check"), AppTheme::accent(Accent::assistant),
+                                 QString(), {.margins = {16, 40, 16, 24}});
+    m_empty = empty->messageLabel();
     m_empty->setObjectName(QStringLiteral("assistantsEmpty"));
-    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    emptyColumn->addWidget(m_empty);
-    m_emptyBox = emptyBox;
-    listColumn->addWidget(emptyBox);
+    m_emptyBox = empty;
+    listColumn->addWidget(empty);
     contentColumn->addWidget(new PageMaxWidth(list));
     m_footer = makeFooter();
     contentColumn->addWidget(m_footer);

@@ -9,6 +9,7 @@
 #include "system/providers/theme_provider.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
@@ -441,10 +442,7 @@ void CombinedAssessmentScreen::rebuildResults() {
 
 void CombinedAssessmentScreen::rebuildFooter() {
     QLayout* slot = m_footer->layout();
-    while (QLayoutItem* item = slot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    kit::clearLayout(slot);
     SiteFooter* footer = makeFooter();
     footer->setObjectName(QStringLiteral("combinedFooter"));
     slot->addWidget(footer);

@@ -4,6 +4,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card_list_view.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/empty_state.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/text_label.h"
@@ -72,33 +73,6 @@ protected:
         }
         QWidget::changeEvent(event);
     }
-};
-
-// A faint icon of the icon font.
-class FaintGlyph : public QWidget {
-public:
-    FaintGlyph(QString icon, int size, QWidget* parent)
-        : QWidget(parent), m_icon(std::move(icon)), m_size(size) {
-        setFixedSize(size + 8, size + 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        kit::paintGlyph(painter, QRectF(rect()), m_icon, m_size,
-                        AppTheme::withOpacity(AppTheme::of(this).onSurface, 0.35));
-    }
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) {
-            update();
-        }
-        QWidget::changeEvent(event);
-    }
-
-private:
-    QString m_icon;
-    int m_size;
 };
 
 QWidget* makeTitle(const QString& text) {
@@ -284,25 +258,13 @@ QWidget* ReferencesScreen::buildHeader(const QString& lang) {
 }
 
 QWidget* ReferencesScreen::buildEmptyNote(const QString& lang) {
-    const AppTheme& theme = this->theme();
-    auto* note = new QWidget;
+    auto* note = new EmptyState(QStringLiteral("search_off"), AppTheme::accent(Accent::references),
+                                i18n::t(QStringLiteral("ui.noReferencesSub"), lang),
+                                {.margins = {16, 40, 16, 40}, .spacing = 8});
     note->setObjectName(QStringLiteral("referencesEmpty"));
-    auto* column = new QVBoxLayout(note);
-    column->setContentsMargins(16, 40, 16, 40);
-    column->setSpacing(8);
-    column->addWidget(new FaintGlyph(QStringLiteral("search_off"), 48, note), 0, Qt::AlignHCenter);
-    auto* title = makeTextLabel(i18n::t(QStringLiteral("ui.noReferences"), lang),
-                                TextStyle{16, QFont::Bold, theme.onSurface},
-                                TextLabel::Wrap::wrapWords, note);
-    title->setObjectName(QStringLiteral("referencesEmptyTitle"));
-    title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    column->addWidget(title);
-    auto* sub = makeTextLabel(i18n::t(QStringLiteral("ui.noReferencesSub"), lang),
-                              TextStyle{13, QFont::Normal, QColor()}, TextLabel::Tone::muted,
-                              TextLabel::Wrap::wrapWords, note);
-    sub->setObjectName(QStringLiteral("referencesEmptySubtitle"));
-    sub->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    column->addWidget(sub);
+    note->setTitle(i18n::t(QStringLiteral("ui.noReferences"), lang))
+        ->setObjectName(QStringLiteral("referencesEmptyTitle"));
+    note->messageLabel()->setObjectName(QStringLiteral("referencesEmptySubtitle"));
     return note;
 }
 
