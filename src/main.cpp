@@ -1,4 +1,5 @@
 #include "system/config/launch_options.h"
+#include "system/platform/worker_threads.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/state_container.h"
 #include "ui/corvell_app.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     window.show();
     const int status = QApplication::exec();
     // A load or index build still running on a worker ends before the state it reads goes.
+    worker_threads::finishWorkerPool();
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
     return status;

@@ -1,10 +1,8 @@
-#include "core/data/l10n/i18n.h"
-#include "core/data/l10n/text_tree_json.h"
 #include "core/services/assistant_checklist_view.h"
 
-#include <gtest/gtest.h>
+#include "support/overlay_scope.h"
 
-#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
 
 using checklist_view::ChecklistSession;
 using checklist_view::Counts;
@@ -16,16 +14,6 @@ namespace {
 QString s(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
-
-// Installs content translations for the test's lifetime.
-class OverlayScope {
-public:
-    explicit OverlayScope(const char* json) {
-        i18n::setRemoteLocalizationOverlay(
-            text_tree_json::fromJson(nlohmann::ordered_json::parse(json)));
-    }
-    ~OverlayScope() { i18n::setRemoteLocalizationOverlay(TextNode::emptyTable()); }
-};
 
 ChecklistItem item(const char* id, const char* title, const char* normal, const char* patho,
                    std::optional<QString> section = std::nullopt,

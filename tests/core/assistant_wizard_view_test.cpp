@@ -1,10 +1,8 @@
-#include "core/data/l10n/i18n.h"
-#include "core/data/l10n/text_tree_json.h"
 #include "core/services/assistant_wizard_view.h"
 
-#include <gtest/gtest.h>
+#include "support/overlay_scope.h"
 
-#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
 
 using wizard_view::WizardSession;
 
@@ -13,15 +11,6 @@ namespace {
 QString s(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
-
-class OverlayScope {
-public:
-    explicit OverlayScope(const char* json) {
-        i18n::setRemoteLocalizationOverlay(
-            text_tree_json::fromJson(nlohmann::ordered_json::parse(json)));
-    }
-    ~OverlayScope() { i18n::setRemoteLocalizationOverlay(TextNode::emptyTable()); }
-};
 
 DiagnosticOption next(const char* label, const char* nodeId, bool pathological = false) {
     return DiagnosticOption(s(label), s(nodeId), std::nullopt, pathological);

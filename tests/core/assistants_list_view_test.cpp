@@ -1,11 +1,9 @@
-#include "core/data/l10n/i18n.h"
-#include "core/data/l10n/text_tree_json.h"
 #include "core/models/content_catalog.h"
 #include "core/services/assistants_list_view.h"
 
-#include <gtest/gtest.h>
+#include "support/overlay_scope.h"
 
-#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
 
 using namespace assistants_list_view;
 
@@ -14,15 +12,6 @@ namespace {
 QString s(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
-
-class OverlayScope {
-public:
-    explicit OverlayScope(const char* json) {
-        i18n::setRemoteLocalizationOverlay(
-            text_tree_json::fromJson(nlohmann::ordered_json::parse(json)));
-    }
-    ~OverlayScope() { i18n::setRemoteLocalizationOverlay(TextNode::emptyTable()); }
-};
 
 AssistantChecklist checklist(const char* id, const char* category, const char* title,
                              const char* subtitle) {

@@ -1,21 +1,15 @@
 #include "core/data/l10n/i18n.h"
 #include "core/data/l10n/text_tree_json.h"
 
+#include "support/overlay_scope.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// Builds an overlay from JSON text and installs it for the test's lifetime.
-class OverlayScope {
-public:
-    explicit OverlayScope(const char* json) {
-        i18n::setRemoteLocalizationOverlay(
-            text_tree_json::fromJson(nlohmann::ordered_json::parse(json)));
-    }
-    ~OverlayScope() { i18n::setRemoteLocalizationOverlay(TextNode::emptyTable()); }
-};
-
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 } // namespace
 
@@ -54,7 +48,8 @@ TEST(I18nLookup, OverlayWinsUntilItIsReplacedAndRestoresLineBreaks) {
 }
 
 TEST(I18nLookup, WrongKindsInTheOverlayAreIgnoredOrReplaceWhole) {
-    OverlayScope overlay(R"json({"en": "not a table", "de": {"ui": "flat"}, "tr": {"ui": {"settings": 5}}})json");
+    OverlayScope overlay(
+        R"json({"en": "not a table", "de": {"ui": "flat"}, "tr": {"ui": {"settings": 5}}})json");
     EXPECT_EQ(i18n::t(s("ui.settings"), s("en")), s("Settings"));
     // A text replaces a whole table.
     EXPECT_EQ(i18n::t(s("ui"), s("de")), s("flat"));

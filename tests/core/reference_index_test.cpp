@@ -7,6 +7,8 @@
 #include "core/models/content_catalog.h"
 #include "core/services/content_bundle_parser.h"
 
+#include "support/overlay_scope.h"
+
 #include <QSet>
 #include <QStringList>
 
@@ -16,16 +18,6 @@ namespace {
 
 using namespace content_test;
 using reference_index::buildReferenceEntries;
-
-// Installs a catalog's translations for the lookups, as the catalog holder does, and takes
-// them away again at the end of the test.
-class CatalogScope {
-public:
-    explicit CatalogScope(const ContentCatalog& catalog) {
-        i18n::setRemoteLocalizationOverlay(catalog.localizationTree());
-    }
-    ~CatalogScope() { i18n::setRemoteLocalizationOverlay(TextNode::emptyTable()); }
-};
 
 const ReferenceEntry* find(const QList<ReferenceEntry>& rows, ReferenceEntryType type,
                            const char* id) {
@@ -172,7 +164,7 @@ TEST(ReferenceIndex, ContentRowsFollowTheirRules) {
                        {"flowcharts", {withAddress, cited}},
                        {"checklists", {checklistNoSource}},
                        {"wizards", {wizardOther}}});
-    CatalogScope scope(catalog);
+    OverlayScope scope(catalog);
     const QList<ReferenceEntry> rows = buildReferenceEntries(catalog, QStringLiteral("tr"));
     expectSorted(rows);
     EXPECT_EQ(rows.size(), 80 + 3 + 2 + 1 + 1);
@@ -257,7 +249,7 @@ TEST(ReferenceIndex, TranslatedContentTextsAndFlowchartCitations) {
                       b["localizations"]["en"]["flowcharts"]["f_blank"]["reference"] = " \t ";
                       b["localizations"]["en"]["flowcharts"]["f_url"]["reference"] = "";
                   });
-    CatalogScope scope(catalog);
+    OverlayScope scope(catalog);
 
     struct Row {
         const char* lang;
@@ -316,7 +308,7 @@ TEST(ReferenceIndex, SortsByKindThenCodeUnitsOfLowerCasedTitle) {
                        {"wizards", {wizard("w1")}},
                        {"checklists", {checklist("c1")}},
                        {"flowcharts", {flowchart("f1")}}});
-    CatalogScope scope(catalog);
+    OverlayScope scope(catalog);
     const QList<ReferenceEntry> rows = buildReferenceEntries(catalog, QStringLiteral("tr"));
     expectSorted(rows);
     QStringList titles;

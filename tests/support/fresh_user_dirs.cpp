@@ -5,8 +5,6 @@
 
 #include <QDir>
 
-#include <cstdio>
-
 void FreshUserDirectories::OnTestStart(const ::testing::TestInfo&) {
     m_home = std::make_unique<QTemporaryDir>();
     if (!m_home->isValid()) {
@@ -35,11 +33,13 @@ void FreshUserDirectories::OnTestEnd(const ::testing::TestInfo& info) {
     // What the test left running (a sync whose screen is gone, a pause between attempts) ends
     // here, in the test's own directories, rather than in the next test or after the last one,
     // where a coroutine still waiting when the process ends is a leak.
+    // Work still running after the drain is a fault of the test (a sync it never waited for,
+    // a pause it held and never let go): the test fails, named, and the next one starts anyway.
     constexpr int drainMs = 60000;
     if (!waitUntil([] { return background_work::running() == 0; }, drainMs)) {
-        std::fprintf(stderr, "%s.%s left %d background steps running after %d s\n",
-                     info.test_suite_name(), info.name(), background_work::running(),
-                     drainMs / 1000);
+        ADD_FAILURE() << info.test_suite_name() << '.' << info.name() << " left "
+                      << background_work::running() << " background steps running "
+                      << drainMs / 1000 << " s after it ended";
     }
     waitForPostedEvents();
     m_home.reset();

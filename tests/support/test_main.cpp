@@ -1,4 +1,5 @@
 #include "support/fresh_user_dirs.h"
+#include "system/platform/worker_threads.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     const int result = RUN_ALL_TESTS();
     // Work handed to the pool (index builds, releases, memory trims) ends before the process
     // does, so that nothing runs while the statics and the leak check go.
+    worker_threads::finishWorkerPool();
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
     return result;

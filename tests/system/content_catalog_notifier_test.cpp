@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace sync_test;
 
 namespace {
@@ -356,19 +359,40 @@ TEST_F(ContentCatalogNotifierTest, RefreshKeepsTheRefreshFlagUntilTheLastRefresh
     cachedTagged(w, "v1", 1);
     App app(w);
     ContentCatalogNotifier& n = app.started();
-    int done = 0;
-    auto refresh = [](ContentCatalogNotifier* notifier, int* count) -> QCoro::Task<> {
+    // Whether the holder still says a refresh runs, seen the moment each refresh has ended
+    // (the second waits in the queue behind the first, so the first always ends first).
+    std::vector<bool> refreshingAtEnd;
+    auto refresh = [](ContentCatalogNotifier* notifier, std::vector<bool>* seen) -> QCoro::Task<> {
         co_await notifier->refreshNow();
-        ++*count;
+        seen->push_back(notifier->isUserRefreshing());
     };
-    refresh(&n, &done);
-    refresh(&n, &done);
-    ASSERT_TRUE(waitUntil([&] { return done >= 1; }, 60000));
-    if (done == 1) {
-        EXPECT_TRUE(n.isUserRefreshing()); // the second still runs
-    }
-    ASSERT_TRUE(waitUntil([&] { return done == 2; }, 60000));
+    refresh(&n, &refreshingAtEnd);
+    refresh(&n, &refreshingAtEnd);
+    ASSERT_TRUE(waitUntil([&] { return refreshingAtEnd.size() == 2; }, 60000));
+    EXPECT_EQ(refreshingAtEnd, (std::vector<bool>{true, false})); // the second still ran
     EXPECT_FALSE(n.isUserRefreshing());
+}
+
+// The holder goes while a user refresh waits for the back end: the refresh ends once its sync
+// does and touches nothing of the holder that is gone.
+TEST_F(ContentCatalogNotifierTest, ARefreshOutlivesItsHolder) {
+    World w;
+    cachedTagged(w, "v1", 1);
+    publishTagged(w, "v2");
+    auto app = std::make_unique<App>(w);
+    ContentCatalogNotifier& n = app->started();
+    bool ended = false;
+    [](ContentCatalogNotifier* notifier, bool* finished) -> QCoro::Task<> {
+        try {
+            co_await notifier->refreshNow();
+        } catch (...) {
+        }
+        *finished = true;
+    }(&n, &ended);
+    ASSERT_TRUE(n.isUserRefreshing());
+    ASSERT_FALSE(ended); // suspended in its sync
+    app.reset();
+    ASSERT_TRUE(waitUntil([&] { return ended; }, 60000));
 }
 
 TEST_F(ContentCatalogNotifierTest, RefreshThatFailsRestoresThePreviousCatalog) {

@@ -7,6 +7,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/favorites_provider.h"
 #include "ui/app_router.h"
+#include "ui/dialog_lookup.h"
 #include "ui/router.h"
 
 #include "kit_fixture.h"
@@ -38,11 +39,7 @@ protected:
         makeRouterAndView(m_container);
     }
     void TearDown() override {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(widget)) {
-                delete widget;
-            }
-        }
+        deleteDialogs();
         freeRouterAndView();
         KitFixture::TearDown();
     }

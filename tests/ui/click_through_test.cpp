@@ -20,6 +20,7 @@
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
 #include "ui/corvell_app.h"
+#include "ui/dialog_lookup.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/router.h"
 #include "ui/screens/settings_content_cards.h"
@@ -327,11 +328,12 @@ void settle(const std::function<bool()>& idle) {
     QCoreApplication::processEvents();
 }
 
-// Brings the control's centre into view through every scroll area around it.
-void scrollIntoView(QWidget* control) {
+// Brings the control's centre into view through every scroll area around it; false when the
+// control went away meanwhile (each attempt runs the event loop).
+bool scrollIntoView(const QPointer<QWidget>& control) {
     // A page can still grow while it settles (a long list measuring its rows), which moves what
     // lies below it: scroll again until the control's centre shows, as a user would.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < 5 && control; ++attempt) {
         for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(up);
                 area && area->widget() && area->widget()->isAncestorOf(control)) {
@@ -344,10 +346,11 @@ void scrollIntoView(QWidget* control) {
             }
         }
         QCoreApplication::processEvents();
-        if (control->visibleRegion().contains(control->rect().center())) {
-            return;
+        if (control && control->visibleRegion().contains(control->rect().center())) {
+            return true;
         }
     }
+    return !control.isNull();
 }
 
 // What one action did.
@@ -443,7 +446,7 @@ public:
                 continue;
             }
             const QSet<QWidget*> before = shownWindows();
-            const Effect effect = operate(root, control, where);
+            const Effect effect = operate(root, control, key, where);
             m_effects[where] = effect;
             if (qEnvironmentVariableIsSet("CLICK_THROUGH_VERBOSE")) {
                 fprintf(stderr, "OPERATED %s %s\n", where.c_str(), effect.text().c_str());
@@ -487,7 +490,7 @@ private:
         if (!root) {
             return nullptr;
         }
-        QWidget* opener = findByKey(root, key);
+        QWidget* opener = intoView(root, findByKey(root, key), key);
         if (!opener) {
             return nullptr;
         }
@@ -504,8 +507,16 @@ private:
     void closeWindows(const QSet<QWidget*>& keep) {
         for (int round = 0; round < 4; ++round) {
             bool any = false;
+            // Closing one runs the event loop, which may delete another of them (a notice that
+            // a finished download replaces): each is held by a guard and passed over once gone.
+            QList<QPointer<QWidget>> shown;
             for (QWidget* window : shownWindows()) {
-                if (keep.contains(window)) {
+                if (!keep.contains(window)) {
+                    shown.append(window);
+                }
+            }
+            for (const QPointer<QWidget>& window : shown) {
+                if (!window) {
                     continue;
                 }
                 any = true;
@@ -515,7 +526,7 @@ private:
                     // As a user closes a sheet: Escape, and hidden when it does not listen.
                     QTest::keyClick(window, Qt::Key_Escape);
                     QCoreApplication::processEvents();
-                    if (window->isVisible()) {
+                    if (window && window->isVisible()) {
                         window->hide();
                     }
                 } else {
@@ -529,9 +540,24 @@ private:
         }
     }
 
-    // Clicks the control's centre through the window, or presses Space on it.
+    // The control of `key` with its centre brought into view, or null. Scrolling runs the event
+    // loop, and the surface may build a part of itself again meanwhile (the market card when a
+    // download ends): the control is then the one now under that key.
+    static QWidget* intoView(QWidget* root, QWidget* control, const QString& key) {
+        const QPointer<QWidget> surface(root);
+        QPointer<QWidget> guard(control);
+        if (!scrollIntoView(guard)) {
+            guard = surface ? findByKey(surface, key) : nullptr;
+            if (!scrollIntoView(guard)) {
+                return nullptr;
+            }
+        }
+        return guard; // inside the surface, so that lives too
+    }
+
+    // Clicks the control's centre through the window, or presses Space on it (the caller has
+    // brought it into view).
     void act(QWidget* root, QWidget* control) {
-        scrollIntoView(control);
         if (m_mode == Mode::space && isSpaceOperable(control)) {
             control->setFocus(Qt::TabFocusReason);
             QTest::keyClick(control, Qt::Key_Space);
@@ -543,8 +569,11 @@ private:
         settle(m_app.idle);
     }
 
-    Effect operate(QWidget* root, QWidget* control, const std::string& where) {
-        scrollIntoView(control);
+    Effect operate(QWidget* root, QWidget* found, const QString& key, const std::string& where) {
+        QWidget* control = intoView(root, found, key);
+        if (!control) {
+            return Effect{{}, {}, -1, {}, QStringLiteral("gone while brought into view")};
+        }
         if (control->testAttribute(Qt::WA_TransparentForMouseEvents)) {
             // Taken out of play by what went before (a chip row's arrow once its end shows).
             return Effect{{}, {}, -1, {}, QStringLiteral("not taking clicks now")};
@@ -715,11 +744,7 @@ protected:
             walkLocations(*app, mode, locations, {1200, 400},
                           mode == Mode::click ? byClick : bySpace);
             app->app.reset();
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (qobject_cast<QDialog*>(widget)) {
-                    delete widget;
-                }
-            }
+            deleteDialogs();
             AppTheme::applyToApplication(false);
         }
         expectSameEffects(byClick, bySpace);
@@ -852,11 +877,7 @@ TEST_F(ClickThroughTest, SettingsAndTheDialogsOfItsCards) {
             walkLocations(app, mode, {{QStringLiteral("/settings"), {}}}, {width},
                           mode == Mode::click ? byClick : bySpace);
             app.app.reset();
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (qobject_cast<QDialog*>(widget)) {
-                    delete widget;
-                }
-            }
+            deleteDialogs();
             // The refresh dialogs' held closing delays end, so that nothing waits on.
             w.folder.clock()->advanceMs(RefreshDialog::closeAfterSuccessMs);
             QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 // The top-level windows and every dialog inside them: dialogs open inside the window they
@@ -18,4 +19,19 @@ inline QList<QWidget*> windowsAndDialogs() {
         }
     }
     return all;
+}
+
+// Deletes the dialogs among `widgets` (the top-level ones when none are given), those a test
+// opened and left. Deleting a dialog deletes the dialogs it owns, which may come later in the
+// list: each is held by a guard and passed over once gone.
+inline void deleteDialogs(const QList<QWidget*>& widgets = QApplication::topLevelWidgets()) {
+    QList<QPointer<QDialog>> dialogs;
+    for (QWidget* widget : widgets) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget)) {
+            dialogs.append(dialog);
+        }
+    }
+    for (const QPointer<QDialog>& dialog : dialogs) {
+        delete dialog.data();
+    }
 }

@@ -66,11 +66,7 @@ protected:
     void TearDown() override {
         KitFixture::TearDown();
         freeRouterAndView();
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(widget)) {
-                delete widget;
-            }
-        }
+        deleteDialogs();
     }
 
     void makeRouter() {

@@ -70,11 +70,7 @@ protected:
         m_owned.clear();
         freeRouterAndView();
         m_failing.reset();
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(widget)) {
-                delete widget;
-            }
-        }
+        deleteDialogs();
         DrugScreensFixture::TearDown();
     }
 
@@ -335,11 +331,7 @@ TEST_F(WholeWordsTest, LongGermanWordsStayWholeAndNoTextWidensItsPage) {
         }
         EXPECT_GT(looked, 0) << "no text found";
         m_owned.clear();
-        for (QWidget* widget : windowsAndDialogs()) {
-            if (qobject_cast<QDialog*>(widget)) {
-                delete widget;
-            }
-        }
+        deleteDialogs(windowsAndDialogs());
         m_view->hide();
         m_container.get(newContentAvailableProvider).set(false);
     }
@@ -368,11 +360,7 @@ TEST_F(WholeWordsTest, Screenshots) {
                             .arg(width),
                         dark);
                     m_owned.clear();
-                    for (QWidget* widget : windowsAndDialogs()) {
-                        if (qobject_cast<QDialog*>(widget)) {
-                            delete widget;
-                        }
-                    }
+                    deleteDialogs(windowsAndDialogs());
                     m_view->hide();
                     m_container.get(newContentAvailableProvider).set(false);
                 }

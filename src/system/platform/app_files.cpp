@@ -1,7 +1,7 @@
 #include "system/platform/app_files.h"
 
 #include "system/platform/atomic_file.h"
-#include "system/services/content_sync_worker.h"
+#include "system/platform/worker_threads.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,8 +67,11 @@ public:
             text = QString();
             return written;
         };
-        const bool written = co_await content_sync_worker::onWorkerThread(std::move(work));
-        co_return written;
+        try {
+            co_return co_await worker_threads::onWorkerThread(std::move(work));
+        } catch (...) {
+            co_return false; // no worker could take it
+        }
     }
 
     QCoro::Task<bool> move(QString from, QString to) override { co_return rename(from, to); }
@@ -79,8 +82,11 @@ public:
         std::function<bool()> work = [self = *this, path = std::move(path)]() {
             return self.removePath(path);
         };
-        const bool removed = co_await content_sync_worker::onWorkerThread(std::move(work));
-        co_return removed;
+        try {
+            co_return co_await worker_threads::onWorkerThread(std::move(work));
+        } catch (...) {
+            co_return false;
+        }
     }
 
     QCoro::Task<bool> makeRoomFor(QString path, AppFileKind kind) override {

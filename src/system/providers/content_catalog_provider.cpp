@@ -11,6 +11,7 @@
 #include "system/services/remote_config_http.h"
 
 #include <QCoro/QCoroTimer>
+#include <QPointer>
 
 #include <chrono>
 
@@ -28,16 +29,26 @@ ContentSyncService defaultSyncService() {
     return service;
 }
 
-// Counts a running user refresh for as long as it lives.
+// Counts a running user refresh in its holder for as long as it lives. The refresh may outlive
+// the holder (it ends after its sync does): the count is then left alone.
 class RefreshCount {
 public:
-    explicit RefreshCount(int& count) : m_count(count) { ++m_count; }
-    ~RefreshCount() { --m_count; }
+    using Count = int ContentCatalogNotifier::*;
+    RefreshCount(QPointer<ContentCatalogNotifier> holder, Count count)
+        : m_holder(std::move(holder)), m_count(count) {
+        ++(m_holder.data()->*m_count);
+    }
+    ~RefreshCount() {
+        if (m_holder) {
+            --(m_holder.data()->*m_count);
+        }
+    }
     RefreshCount(const RefreshCount&) = delete;
     RefreshCount& operator=(const RefreshCount&) = delete;
 
 private:
-    int& m_count;
+    QPointer<ContentCatalogNotifier> m_holder;
+    Count m_count;
 };
 
 // True when a sync that is not forced would find nothing due: no back end, or a last check
@@ -177,8 +188,8 @@ ContentCatalogNotifier::completeCachedStart(quint64 epoch, ContentCatalogPtr fir
         co_return;
     }
     m_optionalPending = false;
-    const std::optional<ContentCatalogPtr>& shown = state().value;
-    const bool firstShown = whole && shown && shown->get() == first.get();
+    // Compared here: nothing refers into the holder across the sync below.
+    const bool firstShown = whole && state().value && state().value->get() == first.get();
     first.reset(); // not kept through the sync below
     if (firstShown) {
         installResult(*whole);
@@ -276,7 +287,7 @@ QCoro::Task<> ContentCatalogNotifier::performSyncNow(bool force, bool isBackgrou
 
 QCoro::Task<> ContentCatalogNotifier::refreshNow() {
     QPointer<ContentCatalogNotifier> self(this);
-    RefreshCount counting(m_userRefreshes);
+    RefreshCount counting(self, &ContentCatalogNotifier::m_userRefreshes);
     setLoadingKeepingPrevious();
     std::exception_ptr failure;
     try {

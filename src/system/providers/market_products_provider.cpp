@@ -7,7 +7,7 @@
 #include "system/platform/memory_release.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
-#include "system/services/content_sync_worker.h"
+#include "system/platform/worker_threads.h"
 
 #include <QPointer>
 
@@ -316,9 +316,9 @@ QCoro::Task<> MarketProductIndexHolder::build(quint64 generation, QList<MarketPr
         return built;
     };
     products.clear();
-    std::shared_ptr<Built> built = co_await content_sync_worker::onWorkerThread(std::move(work));
+    std::shared_ptr<Built> built = co_await worker_threads::onWorkerThread(std::move(work));
     if (!self || generation != m_generation) {
-        content_sync_worker::releaseOnWorker(std::move(built));
+        worker_threads::releaseOnWorker(std::move(built));
         co_return;
     }
     m_building = false;
@@ -327,7 +327,7 @@ QCoro::Task<> MarketProductIndexHolder::build(quint64 generation, QList<MarketPr
                                                   std::exchange(m_byDrug, built->byDrug)});
     publish(built->index);
     built.reset();
-    content_sync_worker::releaseOnWorker(std::move(previous));
+    worker_threads::releaseOnWorker(std::move(previous));
     memory_release::returnFreedMemory();
 }
 

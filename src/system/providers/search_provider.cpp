@@ -5,7 +5,7 @@
 #include "core/services/search_ranking.h"
 #include "system/platform/memory_release.h"
 #include "system/providers/content_catalog_provider.h"
-#include "system/services/content_sync_worker.h"
+#include "system/platform/worker_threads.h"
 
 #include <QPointer>
 
@@ -50,7 +50,7 @@ void SearchIndexHolder::catalogChanged() {
     const quint64 generation = ++m_generation;
     if (!current) {
         m_building = false;
-        content_sync_worker::releaseOnWorker(std::exchange(m_index, emptySearchIndex()));
+        worker_threads::releaseOnWorker(std::exchange(m_index, emptySearchIndex()));
         Q_EMIT changed();
         return;
     }
@@ -64,13 +64,13 @@ QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr cat
         return std::make_shared<const SearchIndex>(search_index::buildSearchIndex(*catalog));
     };
     catalog.reset();
-    SearchIndexPtr built = co_await content_sync_worker::onWorkerThread(std::move(work));
+    SearchIndexPtr built = co_await worker_threads::onWorkerThread(std::move(work));
     if (!self || generation != m_generation) {
-        content_sync_worker::releaseOnWorker(std::move(built));
+        worker_threads::releaseOnWorker(std::move(built));
         co_return;
     }
     m_building = false;
-    content_sync_worker::releaseOnWorker(std::exchange(m_index, std::move(built)));
+    worker_threads::releaseOnWorker(std::exchange(m_index, std::move(built)));
     Q_EMIT changed();
     memory_release::returnFreedMemory();
 }

@@ -5,7 +5,7 @@
 #include "core/services/json_reader.h"
 #include "core/services/sha256.h"
 #include "core/text/text_rules.h"
-#include "system/services/content_sync_worker.h"
+#include "system/platform/worker_threads.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -275,8 +275,7 @@ class TextsFreedOnWorker {
 public:
     explicit TextsFreedOnWorker(ChunkTexts& texts) : m_texts(texts) {}
     ~TextsFreedOnWorker() {
-        content_sync_worker::releaseOnWorker(
-            std::make_shared<ChunkTexts>(std::exchange(m_texts, {})));
+        worker_threads::releaseOnWorker(std::make_shared<ChunkTexts>(std::exchange(m_texts, {})));
     }
     TextsFreedOnWorker(const TextsFreedOnWorker&) = delete;
     TextsFreedOnWorker& operator=(const TextsFreedOnWorker&) = delete;
@@ -307,7 +306,12 @@ QCoro::Task<EntryWrite> writeEntryFile(ContextPtr context, QString path, QString
             return false;
         }
     };
-    const bool same = co_await content_sync_worker::onWorkerThread(std::move(check));
+    bool same = false;
+    try {
+        same = co_await worker_threads::onWorkerThread(std::move(check));
+    } catch (...) {
+        // No worker could take it: the entry is written again.
+    }
     if (same) {
         co_return EntryWrite::unchanged;
     }

@@ -41,8 +41,8 @@ namespace content_sync {
 
 namespace {
 
-using content_sync_worker::inParallel;
-using content_sync_worker::onWorkerThread;
+using worker_threads::inParallel;
+using worker_threads::onWorkerThread;
 
 struct LocatedChunk {
     QString key;

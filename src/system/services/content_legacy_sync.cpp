@@ -16,7 +16,7 @@ namespace content_sync {
 namespace {
 
 namespace records = content_record_access;
-using content_sync_worker::onWorkerThread;
+using worker_threads::onWorkerThread;
 
 // What the worker makes of the legacy bundle: whether its checksum holds, its parse (links
 // checked) and its text as stored, or the parse's error.

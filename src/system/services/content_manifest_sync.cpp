@@ -25,7 +25,7 @@ namespace ccs = content_cache_store;
 namespace records = content_record_access;
 using content_sync_worker::ExtractedPayloads;
 using content_sync_worker::extractPayloadsOnWorker;
-using content_sync_worker::onWorkerThread;
+using worker_threads::onWorkerThread;
 using content_sync_worker::prepareChunksOnWorker;
 using content_sync_worker::PreparedChunk;
 
@@ -57,7 +57,7 @@ QCoro::Task<QHash<QString, QString>> verifiedTexts(QHash<QString, CacheEntryRead
     std::function<QHash<QString, QString>()> work = [readers, checksums]() {
         const QStringList keys = readers.keys();
         std::vector<std::optional<QString>> texts(std::size_t(keys.size()));
-        content_sync_worker::inParallel(
+        worker_threads::inParallel(
             std::size_t(keys.size()), [&keys, &texts, &readers, &checksums](std::size_t i) {
                 const QString& key = keys.at(qsizetype(i));
                 const std::optional<QByteArray> bytes = readers.value(key).read();
@@ -105,7 +105,7 @@ AssembledChunks assemble(AssemblyInput& in) {
         // Reused texts verify as they decode; several at a time, taken up in order.
         std::vector<std::optional<ContentBundle>> parsedReused(std::size_t(in.required.size()));
         std::vector<std::exception_ptr> reuseErrors(std::size_t(in.required.size()));
-        content_sync_worker::inParallel(
+        worker_threads::inParallel(
             std::size_t(in.required.size()), [&in, &parsedReused, &reuseErrors](std::size_t i) {
                 const ContentManifestChunk& chunk = in.required.at(qsizetype(i));
                 if (in.fetched.count(chunk.key()) > 0) {
@@ -356,7 +356,7 @@ QCoro::Task<ContentSyncResult> resolveOn(ContentSyncService service, PreferenceS
     }
     // The catalog the run started from, which the result may no longer share, is freed on a
     // worker.
-    content_sync_worker::releaseOnWorker(
+    worker_threads::releaseOnWorker(
         std::make_shared<ContentCatalog>(std::move(run->cached.catalog)));
     co_return std::move(*result);
 }

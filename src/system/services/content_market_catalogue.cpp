@@ -143,7 +143,7 @@ QCoro::Task<OptionalContentResult> downloadOn(ContentSyncService service,
         }
         // The parses (proofs that each chunk is well formed, no longer needed) are freed on a
         // worker, and the texts when the commit ends.
-        content_sync_worker::releaseOnWorker(
+        worker_threads::releaseOnWorker(
             std::make_shared<std::map<QString, PreparedChunk>>(std::exchange(prepared, {})));
 
         report(OptionalContentPhase::storing);

@@ -5,7 +5,7 @@
 //
 //   content_sync_service.cpp       the public operations, the service's settings and the small
 //                                  helpers below
-//   content_sync_worker.cpp        moving heavy work off the interface thread; chunk decoding,
+//   content_sync_worker.cpp        the chunk steps that run on workers: decoding,
 //                                  verification and preparation (content_sync_worker.h)
 //   content_cached_start.cpp       loading the cache into a catalog, and the two-step start
 //   content_manifest_sync.cpp      a sync from the manifest record

@@ -7,60 +7,7 @@
 #include "core/services/json_reader.h"
 #include "core/text/text_rules.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
-#include <algorithm>
-#include <atomic>
-#include <stdexcept>
-#include <thread>
-
 namespace content_sync_worker {
-
-void yieldToInterface() {
-#if defined(__linux__)
-    // A worker gives way to the interface thread where both want the same core (a machine
-    // with two cores, say): a nice value of its own, set once per thread.
-    thread_local bool lowered = false;
-    if (!lowered) {
-        lowered = true;
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
-    }
-#endif
-}
-
-bool onInterfaceThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
-void inParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
-    if (onInterfaceThread()) {
-        throw std::logic_error("inParallel must not run on the interface thread.");
-    }
-    const std::size_t threads =
-        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-    std::atomic<std::size_t> next{0};
-    const auto worker = [&next, count, &work] {
-        yieldToInterface();
-        for (std::size_t i = next++; i < count; i = next++) {
-            work(i);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) {
-        pool.emplace_back(worker);
-    }
-    worker();
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
-}
 
 Json decodeVerifiedChunk(QByteArray utf8, const QString& checksum, const QString& key) {
     Json chunk = json_reader::parse(utf8);
@@ -107,7 +54,7 @@ void decodePayloadTexts(Json& response) {
         }
     }
     std::vector<std::optional<Json>> decoded(texts.size());
-    inParallel(texts.size(), [&texts, &decoded](std::size_t i) {
+    worker_threads::inParallel(texts.size(), [&texts, &decoded](std::size_t i) {
         const std::string& text = texts[i]->get_ref<const std::string&>();
         const QByteArrayView bytes(text.data(), qsizetype(text.size()));
         try {
@@ -137,7 +84,7 @@ std::map<QString, Json> extractPayloads(Json response) {
 
 std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads) {
     std::vector<PreparedChunk> prepared(payloads.size());
-    inParallel(payloads.size(), [&payloads, &prepared](std::size_t i) {
+    worker_threads::inParallel(payloads.size(), [&payloads, &prepared](std::size_t i) {
         PreparedChunk& out = prepared[i];
         try {
             out.checksum = content_manifest::chunkContentChecksum(*payloads[i]);
@@ -163,7 +110,7 @@ QCoro::Task<ExtractedPayloads> extractPayloadsOnWorker(Json response) {
         *input = Json();
         return out;
     };
-    co_return co_await onWorkerThread(std::move(work));
+    co_return co_await worker_threads::onWorkerThread(std::move(work));
 }
 
 QCoro::Task<std::map<QString, PreparedChunk>>
@@ -186,7 +133,7 @@ prepareChunksOnWorker(std::shared_ptr<std::map<QString, Json>> payloads, QString
         }
         return out;
     };
-    co_return co_await onWorkerThread(std::move(work));
+    co_return co_await worker_threads::onWorkerThread(std::move(work));
 }
 
 } // namespace content_sync_worker

@@ -1,33 +1,21 @@
 #pragma once
 
-// The worker side of the content pipeline: moving pure, heavy work (reading cache files,
-// decoding, verifying and parsing chunks, link checks, merges) off the interface thread, and
-// the chunk steps that run there. Nothing here touches a QObject, the preference store or
-// anything else the interface thread changes; results are handed back whole.
-//
-//   co_await onWorkerThread(work)   runs work() on a thread of the global pool; the awaiting
-//                                   coroutine resumes on its own thread with the result. The
-//                                   interface thread never waits on the pool.
-//   inParallel(count, work)         fans work(0..count-1) out over the processor's threads,
-//                                   the calling one included. Only ever called on a worker
-//                                   (inside onWorkerThread), never on the interface thread.
+// The chunk steps of the content pipeline that run on workers (worker_threads.h): decoding,
+// verifying, hashing and parsing chunks and extracting record payloads. Nothing here touches a
+// QObject, the preference store or anything else the interface thread changes; results are
+// handed back whole.
 
 #include "core/models/content_bundle.h"
-#include "system/platform/background_work.h"
+#include "system/platform/worker_threads.h"
 
 #include <QByteArray>
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
-#include <QFuture>
-#include <QPromise>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <nlohmann/json.hpp>
 
 #include <exception>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,47 +24,6 @@
 namespace content_sync_worker {
 
 using Json = nlohmann::ordered_json;
-
-// Lowers the calling worker thread's priority below the interface thread's (once per thread).
-void yieldToInterface();
-
-// Runs `work` on a thread of the global pool and resumes the caller on its own thread with the
-// result. `work` must share nothing that changes and must not throw (catch inside it). The
-// result is handed over by moving it (a future would keep a copy of its own, to be copied out
-// and freed on the awaiting thread); what the work held is freed on the worker before the
-// caller resumes.
-template <class T> QCoro::Task<T> onWorkerThread(std::function<T()> work) {
-    const background_work::Step step;
-    auto result = std::make_shared<std::optional<T>>();
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> done = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, result, work = std::move(work)]() mutable {
-        yieldToInterface();
-        result->emplace(work());
-        work = nullptr;
-        promise->finish();
-    });
-    co_await done;
-    co_return std::move(**result);
-}
-
-// Drops the caller's share of a large value on a worker, so that freeing it costs the
-// interface thread nothing.
-template <class T> void releaseOnWorker(std::shared_ptr<T> value) {
-    if (value) {
-        QThreadPool::globalInstance()->start(
-            [value = std::move(value)]() mutable { value.reset(); });
-    }
-}
-
-// Runs work(0) ... work(count - 1) on up to as many threads as the processor has, this one
-// included, and returns when every call has ended. The calls must not throw and must share
-// nothing they change. Refuses (std::logic_error) to run on the application's main thread.
-void inParallel(std::size_t count, const std::function<void(std::size_t)>& work);
-
-// True on the thread of the application object (the interface thread).
-bool onInterfaceThread();
 
 // Decodes a stored chunk and checks it against the checksum it is stored under: a text that is
 // not an object raises "Content chunk "<key>" is not an object.", another checksum "Content

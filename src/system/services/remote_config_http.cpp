@@ -2,7 +2,7 @@
 
 #include "core/services/content_record_access.h"
 #include "core/services/json_reader.h"
-#include "system/services/content_sync_worker.h"
+#include "system/platform/worker_threads.h"
 
 #include <algorithm>
 #include <climits>
@@ -45,7 +45,7 @@ getRemoteJson(QUrl url, std::chrono::milliseconds timeout, HttpClientOptions opt
             }
         };
         std::optional<nlohmann::ordered_json> value =
-            co_await content_sync_worker::onWorkerThread(std::move(decode));
+            co_await worker_threads::onWorkerThread(std::move(decode));
         co_return value;
     } catch (...) {
         co_return std::nullopt;

@@ -3,6 +3,8 @@
 #include "core/data/drug_search.h"
 #include "core/data/l10n/i18n.h"
 
+#include "support/overlay_scope.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -76,14 +78,6 @@ const char16_t* const letterRows[][2] = {
     {u"\u0131", u"i"}, {u"i\u0307", u"i"}, {u"\u011f", u"g"}, {u"\u00fc", u"u"}, {u"\u015f", u"s"},
     {u"\u00f6", u"o"}, {u"\u00e7", u"c"},  {u"\u00e2", u"a"}, {u"\u00ee", u"i"}, {u"\u00fb", u"u"},
     {u"\u00e4", u"a"}, {u"\u00df", u"ss"}, {u"\u00ae", u""},  {u"\u2122", u""},
-};
-
-// Installs the catalog's translations for the lookups while the reference index is built.
-struct OverlayScope {
-    explicit OverlayScope(const ContentCatalog& catalog) {
-        i18n::setRemoteLocalizationOverlay(catalog.localizationTree());
-    }
-    ~OverlayScope() { i18n::setRemoteLocalizationOverlay(TextNode::emptyTable()); }
 };
 
 const QStringList langs = {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")};
