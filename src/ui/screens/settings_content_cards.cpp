@@ -45,11 +45,6 @@ QColor marketAccent() {
     return AppTheme::accent(Accent::marketCard);
 }
 
-TextLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color,
-                 QWidget* parent, TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords) {
-    return makeTextLabel(text, TextStyle{size, weight, color}, wrap, parent);
-}
-
 // A box tinted with a colour, its children in a column.
 class TintBox : public QWidget {
 public:
@@ -84,15 +79,17 @@ QWidget* makeSyncRow(const QString& icon, const QString& name, const QString& va
     layout->setSpacing(6);
     layout->addWidget(
         material_icon::makeLabel(icon, 15, AppTheme::withOpacity(syncAccent(), 0.7), row));
-    auto* nameLabel =
-        label(name + QStringLiteral(":  "), AppTheme::smallBodySize, QFont::Normal,
-              AppTheme::withOpacity(theme.onSurface, 0.6), row, TextLabel::Wrap::elide);
+    auto* nameLabel = makeTextLabel(name + QStringLiteral(":  "),
+                                    TextStyle{AppTheme::smallBodySize, QFont::Normal,
+                                              AppTheme::withOpacity(theme.onSurface, 0.6)},
+                                    TextLabel::Wrap::elide, row);
     nameLabel->setObjectName(objectName + QStringLiteral("Label"));
     nameLabel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     nameLabel->setMinimumWidth(nameLabel->sizeHint().width());
     layout->addWidget(nameLabel);
-    auto* valueLabel = label(value, AppTheme::smallBodySize, QFont::DemiBold, theme.onSurface, row,
-                             TextLabel::Wrap::wrapAnywhere);
+    auto* valueLabel =
+        makeTextLabel(value, TextStyle{AppTheme::smallBodySize, QFont::DemiBold, theme.onSurface},
+                      TextLabel::Wrap::wrapAnywhere, row);
     valueLabel->setObjectName(objectName + QStringLiteral("Value"));
     layout->addWidget(valueLabel, 1);
     return row;
@@ -107,7 +104,9 @@ QWidget* makeErrorBox(const QString& text, QWidget* parent) {
     row->setSpacing(8);
     row->addWidget(material_icon::makeLabel(QStringLiteral("warning_amber"), 16, theme.error, box),
                    0, Qt::AlignTop);
-    auto* message = label(text, AppTheme::smallBodySize, QFont::DemiBold, theme.error, box);
+    auto* message =
+        makeTextLabel(text, TextStyle{AppTheme::smallBodySize, QFont::DemiBold, theme.error},
+                      TextLabel::Wrap::wrapWords, box);
     message->setObjectName(QStringLiteral("syncErrorText"));
     row->addWidget(message, 1);
     box->column()->addLayout(row);
@@ -247,9 +246,11 @@ void ContentSyncCard::rebuild() {
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new AccentIcon(QStringLiteral("cloud_sync"), syncAccent(), {}, m_body));
-    auto* title =
-        label(pick(m_lang, "İçerik Senkronizasyonu", "Content Sync"), 14, QFont::Bold,
-              theme.readableOn(syncAccent(), SettingsCard::fillColor(theme.isDark)), m_body);
+    auto* title = makeTextLabel(
+        pick(m_lang, "İçerik Senkronizasyonu", "Content Sync"),
+        TextStyle{14, QFont::Bold,
+                  theme.readableOn(syncAccent(), SettingsCard::fillColor(theme.isDark))},
+        TextLabel::Wrap::wrapWords, m_body);
     title->setObjectName(QStringLiteral("syncTitle"));
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->addWidget(title, 1, Qt::AlignVCenter);
@@ -298,10 +299,12 @@ void ContentSyncCard::rebuild() {
         column->addWidget(box);
     } else {
         column->addSpacing(8);
-        auto* line = label(loading ? pick(m_lang, "Bağlanıyor…", "Connecting…")
-                                   : pick(m_lang, "Henüz kontrol edilmedi", "Not checked yet"),
-                           AppTheme::smallBodySize, QFont::Normal,
-                           AppTheme::withOpacity(theme.onSurface, 0.6), m_body);
+        auto* line =
+            makeTextLabel(loading ? pick(m_lang, "Bağlanıyor…", "Connecting…")
+                                  : pick(m_lang, "Henüz kontrol edilmedi", "Not checked yet"),
+                          TextStyle{AppTheme::smallBodySize, QFont::Normal,
+                                    AppTheme::withOpacity(theme.onSurface, 0.6)},
+                          TextLabel::Wrap::wrapWords, m_body);
         line->setObjectName(QStringLiteral("syncNotChecked"));
         column->addWidget(line);
     }
@@ -407,8 +410,9 @@ void RefreshDialog::show(Phase phase) {
     }
     column->addWidget(emblem, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    m_text = label(i18n::t(key, m_lang), AppTheme::mediumBodySize, QFont::DemiBold, theme.titleText,
-                   m_content);
+    m_text = makeTextLabel(i18n::t(key, m_lang),
+                           TextStyle{AppTheme::mediumBodySize, QFont::DemiBold, theme.titleText},
+                           TextLabel::Wrap::wrapWords, m_content);
     m_text->setObjectName(QStringLiteral("syncDialogText"));
     m_text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(m_text);
@@ -565,12 +569,14 @@ void MarketProductsCard::rebuild() {
     column->addLayout(header);
 
     column->addSpacing(6);
-    auto* hint = label(i18n::tFallback(QStringLiteral("ui.marketProductsSettingsHint"),
-                                       QStringLiteral("Türkiye piyasasındaki ticari isimler. "
-                                                      "Kapalıyken sekme görünmez."),
-                                       m_lang),
-                       AppTheme::smallBodySize, QFont::Normal,
-                       AppTheme::withOpacity(theme.onSurface, 0.65), m_body);
+    auto* hint =
+        makeTextLabel(i18n::tFallback(QStringLiteral("ui.marketProductsSettingsHint"),
+                                      QStringLiteral("Türkiye piyasasındaki ticari isimler. "
+                                                     "Kapalıyken sekme görünmez."),
+                                      m_lang),
+                      TextStyle{AppTheme::smallBodySize, QFont::Normal,
+                                AppTheme::withOpacity(theme.onSurface, 0.65)},
+                      TextLabel::Wrap::wrapWords, m_body);
     hint->setObjectName(QStringLiteral("marketProductsHint"));
     column->addWidget(hint);
 
@@ -584,9 +590,8 @@ void MarketProductsCard::rebuild() {
         // The control that had the focus, built again; where it is gone (the buttons while the
         // card is busy, Remove after the removal), the first of the new buttons, else the
         // switch: the focus stays in the card, never jumps to whatever follows it on the page.
-        QWidget* again = m_focusToRestore->isEmpty()
-                             ? nullptr
-                             : m_body->findChild<QWidget*>(*m_focusToRestore);
+        QWidget* again =
+            m_focusToRestore->isEmpty() ? nullptr : m_body->findChild<QWidget*>(*m_focusToRestore);
         if (again == nullptr) {
             if (auto* controls =
                     m_body->findChild<QWidget*>(QStringLiteral("marketProductsControls"))) {
@@ -633,16 +638,19 @@ QWidget* MarketProductsCard::makeControls(QWidget* parent) {
         return controls;
     }
     if (!state.hasValue()) {
-        auto* error = label(state.error.value_or(QString()), AppTheme::smallBodySize, QFont::Normal,
-                            theme.error, controls);
+        auto* error = makeTextLabel(state.error.value_or(QString()),
+                                    TextStyle{AppTheme::smallBodySize, QFont::Normal, theme.error},
+                                    TextLabel::Wrap::wrapWords, controls);
         error->setObjectName(QStringLiteral("marketProductsError"));
         column->addWidget(error);
         return controls;
     }
     if (notifier.isBusy()) {
-        auto* busy = label(busyLabel(), 12, QFont::Bold,
-                           theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark)),
-                           controls);
+        auto* busy = makeTextLabel(
+            busyLabel(),
+            TextStyle{12, QFont::Bold,
+                      theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark))},
+            TextLabel::Wrap::wrapWords, controls);
         busy->setObjectName(QStringLiteral("marketProductsBusy"));
         column->addWidget(busy);
         column->addSpacing(8);
@@ -670,12 +678,13 @@ QWidget* MarketProductsCard::makeControls(QWidget* parent) {
         if (value.updateAvailable()) {
             size += pick(m_lang, " · güncelleme var", " · update available");
         }
-        auto* sizeLabel =
-            label(size, 12, QFont::Bold,
-                  value.updateAvailable()
-                      ? theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark))
-                      : AppTheme::withOpacity(theme.onSurface, 0.6),
-                  controls);
+        auto* sizeLabel = makeTextLabel(
+            size,
+            TextStyle{12, QFont::Bold,
+                      value.updateAvailable()
+                          ? theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark))
+                          : AppTheme::withOpacity(theme.onSurface, 0.6)},
+            TextLabel::Wrap::wrapWords, controls);
         sizeLabel->setObjectName(QStringLiteral("marketProductsSize"));
         column->addWidget(sizeLabel);
         column->addSpacing(10);
