@@ -1,10 +1,13 @@
-#include "ui/kit/pill.h"
+#include "ui/kit/card_list_view.h"
+#include "ui/kit/card_rows_model.h"
 #include "ui/screens/assistants_screen.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
 
 #include "assistants_fixture.h"
 #include "support/screenshot.h"
+#include "support/settle.h"
+#include "support/window_input.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -20,24 +23,36 @@ protected:
         open(QStringLiteral("/assistants"), width, height);
         return screen<AssistantsScreen>();
     }
+    // The rows the list shows (none while it is hidden behind the empty text).
+    QList<CardRow> shownRows() {
+        AssistantsScreen* list = screen<AssistantsScreen>();
+        return list && list->cardList()->isVisibleTo(m_view.get()) ? list->rows().rows()
+                                                                   : QList<CardRow>();
+    }
     QStringList cardTitles() {
         QStringList titles;
-        for (TextLabel* label :
-             allShown<TextLabel>(m_view.get(), QStringLiteral("assistantCardTitle"))) {
-            titles.append(label->text());
+        for (const CardRow& row : shownRows()) {
+            if (row.kind == card_list::Kind::card) {
+                titles.append(row.title);
+            }
         }
         return titles;
     }
     QStringList sectionHeaders() {
         QStringList headers;
-        for (TextLabel* label :
-             allShown<TextLabel>(m_view.get(), QStringLiteral("assistantsSection"))) {
-            headers.append(label->text());
+        for (const CardRow& row : shownRows()) {
+            if (row.kind == card_list::Kind::header) {
+                headers.append(row.title);
+            }
         }
         return headers;
     }
     int badges() {
-        return int(allShown<kit::Pill>(m_view.get(), QStringLiteral("assistantCardBadge")).size());
+        int count = 0;
+        for (const CardRow& row : shownRows()) {
+            count += row.kind == card_list::Kind::card && !row.badge.isEmpty() ? 1 : 0;
+        }
+        return count;
     }
     QStringList chipLabels() {
         QStringList labels;
@@ -108,10 +123,10 @@ TEST_F(AssistantsScreenTest, TypingKeepsTheFieldAndACardOpensItsScreen) {
     EXPECT_EQ(search(), field);
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(cardTitles(), QStringList{s("Senkopta risk")});
-    auto* card =
-        shown<QAbstractButton>(m_view.get(), QStringLiteral("assistantCard_wizard_syncope_risk"));
-    ASSERT_NE(card, nullptr);
-    QTest::mouseClick(card, Qt::LeftButton);
+    // The card is clicked through the window, as a user does.
+    CardListView* cards = screen<AssistantsScreen>()->cardList();
+    ASSERT_EQ(cards->model()->rowCount(), 1);
+    clickThroughWindow(cards->viewport(), cards->rowRect(0).center());
     process();
     EXPECT_EQ(m_router->currentLocation(), "/assistants/wizard/syncope_risk");
     // Back returns to the list.
@@ -161,6 +176,8 @@ TEST_F(AssistantsScreenTest, ScreenshotAssistantsList) {
             search()->setText(s(shot.query));
             process();
         }
+        // The list lays its rows out after the events that changed them, then the page.
+        ASSERT_TRUE(waitForPostedEvents(6));
         expectScreenshot(
             m_view.get(),
             QStringLiteral("assistants_%1_%2_%3")

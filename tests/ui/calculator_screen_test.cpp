@@ -146,7 +146,7 @@ TEST_F(CalculatorScreenTest, UnknownIdShowsNotFoundAndReturnsHome) {
         titled = titled || part->accessibleName() == QStringLiteral("no_such_calc");
     }
     EXPECT_TRUE(titled);
-    auto* home = screen->findChild<QPushButton*>(QStringLiteral("backHomeButton"));
+    auto* home = screen->findChild<QAbstractButton*>(QStringLiteral("backHomeButton"));
     ASSERT_TRUE(home);
     EXPECT_EQ(home->text(), QStringLiteral("Back to Home"));
     QTest::mouseClick(home, Qt::LeftButton);
@@ -190,13 +190,13 @@ TEST_F(CalculatorScreenTest, CalculateOnUntouchedFormThenReset) {
     CalculatorScreen* screen = open(QStringLiteral("bmi"));
     ASSERT_TRUE(screen);
     EXPECT_FALSE(screen->result().has_value());
-    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("calculateButton")),
+    QTest::mouseClick(screen->findChild<QAbstractButton*>(QStringLiteral("calculateButton")),
                       Qt::LeftButton);
     ASSERT_TRUE(screen->result().has_value());
     settleDeletes();
     EXPECT_EQ(visibleCount(screen, "resultPanel"), 1);
     type(screen, QStringLiteral("weight"), QStringLiteral("70"));
-    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("resetButton")),
+    QTest::mouseClick(screen->findChild<QAbstractButton*>(QStringLiteral("resetButton")),
                       Qt::LeftButton);
     settleDeletes();
     EXPECT_FALSE(screen->result().has_value());
@@ -245,7 +245,7 @@ TEST_F(CalculatorScreenTest, ReferenceLinesAndStandardFormulaBadge) {
         EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("standardFormulaBadge")) != nullptr,
                   c.badge)
             << c.id;
-        QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("calculateButton")),
+        QTest::mouseClick(screen->findChild<QAbstractButton*>(QStringLiteral("calculateButton")),
                           Qt::LeftButton);
         settleDeletes();
         auto* source = screen->findChild<QWidget*>(QStringLiteral("sourceCard"));

@@ -6,12 +6,12 @@
 #include "system/providers/content_catalog_provider.h"
 #include "ui/app_router.h"
 #include "ui/kit/card.h"
+#include "ui/kit/card_list_view.h"
 #include "ui/kit/pill.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/screens/flowchart_detail_screen.h"
-#include "ui/screens/flowchart_pieces.h"
 #include "ui/screens/flowchart_reference_screen.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
@@ -25,6 +25,7 @@
 #include "support/router_view.h"
 #include "support/screenshot.h"
 #include "support/shown.h"
+#include "support/window_input.h"
 
 #include <QFile>
 #include <QMenu>
@@ -218,14 +219,16 @@ protected:
     FlowchartDetailScreen* page() { return m_view->findChild<FlowchartDetailScreen*>(); }
 
     QStringList cardTitles() {
-        QStringList out;
-        for (ClickableCard* card : list()->cards()) {
-            if (card->isVisibleTo(m_view.get())) {
-                out.append(
-                    card->findChild<TextLabel*>(QStringLiteral("flowchartCardTitle"))->text());
-            }
-        }
-        return out;
+        CardListView* cards = list()->cardList();
+        return cards && cards->isVisibleTo(m_view.get()) ? list()->cardTitles() : QStringList();
+    }
+    // Opens the card of the row as a user does: scrolled into view, clicked through the window.
+    void clickCard(int row) {
+        CardListView* cards = list()->cardList();
+        cards->scrollTo(cards->model()->index(row, 0));
+        QCoreApplication::processEvents();
+        clickThroughWindow(cards->viewport(), cards->rowRect(row).center());
+        QCoreApplication::processEvents();
     }
 
     QStringList chipLabels() {
@@ -253,8 +256,19 @@ protected:
     }
 
     void waitForEntrance() {
-        ASSERT_TRUE(waitUntil(
-            [this] { return m_view->findChildren<flowchart_pieces::FadeInCover*>().isEmpty(); }));
+        CardListView* cards = list() ? list()->cardList() : nullptr;
+        if (!cards) {
+            return;
+        }
+        ASSERT_TRUE(waitUntil([cards] {
+            cards->viewport()->repaint();
+            for (int row = 0; row < cards->model()->rowCount(); ++row) {
+                if (cards->entranceProgress(row) < 1.0) {
+                    return false;
+                }
+            }
+            return true;
+        }));
     }
 
     ContentCatalogPtr m_catalog;
@@ -282,12 +296,7 @@ TEST_F(FlowchartScreensTest, ListShowsChipsInFirstAppearanceOrderAndCountsEveryF
     EXPECT_EQ(countShown(), "5");
 
     // Category pills follow the same labels, an untranslated key shows as the key.
-    QStringList pills;
-    for (auto* pill : allShown<kit::Pill>(
-             m_view.get(), QStringLiteral("flowchartCardCategory"))) {
-        pills.append(pill->text());
-    }
-    EXPECT_EQ(pills, (QStringList{"Cardiovascular", "Cardiovascular"}));
+    EXPECT_EQ(list()->cardCategories(), (QStringList{"Cardiovascular", "Cardiovascular"}));
 }
 
 TEST_F(FlowchartScreensTest, ANewCatalogKeepsTheChosenCategoryEvenWhenItIsGone) {
@@ -315,7 +324,7 @@ TEST_F(FlowchartScreensTest, ACatalogWithoutFlowchartsShowsTheEmptyViewAndNoFoot
     EXPECT_EQ(chipLabels(), QStringList{"Alle*"});
     ASSERT_NE(shown<TextLabel>(m_view.get(), QStringLiteral("flowchartEmptyText")), nullptr);
     EXPECT_EQ(shown<QWidget>(m_view.get(), QStringLiteral("flowchartHeader")), nullptr);
-    EXPECT_EQ(list()->findChildren<SiteFooter*>().size(), 0);
+    EXPECT_TRUE(allShown<SiteFooter>(list(), QString()).isEmpty());
 }
 
 TEST_F(FlowchartScreensTest, SearchAndCardsNavigateAndTheListStaysAsItWas) {
@@ -332,8 +341,7 @@ TEST_F(FlowchartScreensTest, SearchAndCardsNavigateAndTheListStaysAsItWas) {
     EXPECT_EQ(list()->selectedCategory(), "respiratory");
     EXPECT_EQ(cardTitles(), QStringList{"Asthma attack"});
 
-    list()->cards().at(0)->click();
-    QCoreApplication::processEvents();
+    clickCard(0);
     EXPECT_EQ(m_router->currentPath(), "/flowcharts/asthma");
     EXPECT_EQ(m_router->depth(), 2);
 }
@@ -362,9 +370,12 @@ TEST_F(FlowchartScreensTest, TheBottomNavigationShowsOnlyInNarrowWindowsWithoutT
 
 TEST_F(FlowchartScreensTest, CardsFadeInOneAfterAnother) {
     open(QStringLiteral("/flowcharts"));
-    QList<flowchart_pieces::FadeInCover*> covers =
-        m_view->findChildren<flowchart_pieces::FadeInCover*>();
-    EXPECT_EQ(covers.size(), 5);
+    CardListView* cards = list()->cardList();
+    ASSERT_EQ(cards->model()->rowCount(), 5);
+    // At once the first card has begun; the fifth comes 140 ms behind it.
+    cards->viewport()->repaint();
+    EXPECT_GT(cards->entranceProgress(0), 0.0);
+    EXPECT_LT(cards->entranceProgress(4), cards->entranceProgress(0));
     waitForEntrance();
 }
 
@@ -535,10 +546,9 @@ TEST_F(FlowchartScreensTest, TheSampleContentOpensFromTheListAndFromLinks) {
     open(QStringLiteral("/flowcharts"));
     const QStringList ids = m_catalog->idsForType(QStringLiteral("flowchart"));
     ASSERT_FALSE(ids.isEmpty());
-    ASSERT_EQ(list()->cards().size(), ids.size());
+    ASSERT_EQ(list()->cardTitles().size(), ids.size());
     for (int i = 0; i < ids.size(); ++i) {
-        list()->cards().at(i)->click();
-        QCoreApplication::processEvents();
+        clickCard(i);
         ASSERT_NE(page(), nullptr);
         EXPECT_TRUE(page()->isFound()) << ids.at(i).toStdString();
         EXPECT_EQ(m_router->currentPath(), QStringLiteral("/flowcharts/") + ids.at(i));

@@ -1168,7 +1168,8 @@ TEST_F(ConditionSheetFlowchartsTest, FlowchartsTheCatalogLacksShowNoSection) {
     EXPECT_TRUE(sheet.flowchartTitles().isEmpty());
     EXPECT_EQ(sheet.flowchartRow(0), nullptr);
     QStringList sections;
-    for (const QLabel* label : sheet.findChildren<QLabel*>(QStringLiteral("sheetSectionLabel"))) {
+    for (const TextLabel* label :
+         sheet.findChildren<TextLabel*>(QStringLiteral("sheetSectionLabel"))) {
         sections.append(label->text());
     }
     EXPECT_EQ(sections, QStringList{QStringLiteral("Calculators")});

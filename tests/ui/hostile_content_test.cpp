@@ -12,6 +12,7 @@
 #include "ui/router.h"
 #include "ui/screens/drug_detail_screen.h"
 #include "ui/screens/drug_reference_screen.h"
+#include "ui/screens/flowchart_reference_screen.h"
 #include "ui/screens/market_product_detail_screen.h"
 #include "ui/screens/market_products_list.h"
 #include "ui/screens/market_products_model.h"
@@ -258,13 +259,15 @@ TEST_F(HostileContent, ToolTipsAndAccessibleNamesShowContentVerbatim) {
          q("Monografi&M " + hostile::markup)},
         {"flowchart card", "/flowcharts",
          [](HostileContent& t) {
-             for (QWidget* widget : t.m_view->findChildren<QWidget*>()) {
-                 if (widget->accessibleName() == q(hostile::flowchartTitle) &&
-                     !widget->toolTip().isEmpty()) {
-                     return hostile::renderedTip(widget->toolTip()).plain;
-                 }
+             CardListView* view = t.one<FlowchartReferenceScreen>()->cardList();
+             const int row = int(t.one<FlowchartReferenceScreen>()->cardTitles().indexOf(
+                 q(hostile::flowchartTitle)));
+             if (row < 0) {
+                 return QStringLiteral("<missing>");
              }
-             return QStringLiteral("<missing>");
+             view->scrollTo(view->model()->index(row, 0));
+             return hostile::renderedTip(toolTipAt(view->viewport(), view->rowRect(row).center()))
+                 .plain;
          },
          q(hostile::flowchartTitle)},
         {"flowchart source address", "/flowcharts/fc_hostile",

@@ -1,11 +1,16 @@
-// The kit's progress line, placeholder row, gradient header, suggestion chip and dense action
-// button on their own: what they draw and how they answer.
+// The kit's progress line, placeholder row, gradient header, suggestion chip, action button,
+// divider, empty state and round icon button on their own: what they draw, how they answer, and
+// that they take the theme they find when they paint.
 
 #include "ui/kit/action_button.h"
+#include "ui/kit/divider.h"
+#include "ui/kit/empty_state.h"
 #include "ui/kit/gradient_header.h"
 #include "ui/kit/progress_line.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/skeleton_row.h"
 #include "ui/kit/suggestion_chip.h"
+#include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
 
 #include "support/wait.h"
@@ -20,6 +25,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -215,4 +221,72 @@ TEST(KitActionButton, TheChosenTonalButtonIsOutlinedInItsToneAndStaysNoCheckBox)
     }
     EXPECT_TRUE(near(edge[1], tone, 40)) << edge[1].name().toStdString();
     EXPECT_FALSE(near(edge[0], tone, 40)) << edge[0].name().toStdString();
+}
+
+TEST(KitActionButton, AWrappingLabelGoesOnToASecondLineInsteadOfBeingCut) {
+    const QString label = QStringLiteral("Combined Assessment");
+    ActionButton wraps(ActionButton::Look::tonal, QStringLiteral("add_task"), label);
+    wraps.setDense(true);
+    wraps.setWrapsLabel(true);
+    ActionButton elides(ActionButton::Look::tonal, QStringLiteral("add_task"), label);
+    elides.setDense(true);
+    const int wide = wraps.sizeHint().width();
+    const int narrow = wide * 2 / 3;
+    EXPECT_TRUE(wraps.hasHeightForWidth());
+    EXPECT_FALSE(elides.hasHeightForWidth());
+    // Wide enough, one line; squeezed, two whole-word lines that hold the whole label.
+    EXPECT_EQ(wraps.labelLines(wide), QStringList{label});
+    EXPECT_EQ(wraps.heightForWidth(wide), wraps.sizeHint().height());
+    const QStringList lines = wraps.labelLines(narrow);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), label);
+    EXPECT_GT(wraps.heightForWidth(narrow), wraps.heightForWidth(wide));
+    // The one that does not wrap stays one line high and cuts its label with "…".
+    ASSERT_EQ(elides.labelLines(narrow).size(), 1);
+    EXPECT_TRUE(elides.labelLines(narrow).first().endsWith(QChar(0x2026)));
+    // Much narrower still: the second line is cut, never a third.
+    EXPECT_LE(wraps.labelLines(narrow / 2).size(), 2);
+}
+
+// A theme switch reaches every part: what each one draws follows the palette it finds at paint
+// time, not the theme it was made under.
+TEST(KitParts, EachPartPaintsWithTheThemeItFindsAtPaintTime) {
+    const QColor tone(Qt::darkGreen);
+    auto parts = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(parts.get());
+    auto* tonal = new ActionButton(ActionButton::Look::tonal, {}, QStringLiteral("Start"));
+    column->addWidget(tonal);
+    auto* icon = new RoundIconButton(QStringLiteral("search"), QStringLiteral("Search"),
+                                     &AppTheme::appBarForeground);
+    column->addWidget(icon);
+    auto* line = new Divider;
+    column->addWidget(line);
+    auto* empty = new EmptyState(QStringLiteral("history"), tone, QStringLiteral("Nothing yet"));
+    empty->setTitle(QStringLiteral("Empty"));
+    column->addWidget(empty);
+    auto* chip = SuggestionChip::compact(QStringLiteral("CURB-65"), tone);
+    column->addWidget(chip);
+    parts->resize(300, 400);
+    // Made and shown in the light theme, then switched as the root view switches the
+    // application (its palette and its style sheet).
+    AppTheme::applyToApplication(false);
+    parts->show();
+    QCoreApplication::processEvents();
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AppTheme::applyToApplication(dark);
+        QCoreApplication::processEvents();
+        const AppTheme& theme = AppTheme::forMode(dark);
+        const QImage button = tonal->grab().toImage();
+        const QColor tint =
+            AppTheme::over(AppTheme::withOpacity(theme.primary, 0.12), theme.surface);
+        EXPECT_TRUE(
+            near(QColor(button.pixel(ActionButton::ringGap + 4, button.height() / 2)), tint, 6));
+        EXPECT_EQ(icon->iconColor(), theme.appBarForeground);
+        EXPECT_TRUE(near(QColor(line->grab().toImage().pixel(10, 0)), theme.divider, 6));
+        EXPECT_EQ(empty->messageLabel()->color(), theme.mutedOn(theme.pageBackground));
+        EXPECT_EQ(empty->titleLabel()->color(), theme.titleText);
+        const QImage chipPicture = chip->grab().toImage();
+        EXPECT_TRUE(near(QColor(chipPicture.pixel(4, chipPicture.height() / 2)), theme.surface, 6));
+    }
 }

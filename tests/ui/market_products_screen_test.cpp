@@ -396,7 +396,7 @@ TEST_F(MarketScreens, NotDownloadedViewOpensTheSettingsAndFollowsADownload) {
     // A download made elsewhere replaces the index: the list comes.
     expectListFollowsADownloadAndARemoval();
 
-    auto* button = shown<QPushButton>(m_view.get(), QStringLiteral("openSettings"));
+    auto* button = shown<QAbstractButton>(m_view.get(), QStringLiteral("openSettings"));
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/settings"));
@@ -475,7 +475,7 @@ TEST_F(MarketScreens, WhileAStartStillAddsTheCatalogueThePagesWaitInsteadOfSayin
         EXPECT_EQ(list()->listAreaState(), QStringLiteral("catalogueLoading"));
         EXPECT_EQ(shownText(m_view.get(), QStringLiteral("notDownloadedText")),
                   QStringLiteral("<none>"));
-        EXPECT_EQ(shown<QPushButton>(m_view.get(), QStringLiteral("openSettings")), nullptr);
+        EXPECT_EQ(shown<QAbstractButton>(m_view.get(), QStringLiteral("openSettings")), nullptr);
         // Another catalog of the same first step changes nothing.
         publish(smallCatalog(false), true);
         EXPECT_EQ(list()->listAreaState(), QStringLiteral("catalogueLoading"));

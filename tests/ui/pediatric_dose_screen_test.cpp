@@ -143,7 +143,7 @@ protected:
     }
     bool checked(const QString& button) const {
         auto* target = shown<QAbstractButton>(button);
-        return target && target->isChecked();
+        return target && target->accessibleDescription() == QStringLiteral("selected");
     }
 
     std::shared_ptr<RecordingLauncher> m_launcher;
@@ -175,7 +175,7 @@ TEST_F(PediatricDoseScreenTest, TheCalculatorPathOpensTheReferenceModeFirst) {
             auto* button = shown<QAbstractButton>(buttons[i]);
             ASSERT_NE(button, nullptr);
             EXPECT_EQ(str(button->text()), row.modes[i]);
-            EXPECT_EQ(button->isChecked(), i == 0);
+            EXPECT_EQ(button->accessibleDescription() == QStringLiteral("selected"), i == 0);
         }
         // The first drug is chosen; its element key carries it.
         EXPECT_TRUE(isShown(QStringLiteral("pedReferenceDrugField_paracetamol")));

@@ -1,5 +1,6 @@
 #include "ui/app_router.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/route_guards.h"
 #include "ui/routing/routes.h"
@@ -9,9 +10,11 @@
 
 #include "kit_fixture.h"
 #include "support/router_view.h"
+#include "support/screenshot.h"
 #include "support/wait.h"
 #include "support/window_input.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QStackedWidget>
@@ -318,6 +321,51 @@ TEST_F(RoutesTest, GateWithholdsItsRoutesAtOnce) {
     setGate(false);
     EXPECT_EQ(shown(), QStringLiteral("drugs"));
     setGate(true);
+    EXPECT_EQ(shown(), QStringLiteral("home"));
+}
+
+// An address without a page: the title, the address itself and a way home, in each language;
+// grabbed in both themes, narrow and wide.
+TEST_F(RoutesTest, TheNotFoundPageNamesTheAddressAndLeadsHome) {
+    const struct {
+        const char* lang;
+        const char* title;
+        const char* button;
+    } cases[] = {{"tr", "Sayfa Bulunamadı", "Ana Sayfaya Dön"},
+                 {"en", "Page Not Found", "Back to Home"},
+                 {"de", "Seite nicht gefunden", "Zur Startseite"}};
+    const QString address = QStringLiteral("/no/such/page");
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        for (const auto& c : cases) {
+            setLang(QString::fromLatin1(c.lang));
+            for (const int width : {420, 1400}) {
+                SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(width));
+                m_router->go(address);
+                m_view->resize(width, 800);
+                m_view->show();
+                ASSERT_TRUE(waitForPostedEvents(6)); // the page laid out at the new width
+                ASSERT_EQ(shown(), QStringLiteral("not found"));
+                QWidget* page = currentPage();
+                EXPECT_EQ(page->findChild<TextLabel*>(QStringLiteral("notFoundTitle"))->text(),
+                          QString::fromUtf8(c.title));
+                EXPECT_EQ(page->findChild<TextLabel*>(QStringLiteral("notFoundLocation"))->text(),
+                          address);
+                EXPECT_EQ(
+                    page->findChild<QAbstractButton*>(QStringLiteral("notFoundBackHome"))->text(),
+                    QString::fromUtf8(c.button));
+                expectScreenshot(m_view.get(),
+                                 QStringLiteral("not_found_%1_%2_%3")
+                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                     .arg(width)
+                                     .arg(QString::fromLatin1(c.lang)),
+                                 dark);
+            }
+        }
+    }
+    auto* home = currentPage()->findChild<QAbstractButton*>(QStringLiteral("notFoundBackHome"));
+    clickThroughWindow(home, home->rect().center());
+    QCoreApplication::processEvents();
     EXPECT_EQ(shown(), QStringLiteral("home"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
 
 #include <QEvent>
@@ -11,8 +12,10 @@ namespace {
 
 constexpr int glyphSide = 18;
 constexpr int iconGap = 8;
-constexpr int bodyHeight = 40;
+constexpr int plainBodyHeight = 40;
 constexpr int denseBodyHeight = 30;
+constexpr int wrappedLines = 2;
+constexpr int wrappedPadding = 6; // above and below the lines of a wrapped label
 
 } // namespace
 
@@ -23,6 +26,13 @@ ActionButton::ActionButton(Look look, QString icon, const QString& text, bool da
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ActionButton::setLabel(const QString& text) {
+    kit::setButtonText(this, text);
+    setAccessibleName(text);
+    updateGeometry();
+    update();
 }
 
 void ActionButton::setTone(const QColor& tone) {
@@ -38,7 +48,47 @@ void ActionButton::setDense(bool dense) {
 
 void ActionButton::setChosen(bool chosen) {
     m_chosen = chosen;
+    setAccessibleDescription(chosen ? QStringLiteral("selected") : QString());
     update();
+}
+
+void ActionButton::setWrapsLabel(bool wraps) {
+    m_wraps = wraps;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+int ActionButton::bodyHeight() const {
+    return m_dense ? denseBodyHeight : plainBodyHeight;
+}
+
+int ActionButton::labelRoom(int width) const {
+    const int iconPart = m_icon.isEmpty() ? 0 : glyphSide + iconGap;
+    return std::max(0, width - 2 * ringGap - 2 * padding() - iconPart);
+}
+
+QStringList ActionButton::labelLines(int width) const {
+    const QFontMetrics metrics(labelFont());
+    const int room = labelRoom(width);
+    if (!m_wraps) {
+        return {metrics.elidedText(text(), Qt::ElideRight, room)};
+    }
+    if (room <= 0) {
+        return {};
+    }
+    return text_lines::elided(text(), labelFont(), room, wrappedLines);
+}
+
+int ActionButton::heightForWidth(int width) const {
+    if (!m_wraps) {
+        return sizeHint().height();
+    }
+    const int lines = std::max<int>(1, int(labelLines(width).size()));
+    const int textHeight = lines * QFontMetrics(labelFont()).height() + 2 * wrappedPadding;
+    return 2 * ringGap + std::max(bodyHeight(), textHeight);
 }
 
 int ActionButton::padding() const {
@@ -53,11 +103,11 @@ QSize ActionButton::sizeHint() const {
     const int iconPart = m_icon.isEmpty() ? 0 : glyphSide + iconGap;
     // A pixel to spare: the advance is rounded, and a text cut by half a pixel would elide.
     return {2 * ringGap + 2 * padding() + iconPart + metrics.horizontalAdvance(text()) + 2,
-            2 * ringGap + (m_dense ? denseBodyHeight : bodyHeight)};
+            2 * ringGap + bodyHeight()};
 }
 
 QSize ActionButton::minimumSizeHint() const {
-    return {2 * ringGap + 48, sizeHint().height()};
+    return {2 * ringGap + 48, 2 * ringGap + bodyHeight()};
 }
 
 void ActionButton::changeEvent(QEvent* event) {
@@ -119,14 +169,17 @@ void ActionButton::paintEvent(QPaintEvent*) {
     if (!isEnabled() && m_look != Look::filled) {
         ink = theme.mutedOn(ground);
     }
-    // The icon and the text, centred together; the text elides when the button is narrow.
+    // The icon and the text, centred together; the text elides (or wraps) when the button is
+    // narrow.
     const QFont font = labelFont();
     const QFontMetrics metrics(font);
     const int iconPart = m_icon.isEmpty() ? 0 : glyphSide + iconGap;
-    const int room = std::max(0, int(box.width()) - 2 * padding() - iconPart);
-    const QString shown = metrics.elidedText(text(), Qt::ElideRight, room);
-    const double contentWidth = iconPart + metrics.horizontalAdvance(shown);
-    double x = box.center().x() - contentWidth / 2;
+    const QStringList lines = labelLines(width());
+    int textWidth = 0;
+    for (const QString& line : lines) {
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+    }
+    double x = box.center().x() - (iconPart + textWidth) / 2.0;
     if (!m_icon.isEmpty()) {
         kit::paintGlyph(painter,
                         QRectF(x, box.center().y() - glyphSide / 2.0, glyphSide, glyphSide), m_icon,
@@ -135,8 +188,13 @@ void ActionButton::paintEvent(QPaintEvent*) {
     }
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(QRectF(x, box.top(), box.right() - x, box.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, shown);
+    const int lineHeight = metrics.height();
+    double y = box.center().y() - lineHeight * double(lines.size()) / 2;
+    for (const QString& line : lines) {
+        painter.drawText(QRectF(x, y, box.right() - x, lineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += lineHeight;
+    }
     paintFocus(painter, QRectF(rect()), radius + ringGap);
 }
 

@@ -170,20 +170,17 @@ void Card::changeEvent(QEvent* event) {
 // ---- ClickableCard ----
 
 ClickableCard::ClickableCard(Card::LookFor lookFor, QWidget* parent)
-    : QAbstractButton(parent), m_lookFor(std::move(lookFor)) {
+    : TapButton(parent), m_lookFor(std::move(lookFor)) {
     init();
 }
 
 ClickableCard::ClickableCard(CardLook look, QWidget* parent)
-    : QAbstractButton(parent), m_look(std::move(look)) {
+    : TapButton(parent), m_look(std::move(look)) {
     init();
 }
 
 void ClickableCard::init() {
     setObjectName(QStringLiteral("clickableCard"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setAttribute(Qt::WA_Hover);
     m_column = makeColumn(this);
     setContentsMargins(shadowRoom(look()));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -208,31 +205,13 @@ void ClickableCard::paintEvent(QPaintEvent*) {
     const QRectF box(rect().marginsRemoved(shadowRoom(shown)));
     QPainter painter(this);
     paintCard(painter, box, shown);
-    if (m_hovered || isDown()) {
+    if (isHovered() || isDown()) {
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), shown.radius, shown.radius);
         painter.fillPath(path, AppTheme::withOpacity(theme.onSurface, isDown() ? 0.08 : 0.04));
     }
-    if (kit::showsFocusRing(this)) {
-        kit::paintFocusRing(painter, box, shown.radius, theme);
-    }
-}
-
-void ClickableCard::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void ClickableCard::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) {
-        update();
-    }
-    QAbstractButton::changeEvent(event);
+    paintFocus(painter, box, shown.radius);
 }
 
 namespace {
@@ -293,17 +272,5 @@ bool ClickableCard::event(QEvent* event) {
     default:
         break;
     }
-    return QAbstractButton::event(event);
-}
-
-void ClickableCard::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ClickableCard::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+    return TapButton::event(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/kit/tap_button.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -73,11 +74,11 @@ private:
     QVBoxLayout* m_column = nullptr;
 };
 
-// A card that is a real button: Tab reaches it (Qt::TabFocus) and shows the focus ring; a click,
-// Space or Enter activates it (clicked()). Hovered and pressed, it takes a faint tint of the
-// text colour. A click on its texts, icons and the boxes that hold them is a click on the card;
-// a control inside it (a button, a switch, a field) takes its own clicks.
-class ClickableCard : public QAbstractButton {
+// A card that is a real button (a TapButton): Tab reaches it (Qt::TabFocus) and shows the focus
+// ring; a click, Space or Enter activates it (clicked()). Hovered and pressed, it takes a faint
+// tint of the text colour. A click on its texts, icons and the boxes that hold them is a click on
+// the card; a control inside it (a button, a switch, a field) takes its own clicks.
+class ClickableCard : public TapButton {
     Q_OBJECT
 public:
     explicit ClickableCard(Card::LookFor lookFor = &CardLook::surface, QWidget* parent = nullptr);
@@ -89,11 +90,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void init();
@@ -102,5 +99,4 @@ private:
     Card::LookFor m_lookFor = nullptr;
     CardLook m_look;
     QVBoxLayout* m_column = nullptr;
-    bool m_hovered = false;
 };

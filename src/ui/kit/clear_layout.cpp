@@ -1,6 +1,7 @@
 #include "ui/kit/clear_layout.h"
 
 #include <QLayout>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace kit {
@@ -18,6 +19,21 @@ void clearLayout(QLayout* layout) {
         }
         delete item;
     }
+}
+
+QWidget* makeSlot(const QString& name, QWidget* parent) {
+    auto* slot = new QWidget(parent);
+    slot->setObjectName(name);
+    auto* column = new QVBoxLayout(slot);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return slot;
+}
+
+void fillSlot(QWidget* slot, QWidget* part) {
+    clearLayout(slot->layout());
+    slot->layout()->addWidget(part);
+    part->show();
 }
 
 } // namespace kit

@@ -20,6 +20,16 @@ struct IconTileLook {
     bool border = false;
     bool circle = false;
     QString badgeIcon;
+
+    // A circle of this side with the icon at this size (an empty state's mark, a calculator's
+    // icon in a summary).
+    static IconTileLook round(int side, int iconSize) {
+        IconTileLook look;
+        look.side = side;
+        look.iconSize = iconSize;
+        look.circle = true;
+        return look;
+    }
 };
 
 // Paints an icon tile into the square `box`.

@@ -17,6 +17,16 @@ RoundIconButton::RoundIconButton(QString icon, const QString& tooltip, QColor ic
     setFixedSize(40, 40);
 }
 
+RoundIconButton::RoundIconButton(QString icon, const QString& tooltip, ThemeRole iconRole,
+                                 QWidget* parent)
+    : RoundIconButton(std::move(icon), tooltip, QColor(), parent) {
+    m_iconRole = iconRole;
+}
+
+QColor RoundIconButton::iconColor() const {
+    return m_iconRole ? AppTheme::of(this).*m_iconRole : m_iconColor;
+}
+
 void RoundIconButton::setFill(const QColor& fill) {
     m_fill = fill;
     update();
@@ -30,6 +40,7 @@ void RoundIconButton::setSide(int side, double glyphSize) {
 
 void RoundIconButton::setIconColor(const QColor& color) {
     m_iconColor = color;
+    m_iconRole = nullptr;
     update();
 }
 
@@ -38,6 +49,7 @@ void RoundIconButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     const bool pressed = isHovered() || isDown();
+    const QColor ink = iconColor();
     if (m_fill.isValid()) {
         QColor fill = m_fill;
         if (pressed) {
@@ -48,10 +60,10 @@ void RoundIconButton::paintEvent(QPaintEvent*) {
         painter.drawEllipse(box.adjusted(1, 1, -1, -1));
     } else if (pressed) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::withOpacity(m_iconColor, isDown() ? 0.18 : 0.1));
+        painter.setBrush(AppTheme::withOpacity(ink, isDown() ? 0.18 : 0.1));
         painter.drawEllipse(box.adjusted(2, 2, -2, -2));
     }
-    kit::paintGlyph(painter, box, m_icon, m_glyphSize, m_iconColor);
+    kit::paintGlyph(painter, box, m_icon, m_glyphSize, ink);
     const QRectF ring = m_fill.isValid() ? box.adjusted(1, 1, -1, -1) : box;
     paintFocus(painter, ring, ring.height() / 2);
 }

@@ -209,7 +209,9 @@ TextLabel* makeTextLabel(const QString& text, const TextStyle& style, TextLabel:
     auto* label = new TextLabel(text, parent);
     label->setWrap(wrap);
     label->setFont(style.font(AppTheme::baseFont()));
-    label->setColor(style.color);
+    if (style.color.isValid()) {
+        label->setColor(style.color);
+    }
     return label;
 }
 

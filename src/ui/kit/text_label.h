@@ -82,8 +82,9 @@ private:
 };
 
 // The one way screens and panels make a text label: plain text in a text style of the theme
-// (size, weight, colour), wrapping or cut as asked. The colour is fixed; pass a tone instead to
-// follow the theme.
+// (size, weight, colour), wrapping or cut as asked. A colour of the style is fixed; a style
+// without one leaves the text tone (the theme's text colour), and a tone passed instead follows
+// the theme.
 TextLabel* makeTextLabel(const QString& text, const TextStyle& style,
                          TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords,
                          QWidget* parent = nullptr);

@@ -9,6 +9,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/dialog_frame.h"
+#include "ui/kit/empty_state.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/gradient_header.h"
 #include "ui/kit/icon_tile.h"
@@ -20,6 +21,7 @@
 #include "ui/kit/skeleton_row.h"
 #include "ui/kit/suggestion_chip.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -100,11 +102,6 @@ QString upperIn(const QString& text, const QString& lang) {
         return QLocale(QLocale::German).toUpper(text);
     }
     return QLocale(QLocale::English).toUpper(text);
-}
-
-TextLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color,
-                 TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords, QWidget* parent = nullptr) {
-    return makeTextLabel(text, TextStyle{size, weight, color}, wrap, parent);
 }
 
 // A round 40-pixel button with one icon on a disc of `fill` (the header's back and history
@@ -292,8 +289,8 @@ ClickableCard* makeMatchCard(const AiRouteMatch& match, const QString& lang,
     }
     pills->addStretch(1);
     texts->addLayout(pills);
-    auto* title =
-        label(match.title, 15, QFont::Bold, theme.onSurface, TextLabel::Wrap::wrapWords, rowWidget);
+    auto* title = makeTextLabel(match.title, TextStyle{15, QFont::Bold, theme.onSurface},
+                                TextLabel::Wrap::wrapWords, rowWidget);
     title->setObjectName(QStringLiteral("aiMatchTitle"));
     texts->addWidget(title);
     row->addLayout(texts, 1);
@@ -316,8 +313,8 @@ Card* makeStateCard(const QString& icon, const QColor& iconColor, const QString&
     card->column()->setContentsMargins(20, 24, 20, 24);
     card->column()->setSpacing(10);
     card->column()->addWidget(material_icon::makeLabel(icon, 36, iconColor), 0, Qt::AlignHCenter);
-    auto* message = label(text, AppTheme::mediumBodySize, QFont::Medium,
-                          AppTheme::withOpacity(theme.onSurface, 0.75));
+    auto* message = makeTextLabel(text, TextStyle{AppTheme::mediumBodySize, QFont::Medium,
+                                                  AppTheme::withOpacity(theme.onSurface, 0.75)});
     message->setObjectName(name + QStringLiteral("Text"));
     message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     card->column()->addWidget(message);
@@ -326,12 +323,12 @@ Card* makeStateCard(const QString& icon, const QColor& iconColor, const QString&
 
 // A small text label in upper case with spaced letters.
 TextLabel* sectionLabel(const QString& text, const QString& lang, const AppTheme& theme) {
-    auto* l = label(upperIn(text, lang), 11.5, QFont::Bold,
-                    AppTheme::withOpacity(theme.onSurface, 0.55), TextLabel::Wrap::elide);
-    QFont f = l->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    l->setFont(f);
-    return l;
+    return makeTextLabel(upperIn(text, lang),
+                         TextStyle{.pixelSize = 11.5,
+                                   .weight = QFont::Bold,
+                                   .color = AppTheme::withOpacity(theme.onSurface, 0.55),
+                                   .letterSpacing = 0.8},
+                         TextLabel::Wrap::elide);
 }
 
 // The text button of the sheet that empties the history.
@@ -368,17 +365,19 @@ ClickableCard* makeHistoryTile(const AiHistoryEntry& entry, const QString& lang,
     auto* texts = new QVBoxLayout();
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(3);
-    auto* question = label(entry.query, AppTheme::mediumBodySize, QFont::Bold, theme.onSurface,
-                           TextLabel::Wrap::elide, rowWidget);
+    auto* question = makeTextLabel(
+        entry.query, TextStyle{AppTheme::mediumBodySize, QFont::Bold, theme.onSurface},
+        TextLabel::Wrap::elide, rowWidget);
     question->setObjectName(QStringLiteral("aiHistoryQuestion"));
     texts->addWidget(question);
     if (!entry.matches.isEmpty()) {
         auto* second = new QHBoxLayout();
         second->setContentsMargins(0, 0, 0, 0);
         second->setSpacing(6);
-        auto* first =
-            label(entry.matches.first().title, AppTheme::smallBodySize, QFont::Normal,
-                  AppTheme::withOpacity(theme.onSurface, 0.6), TextLabel::Wrap::elide, rowWidget);
+        auto* first = makeTextLabel(entry.matches.first().title,
+                                    TextStyle{AppTheme::smallBodySize, QFont::Normal,
+                                              AppTheme::withOpacity(theme.onSurface, 0.6)},
+                                    TextLabel::Wrap::elide, rowWidget);
         first->setObjectName(QStringLiteral("aiHistoryFirstMatch"));
         second->addWidget(first);
         if (entry.matches.size() > 1) {
@@ -396,8 +395,9 @@ ClickableCard* makeHistoryTile(const AiHistoryEntry& entry, const QString& lang,
     side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(2);
     auto* time =
-        label(smart_time::smartTime(entry.time, now), 11, QFont::Medium,
-              AppTheme::withOpacity(theme.onSurface, 0.5), TextLabel::Wrap::elide, rowWidget);
+        makeTextLabel(smart_time::smartTime(entry.time, now),
+                      TextStyle{11, QFont::Medium, AppTheme::withOpacity(theme.onSurface, 0.5)},
+                      TextLabel::Wrap::elide, rowWidget);
     time->setObjectName(QStringLiteral("aiHistoryTime"));
     time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     time->setMinimumWidth(QFontMetrics(time->font()).horizontalAdvance(time->text()) + 2);
@@ -449,8 +449,9 @@ public:
         header->setContentsMargins(0, 0, 0, 0);
         header->setSpacing(8);
         header->addWidget(material_icon::makeLabel(QStringLiteral("history"), 22, theme.primary));
-        auto* title = label(i18n::t(QStringLiteral("ai.history.title"), m_lang), 16, QFont::Bold,
-                            theme.onSurface, TextLabel::Wrap::elide);
+        auto* title =
+            makeTextLabel(i18n::t(QStringLiteral("ai.history.title"), m_lang),
+                          TextStyle{16, QFont::Bold, theme.onSurface}, TextLabel::Wrap::elide);
         title->setObjectName(QStringLiteral("aiHistoryTitle"));
         title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -472,32 +473,20 @@ public:
         m_column->addLayout(header);
 
         if (entries.isEmpty()) {
-            auto* empty = new QWidget(this);
+            auto* empty = new EmptyState(QStringLiteral("history_toggle_off"), theme.primary,
+                                         i18n::t(QStringLiteral("ai.history.empty"), m_lang),
+                                         {.side = 56,
+                                          .iconSize = 28,
+                                          .margins = {0, 16, 0, 20},
+                                          .spacing = 10,
+                                          .ground = &AppTheme::surface},
+                                         this);
             empty->setObjectName(QStringLiteral("aiHistoryEmpty"));
-            auto* e = new QVBoxLayout(empty);
-            e->setContentsMargins(0, 16, 0, 20);
-            e->setSpacing(10);
-            IconTileLook look;
-            look.side = 56;
-            look.iconSize = 28;
-            look.circle = true;
-            e->addWidget(new IconTile(QStringLiteral("history_toggle_off"), theme.primary, look), 0,
-                         Qt::AlignHCenter);
-            auto* text =
-                label(i18n::t(QStringLiteral("ai.history.empty"), m_lang), AppTheme::mediumBodySize,
-                      QFont::Medium, AppTheme::withOpacity(theme.onSurface, 0.6));
-            text->setObjectName(QStringLiteral("aiHistoryEmptyText"));
-            text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-            e->addWidget(text);
+            empty->messageLabel()->setObjectName(QStringLiteral("aiHistoryEmptyText"));
             m_column->addWidget(empty);
         } else {
-            auto* scroll = new QScrollArea(this);
+            auto* scroll = new TransparentScrollArea(this);
             scroll->setObjectName(QStringLiteral("aiHistoryList"));
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidgetResizable(true);
-            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-            scroll->viewport()->setAutoFillBackground(false);
             auto* content = new QWidget();
             content->setAutoFillBackground(false);
             auto* list = new QVBoxLayout(content);
@@ -552,14 +541,14 @@ public:
         head->setSpacing(10);
         head->addWidget(
             material_icon::makeLabel(QStringLiteral("privacy_tip_outlined"), 24, theme.primary));
-        auto* title = label(i18n::t(QStringLiteral("ai.privacy.title"), lang), 18, QFont::Bold,
-                            theme.onSurface);
+        auto* title = makeTextLabel(i18n::t(QStringLiteral("ai.privacy.title"), lang),
+                                    TextStyle{18, QFont::Bold, theme.onSurface});
         title->setObjectName(QStringLiteral("aiConsentTitle"));
         head->addWidget(title, 1);
         column->addLayout(head);
-        auto* message =
-            label(i18n::t(QStringLiteral("ai.privacy.message"), lang), AppTheme::mediumBodySize,
-                  QFont::Normal, AppTheme::withOpacity(theme.onSurface, 0.8));
+        auto* message = makeTextLabel(i18n::t(QStringLiteral("ai.privacy.message"), lang),
+                                      TextStyle{AppTheme::mediumBodySize, QFont::Normal,
+                                                AppTheme::withOpacity(theme.onSurface, 0.8)});
         message->setObjectName(QStringLiteral("aiConsentMessage"));
         message->setLineHeight(1.45);
         column->addWidget(message);
@@ -652,7 +641,7 @@ QString AiTriageScreen::questionText() const {
 
 void AiTriageScreen::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), isDark() ? theme().surface : AppTheme::accent(Accent::triagePage));
+    painter.fillRect(rect(), theme().named(ThemeColor::triagePage));
 }
 
 bool AiTriageScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -674,10 +663,8 @@ void AiTriageScreen::fill() {
 
     // Header: back and history, title, subtitle, the question.
     auto* header = new GradientHeader([](const AppTheme& t) {
-        return t.isDark ? GradientHeader::Colors{AppTheme::accent(Accent::triageHeaderDarkTop),
-                                                 AppTheme::accent(Accent::triageHeaderDarkBottom)}
-                        : GradientHeader::Colors{AppTheme::accent(Accent::triageHeaderTop),
-                                                 AppTheme::accent(Accent::triageHeaderBottom)};
+        return GradientHeader::Colors{t.named(ThemeColor::triageHeaderTop),
+                                      t.named(ThemeColor::triageHeaderBottom)};
     });
     header->setObjectName(QStringLiteral("aiHeader"));
     // Text and icons on the header's gradient.
@@ -704,13 +691,14 @@ void AiTriageScreen::fill() {
     top->addWidget(historyButton);
     h->addLayout(top);
     h->addSpacing(14);
-    auto* title = label(i18n::t(QStringLiteral("ai.title"), language), 24, QFont::Bold, ink);
+    auto* title = makeTextLabel(i18n::t(QStringLiteral("ai.title"), language),
+                                TextStyle{24, QFont::Bold, ink});
     title->setObjectName(QStringLiteral("aiTitle"));
     h->addWidget(title);
     h->addSpacing(6);
-    auto* subtitle =
-        label(i18n::t(QStringLiteral("ai.subtitle"), language), AppTheme::mediumBodySize,
-              QFont::Normal, AppTheme::withOpacity(ink, 0.88));
+    auto* subtitle = makeTextLabel(
+        i18n::t(QStringLiteral("ai.subtitle"), language),
+        TextStyle{AppTheme::mediumBodySize, QFont::Normal, AppTheme::withOpacity(ink, 0.88)});
     subtitle->setObjectName(QStringLiteral("aiSubtitle"));
     h->addWidget(subtitle);
     h->addSpacing(18);
@@ -802,8 +790,9 @@ void AiTriageScreen::fill() {
     n->addWidget(material_icon::makeLabel(QStringLiteral("info_outline"), 16,
                                           AppTheme::withOpacity(theme.onSurface, 0.45)),
                  0, Qt::AlignTop);
-    auto* noteText = label(i18n::t(QStringLiteral("ai.aiNote"), language), AppTheme::smallBodySize,
-                           QFont::Normal, AppTheme::withOpacity(theme.onSurface, 0.55));
+    auto* noteText = makeTextLabel(i18n::t(QStringLiteral("ai.aiNote"), language),
+                                   TextStyle{AppTheme::smallBodySize, QFont::Normal,
+                                             AppTheme::withOpacity(theme.onSurface, 0.55)});
     noteText->setObjectName(QStringLiteral("aiNote"));
     noteText->setLineHeight(1.4);
     n->addWidget(noteText, 1);
@@ -842,9 +831,9 @@ void AiTriageScreen::showAnswer() {
         auto* spinner = new CircularProgress(18);
         spinner->setColor(theme.primary);
         row->addWidget(spinner, 0, Qt::AlignVCenter);
-        auto* text =
-            label(i18n::t(QStringLiteral("ai.thinking"), language), AppTheme::mediumBodySize,
-                  QFont::Medium, AppTheme::withOpacity(theme.onSurface, 0.75));
+        auto* text = makeTextLabel(i18n::t(QStringLiteral("ai.thinking"), language),
+                                   TextStyle{AppTheme::mediumBodySize, QFont::Medium,
+                                             AppTheme::withOpacity(theme.onSurface, 0.75)});
         text->setObjectName(QStringLiteral("aiThinkingText"));
         row->addWidget(text, 1);
         card->column()->addLayout(row);
@@ -875,8 +864,10 @@ void AiTriageScreen::showAnswer() {
         sectionLabel(i18n::t(QStringLiteral("ai.suggestedLabel"), language), language, theme);
     suggested->setObjectName(QStringLiteral("aiSuggestedLabel"));
     head->addWidget(suggested, 1);
-    auto* count = label(QString::number(result.matches.size()), 12, QFont::Bold,
-                        AppTheme::withOpacity(theme.onSurface, 0.55), TextLabel::Wrap::elide);
+    auto* count =
+        makeTextLabel(QString::number(result.matches.size()),
+                      TextStyle{12, QFont::Bold, AppTheme::withOpacity(theme.onSurface, 0.55)},
+                      TextLabel::Wrap::elide);
     count->setObjectName(QStringLiteral("aiMatchCount"));
     count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     count->setFixedWidth(32);
@@ -899,9 +890,9 @@ void AiTriageScreen::showAnswer() {
         f->setSpacing(6);
         f->addWidget(material_icon::makeLabel(QStringLiteral("wifi_off"), 15,
                                               AppTheme::withOpacity(theme.onSurface, 0.5)));
-        auto* text =
-            label(i18n::t(QStringLiteral("ai.fallbackNote"), language), AppTheme::smallBodySize,
-                  QFont::Normal, AppTheme::withOpacity(theme.onSurface, 0.6));
+        auto* text = makeTextLabel(i18n::t(QStringLiteral("ai.fallbackNote"), language),
+                                   TextStyle{AppTheme::smallBodySize, QFont::Normal,
+                                             AppTheme::withOpacity(theme.onSurface, 0.6)});
         text->setObjectName(QStringLiteral("aiFallbackText"));
         f->addWidget(text, 1);
         a->addWidget(fallback);

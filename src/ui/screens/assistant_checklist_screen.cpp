@@ -6,6 +6,8 @@
 #include "system/providers/header_image_provider.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/progress_line.h"
@@ -160,13 +162,7 @@ public:
 
 private:
     void rebuildButtons() {
-        while (QLayoutItem* old = m_buttonRow->takeAt(0)) {
-            if (QWidget* w = old->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete old;
-        }
+        kit::clearLayout(m_buttonRow);
         const AppTheme& theme = AppTheme::of(this);
         struct Entry {
             QString text;
@@ -189,7 +185,6 @@ private:
             // Dense: the three share a narrow card's width with their words whole.
             button->setDense(true);
             button->setChosen(chosen);
-            button->setAccessibleDescription(chosen ? QStringLiteral("selected") : QString());
             button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             button->setObjectName(QString::fromLatin1(entry.name));
             const FindingState target = entry.state;
@@ -203,13 +198,7 @@ private:
     }
 
     void rebuildBelow(const QString& fieldText) {
-        while (QLayoutItem* old = m_belowColumn->takeAt(0)) {
-            if (QWidget* w = old->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete old;
-        }
+        kit::clearLayout(m_belowColumn);
         m_field = nullptr;
         const AppTheme& theme = AppTheme::of(this);
         switch (m_state) {
@@ -489,14 +478,7 @@ void AssistantChecklistScreen::fill() {
             auto* row = new QHBoxLayout(header);
             row->setContentsMargins(0, 8, 0, 0);
             row->setSpacing(10);
-            const auto divider = [&theme] {
-                auto* line = new QFrame;
-                line->setFixedHeight(1);
-                line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-                line->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name()));
-                return line;
-            };
-            row->addWidget(divider(), 1);
+            row->addWidget(new Divider, 1);
             TextLabel* label =
                 makeTextLabel(checklist_view::sectionLabel(checklist, group, language),
                               TextStyle{13, QFont::Bold, theme.primary}, TextLabel::Tone::primary,
@@ -508,7 +490,7 @@ void AssistantChecklistScreen::fill() {
                                       .horizontalAdvance(label->text()) +
                                   4));
             row->addWidget(label, 0);
-            row->addWidget(divider(), 1);
+            row->addWidget(new Divider, 1);
             column->addWidget(header);
         }
         for (const qsizetype index : group.itemIndexes) {

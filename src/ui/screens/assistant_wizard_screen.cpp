@@ -5,6 +5,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/card.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/pill.h"
@@ -340,10 +341,7 @@ QWidget* AssistantWizardScreen::buildReferenceBar() {
     bar->setCursor(Qt::PointingHandCursor);
     bar->column()->setContentsMargins(0, 0, 0, 0);
     bar->column()->setSpacing(0);
-    auto* divider = new QFrame;
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name()));
-    bar->column()->addWidget(divider);
+    bar->column()->addWidget(new Divider);
     auto* inner = new QWidget;
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(16, 8, 16, 8);

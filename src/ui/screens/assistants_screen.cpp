@@ -4,13 +4,15 @@
 #include "core/models/content_catalog.h"
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
+#include "ui/kit/card_list_view.h"
+#include "ui/kit/card_rows_model.h"
 #include "ui/kit/clear_layout.h"
-#include "ui/kit/icon_tile.h"
+#include "ui/kit/empty_state.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
-#include "ui/kit/pill.h"
 #include "ui/kit/round_icon_button.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
@@ -20,10 +22,7 @@
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/site_footer.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace assistants_list_view;
@@ -40,12 +39,31 @@ ContentCatalogPtr currentCatalog(StateContainer& container) {
 AssistantsScreen::AssistantsScreen(StateContainer& container, Router& router, QWidget* parent)
     : ScreenScaffold(container, router, parent) {
     setObjectName(QStringLiteral("assistantsScreen"));
+    // The list's model and view are made once; each fill puts the view into the new page.
+    m_model = new CardRowsModel(this);
+    m_list = new CardListView;
+    m_list->setObjectName(QStringLiteral("assistantCards"));
+    m_list->setModel(m_model);
+    m_list->setFitsRows(true);
+    connect(m_list, &CardListView::rowActivated, this, [this](const QModelIndex& index) {
+        const QString target = m_model->rows().value(index.row()).target;
+        if (!target.isEmpty()) {
+            this->router().push(target);
+        }
+    });
     // A new catalog refreshes the chips and the list; the category and the query stay.
     connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this, [this] {
         rebuildChips();
         rebuildList();
     });
     refill();
+}
+
+AssistantsScreen::~AssistantsScreen() {
+    // The view stands in the page while one is shown; else it is the screen's own.
+    if (m_list && !m_list->parent()) {
+        delete m_list;
+    }
 }
 
 void AssistantsScreen::goBack() {
@@ -142,17 +160,29 @@ void AssistantsScreen::fill() {
     topColumn->addWidget(strip);
     bodyColumn->addWidget(new PageMaxWidth(top));
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new TransparentScrollArea;
     scroll->setObjectName(QStringLiteral("assistantsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    auto* list = new QWidget;
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(16, 8, 16, 24 - CardDelegate::rowGap);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(m_list);
+    auto* empty = new EmptyState(QStringLiteral("fact_check"), AppTheme::accent(Accent::assistant),
+                                 QString(), {.margins = {16, 40, 16, 24}});
+    m_empty = empty->messageLabel();
+    m_empty->setObjectName(QStringLiteral("assistantsEmpty"));
+    m_emptyBox = empty;
+    listColumn->addWidget(empty);
+    contentColumn->addWidget(new PageMaxWidth(list));
+    m_footer = makeFooter();
+    contentColumn->addWidget(m_footer);
+    contentColumn->addStretch(1);
     m_listHost = content;
-    new QVBoxLayout(content);
     scroll->setWidget(content);
     bodyColumn->addWidget(scroll, 1);
     setBody(body);
@@ -191,63 +221,38 @@ void AssistantsScreen::rebuildChips() {
     m_chipHost->layout()->addWidget(row);
 }
 
-QWidget* AssistantsScreen::buildCard(const AssistantEntry& entry, bool badge) {
+// The rows of the body: a header per section, a gap between sections, a card per checklist or
+// wizard (its type badge in the flat list).
+QList<CardRow> AssistantsScreen::bodyRows() const {
     const QString language = lang();
-    const AppTheme& theme = this->theme();
-    const QColor accent = QColor::fromRgba(entry.iconColor);
-    auto* card = new ClickableCard(
-        CardLook::flat(theme.cardColor, 12, AppTheme::withOpacity(accent, 0.25), 1));
-    card->setObjectName(QStringLiteral("assistantCard_") + typeWord(entry.kind) + QLatin1Char('_') +
-                        entry.id);
-    card->setAccessibleName(entry.title);
-    card->setCursor(Qt::PointingHandCursor);
-    card->column()->setContentsMargins(0, 0, 0, 0);
-    auto* inner = new QWidget;
-    auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(14, 12, 12, 12);
-    row->setSpacing(12);
-    IconTileLook look;
-    look.side = 48;
-    look.iconSize = 24;
-    look.radius = 12;
-    look.lightTint = 0.15;
-    look.darkTint = 0.2;
-    row->addWidget(new IconTile(entry.kind == AssistantKind::wizard ? QStringLiteral("route")
-                                                                    : QStringLiteral("fact_check"),
-                                accent, look),
-                   0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
-    TextLabel* title =
-        makeTextLabel(entry.title, TextStyle{15, QFont::Bold}, TextLabel::Tone::title);
-    title->setObjectName(QStringLiteral("assistantCardTitle"));
-    titleRow->addWidget(title, 1);
-    if (badge) {
-        const bool wizard = entry.kind == AssistantKind::wizard;
-        const QColor hue =
-            wizard ? AppTheme::accent(Accent::wizard) : AppTheme::accent(Accent::checklist);
-        auto* pill = new kit::Pill(typeBadgeText(typeWord(entry.kind), language),
-                                   theme.isDark ? hue
-                                   : wizard     ? AppTheme::accent(Accent::wizardStrong)
-                                                : AppTheme::accent(Accent::checklistStrong));
-        pill->setObjectName(QStringLiteral("assistantCardBadge"));
-        titleRow->addWidget(pill, 0, Qt::AlignTop);
+    QList<CardRow> rows;
+    for (const BodyRow& body : m_filter.bodyRows()) {
+        CardRow row;
+        switch (body.type) {
+        case BodyRow::Type::sectionHeader:
+            row.kind = card_list::Kind::header;
+            row.title = body.headerText;
+            break;
+        case BodyRow::Type::gap:
+            row.kind = card_list::Kind::subheader;
+            break;
+        case BodyRow::Type::card: {
+            const AssistantEntry& entry = body.entry;
+            const bool wizard = entry.kind == AssistantKind::wizard;
+            row.title = entry.title;
+            row.note = entry.subtitle;
+            row.icon = wizard ? QStringLiteral("route") : QStringLiteral("fact_check");
+            row.accent = QColor::fromRgba(entry.iconColor);
+            if (body.showBadge) {
+                row.badge = typeBadgeText(typeWord(entry.kind), language);
+            }
+            row.target = wizard ? routes::wizard(entry.id) : routes::checklist(entry.id);
+            break;
+        }
+        }
+        rows.append(row);
     }
-    texts->addLayout(titleRow);
-    TextLabel* subtitle = makeTextLabel(entry.subtitle, TextStyle{13}, TextLabel::Tone::muted);
-    subtitle->setObjectName(QStringLiteral("assistantCardSubtitle"));
-    texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
-    row->addWidget(material_icon::makeLabel(QStringLiteral("chevron_right"), 22,
-                                            AppTheme::withOpacity(theme.onSurface, 0.45)),
-                   0, Qt::AlignVCenter);
-    card->column()->addWidget(inner);
-    const QString target = entry.kind == AssistantKind::wizard ? routes::wizard(entry.id)
-                                                               : routes::checklist(entry.id);
-    connect(card, &QAbstractButton::clicked, this, [this, target] { router().push(target); });
-    return card;
+    return rows;
 }
 
 void AssistantsScreen::rebuildList() {
@@ -256,45 +261,13 @@ void AssistantsScreen::rebuildList() {
     }
     const QString language = lang();
     m_filter.update(currentCatalog(container()), m_category, m_query, language);
-    auto* layout = static_cast<QVBoxLayout*>(m_listHost->layout());
-    kit::clearLayout(layout);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(16, 8, 16, 24);
-    column->setSpacing(10);
-    if (m_filter.bodyForm() == BodyForm::noContent) {
-        TextLabel* empty = makeTextLabel(i18n::t(QStringLiteral("assistantUi.noContent"), language),
-                                         TextStyle{14}, TextLabel::Tone::muted);
-        empty->setObjectName(QStringLiteral("assistantsEmpty"));
-        empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        column->addSpacing(48);
-        column->addWidget(empty);
-        layout->addWidget(new PageMaxWidth(list));
-        layout->addStretch(1);
-        return;
-    }
-    for (const BodyRow& row : m_filter.bodyRows()) {
-        switch (row.type) {
-        case BodyRow::Type::sectionHeader: {
-            TextLabel* header =
-                makeTextLabel(row.headerText, TextStyle{16, QFont::Bold}, TextLabel::Tone::title);
-            header->setObjectName(QStringLiteral("assistantsSection"));
-            column->addSpacing(6);
-            column->addWidget(header);
-            break;
-        }
-        case BodyRow::Type::gap:
-            column->addSpacing(24);
-            break;
-        case BodyRow::Type::card:
-            column->addWidget(buildCard(row.entry, row.showBadge));
-            break;
-        }
-    }
-    layout->addWidget(new PageMaxWidth(list));
-    layout->addWidget(makeFooter());
-    layout->addStretch(1);
+    const bool empty = m_filter.bodyForm() == BodyForm::noContent;
+    m_model->setRows(empty ? QList<CardRow>() : bodyRows());
+    m_empty->setText(empty ? i18n::t(QStringLiteral("assistantUi.noContent"), language)
+                           : QString());
+    m_list->setVisible(!empty);
+    m_emptyBox->setVisible(empty);
+    m_footer->setVisible(!empty);
 }
 
 void AssistantsScreen::placeBottomNav() {

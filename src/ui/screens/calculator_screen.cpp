@@ -11,13 +11,17 @@
 #include "ui/kit/card.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/dialog_frame.h"
+#include "ui/kit/divider.h"
+#include "ui/kit/empty_state.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -43,7 +47,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
@@ -59,31 +62,24 @@ constexpr int resultAnimationMs = 300;
 // The favourite star of the calculator's bar: the filled amber star while the calculator is a
 // favourite, else the outline in the bar's colour, a faint round backdrop under the pointer
 // and the focus ring for the keyboard.
-class FavoriteStarButton : public AppBarGlyphButton {
-public:
-    FavoriteStarButton(bool favorite, const QString& lang)
-        : AppBarGlyphButton(40), m_favorite(favorite) {
-        setObjectName(QStringLiteral("favoriteStar"));
-        setProperty("favorite", favorite);
-        const QString action =
-            i18n::t(favorite ? QStringLiteral("ui.removeFav") : QStringLiteral("ui.addFav"), lang);
-        setAccessibleName(action);
-        kit::setToolTip(this, action + QStringLiteral(" (") +
-                                  CalcCard::favoriteKey().toString(QKeySequence::NativeText) +
-                                  QLatin1Char(')'));
-    }
-
-protected:
-    QString glyph() const override {
-        return m_favorite ? QStringLiteral("star") : QStringLiteral("star_border");
-    }
-    QColor glyphColor(const AppTheme& theme) const override {
-        return m_favorite ? AppTheme::accent(Accent::favorite) : theme.appBarForeground;
-    }
-
-private:
-    bool m_favorite;
-};
+// The favourite star of the bar: filled in the favourite colour while the calculator is a
+// favourite, an outline in the bar's colour otherwise.
+RoundIconButton* makeFavoriteStar(bool favorite, const QString& lang) {
+    const QString action =
+        i18n::t(favorite ? QStringLiteral("ui.removeFav") : QStringLiteral("ui.addFav"), lang);
+    const QString tooltip = action + QStringLiteral(" (") +
+                            CalcCard::favoriteKey().toString(QKeySequence::NativeText) +
+                            QLatin1Char(')');
+    auto* star = favorite ? new RoundIconButton(QStringLiteral("star"), tooltip,
+                                                AppTheme::accent(Accent::favorite))
+                          : new RoundIconButton(QStringLiteral("star_border"), tooltip,
+                                                &AppTheme::appBarForeground);
+    star->setObjectName(QStringLiteral("favoriteStar"));
+    star->setProperty("favorite", favorite);
+    star->setAccessibleName(action);
+    star->setSide(40, 24);
+    return star;
+}
 
 QString lookupExists(const QString& text) {
     return text.startsWith(QLatin1String("calcs.")) ? QString() : text;
@@ -100,20 +96,6 @@ QString referenceText(const QString& calcId, const QString& lang) {
 QString extendedText(const QString& calcId, const QString& lang) {
     const QString text = lookupExists(i18n::calcExtDesc(calcId, lang));
     return text.trimmed().isEmpty() ? QString() : text;
-}
-
-// A text style of this screen.
-TextStyle styled(double pixelSize, QFont::Weight weight, const QColor& color, bool italic = false) {
-    TextStyle textStyle{pixelSize, weight, color};
-    textStyle.italic = italic;
-    return textStyle;
-}
-
-// A plain text that wraps and never widens the page: prose wraps at blanks, references and
-// addresses (which must be read whole) also inside a word that is wider than the line.
-TextLabel* makeLabel(const QString& text, const TextStyle& textStyle,
-                     TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords) {
-    return makeTextLabel(text, textStyle, wrap);
 }
 
 // A fixed look: these parts are built again whenever the theme changes.
@@ -144,13 +126,9 @@ QVBoxLayout* columnOf(QVBoxLayout* column, int left, int top, int right, int bot
 }
 
 QScrollArea* makeScroll(QWidget* content) {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new TransparentScrollArea;
     scroll->setFocusPolicy(Qt::ClickFocus); // Tab goes to the controls, never the page itself
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     return scroll;
 }
@@ -234,27 +212,20 @@ void CalculatorScreen::buildNotFound() {
     auto* card = new Card(CardLook::surface(theme).withRadius(14), body);
     card->setObjectName(QStringLiteral("calculatorNotFound"));
     card->setMaximumWidth(520);
-    QVBoxLayout* column = columnOf(card->column(), 24, 28, 24, 24, 12);
-    column->addWidget(
-        material_icon::makeLabel(QStringLiteral("search_off_outlined"), 40, theme.smallBodyText), 0,
-        Qt::AlignHCenter);
-    TextLabel* title = makeLabel(i18n::t(QStringLiteral("ui.calculatorNotFoundTitle"), language),
-                                 styled(18, QFont::Bold, theme.titleText));
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    TextLabel* message =
-        makeLabel(i18n::t(QStringLiteral("ui.calculatorNotFoundMessage"), language),
-                  styled(14, QFont::Normal, theme.onSurface));
-    message->setAlignment(Qt::AlignCenter);
-    column->addWidget(message);
-    auto* home =
-        new QPushButton(material_icon::icon(QStringLiteral("home_outlined"), 18, theme.onPrimary),
-                        kit::mnemonicFree(i18n::t(QStringLiteral("ui.backHome"), language)), card);
+    card->column()->setContentsMargins(0, 0, 0, 0);
+    auto* empty = new EmptyState(QStringLiteral("search_off_outlined"), theme.primary,
+                                 i18n::t(QStringLiteral("ui.calculatorNotFoundMessage"), language),
+                                 {.iconSize = 34,
+                                  .margins = {24, 28, 24, 24},
+                                  .spacing = 12,
+                                  .ground = &AppTheme::cardColor});
+    empty->setTitle(i18n::t(QStringLiteral("ui.calculatorNotFoundTitle"), language));
+    auto* home = new ActionButton(ActionButton::Look::filled, QStringLiteral("home_outlined"),
+                                  i18n::t(QStringLiteral("ui.backHome"), language));
     home->setObjectName(QStringLiteral("backHomeButton"));
-    home->setProperty("filled", true);
-    home->setCursor(Qt::PointingHandCursor);
-    connect(home, &QPushButton::clicked, this, [this] { router().go(routes::home()); });
-    column->addWidget(home, 0, Qt::AlignHCenter);
+    connect(home, &QAbstractButton::clicked, this, [this] { router().go(routes::home()); });
+    empty->column()->addWidget(home, 0, Qt::AlignHCenter);
+    card->column()->addWidget(empty);
     center->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     setBody(body);
 }
@@ -273,20 +244,16 @@ void CalculatorScreen::buildScreen() {
     auto* buttons = new QHBoxLayout(m_buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
-    auto* calculateButton = new QPushButton(m_buttons);
+    auto* calculateButton = new ActionButton(
+        ActionButton::Look::filled, QStringLiteral("calculate_outlined"), {}, false, m_buttons);
     calculateButton->setObjectName(QStringLiteral("calculateButton"));
-    calculateButton->setProperty("filled", true);
-    calculateButton->setCursor(Qt::PointingHandCursor);
-    calculateButton->setMinimumHeight(44);
-    auto* resetButton = new QPushButton(m_buttons);
+    auto* resetButton = new ActionButton(ActionButton::Look::outlined,
+                                         QStringLiteral("refresh_rounded"), {}, false, m_buttons);
     resetButton->setObjectName(QStringLiteral("resetButton"));
-    resetButton->setProperty("outlined", true);
-    resetButton->setCursor(Qt::PointingHandCursor);
-    resetButton->setMinimumHeight(44);
     buttons->addWidget(calculateButton, 1);
     buttons->addWidget(resetButton, 0);
-    connect(calculateButton, &QPushButton::clicked, this, &CalculatorScreen::calculate);
-    connect(resetButton, &QPushButton::clicked, this, &CalculatorScreen::reset);
+    connect(calculateButton, &QAbstractButton::clicked, this, &CalculatorScreen::calculate);
+    connect(resetButton, &QAbstractButton::clicked, this, &CalculatorScreen::reset);
 
     m_resultSlot = new QWidget;
     (new QVBoxLayout(m_resultSlot))->setContentsMargins(0, 0, 0, 0);
@@ -315,7 +282,7 @@ void CalculatorScreen::rebuildAppBar() {
 
     // The bar is built again when the favourite changes: a star that had the focus keeps it.
     const bool starHadFocus = m_star && m_star->hasFocus();
-    auto* star = new FavoriteStarButton(favorite, language);
+    RoundIconButton* star = makeFavoriteStar(favorite, language);
     connect(star, &QAbstractButton::clicked, this, &CalculatorScreen::toggleFavorite);
     m_star = star;
 
@@ -334,15 +301,11 @@ void CalculatorScreen::toggleFavorite() {
 
 void CalculatorScreen::rebuildTexts() {
     const QString language = lang();
-    const AppTheme& theme = this->theme();
 
-    auto* buttons = m_buttons->findChild<QPushButton*>(QStringLiteral("calculateButton"));
-    kit::setButtonText(buttons, i18n::t(QStringLiteral("ui.calculate"), language));
-    buttons->setIcon(
-        material_icon::icon(QStringLiteral("calculate_outlined"), 18, theme.onPrimary));
-    auto* reset = m_buttons->findChild<QPushButton*>(QStringLiteral("resetButton"));
-    kit::setButtonText(reset, i18n::t(QStringLiteral("ui.reset"), language));
-    reset->setIcon(material_icon::icon(QStringLiteral("refresh_rounded"), 18, theme.primary));
+    m_buttons->findChild<ActionButton*>(QStringLiteral("calculateButton"))
+        ->setLabel(i18n::t(QStringLiteral("ui.calculate"), language));
+    m_buttons->findChild<ActionButton*>(QStringLiteral("resetButton"))
+        ->setLabel(i18n::t(QStringLiteral("ui.reset"), language));
 
     kit::clearLayout(m_descSlot->layout());
     if (QWidget* card = makeDescCard()) {
@@ -416,12 +379,7 @@ void CalculatorScreen::placeLayout() {
         QVBoxLayout* rightLayout = column(right);
         rightLayout->addWidget(m_resultSlot);
         rightLayout->addStretch(1);
-        auto* divider = new QFrame;
-        divider->setFixedWidth(1);
-        divider->setAutoFillBackground(true);
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, theme().divider);
-        divider->setPalette(palette);
+        auto* divider = new Divider(nullptr, Qt::Vertical);
         bodyLayout->addWidget(makeScroll(left), 5);
         bodyLayout->addWidget(divider);
         bodyLayout->addWidget(makeScroll(right), 4);
@@ -607,13 +565,16 @@ QWidget* CalculatorScreen::makeDescCard() {
         }
         const QColor muted = theme.mutedOn(theme.cardColor);
         lineLayout->addWidget(
-            makeLabel(i18n::t(QStringLiteral("ui.reference"), language) + QStringLiteral(": "),
-                      styled(12, QFont::DemiBold, muted)),
+            makeTextLabel(i18n::t(QStringLiteral("ui.reference"), language) + QStringLiteral(": "),
+                          TextStyle{12, QFont::DemiBold, muted}),
             0, Qt::AlignTop);
-        TextStyle italic = styled(12, QFont::Normal, address ? theme.primary : muted, true);
+        TextStyle italic = TextStyle{.pixelSize = 12,
+                                     .weight = QFont::Normal,
+                                     .color = address ? theme.primary : muted,
+                                     .italic = true};
         italic.underline = address.has_value();
         TextLabel* text =
-            makeLabel(i18n::plainText(reference), italic, TextLabel::Wrap::wrapAnywhere);
+            makeTextLabel(i18n::plainText(reference), italic, TextLabel::Wrap::wrapAnywhere);
         text->setObjectName(QStringLiteral("referenceText"));
         lineLayout->addWidget(text, 1);
         if (address) {
@@ -633,8 +594,8 @@ QWidget* CalculatorScreen::makeDescCard() {
             badgeLayout->addWidget(
                 material_icon::makeLabel(QStringLiteral("functions_rounded"), 14, badgeInk));
             badgeLayout->addWidget(
-                makeLabel(i18n::t(QStringLiteral("ui.standardFormula"), language),
-                          styled(11.5, QFont::Medium, badgeInk)));
+                makeTextLabel(i18n::t(QStringLiteral("ui.standardFormula"), language),
+                              TextStyle{11.5, QFont::Medium, badgeInk}));
             column->addWidget(badge, 0, Qt::AlignLeft);
         }
     }
@@ -655,8 +616,8 @@ QWidget* CalculatorScreen::makeExtendedInfoCard() {
     header->setSpacing(6);
     header->addWidget(
         material_icon::makeLabel(QStringLiteral("lightbulb_outline_rounded"), 18, theme.primary));
-    header->addWidget(makeLabel(i18n::t(QStringLiteral("ui.recommendations"), language),
-                                styled(14, QFont::DemiBold, theme.primary)),
+    header->addWidget(makeTextLabel(i18n::t(QStringLiteral("ui.recommendations"), language),
+                                    TextStyle{14, QFont::DemiBold, theme.primary}),
                       1);
     column->addLayout(header);
     TextStyle style = theme.bodyMedium;
@@ -688,11 +649,12 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
         head->setSpacing(6);
         head->addWidget(material_icon::makeLabel(QStringLiteral("warning_rounded"), 16, warn), 0,
                         Qt::AlignTop);
-        head->addWidget(makeLabel(inputWarningTitle(lang()), styled(13, QFont::DemiBold, warn)), 1);
+        head->addWidget(
+            makeTextLabel(inputWarningTitle(lang()), TextStyle{13, QFont::DemiBold, warn}), 1);
         boxColumn->addLayout(head);
         for (const CalcForm::FieldWarning& warning : m_shownWarnings) {
-            TextLabel* line = makeLabel(warning.label + QStringLiteral(": ") + warning.text,
-                                        styled(12, QFont::Medium, warn));
+            TextLabel* line = makeTextLabel(warning.label + QStringLiteral(": ") + warning.text,
+                                            TextStyle{12, QFont::Medium, warn});
             line->setObjectName(QStringLiteral("resultInputWarningLine"));
             boxColumn->addWidget(line);
         }
@@ -701,8 +663,8 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
 
     auto* tag = new Card(lookOf(AppTheme::withOpacity(strong, 0.14), Qt::transparent, 6));
     columnOf(tag->column(), 8, 3, 8, 3, 0);
-    TextLabel* tagText = makeLabel(i18n::t(QStringLiteral("ui.result"), lang()).toUpper(),
-                                   styled(11, QFont::Bold, strong), TextLabel::Wrap::elide);
+    TextLabel* tagText = makeTextLabel(i18n::t(QStringLiteral("ui.result"), lang()).toUpper(),
+                                       TextStyle{11, QFont::Bold, strong}, TextLabel::Wrap::elide);
     QFont tagFont = tagText->font();
     tagFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     tagText->setFont(tagFont);
@@ -714,15 +676,15 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
     auto* valueRow = new QWidget;
     valueRow->setObjectName(QStringLiteral("resultValueRow"));
     auto* valueFlow = new FlowLayout(valueRow, 6, Qt::AlignLeft | Qt::AlignBottom);
-    const TextStyle valueStyle = styled(36, QFont::Bold, strong);
+    const TextStyle valueStyle = TextStyle{36, QFont::Bold, strong};
     const QFont valueFont = valueStyle.font(AppTheme::baseFont());
-    TextLabel* value = makeLabel(result.value, valueStyle, TextLabel::Wrap::wrapAnywhere);
+    TextLabel* value = makeTextLabel(result.value, valueStyle, TextLabel::Wrap::wrapAnywhere);
     value->setObjectName(QStringLiteral("resultValue"));
     valueFlow->addWidget(value);
     if (!result.unit.isEmpty()) {
-        const TextStyle unitStyle = styled(15, QFont::Medium, strong);
+        const TextStyle unitStyle = TextStyle{15, QFont::Medium, strong};
         const QFont unitFont = unitStyle.font(AppTheme::baseFont());
-        TextLabel* unit = makeLabel(result.unit, unitStyle, TextLabel::Wrap::wrapAnywhere);
+        TextLabel* unit = makeTextLabel(result.unit, unitStyle, TextLabel::Wrap::wrapAnywhere);
         unit->setObjectName(QStringLiteral("resultUnit"));
         // The unit stands on the value's baseline.
         auto* unitSlot = new QWidget;
@@ -740,12 +702,8 @@ QWidget* CalculatorScreen::makeResultPanel(const CalculatorResult& result) {
     label->setObjectName(QStringLiteral("resultLabel"));
     column->addWidget(label);
     if (!result.interpretation.isEmpty()) {
-        auto* divider = new QFrame;
-        divider->setFixedHeight(1);
-        divider->setAutoFillBackground(true);
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, AppTheme::withOpacity(strong, 0.25));
-        divider->setPalette(palette);
+        auto* divider = new Divider;
+        divider->setTone(AppTheme::withOpacity(strong, 0.25));
         column->addSpacing(4);
         column->addWidget(divider);
         column->addSpacing(4);
@@ -786,8 +744,8 @@ QWidget* CalculatorScreen::makeSourceCard() {
     header->setSpacing(6);
     header->addWidget(
         material_icon::makeLabel(QStringLiteral("verified_outlined"), 18, theme.primary));
-    header->addWidget(makeLabel(i18n::t(QStringLiteral("ui.source"), language),
-                                styled(14, QFont::DemiBold, theme.primary)),
+    header->addWidget(makeTextLabel(i18n::t(QStringLiteral("ui.source"), language),
+                                    TextStyle{14, QFont::DemiBold, theme.primary}),
                       1);
     if (address) {
         header->addWidget(
@@ -795,10 +753,13 @@ QWidget* CalculatorScreen::makeSourceCard() {
     }
     column->addLayout(header);
     const QString shown = reference.isEmpty() ? *address : i18n::plainText(reference);
-    column->addWidget(makeLabel(
-        shown,
-        styled(12, QFont::Normal, address ? theme.primary : theme.mutedOn(theme.cardColor), true),
-        TextLabel::Wrap::wrapAnywhere));
+    column->addWidget(
+        makeTextLabel(shown,
+                      TextStyle{.pixelSize = 12,
+                                .weight = QFont::Normal,
+                                .color = address ? theme.primary : theme.mutedOn(theme.cardColor),
+                                .italic = true},
+                      TextLabel::Wrap::wrapAnywhere));
     return card;
 }
 
@@ -815,12 +776,12 @@ QWidget* CalculatorScreen::makeEmptyResultHint() {
     column->addStretch(1);
     auto* circle = makeIconTile(QStringLiteral("calculate_outlined"), theme.primary, 72, 40, 0.08);
     column->addWidget(circle, 0, Qt::AlignHCenter);
-    TextLabel* title = makeLabel(i18n::t(QStringLiteral("ui.calculate"), language),
-                                 styled(14, QFont::DemiBold, muted));
+    TextLabel* title = makeTextLabel(i18n::t(QStringLiteral("ui.calculate"), language),
+                                     TextStyle{14, QFont::DemiBold, muted});
     title->setObjectName(QStringLiteral("emptyResultTitle"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    TextLabel* hint = makeLabel(emptyResultHint(language), styled(12, QFont::Normal, muted));
+    TextLabel* hint = makeTextLabel(emptyResultHint(language), TextStyle{12, QFont::Normal, muted});
     hint->setObjectName(QStringLiteral("emptyResultText"));
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
@@ -877,10 +838,10 @@ void CalculatorScreen::openLinkedSummary() {
     header->addWidget(makeIconTile(m_calculator->icon, accent, 40, 22, 0.14));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(makeLabel(i18n::t(QStringLiteral("ui.quickSummary"), language),
-                                styled(13, QFont::Bold, theme.primary)));
-    titles->addWidget(makeLabel(i18n::plainText(i18n::calcShort(m_calcId, language)),
-                                styled(16, QFont::Bold, theme.titleText)));
+    titles->addWidget(makeTextLabel(i18n::t(QStringLiteral("ui.quickSummary"), language),
+                                    TextStyle{13, QFont::Bold, theme.primary}));
+    titles->addWidget(makeTextLabel(i18n::plainText(i18n::calcShort(m_calcId, language)),
+                                    TextStyle{16, QFont::Bold, theme.titleText}));
     header->addLayout(titles, 1);
     column->addLayout(header);
     const QString description = lookupExists(i18n::calcDesc(m_calcId, language));
@@ -891,17 +852,19 @@ void CalculatorScreen::openLinkedSummary() {
     }
     const QString extended = extendedText(m_calcId, language);
     if (!extended.isEmpty()) {
-        column->addWidget(makeLabel(i18n::t(QStringLiteral("ui.recommendations"), language),
-                                    styled(14, QFont::Bold, theme.primary)));
+        column->addWidget(makeTextLabel(i18n::t(QStringLiteral("ui.recommendations"), language),
+                                        TextStyle{14, QFont::Bold, theme.primary}));
         column->addWidget(makeLinkedText(extended, body));
     }
     const QString reference = referenceText(m_calcId, language);
     if (!reference.isEmpty()) {
-        column->addWidget(
-            makeLabel(i18n::t(QStringLiteral("ui.reference"), language) + QStringLiteral(": ") +
-                          i18n::plainText(reference),
-                      styled(12, QFont::Normal, theme.mutedOn(theme.pageBackground), true),
-                      TextLabel::Wrap::wrapAnywhere));
+        column->addWidget(makeTextLabel(i18n::t(QStringLiteral("ui.reference"), language) +
+                                            QStringLiteral(": ") + i18n::plainText(reference),
+                                        TextStyle{.pixelSize = 12,
+                                                  .weight = QFont::Normal,
+                                                  .color = theme.mutedOn(theme.pageBackground),
+                                                  .italic = true},
+                                        TextLabel::Wrap::wrapAnywhere));
     }
     auto* scroll = makeScroll(content);
     outer->addWidget(scroll, 1);

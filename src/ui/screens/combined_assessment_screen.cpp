@@ -9,11 +9,13 @@
 #include "system/providers/theme_provider.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/router.h"
 #include "ui/theme/app_theme.h"
@@ -41,13 +43,6 @@ constexpr int columnMaxWidth = 900;
 constexpr int sidePadding = 16;
 constexpr int verticalPadding = 24;
 
-// A plain text of the page in its size, weight and colour; it wraps and never widens the page.
-TextLabel* plainLabel(const QString& text, double pixelSize, QFont::Weight weight,
-                      const QColor& color, QWidget* parent,
-                      TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords) {
-    return makeTextLabel(text, TextStyle{pixelSize, weight, color}, wrap, parent);
-}
-
 CardLook lookOf(const QColor& fill, const QColor& border, double radius,
                 CardLook::Shadow shadow = CardLook::Shadow::none) {
     CardLook look;
@@ -62,10 +57,7 @@ CardLook lookOf(const QColor& fill, const QColor& border, double radius,
 // A calculator icon in a circle tinted with its accent colour.
 IconTile* iconCircle(const QString& iconName, const QColor& color, double tint, int side,
                      int iconSize) {
-    IconTileLook look;
-    look.side = side;
-    look.iconSize = iconSize;
-    look.circle = true;
+    IconTileLook look = IconTileLook::round(side, iconSize);
     look.lightTint = tint;
     look.darkTint = tint;
     return new IconTile(iconName, color, look);
@@ -88,21 +80,22 @@ QWidget* makeResultBadge(const CalculatorResult& result, const AppTheme& theme, 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     columnOf(badge, 10, 6, 10, 6, 0)->addLayout(row);
-    auto* value =
-        plainLabel(result.value, 15, QFont::ExtraBold, fg, badge, TextLabel::Wrap::wrapAnywhere);
+    auto* value = makeTextLabel(result.value, TextStyle{15, QFont::ExtraBold, fg},
+                                TextLabel::Wrap::wrapAnywhere, badge);
     value->setObjectName(QStringLiteral("resultValue"));
     row->addWidget(value, 0, Qt::AlignVCenter);
     if (!result.unit.isEmpty()) {
         row->addSpacing(3);
-        auto* unit =
-            plainLabel(result.unit, 11, QFont::Normal, fg, badge, TextLabel::Wrap::wrapAnywhere);
+        auto* unit = makeTextLabel(result.unit, TextStyle{11, QFont::Normal, fg},
+                                   TextLabel::Wrap::wrapAnywhere, badge);
         unit->setObjectName(QStringLiteral("resultUnit"));
         row->addWidget(unit, 0, Qt::AlignVCenter);
     }
     const QString labelText = i18n::plainText(result.label);
     if (!labelText.isEmpty()) {
         row->addSpacing(6);
-        auto* label = plainLabel(labelText, 11, QFont::Normal, fg, badge);
+        auto* label = makeTextLabel(labelText, TextStyle{11, QFont::Normal, fg},
+                                    TextLabel::Wrap::wrapWords, badge);
         label->setObjectName(QStringLiteral("resultLabel"));
         label->setMaximumWidth(220);
         row->addWidget(label, 0, Qt::AlignVCenter);
@@ -174,13 +167,8 @@ void CombinedAssessmentScreen::build() {
     m_appliedLang = code;
     rebuildAppBar();
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new TransparentScrollArea(this);
     scroll->setObjectName(QStringLiteral("combinedScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("combinedContent"));
     content->setAutoFillBackground(false);
@@ -203,7 +191,8 @@ void CombinedAssessmentScreen::build() {
     // 3. The input cards.
     const AppTheme& theme = this->theme();
     if (!m_calculators.isEmpty()) {
-        m_patientInfo = plainLabel(QString(), 16, QFont::Bold, theme.titleText, page);
+        m_patientInfo = makeTextLabel(QString(), TextStyle{16, QFont::Bold, theme.titleText},
+                                      TextLabel::Wrap::wrapWords, page);
         m_patientInfo->setObjectName(QStringLiteral("patientInfoHeading"));
         m_column->addWidget(m_patientInfo);
         m_column->addSpacing(12);
@@ -223,11 +212,13 @@ void CombinedAssessmentScreen::build() {
             header->addWidget(iconCircle(calculator->icon, accent, 0.12, 36, 20), 0, Qt::AlignTop);
             auto* names = new QVBoxLayout();
             names->setSpacing(2);
-            card->name = plainLabel(QString(), 15, QFont::Bold, theme.titleText, card->frame);
+            card->name = makeTextLabel(QString(), TextStyle{15, QFont::Bold, theme.titleText},
+                                       TextLabel::Wrap::wrapWords, card->frame);
             card->name->setObjectName(QStringLiteral("inputCardName"));
-            card->description =
-                plainLabel(QString(), 12, QFont::Normal,
-                           AppTheme::withOpacity(theme.onSurface, 0.7), card->frame);
+            card->description = makeTextLabel(
+                QString(),
+                TextStyle{12, QFont::Normal, AppTheme::withOpacity(theme.onSurface, 0.7)},
+                TextLabel::Wrap::wrapWords, card->frame);
             card->description->setObjectName(QStringLiteral("inputCardDescription"));
             names->addWidget(card->name);
             names->addWidget(card->description);
@@ -297,14 +288,15 @@ void CombinedAssessmentScreen::rebuildConditionHeader() {
         row->setSpacing(8);
         row->addWidget(material_icon::makeLabel(m_condition->icon, 18, ink, box));
         auto* name =
-            plainLabel(i18n::plainText(
-                           i18n::t(QStringLiteral("conditions.") + m_condition->conditionId, code)),
-                       14, QFont::Bold, ink, box);
+            makeTextLabel(i18n::plainText(i18n::t(
+                              QStringLiteral("conditions.") + m_condition->conditionId, code)),
+                          TextStyle{14, QFont::Bold, ink}, TextLabel::Wrap::wrapWords, box);
         name->setObjectName(QStringLiteral("conditionName"));
         row->addWidget(name, 1);
-        auto* count = plainLabel(QString::number(m_calculators.size()) + QLatin1Char(' ') +
-                                     i18n::t(QStringLiteral("ui.scoreCount"), code),
-                                 12, QFont::Medium, ink, box);
+        auto* count =
+            makeTextLabel(QString::number(m_calculators.size()) + QLatin1Char(' ') +
+                              i18n::t(QStringLiteral("ui.scoreCount"), code),
+                          TextStyle{12, QFont::Medium, ink}, TextLabel::Wrap::wrapWords, box);
         count->setObjectName(QStringLiteral("conditionCount"));
         row->addWidget(count);
         outer->addLayout(row);
@@ -334,8 +326,9 @@ void CombinedAssessmentScreen::rebuildResults() {
     column->setSpacing(0);
 
     if (m_computed) {
-        auto* heading = plainLabel(i18n::t(QStringLiteral("ui.combinedResults"), code), 16,
-                                   QFont::Bold, theme.titleText, block);
+        auto* heading = makeTextLabel(i18n::t(QStringLiteral("ui.combinedResults"), code),
+                                      TextStyle{16, QFont::Bold, theme.titleText},
+                                      TextLabel::Wrap::wrapWords, block);
         heading->setObjectName(QStringLiteral("combinedResultsHeading"));
         column->addWidget(heading);
         column->addSpacing(12);
@@ -360,14 +353,17 @@ void CombinedAssessmentScreen::rebuildResults() {
                        Qt::AlignVCenter);
         auto* names = new QVBoxLayout();
         names->setSpacing(2);
-        auto* name = plainLabel(
-            i18n::plainText(i18n::calcShort(calculator->id, code)), 14, QFont::Bold,
-            has ? theme.titleText : AppTheme::withOpacity(theme.titleText, 0.75), section);
+        auto* name = makeTextLabel(
+            i18n::plainText(i18n::calcShort(calculator->id, code)),
+            TextStyle{14, QFont::Bold,
+                      has ? theme.titleText : AppTheme::withOpacity(theme.titleText, 0.75)},
+            TextLabel::Wrap::wrapWords, section);
         name->setObjectName(QStringLiteral("sectionName"));
         names->addWidget(name);
         if (m_computed && !has) {
-            auto* missing = plainLabel(i18n::t(QStringLiteral("ui.missingData"), code), 12,
-                                       QFont::Medium, theme.error, section);
+            auto* missing = makeTextLabel(i18n::t(QStringLiteral("ui.missingData"), code),
+                                          TextStyle{12, QFont::Medium, theme.error},
+                                          TextLabel::Wrap::wrapWords, section);
             missing->setObjectName(QStringLiteral("sectionMissingData"));
             names->addWidget(missing);
         }
@@ -403,8 +399,9 @@ void CombinedAssessmentScreen::rebuildResults() {
         title->addWidget(material_icon::makeLabel(QStringLiteral("lightbulb_outline"), 20,
                                                   QColor::fromRgba(sevColors(SevClass::mod).strong),
                                                   panel));
-        auto* heading = plainLabel(i18n::t(QStringLiteral("ui.recommendations"), code), 16,
-                                   QFont::Bold, theme.titleText, panel);
+        auto* heading = makeTextLabel(i18n::t(QStringLiteral("ui.recommendations"), code),
+                                      TextStyle{16, QFont::Bold, theme.titleText},
+                                      TextLabel::Wrap::wrapWords, panel);
         heading->setObjectName(QStringLiteral("recommendationsHeading"));
         title->addWidget(heading, 1);
         panelColumn->addLayout(title);
@@ -428,9 +425,10 @@ void CombinedAssessmentScreen::rebuildResults() {
             ++shown;
         }
         if (shown == 0) {
-            auto* none =
-                plainLabel(i18n::t(QStringLiteral("ui.noRecommendations"), code), 14, QFont::Normal,
-                           AppTheme::withOpacity(theme.onSurface, 0.6), panel);
+            auto* none = makeTextLabel(
+                i18n::t(QStringLiteral("ui.noRecommendations"), code),
+                TextStyle{14, QFont::Normal, AppTheme::withOpacity(theme.onSurface, 0.6)},
+                TextLabel::Wrap::wrapWords, panel);
             none->setObjectName(QStringLiteral("noRecommendations"));
             panelColumn->addWidget(none);
         }
@@ -444,10 +442,7 @@ void CombinedAssessmentScreen::rebuildResults() {
 
 void CombinedAssessmentScreen::rebuildFooter() {
     QLayout* slot = m_footer->layout();
-    while (QLayoutItem* item = slot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    kit::clearLayout(slot);
     SiteFooter* footer = makeFooter();
     footer->setObjectName(QStringLiteral("combinedFooter"));
     slot->addWidget(footer);

@@ -16,15 +16,6 @@
 
 namespace {
 
-TextLabel* makeText(const QString& text, int pixelSize, bool bold, QWidget* parent) {
-    TextStyle style;
-    style.pixelSize = pixelSize;
-    style.weight = bold ? QFont::Bold : QFont::Normal;
-    auto* label = makeTextLabel(text, style, TextLabel::Wrap::wrapWords, parent);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    return label;
-}
-
 QWidget* centredColumn(QWidget* parent, QVBoxLayout** column) {
     auto* page = new QWidget(parent);
     auto* outer = new QVBoxLayout(page);
@@ -64,12 +55,16 @@ ContentLoadingScreen::ContentLoadingScreen(StateContainer& container, QWidget* p
         auto* progress = new CircularProgress(36, m_loadingView);
         progress->setObjectName(QStringLiteral("loadingProgress"));
         column->addWidget(progress, 0, Qt::AlignHCenter);
-        auto* title = makeText(QString::fromUtf8("İçerik yükleniyor…"), 18, true, m_loadingView);
+        auto* title =
+            makeTextLabel(QString::fromUtf8("İçerik yükleniyor…"), TextStyle{18, QFont::Bold},
+                          TextLabel::Wrap::wrapWords, m_loadingView);
         title->setObjectName(QStringLiteral("loadingTitle"));
+        title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addWidget(title);
-        auto* subtitle = makeText(QString::fromUtf8("Klinik veriler sunucudan alınıyor"), 13, false,
-                                  m_loadingView);
+        auto* subtitle = makeTextLabel(QString::fromUtf8("Klinik veriler sunucudan alınıyor"),
+                                       TextStyle{13}, TextLabel::Wrap::wrapWords, m_loadingView);
         subtitle->setObjectName(QStringLiteral("loadingSubtitle"));
+        subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addWidget(subtitle);
         m_pages->addWidget(m_loadingView);
     }
@@ -81,11 +76,16 @@ ContentLoadingScreen::ContentLoadingScreen(StateContainer& container, QWidget* p
         column->addWidget(material_icon::makeLabel(QStringLiteral("wifi_off"), 56,
                                                    theme.smallBodyText, m_errorView),
                           0, Qt::AlignHCenter);
-        auto* title = makeText(QString::fromUtf8("Bağlantı Hatası"), 18, true, m_errorView);
+        auto* title =
+            makeTextLabel(QString::fromUtf8("Bağlantı Hatası"), TextStyle{18, QFont::Bold},
+                          TextLabel::Wrap::wrapWords, m_errorView);
         title->setObjectName(QStringLiteral("errorTitle"));
+        title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addWidget(title);
-        m_errorMessage = makeText(QString(), 14, false, m_errorView);
+        m_errorMessage =
+            makeTextLabel(QString(), TextStyle{14}, TextLabel::Wrap::wrapWords, m_errorView);
         m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
+        m_errorMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         m_errorMessage->setMaximumWidth(520);
         // The message takes the column's width up to 520 pixels, centred beyond that.
         auto* messageRow = new QHBoxLayout();

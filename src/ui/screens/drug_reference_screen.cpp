@@ -3,18 +3,20 @@
 #include "core/data/l10n/i18n.h"
 #include "core/models/content_catalog.h"
 #include "system/providers/content_catalog_provider.h"
-#include "system/providers/language_provider.h"
-#include "system/providers/theme_provider.h"
+#include "ui/kit/card.h"
 #include "ui/kit/card_list_view.h"
-#include "ui/kit/material_icon.h"
+#include "ui/kit/clear_layout.h"
+#include "ui/kit/divider.h"
+#include "ui/kit/empty_state.h"
+#include "ui/kit/icon_tile.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_app_bar.h"
-#include "ui/widgets/cor_app_bar_actions.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/cor_search_bar.h"
@@ -24,75 +26,18 @@
 #include "ui/widgets/site_footer.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int chipRowHeight = 58;
 
-TextLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
-                      QWidget* parent) {
-    return makeTextLabel(text, TextStyle{double(pixelSize), weight, color},
-                         TextLabel::Wrap::wrapWords, parent);
-}
-
-// A thin line that fades out towards both ends.
-class FadingDivider : public QWidget {
-public:
-    FadingDivider(const QColor& color, QWidget* parent) : QWidget(parent), m_color(color) {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QLinearGradient gradient(0, 0, width(), 0);
-        QColor clear = m_color;
-        clear.setAlpha(0);
-        gradient.setColorAt(0, clear);
-        gradient.setColorAt(0.5, m_color);
-        gradient.setColorAt(1, clear);
-        painter.fillRect(rect(), gradient);
-    }
-
-private:
-    QColor m_color;
-};
-
-// A card with the fill and border of the theme, 12 px corners.
-class PlainCard : public QWidget {
-public:
-    PlainCard(const AppTheme& theme, QWidget* parent) : QWidget(parent), m_theme(theme) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        painter.fillPath(path, m_theme.isDark ? m_theme.surfaceContainerHighest : m_theme.surface);
-        painter.setPen(QPen(AppTheme::withOpacity(m_theme.divider, 0.8), 1));
-        painter.drawPath(path);
-    }
-
-private:
-    const AppTheme& m_theme;
-};
-
 // The app-bar title: bold, on at most two lines.
 QWidget* makeTitle(const AppTheme& theme, const QString& text) {
-    auto* label = plainLabel(text, 17, QFont::Bold, theme.appBarForeground, nullptr);
+    auto* label = makeTextLabel(text, TextStyle{17, QFont::Bold, theme.appBarForeground});
     label->setObjectName(QStringLiteral("drugsTitle"));
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     label->setMaxLines(2);
@@ -102,6 +47,9 @@ QWidget* makeTitle(const AppTheme& theme, const QString& text) {
 
 } // namespace
 
+// The page is made once: the scroll area with the header, the list's view over its model and
+// the footer, and the empty view beside it. fill() makes again only what depends on the
+// language: the bar, the top (search, chips, filter), the header and the footer.
 DrugReferenceScreen::DrugReferenceScreen(StateContainer& container, Router& router, QWidget* parent)
     : ScreenScaffold(container, router, parent) {
     setObjectName(QStringLiteral("drugReferenceScreen"));
@@ -114,6 +62,16 @@ DrugReferenceScreen::DrugReferenceScreen(StateContainer& container, Router& rout
         refreshChips();
         refreshList();
     });
+
+    auto* body = new QWidget();
+    body->setObjectName(QStringLiteral("drugsBody"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_topHost = kit::makeSlot(QStringLiteral("drugsTopHost"), body);
+    column->addWidget(m_topHost);
+    column->addWidget(buildList(), 1);
+    setBody(body);
     refill();
 }
 
@@ -141,7 +99,6 @@ void DrugReferenceScreen::fill() {
         container().get(contentCatalogProvider).state().valueOr(nullptr);
     m_state.setDrugs(catalog ? catalog->drugs() : QList<Drug>());
     const AppTheme& theme = this->theme();
-    const int scrolled = m_listScroll ? m_listScroll->verticalScrollBar()->value() : 0;
 
     CorAppBarOptions options;
     options.elevation = 2;
@@ -149,28 +106,27 @@ void DrugReferenceScreen::fill() {
         makeAppBar(makeTitle(theme, i18n::t(QStringLiteral("ui.drugs"), lang)), options);
     setAppBar(bar);
 
-    auto* body = new QWidget();
-    body->setObjectName(QStringLiteral("drugsBody"));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new PageMaxWidth(buildTop(lang)));
-    column->addWidget(buildList(lang), 1);
-    setBody(body);
+    QWidget* top = buildTop(lang);
+    kit::fillSlot(m_topHost, new PageMaxWidth(top));
+    kit::fillSlot(m_headerHost, buildHeader(lang));
+    kit::fillSlot(m_footerHost, makeFooter());
+    // The list was made before this top: Tab goes from the top's last control to the list.
+    QWidget* lastInTop = nullptr;
+    for (QWidget* w = top->nextInFocusChain(); w != top && top->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus) {
+            lastInTop = w;
+        }
+    }
+    if (lastInTop) {
+        QWidget::setTabOrder(lastInTop, m_rows);
+    }
 
     CorBottomNav* nav = makeBottomNav(routes::drugs());
     m_nav = nav;
     setBottom(nav);
     updateNav();
     refreshList();
-    if (scrolled > 0) {
-        QPointer<QScrollArea> scroll = m_listScroll;
-        QTimer::singleShot(0, this, [scroll, scrolled] {
-            if (scroll) {
-                scroll->verticalScrollBar()->setValue(scrolled);
-            }
-        });
-    }
 }
 
 QWidget* DrugReferenceScreen::buildTop(const QString& lang) {
@@ -227,23 +183,71 @@ QWidget* DrugReferenceScreen::buildTop(const QString& lang) {
     m_panel = panel;
     column->addWidget(panel);
     column->addSpacing(6);
-    column->addWidget(new FadingDivider(AppTheme::withOpacity(theme.divider, 0.9), top));
+    auto* divider = new Divider(top);
+    divider->setStrength(0.9);
+    divider->setFading(true);
+    column->addWidget(divider);
     return top;
 }
 
-QWidget* DrugReferenceScreen::buildList(const QString& lang) {
-    const AppTheme& theme = this->theme();
+// The header card: the title and subtitle beside the drug icon, the number of drugs in a badge.
+QWidget* DrugReferenceScreen::buildHeader(const QString& lang) {
+    const drug_list_view::HeaderView header = drug_list_view::headerView(0, lang);
+    auto* card = new Card([](const AppTheme& t) {
+        return CardLook::flat(t.isDark ? t.surfaceContainerHighest : t.surface, 12,
+                              AppTheme::withOpacity(t.divider, 0.8), 1);
+    });
+    card->setObjectName(QStringLiteral("drugsHeader"));
+    card->column()->setContentsMargins(16, 14, 16, 14);
+    auto* cardRow = new QHBoxLayout;
+    cardRow->setSpacing(14);
+    IconTileLook iconLook;
+    iconLook.side = 48;
+    iconLook.iconSize = 26;
+    iconLook.radius = 12;
+    iconLook.darkTint = iconLook.lightTint;
+    cardRow->addWidget(new IconTile(QStringLiteral("medication"), theme().primary, iconLook), 0,
+                       Qt::AlignVCenter);
+    auto* textColumn = new QVBoxLayout;
+    textColumn->setSpacing(2);
+    auto* title = makeTextLabel(header.title, TextStyle{18, QFont::Bold}, TextLabel::Tone::title);
+    title->setObjectName(QStringLiteral("drugsHeaderTitle"));
+    textColumn->addWidget(title);
+    auto* subtitle =
+        makeTextLabel(header.subtitle, TextStyle{13, QFont::Normal}, TextLabel::Tone::muted);
+    subtitle->setObjectName(QStringLiteral("drugsHeaderSubtitle"));
+    textColumn->addWidget(subtitle);
+    cardRow->addLayout(textColumn, 1);
+    auto* badge = new Card([](const AppTheme& t) {
+        return CardLook::flat(AppTheme::withOpacity(t.primary, 0.10), 10);
+    });
+    badge->setObjectName(QStringLiteral("drugsBadge"));
+    badge->column()->setContentsMargins(14, 6, 14, 6);
+    badge->column()->setSpacing(0);
+    auto* value = makeTextLabel(m_badgeValue, TextStyle{18, QFont::Bold}, TextLabel::Tone::primary,
+                                TextLabel::Wrap::wrapAnywhere);
+    value->setObjectName(QStringLiteral("drugsBadgeValue"));
+    value->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    badge->column()->addWidget(value);
+    auto* unit = makeTextLabel(header.countLabel, TextStyle{11, QFont::Normal},
+                               TextLabel::Tone::muted, TextLabel::Wrap::elide);
+    unit->setObjectName(QStringLiteral("drugsBadgeLabel"));
+    unit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    badge->column()->addWidget(unit);
+    badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    cardRow->addWidget(badge, 0, Qt::AlignVCenter);
+    card->column()->addLayout(cardRow);
+    m_badge = value;
+    return card;
+}
+
+QWidget* DrugReferenceScreen::buildList() {
     auto* stack = new QStackedWidget();
     stack->setObjectName(QStringLiteral("drugsStack"));
     m_stack = stack;
 
-    auto* scroll = new QScrollArea(stack);
+    auto* scroll = new TransparentScrollArea(stack);
     scroll->setObjectName(QStringLiteral("drugsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#drugsScroll { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     scroll->verticalScrollBar()->setSingleStep(40);
     m_listScroll = scroll;
 
@@ -252,68 +256,8 @@ QWidget* DrugReferenceScreen::buildList(const QString& lang) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(0);
-
-    // The header card.
-    const drug_list_view::HeaderView header = drug_list_view::headerView(0, lang);
-    auto* card = new PlainCard(theme, content);
-    card->setObjectName(QStringLiteral("drugsHeader"));
-    auto* cardRow = new QHBoxLayout(card);
-    cardRow->setContentsMargins(16, 14, 16, 14);
-    cardRow->setSpacing(14);
-    auto* icon = material_icon::makeLabel(QStringLiteral("medication"), 26, theme.primary, card);
-    icon->setFixedSize(48, 48);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                            .arg(AppTheme::withOpacity(theme.primary, 0.12).name(QColor::HexArgb)));
-    cardRow->addWidget(icon, 0, Qt::AlignVCenter);
-    auto* texts = new QWidget(card);
-    auto* textColumn = new QVBoxLayout(texts);
-    textColumn->setContentsMargins(0, 0, 0, 0);
-    textColumn->setSpacing(2);
-    auto* title = plainLabel(header.title, 18, QFont::Bold, theme.titleText, texts);
-    title->setObjectName(QStringLiteral("drugsHeaderTitle"));
-    textColumn->addWidget(title);
-    auto* subtitle = plainLabel(header.subtitle, 13, QFont::Normal,
-                                AppTheme::withOpacity(theme.titleText, 0.65), texts);
-    subtitle->setObjectName(QStringLiteral("drugsHeaderSubtitle"));
-    textColumn->addWidget(subtitle);
-    cardRow->addWidget(texts, 1, Qt::AlignVCenter);
-    auto* badge = new QWidget(card);
-    badge->setObjectName(QStringLiteral("drugsBadge"));
-    auto* badgeColumn = new QVBoxLayout(badge);
-    badgeColumn->setContentsMargins(14, 6, 14, 6);
-    badgeColumn->setSpacing(0);
-    auto* value = new QLabel(badge);
-    value->setObjectName(QStringLiteral("drugsBadgeValue"));
-    value->setTextFormat(Qt::PlainText);
-    value->setAlignment(Qt::AlignCenter);
-    QFont valueFont = value->font();
-    valueFont.setPixelSize(18);
-    valueFont.setWeight(QFont::Bold);
-    value->setFont(valueFont);
-    QPalette valuePalette = value->palette();
-    valuePalette.setColor(QPalette::WindowText, theme.primary);
-    value->setPalette(valuePalette);
-    badgeColumn->addWidget(value);
-    auto* unit = new QLabel(badge);
-    unit->setObjectName(QStringLiteral("drugsBadgeLabel"));
-    unit->setTextFormat(Qt::PlainText);
-    unit->setText(header.countLabel);
-    unit->setAlignment(Qt::AlignCenter);
-    QFont unitFont = unit->font();
-    unitFont.setPixelSize(11);
-    unit->setFont(unitFont);
-    QPalette unitPalette = unit->palette();
-    unitPalette.setColor(QPalette::WindowText, AppTheme::withOpacity(theme.titleText, 0.65));
-    unit->setPalette(unitPalette);
-    badgeColumn->addWidget(unit);
-    badge->setStyleSheet(
-        QStringLiteral("QWidget#drugsBadge { background: %1; border-radius: 10px; }")
-            .arg(AppTheme::withOpacity(theme.primary, 0.10).name(QColor::HexArgb)));
-    badge->setAttribute(Qt::WA_StyledBackground, true);
-    cardRow->addWidget(badge, 0, Qt::AlignVCenter);
-    m_badge = value;
-    column->addWidget(card);
+    m_headerHost = kit::makeSlot(QStringLiteral("drugsHeaderHost"), content);
+    column->addWidget(m_headerHost);
     column->addSpacing(12);
 
     CardListView* rows = drug_list::makeView(m_model, content);
@@ -327,7 +271,8 @@ QWidget* DrugReferenceScreen::buildList(const QString& lang) {
     column->addWidget(rows);
     // The last card's row keeps its gap below it.
     column->addSpacing(24 - DrugCardDelegate::rowGap);
-    column->addWidget(makeFooter());
+    m_footerHost = kit::makeSlot(QStringLiteral("drugsFooterHost"), content);
+    column->addWidget(m_footerHost);
     column->addStretch(1);
     scroll->setWidget(new PageMaxWidth(content));
     scroll->widget()->setAutoFillBackground(false);
@@ -337,17 +282,12 @@ QWidget* DrugReferenceScreen::buildList(const QString& lang) {
     empty->setObjectName(QStringLiteral("drugsEmpty"));
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    auto* emptyIcon = material_icon::makeLabel(QStringLiteral("medication"), 56,
-                                               AppTheme::withOpacity(theme.titleText, 0.3), empty);
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    auto* emptyText = plainLabel(QString(), 15, QFont::Medium,
-                                 AppTheme::withOpacity(theme.titleText, 0.65), empty);
-    emptyText->setObjectName(QStringLiteral("drugsEmptyText"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText);
+    auto* state = new EmptyState(QStringLiteral("medication"), AppTheme::accent(Accent::drug),
+                                 QString(), empty);
+    state->messageLabel()->setObjectName(QStringLiteral("drugsEmptyText"));
+    emptyColumn->addWidget(state);
     emptyColumn->addStretch(2);
-    m_empty = emptyText;
+    m_empty = state->messageLabel();
     stack->addWidget(empty);
     return stack;
 }
@@ -392,8 +332,9 @@ void DrugReferenceScreen::refreshList() {
     }
     const QList<qsizetype>& shown = m_state.filtered();
     m_model->setRows(m_state.drugs(), shown, m_lang);
+    m_badgeValue = QString::number(m_state.drugs().size());
     if (m_badge) {
-        m_badge->setText(QString::number(m_state.drugs().size()));
+        m_badge->setText(m_badgeValue);
     }
     if (m_stack) {
         const bool empty = shown.isEmpty();

@@ -26,7 +26,8 @@ class StateContainer;
 // chips, the filter bar and panel, and the list of drug cards under a header card with the
 // number of drugs, then the footer. The category, the tags and the panel live as long as the
 // screen stays in the history. Below 800 px the bottom navigation shows; from 800 px on the
-// content stands in the centred column.
+// content stands in the centred column. The list's model and view are made once; a language or
+// theme change makes again only the bar, the top, the header and the footer.
 class DrugReferenceScreen : public ScreenScaffold {
     Q_OBJECT
 public:
@@ -70,7 +71,8 @@ private:
     void refreshChips();
     void updateNav();
     QWidget* buildTop(const QString& lang);
-    QWidget* buildList(const QString& lang);
+    QWidget* buildHeader(const QString& lang);
+    QWidget* buildList();
 
     drug_list_view::DrugListState m_state;
     DrugListModel* m_model = nullptr;
@@ -81,7 +83,11 @@ private:
     QPointer<QStackedWidget> m_stack;
     QPointer<QScrollArea> m_listScroll;
     QPointer<CardListView> m_rows;
+    QWidget* m_topHost = nullptr;
+    QWidget* m_headerHost = nullptr;
+    QWidget* m_footerHost = nullptr;
     QPointer<TextLabel> m_empty;
-    QPointer<QLabel> m_badge;
+    QPointer<TextLabel> m_badge;
+    QString m_badgeValue;
     QPointer<CorBottomNav> m_nav;
 };

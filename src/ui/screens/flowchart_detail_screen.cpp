@@ -5,6 +5,7 @@
 #include "core/text/flowchart_markup.h"
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
@@ -412,12 +413,8 @@ QWidget* FlowchartDetailScreen::buildHeader(const detail::DetailView& view) {
 
     if (view.showsOverview) {
         card->column()->addSpacing(12);
-        auto* divider = new QWidget;
-        divider->setFixedHeight(1);
-        divider->setAutoFillBackground(true);
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, AppTheme::withOpacity(color, 0.2));
-        divider->setPalette(palette);
+        auto* divider = new Divider;
+        divider->setTone(AppTheme::withOpacity(color, 0.2));
         auto* dividerRow = new QHBoxLayout;
         dividerRow->setContentsMargins(66, 0, 0, 0);
         dividerRow->addWidget(divider);

@@ -5,23 +5,20 @@
 #include "core/services/flowchart_list_view.h"
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
-#include "ui/kit/pill.h"
+#include "ui/kit/card_list_view.h"
+#include "ui/kit/card_rows_model.h"
+#include "ui/kit/divider.h"
+#include "ui/kit/empty_state.h"
 #include "ui/kit/icon_tile.h"
-#include "ui/kit/material_icon.h"
-#include "ui/kit/painters.h"
-#include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
-#include "ui/screens/flowchart_pieces.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/cor_choice_chip.h"
 #include "ui/widgets/cor_search_bar.h"
-
 #include "ui/widgets/site_footer.h"
-#include <QLabel>
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -29,13 +26,15 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+
 #include <algorithm>
 
 namespace list_view = flowchart_list_view;
 
 namespace {
 
-constexpr int cardGap = 8;
+// A card's entrance: it fades in while sliding up, the first ones one after another.
+constexpr int entranceMs = 260;
 const QString flowchartIcon = QStringLiteral("account_tree_rounded");
 
 QList<ClinicalFlowchart> catalogFlowcharts(StateContainer& container) {
@@ -45,25 +44,6 @@ QList<ClinicalFlowchart> catalogFlowcharts(StateContainer& container) {
     }
     return {};
 }
-
-// The one-pixel line under the chips, fading out towards both ends.
-class FadingDivider : public QWidget {
-public:
-    FadingDivider() {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const QColor line = AppTheme::of(this).divider;
-        QLinearGradient gradient(0, 0, width(), 0);
-        gradient.setColorAt(0, AppTheme::withOpacity(line, 0));
-        gradient.setColorAt(0.5, line);
-        gradient.setColorAt(1, AppTheme::withOpacity(line, 0));
-        QPainter(this).fillRect(rect(), gradient);
-    }
-};
 
 // The header card: a teal gradient from the top left to the bottom right.
 class HeaderCard : public QWidget {
@@ -148,83 +128,53 @@ QWidget* makeHeader(const QString& lang, const QString& count, const AppTheme& t
     return header;
 }
 
-CardLook cardLook(const QColor& color, const AppTheme& theme) {
-    CardLook look;
-    look.fill = theme.isDark ? AppTheme::over(AppTheme::withOpacity(color, 0.06), theme.cardColor)
-                             : AppTheme::over(AppTheme::withOpacity(color, 0.04), theme.surface);
-    look.border = AppTheme::withOpacity(color, theme.isDark ? 0.22 : 0.16);
-    look.radius = 14;
-    look.shadow = theme.isDark ? CardLook::Shadow::none : CardLook::Shadow::soft;
-    return look.withLeftBar(color, 4);
-}
-
-ClickableCard* makeCard(const ClinicalFlowchart& flowchart, const QString& lang,
-                        const AppTheme& theme) {
-    const list_view::FlowchartCardView view = list_view::cardView(flowchart, lang);
-    const QColor color = QColor::fromRgba(view.color);
-    auto* card = new ClickableCard(cardLook(color, theme));
-    card->setObjectName(QStringLiteral("flowchartCard_") + view.id);
-    card->setAccessibleName(view.title);
-    kit::setToolTip(card, view.title);
-    card->column()->setContentsMargins(16, 12, 12, 12);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    IconTileLook tileLook;
-    tileLook.side = 44;
-    tileLook.iconSize = 24;
-    tileLook.radius = 12;
-    row->addWidget(new IconTile(flowchartIcon, color, tileLook), 0, Qt::AlignVCenter);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    auto* title = makeTextLabel(view.title, TextStyle{14, QFont::Bold, theme.titleText});
-    title->setObjectName(QStringLiteral("flowchartCardTitle"));
-    auto* subtitle =
-        makeTextLabel(view.subtitle, TextStyle{12, QFont::Normal, theme.smallBodyText});
-    subtitle->setObjectName(QStringLiteral("flowchartCardSubtitle"));
-    subtitle->setMaxLines(2);
-    auto* pill = new kit::Pill(view.categoryLabel, color);
-    pill->setShrinkable(true);
-    pill->setObjectName(QStringLiteral("flowchartCardCategory"));
-    texts->addWidget(title);
-    texts->addWidget(subtitle);
-    texts->addSpacing(3);
-    texts->addWidget(pill, 0, Qt::AlignLeft);
-    row->addLayout(texts, 1);
-    row->addWidget(material_icon::makeLabel(QStringLiteral("chevron_right_rounded"), 22,
-                                            AppTheme::withOpacity(color, 0.45)),
-                   0, Qt::AlignVCenter);
-    card->column()->addLayout(row);
-    return card;
-}
-
-QWidget* makeEmptyView(const QString& lang, const AppTheme& theme) {
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("flowchartEmpty"));
-    auto* column = new QVBoxLayout(empty);
-    column->setContentsMargins(0, 64, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(material_icon::makeLabel(QStringLiteral("account_tree_outlined"), 48,
-                                               AppTheme::withOpacity(theme.onSurface, 0.3)),
-                      0, Qt::AlignHCenter);
-    auto* text = makeTextLabel(i18n::t(QStringLiteral("ui.noFlowcharts"), lang),
-                               TextStyle{14, QFont::Medium, theme.smallBodyText});
-    text->setObjectName(QStringLiteral("flowchartEmptyText"));
-    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    column->addWidget(text);
-    return empty;
+// The cards of the flowcharts shown, in list order.
+QList<CardRow> cardRows(const QList<ClinicalFlowchart>& flowcharts, const QString& lang) {
+    QList<CardRow> rows;
+    for (const ClinicalFlowchart& flowchart : flowcharts) {
+        const list_view::FlowchartCardView view = list_view::cardView(flowchart, lang);
+        CardRow row;
+        row.title = view.title;
+        row.badge = view.categoryLabel;
+        row.note = view.subtitle;
+        row.icon = flowchartIcon;
+        row.accent = QColor::fromRgba(view.color);
+        row.target = routes::flowchart(view.id);
+        rows.append(row);
+    }
+    return rows;
 }
 
 } // namespace
 
+// The list's model and view are made once; each fill puts the view into the new page.
 FlowchartReferenceScreen::FlowchartReferenceScreen(StateContainer& container, Router& router,
                                                    QWidget* parent)
     : ScreenScaffold(container, router, parent) {
     setObjectName(QStringLiteral("flowchartReferenceScreen"));
+    m_model = new CardRowsModel(this);
+    m_list = new CardListView;
+    m_list->setObjectName(QStringLiteral("flowchartCards"));
+    m_list->setModel(m_model);
+    m_list->setFitsRows(true);
+    m_list->setRowEntrance(entranceMs, [](int row) { return list_view::entranceDelayMs(row); });
+    connect(m_list, &CardListView::rowActivated, this, [this](const QModelIndex& index) {
+        const QString target = m_model->rows().value(index.row()).target;
+        if (!target.isEmpty()) {
+            this->router().push(target);
+        }
+    });
     watch(watchGate | watchMarket);
     connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
             [this] { refill(); });
     refill();
+}
+
+FlowchartReferenceScreen::~FlowchartReferenceScreen() {
+    // The view stands in the page while one is shown; else it is the screen's own.
+    if (m_list && !m_list->parent()) {
+        delete m_list;
+    }
 }
 
 void FlowchartReferenceScreen::goBack() {
@@ -241,18 +191,20 @@ QList<CorChoiceChip*> FlowchartReferenceScreen::chips() const {
     return out;
 }
 
-QList<ClickableCard*> FlowchartReferenceScreen::cards() const {
-    if (!m_listArea) {
-        return {};
+QStringList FlowchartReferenceScreen::cardTitles() const {
+    QStringList titles;
+    for (const CardRow& row : m_model->rows()) {
+        titles.append(row.title);
     }
-    QList<ClickableCard*> out;
-    for (ClickableCard* card :
-         m_listArea->findChildren<ClickableCard*>(Qt::FindDirectChildrenOnly)) {
-        if (!card->isHidden() || !card->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            out.append(card); // cards of an earlier list are hidden until they go
-        }
+    return titles;
+}
+
+QStringList FlowchartReferenceScreen::cardCategories() const {
+    QStringList categories;
+    for (const CardRow& row : m_model->rows()) {
+        categories.append(row.badge);
     }
-    return out;
+    return categories;
 }
 
 void FlowchartReferenceScreen::selectCategory(const QString& category) {
@@ -318,11 +270,29 @@ void FlowchartReferenceScreen::fill() {
         {}, QMargins(16, 0, 16, 0), chipRowHeight);
     chipRow->setObjectName(QStringLiteral("flowchartChips"));
     column->addWidget(chipRow);
-    column->addWidget(new FadingDivider);
+    auto* divider = new Divider;
+    divider->setFading(true);
+    column->addWidget(divider);
 
+    const QList<ClinicalFlowchart> all = catalogFlowcharts(container());
     auto* listArea = new QWidget;
     listArea->setObjectName(QStringLiteral("flowchartList"));
-    new QVBoxLayout(listArea);
+    auto* list = new QVBoxLayout(listArea);
+    list->setContentsMargins(16, 12, 16, 16);
+    list->setSpacing(0);
+    m_header = makeHeader(language, list_view::countText(all), theme());
+    list->addWidget(m_header);
+    list->addSpacing(14);
+    list->addWidget(m_list);
+    m_empty = new EmptyState(
+        QStringLiteral("account_tree_outlined"), QColor::fromRgba(list_view::accentColor),
+        i18n::t(QStringLiteral("ui.noFlowcharts"), language), {.margins = {0, 48, 0, 0}});
+    m_empty->setObjectName(QStringLiteral("flowchartEmpty"));
+    m_empty->messageLabel()->setObjectName(QStringLiteral("flowchartEmptyText"));
+    list->addWidget(m_empty);
+    list->addSpacing(24 - CardDelegate::rowGap);
+    m_footer = makeFooter();
+    list->addWidget(m_footer);
     m_listArea = listArea;
     column->addWidget(listArea);
     column->addStretch(1);
@@ -339,38 +309,12 @@ void FlowchartReferenceScreen::fillList() {
     if (!m_listArea) {
         return;
     }
-    auto* layout = qobject_cast<QVBoxLayout*>(m_listArea->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    layout->setContentsMargins(16, 12, 16, 16);
-    layout->setSpacing(0);
-
-    const QString language = lang();
-    const AppTheme& theme = this->theme();
-    const QList<ClinicalFlowchart> all = catalogFlowcharts(container());
-    const QList<ClinicalFlowchart> visible = list_view::visibleFlowcharts(all, m_category);
-    if (visible.isEmpty()) {
-        layout->addWidget(makeEmptyView(language, theme));
-        return;
-    }
-    layout->addWidget(makeHeader(language, list_view::countText(all), theme));
-    layout->addSpacing(14);
-    Router* r = &router();
-    for (qsizetype i = 0; i < visible.size(); ++i) {
-        if (i > 0) {
-            layout->addSpacing(cardGap);
-        }
-        ClickableCard* card = makeCard(visible.at(i), language, theme);
-        const QString route = routes::flowchart(visible.at(i).id());
-        connect(card, &QAbstractButton::clicked, this, [r, route] { r->push(route); });
-        layout->addWidget(card);
-        new flowchart_pieces::FadeInCover(card, list_view::entranceDelayMs(i));
-    }
-    layout->addSpacing(24);
-    layout->addWidget(makeFooter());
+    const QList<ClinicalFlowchart> visible =
+        list_view::visibleFlowcharts(catalogFlowcharts(container()), m_category);
+    m_model->setRows(cardRows(visible, lang()));
+    const bool empty = visible.isEmpty();
+    m_header->setVisible(!empty);
+    m_list->setVisible(!empty);
+    m_footer->setVisible(!empty);
+    m_empty->setVisible(empty);
 }

@@ -3,6 +3,7 @@
 #include "core/data/l10n/i18n.h"
 #include "core/text/text_rules.h"
 #include "system/providers/search_provider.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
@@ -96,26 +97,12 @@ using global_search_screen::CenteredMessage;
 constexpr int chipGap = 8;
 constexpr int chipMarginY = 10;
 
-// A one-pixel strip with a half-strength line: the hairline under the app bar and the chips.
-class Hairline : public QWidget {
-public:
-    Hairline(double opacity, QWidget* parent = nullptr) : QWidget(parent), m_opacity(opacity) {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {0, 1}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        // Half a pixel of the colour: a full pixel at half its strength.
-        painter.fillRect(rect(), AppTheme::withOpacity(theme.divider, m_opacity * 0.5));
-    }
-
-private:
-    double m_opacity;
-};
+// The hairline under the app bar and the chips: the divider at a share of its strength.
+Divider* hairline(double strength, QWidget* parent = nullptr) {
+    auto* line = new Divider(parent);
+    line->setStrength(strength);
+    return line;
+}
 
 // The band of the kind chips: the surface colour across the whole width.
 class ChipBand : public QWidget {
@@ -175,7 +162,7 @@ GlobalSearchScreen::GlobalSearchScreen(StateContainer& container, Router& router
     auto* chipLayout = new QVBoxLayout(m_chipHost);
     chipLayout->setContentsMargins(0, 0, 0, 0);
     bandColumn->addWidget(new PageMaxWidth(m_chipHost));
-    bandColumn->addWidget(new Hairline(0.5, band));
+    bandColumn->addWidget(hairline(0.25, band));
     column->addWidget(band);
     column->addWidget(new PageMaxWidth(makeContentDownloadNotice()));
 
@@ -231,7 +218,7 @@ void GlobalSearchScreen::fill() {
     options.elevation = 0;
     options.scrolledUnderElevation = 0;
     options.backgroundColor = theme().surface;
-    options.bottom = new Hairline(0.6);
+    options.bottom = hairline(0.3);
     CorAppBar* appBar = makeAppBar(new SearchTitle(bar), options, false);
     if (QWidget* back = appBar->backButton()) {
         const QString backText = i18n::t(QStringLiteral("ui.back"), lang);

@@ -17,8 +17,9 @@
 #include "ui/kit/painters.h"
 #include "ui/kit/pill.h"
 #include "ui/kit/plain_text.h"
-#include "ui/kit/tap_button.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
 #include "ui/screens/home_sections.h"
@@ -46,7 +47,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -70,7 +70,7 @@ QString colorText(const QColor& color) {
 // bottom, its row kept in the centred 1200-pixel column with 20 pixels on each side.
 class WideAppBar : public QWidget {
 public:
-    WideAppBar(const AppTheme& theme, QWidget* parent = nullptr) : QWidget(parent), m_theme(theme) {
+    explicit WideAppBar(QWidget* parent = nullptr) : QWidget(parent) {
         setObjectName(QStringLiteral("homeWideAppBar"));
         setFixedHeight(HomeScreen::wideAppBarHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -89,9 +89,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override { place(); }
     void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
-        painter.fillRect(rect(), m_theme.surface);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), m_theme.divider);
+        painter.fillRect(rect(), theme.surface);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), theme.divider);
     }
 
 private:
@@ -99,15 +100,13 @@ private:
         const int inset = std::max(0, (width() - barColumnMaxWidth) / 2) + barColumnSide;
         m_row->setContentsMargins(inset, 0, inset, 1);
     }
-    const AppTheme& m_theme;
     QHBoxLayout* m_row;
 };
 
 // The standard bar of the narrow form.
 class NarrowAppBar : public QWidget {
 public:
-    NarrowAppBar(const AppTheme& theme, QWidget* parent = nullptr)
-        : QWidget(parent), m_theme(theme) {
+    explicit NarrowAppBar(QWidget* parent = nullptr) : QWidget(parent) {
         setObjectName(QStringLiteral("homeNarrowAppBar"));
         setFixedHeight(HomeScreen::narrowAppBarHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -116,18 +115,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), m_theme.appBarBackground);
+        painter.fillRect(rect(), AppTheme::of(this).appBarBackground);
     }
-
-private:
-    const AppTheme& m_theme;
 };
 
 // "Cor" and "vell" side by side in the large title style at weight 900, the second part in
 // the primary colour.
 class BrandTitle : public QWidget {
 public:
-    BrandTitle(const AppTheme& theme, QWidget* parent = nullptr) : QWidget(parent), m_theme(theme) {
+    explicit BrandTitle(QWidget* parent = nullptr) : QWidget(parent) {
         setObjectName(QStringLiteral("homeBrandTitle"));
         setAccessibleName(first() + second());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -147,9 +143,10 @@ protected:
         painter.setFont(font);
         const QFontMetrics metrics(font);
         const int baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-        painter.setPen(m_theme.titleText);
+        const AppTheme& theme = AppTheme::of(this);
+        painter.setPen(theme.titleText);
         painter.drawText(0, baseline, first());
-        painter.setPen(m_theme.primary);
+        painter.setPen(theme.primary);
         painter.drawText(metrics.horizontalAdvance(first()), baseline, second());
     }
 
@@ -160,7 +157,6 @@ private:
         f.setWeight(QFont::Black);
         return f;
     }
-    const AppTheme& m_theme;
 };
 
 // The "Top 12" pill of the featured section.
@@ -171,140 +167,6 @@ kit::Pill* topBadge() {
     badge->setOutlined(true);
     return badge;
 }
-
-// The search button of the narrow bar: the magnifier in the bar's text colour, a faint round
-// backdrop under the pointer, the focus ring for the keyboard.
-class SearchIconButton : public TapButton {
-public:
-    explicit SearchIconButton(QWidget* parent) : TapButton(parent) { setFixedSize(44, 44); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        if (isHovered() || isDown()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppTheme::withOpacity(theme.appBarForeground, isDown() ? 0.14 : 0.08));
-            painter.drawEllipse(box);
-        }
-        kit::paintGlyph(painter, QRectF(rect()), QStringLiteral("search"), 24,
-                        theme.appBarForeground);
-        paintFocus(painter, box, box.height() / 2);
-    }
-};
-
-// The small tonal button of the conditions header: an icon and a label in the primary colour
-// on a faint primary fill. Given less width than it asks for, the label wraps onto a second
-// line (cut with "…" after that) instead of being clipped.
-class TonalButton : public TapButton {
-public:
-    TonalButton(const AppTheme& theme, QString icon, QString label, QWidget* parent = nullptr)
-        : TapButton(parent), m_theme(theme), m_icon(std::move(icon)), m_label(std::move(label)) {
-        kit::setButtonText(this, m_label);
-        setAccessibleName(m_label);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    QString label() const { return m_label; }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(labelFont());
-        const int width = padding * 2 + iconSize + iconGap + metrics.horizontalAdvance(m_label) + 2;
-        return {width, heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override { return {padding * 2 + iconSize, minHeight}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        const QFontMetrics metrics(labelFont());
-        const int lines = std::max<int>(1, int(textLines(width).size()));
-        return std::max(minHeight, lines * metrics.height() + 2 * 6);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(path, AppTheme::withOpacity(m_theme.primary, isHovered() ? 0.16 : 0.10));
-        const QStringList lines = textLines(width());
-        const QFontMetrics metrics(labelFont());
-        int textWidth = 0;
-        for (const QString& line : lines) {
-            textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
-        }
-        const int contentWidth = iconSize + iconGap + textWidth;
-        const int left = std::max(padding, (width() - contentWidth) / 2);
-        QFont iconFont(material_icon::fontFamily());
-        iconFont.setPixelSize(iconSize);
-        painter.setFont(iconFont);
-        // The label in the primary colour, darkened (lightened) where that does not read on the
-        // tonal fill; the fill keeps the primary itself.
-        const QColor ground =
-            AppTheme::over(AppTheme::withOpacity(m_theme.primary, 0.16), m_theme.pageBackground);
-        painter.setPen(m_theme.readableOn(m_theme.primary, ground));
-        painter.drawText(QRectF(left, (height() - iconSize) / 2.0, iconSize, iconSize),
-                         Qt::AlignCenter, material_icon::glyphName(m_icon));
-        painter.setFont(labelFont());
-        const int lineHeight = metrics.height();
-        int y = (height() - lineHeight * int(lines.size())) / 2;
-        for (const QString& line : lines) {
-            painter.drawText(QRect(left + iconSize + iconGap, y, textWidth + 1, lineHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-            y += lineHeight;
-        }
-        paintFocus(painter, QRectF(rect()), 6);
-    }
-
-private:
-    static constexpr int padding = 12;
-    static constexpr int iconSize = 16;
-    static constexpr int iconGap = 6;
-    static constexpr int minHeight = 32;
-
-    QFont labelFont() const {
-        QFont f = font();
-        f.setPixelSize(13);
-        f.setWeight(QFont::DemiBold);
-        return f;
-    }
-    QStringList textLines(int width) const {
-        const int room = width - padding * 2 - iconSize - iconGap;
-        const QFontMetrics metrics(labelFont());
-        if (room <= 0) {
-            return {};
-        }
-        if (metrics.horizontalAdvance(m_label) <= room) {
-            return {m_label};
-        }
-        // Break at the last blank that lets the first line fit; the rest is cut if needed.
-        const QStringList words = m_label.split(QLatin1Char(' '));
-        QString first;
-        int used = 0;
-        for (int i = 0; i < int(words.size()); ++i) {
-            const QString candidate = first.isEmpty() ? words.at(i) : first + u' ' + words.at(i);
-            if (metrics.horizontalAdvance(candidate) > room) {
-                break;
-            }
-            first = candidate;
-            used = i + 1;
-        }
-        if (used == 0) {
-            return {metrics.elidedText(m_label, Qt::ElideRight, room)};
-        }
-        const QString rest = words.mid(used).join(QLatin1Char(' '));
-        if (rest.isEmpty()) {
-            return {first};
-        }
-        return {first, metrics.elidedText(rest, Qt::ElideRight, room)};
-    }
-
-    const AppTheme& m_theme;
-    QString m_icon;
-    QString m_label;
-};
 
 // The question shown when a background sync has brought new content, inside the dimmed window.
 // Only its answers close it: a click outside does not. An application quit (the application's
@@ -588,8 +450,7 @@ QList<QWidget*> HomeScreen::buildActionButtons(const QString& lang, bool dark, b
 }
 
 QWidget* HomeScreen::buildNarrowAppBar(const QString& lang, bool dark) {
-    const AppTheme& theme = AppTheme::forMode(dark);
-    auto* bar = new NarrowAppBar(theme);
+    auto* bar = new NarrowAppBar;
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 0, 0, 0);
     row->setSpacing(0);
@@ -598,11 +459,11 @@ QWidget* HomeScreen::buildNarrowAppBar(const QString& lang, bool dark) {
     row->addWidget(title, 1);
     row->addSpacing(4);
 
-    auto* search = new SearchIconButton(bar);
-    search->setObjectName(QStringLiteral("homeSearchButton"));
     const QString searchText = i18n::t(QStringLiteral("ui.searchPlaceholder"), lang);
-    kit::setToolTip(search, searchText);
-    search->setAccessibleName(searchText);
+    auto* search =
+        new RoundIconButton(QStringLiteral("search"), searchText, &AppTheme::appBarForeground, bar);
+    search->setObjectName(QStringLiteral("homeSearchButton"));
+    search->setSide(44, 24);
     Router* router = &this->router();
     connect(search, &QAbstractButton::clicked, search,
             [router] { router->push(routes::search()); });
@@ -620,13 +481,12 @@ QWidget* HomeScreen::buildNarrowAppBar(const QString& lang, bool dark) {
 }
 
 QWidget* HomeScreen::buildWideAppBar(const QString& lang, bool dark) {
-    const AppTheme& theme = AppTheme::forMode(dark);
-    auto* bar = new WideAppBar(theme);
+    auto* bar = new WideAppBar;
     QHBoxLayout* row = bar->row();
     row->addWidget(new CorLogoIcon(30, bar), 0, Qt::AlignVCenter);
     if (m_form == Form::large) {
         row->addSpacing(10);
-        row->addWidget(new BrandTitle(theme, bar), 0, Qt::AlignVCenter);
+        row->addWidget(new BrandTitle(bar), 0, Qt::AlignVCenter);
     }
     row->addSpacing(20);
     Router* router = &this->router();
@@ -653,16 +513,10 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
     const int tileWidth = tileMaxWidth(m_form);
     const int tileH = tileHeight(m_form);
 
-    auto* scroll = new QScrollArea();
+    auto* scroll = new TransparentScrollArea();
     scroll->setObjectName(QStringLiteral("homeScroll"));
     scroll->setFocusPolicy(Qt::ClickFocus); // Tab goes to the tiles, never the page itself
     m_scroll = scroll;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#homeScroll { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
 
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("homeBody"));
@@ -685,8 +539,10 @@ QWidget* HomeScreen::buildBody(const QString& lang, bool dark) {
     column->addWidget(new AssistantEntryRow(lang, wide, &router(), sections));
 
     // 2. Clinical conditions.
-    auto* combined = new TonalButton(theme, QStringLiteral("add_task"),
-                                     i18n::t(QStringLiteral("ui.combinedScore"), lang));
+    auto* combined = new ActionButton(ActionButton::Look::tonal, QStringLiteral("add_task"),
+                                      i18n::t(QStringLiteral("ui.combinedScore"), lang));
+    combined->setDense(true);
+    combined->setWrapsLabel(true);
     combined->setObjectName(QStringLiteral("combinedAssessmentButton"));
     connect(combined, &QAbstractButton::clicked, this, &HomeScreen::openCombinedSelection);
     column->addWidget(new SectionHeader(

@@ -11,6 +11,7 @@
 #include "system/providers/theme_provider.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/dialog_frame.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
@@ -18,6 +19,7 @@
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
@@ -33,7 +35,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -60,37 +61,31 @@ QString plainCalcText(const QString& text) {
     return i18n::plainText(text);
 }
 
-// A small section label of the condition sheet.
-QLabel* sectionLabel(const AppTheme& theme, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+// A small section label of the condition sheet, in the primary colour.
+QWidget* sectionLabel(const QString& text) {
+    auto* box = new QWidget;
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(16, 12, 16, 4);
+    auto* label =
+        makeTextLabel(text, TextStyle{.pixelSize = 11, .weight = QFont::Bold, .letterSpacing = 0.5},
+                      TextLabel::Tone::primary, TextLabel::Wrap::elide, box);
     label->setObjectName(QStringLiteral("sheetSectionLabel"));
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(theme.primary.name(QColor::HexArgb)));
-    label->setContentsMargins(16, 12, 16, 4);
-    return label;
+    column->addWidget(label);
+    return box;
 }
 
-QWidget* divider(const AppTheme& theme, QWidget* parent) {
-    auto* line = new QWidget(parent);
+QWidget* divider(QWidget* parent) {
+    auto* line = new Divider(parent);
     line->setObjectName(QStringLiteral("sheetDivider"));
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground, true);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name(QColor::HexArgb)));
     return line;
 }
 
 // A dense row that opens a related flowchart; Tab reaches it, Enter and Space open it.
 class FlowchartRow : public TapButton {
 public:
-    FlowchartRow(const AppTheme& theme, QString title, QColor accent, QWidget* parent)
-        : TapButton(parent), m_theme(theme), m_title(std::move(title)),
-          m_accent(std::move(accent)) {
+    FlowchartRow(QString title, QColor accent, QWidget* parent)
+        : TapButton(parent), m_title(std::move(title)), m_accent(std::move(accent)) {
         setObjectName(QStringLiteral("flowchartRow"));
         kit::setButtonText(this, m_title);
         setAccessibleName(m_title);
@@ -102,29 +97,29 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (isHovered()) {
-            painter.fillRect(rect(), AppTheme::withOpacity(m_theme.onSurface, 0.05));
+            painter.fillRect(rect(), AppTheme::withOpacity(theme.onSurface, 0.05));
         }
         kit::paintGlyph(painter, QRectF(16, (height() - 18) / 2.0, 18, 18),
                         QStringLiteral("account_tree_outlined"), 18, m_accent);
         QFont font = this->font();
         font.setPixelSize(13);
         painter.setFont(font);
-        painter.setPen(m_theme.titleText);
+        painter.setPen(theme.titleText);
         const QRect textBox(16 + 18 + 16, 0, width() - 50 - 40, height());
         painter.drawText(
             textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             painter.fontMetrics().elidedText(m_title, Qt::ElideRight, textBox.width()));
         kit::paintGlyph(painter, QRectF(width() - 16 - 18, (height() - 18) / 2.0, 18, 18),
                         QStringLiteral("chevron_right"), 18,
-                        AppTheme::withOpacity(m_theme.onSurface, 0.5));
+                        AppTheme::withOpacity(theme.onSurface, 0.5));
         paintFocus(painter, QRectF(rect()).adjusted(4, 1, -4, -1), 8);
     }
 
 private:
-    const AppTheme& m_theme;
     QString m_title;
     QColor m_accent;
 };
@@ -133,9 +128,8 @@ private:
 // description and the check box. A click on the row toggles the box.
 class CalculatorRow : public QWidget {
 public:
-    CalculatorRow(const AppTheme& theme, const Calculator& calculator, const QString& lang,
-                  QWidget* parent)
-        : QWidget(parent), m_theme(theme), m_icon(calculator.icon),
+    CalculatorRow(const Calculator& calculator, const QString& lang, QWidget* parent)
+        : QWidget(parent), m_icon(calculator.icon),
           m_accent(QColor::fromRgba(calculator.iconColor)),
           m_title(plainCalcText(i18n::calcShort(calculator.id, lang))),
           m_subtitle(plainCalcText(i18n::calcDesc(calculator.id, lang))) {
@@ -164,6 +158,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF tile(16, (height() - 32) / 2.0, 32, 32);
@@ -185,19 +180,18 @@ protected:
         const int total = titleMetrics.height() + subMetrics.height();
         const int top = (height() - total) / 2;
         painter.setFont(titleFont);
-        painter.setPen(m_theme.titleText);
+        painter.setPen(theme.titleText);
         painter.drawText(QRect(left, top, textWidth, titleMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
         painter.setFont(subFont);
-        painter.setPen(m_theme.smallBodyText);
+        painter.setPen(theme.smallBodyText);
         painter.drawText(QRect(left, top + titleMetrics.height(), textWidth, subMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          subMetrics.elidedText(m_subtitle, Qt::ElideRight, textWidth));
     }
 
 private:
-    const AppTheme& m_theme;
     QString m_icon;
     QColor m_accent;
     QString m_title;
@@ -209,16 +203,13 @@ private:
 // of its own so that the panel's rounded corners stay clean.
 class EvaluateBar : public QWidget {
 public:
-    EvaluateBar(const AppTheme& theme, QWidget* parent) : QWidget(parent), m_theme(theme) {}
+    explicit EvaluateBar(QWidget* parent) : QWidget(parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(QRect(0, 0, width(), 1), m_theme.divider);
+        painter.fillRect(QRect(0, 0, width(), 1), AppTheme::of(this).divider);
     }
-
-private:
-    const AppTheme& m_theme;
 };
 
 } // namespace
@@ -720,7 +711,7 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
         closeButton->setObjectName(QStringLiteral("sheetClose"));
         closeButton->setSide(36, 20);
         closeButton->setAccessibleName(closeText);
-        connect(closeButton, &QPushButton::clicked, this, [this] {
+        connect(closeButton, &QAbstractButton::clicked, this, [this] {
             if (m_close) {
                 m_close();
             }
@@ -729,7 +720,7 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
         headerRow->addWidget(closeButton, 0, Qt::AlignTop);
     }
     column->addWidget(header);
-    column->addWidget(divider(theme, this));
+    column->addWidget(divider(this));
 
     // Related flowcharts: those the catalog holds (a row for any other would open nothing).
     QList<std::pair<QString, QString>> flowcharts; // id, title
@@ -739,10 +730,9 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
         }
     }
     if (!flowcharts.isEmpty()) {
-        column->addWidget(
-            sectionLabel(theme, i18n::t(QStringLiteral("ui.relatedFlowcharts"), m_lang), this));
+        column->addWidget(sectionLabel(i18n::t(QStringLiteral("ui.relatedFlowcharts"), m_lang)));
         for (const auto& [flowchartId, shownTitle] : flowcharts) {
-            auto* row = new FlowchartRow(theme, shownTitle, accent, this);
+            auto* row = new FlowchartRow(shownTitle, accent, this);
             connect(row, &QAbstractButton::clicked, this, [this, flowchartId] {
                 QPointer<Router> target = m_router;
                 if (m_close) {
@@ -756,10 +746,10 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
             m_flowchartTitles.append(shownTitle);
             column->addWidget(row);
         }
-        column->addWidget(divider(theme, this));
+        column->addWidget(divider(this));
     }
 
-    column->addWidget(sectionLabel(theme, i18n::t(QStringLiteral("ui.calculators"), m_lang), this));
+    column->addWidget(sectionLabel(i18n::t(QStringLiteral("ui.calculators"), m_lang)));
 
     // The calculators.
     auto* listBody = new QWidget();
@@ -768,7 +758,7 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
     listColumn->setContentsMargins(0, 8, 0, 8);
     listColumn->setSpacing(0);
     for (const CalculatorPtr& calculator : m_calculators) {
-        auto* row = new CalculatorRow(theme, *calculator, m_lang, listBody);
+        auto* row = new CalculatorRow(*calculator, m_lang, listBody);
         const QString id = calculator->id;
         connect(row->box(), &QCheckBox::toggled, this,
                 [this, id](bool checked) { setTicked(id, checked); });
@@ -776,16 +766,11 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
         listColumn->addWidget(row);
     }
     listColumn->addStretch(1);
-    m_list = new QScrollArea(this);
+    m_list = new TransparentScrollArea(this);
     m_list->setObjectName(QStringLiteral("sheetCalculatorScroll"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setWidgetResizable(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setWidget(listBody);
-    m_list->viewport()->setAutoFillBackground(false);
     listBody->setAutoFillBackground(false);
     listBody->setStyleSheet(QStringLiteral("#sheetCalculatorList { background: transparent; }"));
-    m_list->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     if (m_asDialog) {
         const int wanted = listBody->sizeHint().height();
         m_list->setFixedHeight(std::min(wanted, dialogListMaxHeight));
@@ -795,14 +780,14 @@ ConditionSheet::ConditionSheet(StateContainer& container, Router& router,
     }
 
     // The evaluate bar.
-    auto* bar = new EvaluateBar(theme, this);
+    auto* bar = new EvaluateBar(this);
     bar->setObjectName(QStringLiteral("sheetEvaluateBar"));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 16, 16, 16);
     m_evaluate = new ActionButton(ActionButton::Look::filled, QStringLiteral("calculate"),
                                   QString(), false, bar);
     m_evaluate->setObjectName(QStringLiteral("sheetEvaluate"));
-    connect(m_evaluate, &QPushButton::clicked, this, &ConditionSheet::evaluate);
+    connect(m_evaluate, &QAbstractButton::clicked, this, &ConditionSheet::evaluate);
     barLayout->addWidget(m_evaluate);
     column->addWidget(bar);
     refreshEvaluate();

@@ -10,7 +10,9 @@
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -148,10 +150,10 @@ private:
 };
 
 // The outlined pill that switches between the light and the dark theme.
-class ThemeModeButton : public QAbstractButton {
+class ThemeModeButton : public TapButton {
 public:
     ThemeModeButton(const AppTheme& theme, bool dark, const QString& lang, QWidget* parent)
-        : QAbstractButton(parent), m_dark(dark) {
+        : TapButton(parent), m_dark(dark) {
         setObjectName(QStringLiteral("iosGateThemeButton"));
         m_color = AppTheme::accent(dark ? Accent::lightMode : Accent::language);
         m_icon = dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode");
@@ -159,7 +161,6 @@ public:
             i18n::t(dark ? QStringLiteral("ui.lightMode") : QStringLiteral("ui.darkMode"), lang);
         kit::setButtonText(this, label);
         setAccessibleName(label);
-        setCursor(Qt::PointingHandCursor);
         m_font = font();
         m_font.setPixelSize(14);
         m_font.setWeight(QFont::Medium);
@@ -167,7 +168,6 @@ public:
         const QFontMetrics metrics(m_font);
         setFixedSize(14 + 18 + 8 + metrics.horizontalAdvance(label) + 14,
                      12 + std::max(18, metrics.height()) + 12);
-        setAttribute(Qt::WA_Hover);
     }
 
 protected:
@@ -176,7 +176,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
         const double r = box.height() / 2;
-        if (underMouse() || isDown()) {
+        if (isHovered() || isDown()) {
             painter.setBrush(opacity(m_color, isDown() ? 0.14 : 0.07));
         } else {
             painter.setBrush(Qt::NoBrush);
@@ -189,6 +189,7 @@ protected:
         painter.setPen(m_color);
         painter.drawText(QRectF(14 + 18 + 8, 0, width() - (14 + 18 + 8) - 14, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
+        paintFocus(painter, box, r);
     }
 
 private:
@@ -199,21 +200,19 @@ private:
 };
 
 // The wide filled button that opens the product's web site.
-class SiteButton : public QAbstractButton {
+class SiteButton : public TapButton {
 public:
     SiteButton(const AppTheme& theme, const QString& lang, QWidget* parent)
-        : QAbstractButton(parent), m_theme(theme) {
+        : TapButton(parent), m_theme(theme) {
         setObjectName(QStringLiteral("iosGateSiteButton"));
         const QString label = i18n::t(QStringLiteral("iosGate.openSite"), lang);
         kit::setButtonText(this, label);
         setAccessibleName(label);
-        setCursor(Qt::PointingHandCursor);
         setFixedHeight(56);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         m_font = font();
         m_font.setPixelSize(14);
         m_font.setWeight(QFont::Black);
-        setAttribute(Qt::WA_Hover);
     }
     static constexpr double radius = 18;
 
@@ -228,7 +227,7 @@ protected:
         fill.setColorAt(0, m_theme.primary);
         fill.setColorAt(1, AppTheme::mix(m_theme.primary, teal, 0.34));
         painter.fillPath(path, fill);
-        if (underMouse() || isDown()) {
+        if (isHovered() || isDown()) {
             painter.fillPath(path, opacity(m_theme.onPrimary, isDown() ? 0.14 : 0.07));
         }
         const QFontMetrics metrics(m_font);
@@ -244,6 +243,7 @@ protected:
         painter.setPen(m_theme.onPrimary);
         painter.drawText(QRectF(x + iconSize + gap, 0, width(), height()),
                          Qt::AlignLeft | Qt::AlignVCenter, shown);
+        paintFocus(painter, box, radius);
     }
 
 private:
@@ -259,20 +259,18 @@ struct GateNavItem {
 };
 
 // One way out of the page: a tinted card with its icon tile and label.
-class GateNavCard : public QAbstractButton {
+class GateNavCard : public TapButton {
 public:
     GateNavCard(const GateNavItem& item, bool dark, QWidget* parent)
-        : QAbstractButton(parent), m_item(item), m_dark(dark) {
+        : TapButton(parent), m_item(item), m_dark(dark) {
         setObjectName(QStringLiteral("iosGateNav_") + item.route.mid(1));
         kit::setButtonText(this, item.label);
         setAccessibleName(item.label);
-        setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         m_font = font();
         m_font.setPixelSize(14);
         m_font.setWeight(QFont::Black);
         setFixedHeight(13 + std::max(28, QFontMetrics(m_font).height()) + 13);
-        setAttribute(Qt::WA_Hover);
     }
     QString route() const { return m_item.route; }
 
@@ -285,7 +283,7 @@ protected:
         QPainterPath path;
         path.addRoundedRect(box, 16, 16);
         painter.fillPath(path, opacity(accent, m_dark ? 0.16 : 0.07));
-        if (underMouse() || isDown()) {
+        if (isHovered() || isDown()) {
             painter.fillPath(path, opacity(accent, isDown() ? 0.12 : 0.06));
         }
         painter.setPen(QPen(opacity(accent, m_dark ? 0.36 : 0.20), 1));
@@ -305,6 +303,7 @@ protected:
         painter.setPen(m_dark ? AppTheme::tint(accent, 0.80) : accent);
         painter.drawText(QRectF(x + 28 + 10, 0, width(), height()),
                          Qt::AlignLeft | Qt::AlignVCenter, shown);
+        paintFocus(painter, box, 16);
     }
 
 private:
@@ -650,13 +649,8 @@ void IosCalculatorUnsupportedPage::rebuild() {
     column->addWidget(new GateAppBar(m_container, theme, dark, lang, page));
 
     auto* body = new GateBody(theme, dark, page);
-    auto* scroll = new QScrollArea(body);
+    auto* scroll = new TransparentScrollArea(body);
     scroll->setObjectName(QStringLiteral("iosGateScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
 
     auto* content = new GateContent(theme, dark, nullptr);
     auto* contentColumn = new QVBoxLayout(content);

@@ -3,6 +3,7 @@
 #include "core/services/market_product_view.h"
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
@@ -163,10 +164,7 @@ void MarketProductDetailScreen::fill() {
     for (qsizetype i = 0; i < page.fields.size(); ++i) {
         const market_product_view::Field& field = page.fields.at(i);
         if (i > 0) {
-            auto* rule = new QFrame;
-            rule->setFixedHeight(1);
-            rule->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name()));
-            fields->column()->addWidget(rule);
+            fields->column()->addWidget(new Divider);
         }
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("marketProductField_%1").arg(i));

@@ -30,25 +30,19 @@ struct CardParts {
     QRectF texts;
 };
 
-QFont fontOf(double pixels, QFont::Weight weight) {
-    QFont font = AppTheme::fontWithPixelSize(AppTheme::baseFont(), pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 // A text of the card cut to the length of a line before it is measured.
 QString shownLine(const QString& text) {
     return display_text::cut(text, display_text::lineLength);
 }
 
 QFont brandFont() {
-    return fontOf(15, QFont::Bold);
+    return TextStyle{15, QFont::Bold}.font(AppTheme::baseFont());
 }
 QFont ingredientFont() {
-    return fontOf(13, QFont::Normal);
+    return TextStyle{13, QFont::Normal}.font(AppTheme::baseFont());
 }
 QFont pillFont() {
-    return fontOf(12, QFont::DemiBold);
+    return TextStyle{12, QFont::DemiBold}.font(AppTheme::baseFont());
 }
 
 CardParts cardParts(const QRect& row, const MarketProduct& product) {
@@ -141,20 +135,20 @@ void MarketProductsDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     switch (model->kindAt(index.row())) {
     case MarketProductsModel::RowKind::headerBlock: {
         QRectF line(column.left(), option.rect.top() + 14, column.width(), 22);
-        painter->setFont(fontOf(14, QFont::Normal));
+        painter->setFont(TextStyle{14, QFont::Normal}.font(AppTheme::baseFont()));
         painter->setPen(theme.titleText);
         painter->drawText(
             line, Qt::AlignLeft | Qt::AlignVCenter,
             painter->fontMetrics().elidedText(model->subtitle(), Qt::ElideRight, column.width()));
         line.translate(0, 24);
-        painter->setFont(fontOf(12, QFont::Normal));
+        painter->setFont(TextStyle{12, QFont::Normal}.font(AppTheme::baseFont()));
         painter->setPen(theme.smallBodyText);
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, model->countLine());
         break;
     }
     case MarketProductsModel::RowKind::heading: {
         const QString heading = model->headingAt(index.row());
-        painter->setFont(fontOf(15, QFont::Bold));
+        painter->setFont(TextStyle{15, QFont::Bold}.font(AppTheme::baseFont()));
         const QColor color = theme.readableOn(theme.primary, theme.pageBackground);
         painter->setPen(color);
         const QRectF text(column.left() + 4, option.rect.top() + 12, 40, 24);
@@ -187,7 +181,7 @@ void MarketProductsDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         QPainterPath badge;
         badge.addRoundedRect(parts.badge, 8, 8);
         painter->fillPath(badge, AppTheme::withOpacity(tint, theme.isDark ? 0.24 : 0.14));
-        painter->setFont(fontOf(15, QFont::Bold));
+        painter->setFont(TextStyle{15, QFont::Bold}.font(AppTheme::baseFont()));
         painter->setPen(ink);
         painter->drawText(parts.badge, Qt::AlignCenter, market_products_screen::groupBadge(group));
 

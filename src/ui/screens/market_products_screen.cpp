@@ -4,11 +4,14 @@
 #include "core/services/market_product_view.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/card.h"
 #include "ui/kit/card_list_view.h"
+#include "ui/kit/empty_state.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/skeleton_row.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
@@ -25,10 +28,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -210,25 +211,20 @@ QWidget* MarketProductsScreen::buildNotDownloaded() {
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
     column->addStretch(1);
-    column->addWidget(
-        m_wasDamaged ? material_icon::makeLabel(QStringLiteral("warning_amber"), 56, theme.error)
-                     : material_icon::makeLabel(QStringLiteral("download_for_offline"), 56,
-                                                AppTheme::withOpacity(theme.onSurface, 0.45)),
-        0, Qt::AlignHCenter);
-    TextLabel* text = makeTextLabel(m_wasDamaged ? texts.damaged : texts.notDownloaded,
-                                    theme.bodyMedium, TextLabel::Tone::text);
-    text->setObjectName(m_wasDamaged ? QStringLiteral("catalogueDamagedText")
-                                     : QStringLiteral("notDownloadedText"));
-    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    column->addWidget(text);
-    auto* open =
-        new QPushButton(material_icon::icon(QStringLiteral("settings"), 18, theme.onPrimary),
-                        kit::mnemonicFree(texts.openSettings));
+    auto* empty =
+        m_wasDamaged
+            ? new EmptyState(QStringLiteral("warning_amber"), theme.error, texts.damaged,
+                             {.margins = {}, .spacing = 14})
+            : new EmptyState(QStringLiteral("download_for_offline"), theme.primary,
+                             texts.notDownloaded, {.margins = {}, .spacing = 14});
+    empty->messageLabel()->setObjectName(m_wasDamaged ? QStringLiteral("catalogueDamagedText")
+                                                      : QStringLiteral("notDownloadedText"));
+    auto* open = new ActionButton(ActionButton::Look::filled, QStringLiteral("settings"),
+                                  texts.openSettings);
     open->setObjectName(QStringLiteral("openSettings"));
-    open->setProperty("filled", true);
-    open->setCursor(Qt::PointingHandCursor);
-    connect(open, &QPushButton::clicked, this, [this] { router().push(routes::settings()); });
-    column->addWidget(open, 0, Qt::AlignHCenter);
+    connect(open, &QAbstractButton::clicked, this, [this] { router().push(routes::settings()); });
+    empty->column()->addWidget(open, 0, Qt::AlignHCenter);
+    column->addWidget(empty);
     column->addStretch(2);
     return view;
 }
@@ -292,15 +288,11 @@ QWidget* MarketProductsScreen::buildTop() {
                                    TextLabel::Wrap::elide);
         line->setObjectName(QStringLiteral("drugBannerText"));
         row->addWidget(line, 1);
-        auto* close = new QToolButton;
+        auto* close =
+            new RoundIconButton(QStringLiteral("close"), texts.closeFilter, &AppTheme::onSurface);
         close->setObjectName(QStringLiteral("drugBannerClose"));
-        close->setIcon(material_icon::icon(QStringLiteral("close"), 18, theme.onSurface));
-        kit::setToolTip(close, texts.closeFilter);
-        close->setAccessibleName(texts.closeFilter);
-        close->setAutoRaise(true);
-        close->setCursor(Qt::PointingHandCursor);
-        close->setFocusPolicy(Qt::StrongFocus);
-        connect(close, &QToolButton::clicked, this, &MarketProductsScreen::closeBanner);
+        close->setSide(32, 18);
+        connect(close, &QAbstractButton::clicked, this, &MarketProductsScreen::closeBanner);
         row->addWidget(close);
         box->column()->addLayout(row);
         column->addWidget(box);

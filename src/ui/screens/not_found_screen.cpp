@@ -2,17 +2,15 @@
 
 #include "core/data/l10n/i18n.h"
 #include "core/text/texts.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/card.h"
-#include "ui/kit/icon_tile.h"
-#include "ui/kit/material_icon.h"
-#include "ui/kit/plain_text.h"
+#include "ui/kit/empty_state.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/accent_icon_button.h"
 
-#include <QPushButton>
 #include <QVBoxLayout>
 
 NotFoundScreen::NotFoundScreen(StateContainer& container, Router& router, QString location,
@@ -51,37 +49,27 @@ void NotFoundScreen::fill() {
     QVBoxLayout* column = pageColumn(560, QMargins(16, 32, 16, 32));
     auto* card = new Card(&CardLook::surface);
     card->setObjectName(QStringLiteral("notFoundCard"));
-    card->column()->setContentsMargins(24, 28, 24, 24);
-    card->column()->setSpacing(12);
-    IconTileLook look;
-    look.side = 64;
-    look.iconSize = 34;
-    look.circle = true;
-    card->column()->addWidget(new IconTile(QStringLiteral("explore_off"), theme.primary, look), 0,
-                              Qt::AlignHCenter);
-    TextLabel* title = makeTextLabel(titleText(language), theme.titleLarge, TextLabel::Tone::title);
-    title->setObjectName(QStringLiteral("notFoundTitle"));
-    title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    card->column()->addWidget(title);
-    TextLabel* message =
-        makeTextLabel(messageText(language), theme.bodyMedium, TextLabel::Tone::text);
-    message->setObjectName(QStringLiteral("notFoundMessage"));
-    message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    card->column()->addWidget(message);
+    card->column()->setContentsMargins(0, 0, 0, 0);
+    auto* empty =
+        new EmptyState(QStringLiteral("explore_off"), theme.primary, messageText(language),
+                       {.iconSize = 34,
+                        .margins = {24, 28, 24, 24},
+                        .spacing = 12,
+                        .ground = &AppTheme::cardColor});
+    empty->setTitle(titleText(language))->setObjectName(QStringLiteral("notFoundTitle"));
+    empty->messageLabel()->setObjectName(QStringLiteral("notFoundMessage"));
     TextLabel* where = makeTextLabel(m_location, theme.bodySmall, TextLabel::Tone::muted,
                                      TextLabel::Wrap::wrapAnywhere);
     where->setObjectName(QStringLiteral("notFoundLocation"));
     where->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    card->column()->addWidget(where);
-    auto* back =
-        new QPushButton(material_icon::icon(QStringLiteral("home_outlined"), 18, theme.onPrimary),
-                        kit::mnemonicFree(i18n::t(QStringLiteral("ui.backHome"), language)));
+    empty->column()->addWidget(where);
+    auto* back = new ActionButton(ActionButton::Look::filled, QStringLiteral("home_outlined"),
+                                  i18n::t(QStringLiteral("ui.backHome"), language));
     back->setObjectName(QStringLiteral("notFoundBackHome"));
-    back->setProperty("filled", true);
-    back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QPushButton::clicked, this, [this] { router().go(routes::home()); });
-    card->column()->addSpacing(4);
-    card->column()->addWidget(back, 0, Qt::AlignHCenter);
+    connect(back, &QAbstractButton::clicked, this, [this] { router().go(routes::home()); });
+    empty->column()->addSpacing(4);
+    empty->column()->addWidget(back, 0, Qt::AlignHCenter);
+    card->column()->addWidget(empty);
     column->addWidget(card);
     column->addStretch(1);
 }

@@ -3,9 +3,12 @@
 #include "core/data/l10n/i18n.h"
 #include "system/providers/content_catalog_provider.h"
 #include "ui/kit/card_list_view.h"
+#include "ui/kit/clear_layout.h"
+#include "ui/kit/empty_state.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/screens/reference_list_model.h"
 #include "ui/theme/app_theme.h"
@@ -72,33 +75,6 @@ protected:
     }
 };
 
-// A faint icon of the icon font.
-class FaintGlyph : public QWidget {
-public:
-    FaintGlyph(QString icon, int size, QWidget* parent)
-        : QWidget(parent), m_icon(std::move(icon)), m_size(size) {
-        setFixedSize(size + 8, size + 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        kit::paintGlyph(painter, QRectF(rect()), m_icon, m_size,
-                        AppTheme::withOpacity(AppTheme::of(this).onSurface, 0.35));
-    }
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) {
-            update();
-        }
-        QWidget::changeEvent(event);
-    }
-
-private:
-    QString m_icon;
-    int m_size;
-};
-
 QWidget* makeTitle(const QString& text) {
     auto* title = new QWidget;
     title->setObjectName(QStringLiteral("referencesTitle"));
@@ -131,15 +107,6 @@ QString countLine(int count, const QString& lang) {
            i18n::t(QStringLiteral("ui.referenceEntriesCount"), lang);
 }
 
-QWidget* hostWidget(QWidget* parent, const char* name) {
-    auto* host = new QWidget(parent);
-    host->setObjectName(QString::fromLatin1(name));
-    auto* column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    return host;
-}
-
 } // namespace
 
 ReferencesScreen::ReferencesScreen(StateContainer& container, Router& router, QWidget* parent)
@@ -152,13 +119,8 @@ ReferencesScreen::ReferencesScreen(StateContainer& container, Router& router, QW
             [this](const QString& query) { m_model->setQuery(query); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { listChanged(); });
 
-    m_page = new QScrollArea;
+    m_page = new TransparentScrollArea;
     m_page->setObjectName(QStringLiteral("referencesPage"));
-    m_page->setFrameShape(QFrame::NoFrame);
-    m_page->setWidgetResizable(true);
-    m_page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_page->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_page->viewport()->setAutoFillBackground(false);
     m_page->verticalScrollBar()->setSingleStep(40);
 
     auto* content = new QWidget;
@@ -166,7 +128,7 @@ ReferencesScreen::ReferencesScreen(StateContainer& container, Router& router, QW
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(0);
-    m_headerHost = hostWidget(content, "referencesHeaderHost");
+    m_headerHost = kit::makeSlot(QStringLiteral("referencesHeaderHost"), content);
     column->addWidget(m_headerHost);
     column->addSpacing(6);
     m_list = new CardListView(content);
@@ -176,10 +138,10 @@ ReferencesScreen::ReferencesScreen(StateContainer& container, Router& router, QW
     connect(m_list, &CardListView::rowActivated, this,
             [this](const QModelIndex& index) { open(index.row()); });
     column->addWidget(m_list);
-    m_emptyHost = hostWidget(content, "referencesEmptyHost");
+    m_emptyHost = kit::makeSlot(QStringLiteral("referencesEmptyHost"), content);
     column->addWidget(m_emptyHost);
     column->addSpacing(16);
-    m_footerHost = hostWidget(content, "referencesFooterHost");
+    m_footerHost = kit::makeSlot(QStringLiteral("referencesFooterHost"), content);
     column->addWidget(m_footerHost);
     column->addStretch(1);
     auto* centred = new PageMaxWidth(content, nullptr, PageMaxWidth::maxWidth);
@@ -226,15 +188,8 @@ void ReferencesScreen::fill() {
 }
 
 void ReferencesScreen::replaceIn(QWidget* host, QPointer<QWidget>& slot, QWidget* widget) {
-    if (slot) {
-        host->layout()->removeWidget(slot);
-        slot->hide();
-        slot->deleteLater();
-    }
     slot = widget;
-    widget->setParent(host);
-    host->layout()->addWidget(widget);
-    widget->show();
+    kit::fillSlot(host, widget);
 }
 
 QWidget* ReferencesScreen::buildHeader(const QString& lang) {
@@ -303,25 +258,13 @@ QWidget* ReferencesScreen::buildHeader(const QString& lang) {
 }
 
 QWidget* ReferencesScreen::buildEmptyNote(const QString& lang) {
-    const AppTheme& theme = this->theme();
-    auto* note = new QWidget;
+    auto* note = new EmptyState(QStringLiteral("search_off"), AppTheme::accent(Accent::references),
+                                i18n::t(QStringLiteral("ui.noReferencesSub"), lang),
+                                {.margins = {16, 40, 16, 40}, .spacing = 8});
     note->setObjectName(QStringLiteral("referencesEmpty"));
-    auto* column = new QVBoxLayout(note);
-    column->setContentsMargins(16, 40, 16, 40);
-    column->setSpacing(8);
-    column->addWidget(new FaintGlyph(QStringLiteral("search_off"), 48, note), 0, Qt::AlignHCenter);
-    auto* title = makeTextLabel(i18n::t(QStringLiteral("ui.noReferences"), lang),
-                                TextStyle{16, QFont::Bold, theme.onSurface},
-                                TextLabel::Wrap::wrapWords, note);
-    title->setObjectName(QStringLiteral("referencesEmptyTitle"));
-    title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    column->addWidget(title);
-    auto* sub = makeTextLabel(i18n::t(QStringLiteral("ui.noReferencesSub"), lang),
-                              TextStyle{13, QFont::Normal, QColor()}, TextLabel::Tone::muted,
-                              TextLabel::Wrap::wrapWords, note);
-    sub->setObjectName(QStringLiteral("referencesEmptySubtitle"));
-    sub->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    column->addWidget(sub);
+    note->setTitle(i18n::t(QStringLiteral("ui.noReferences"), lang))
+        ->setObjectName(QStringLiteral("referencesEmptyTitle"));
+    note->messageLabel()->setObjectName(QStringLiteral("referencesEmptySubtitle"));
     return note;
 }
 

@@ -7,6 +7,7 @@
 #include "system/providers/theme_provider.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/page_max_width.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -182,14 +183,9 @@ void ScreenScaffold::setBottom(QWidget* bottom) {
 
 QVBoxLayout* ScreenScaffold::pageColumn(int columnWidth, QMargins margins) {
     if (!m_pageScroll || m_pageColumnWidth != columnWidth) {
-        auto* scroll = new QScrollArea;
+        auto* scroll = new TransparentScrollArea;
         scroll->setObjectName(QStringLiteral("screenPage"));
         scroll->setFocusPolicy(Qt::ClickFocus); // Tab goes to the controls, never the page itself
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        scroll->viewport()->setAutoFillBackground(false);
         setBody(scroll);
         m_pageScroll = scroll;
         m_pageColumnWidth = columnWidth;

@@ -46,11 +46,6 @@ QColor marketAccent() {
     return AppTheme::accent(Accent::marketCard);
 }
 
-TextLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color,
-                 QWidget* parent, TextLabel::Wrap wrap = TextLabel::Wrap::wrapWords) {
-    return makeTextLabel(text, TextStyle{size, weight, color}, wrap, parent);
-}
-
 // A box tinted with a colour, its children in a column.
 class TintBox : public QWidget {
 public:
@@ -85,15 +80,17 @@ QWidget* makeSyncRow(const QString& icon, const QString& name, const QString& va
     layout->setSpacing(6);
     layout->addWidget(
         material_icon::makeLabel(icon, 15, AppTheme::withOpacity(syncAccent(), 0.7), row));
-    auto* nameLabel =
-        label(name + QStringLiteral(":  "), AppTheme::smallBodySize, QFont::Normal,
-              AppTheme::withOpacity(theme.onSurface, 0.6), row, TextLabel::Wrap::elide);
+    auto* nameLabel = makeTextLabel(name + QStringLiteral(":  "),
+                                    TextStyle{AppTheme::smallBodySize, QFont::Normal,
+                                              AppTheme::withOpacity(theme.onSurface, 0.6)},
+                                    TextLabel::Wrap::elide, row);
     nameLabel->setObjectName(objectName + QStringLiteral("Label"));
     nameLabel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     nameLabel->setMinimumWidth(nameLabel->sizeHint().width());
     layout->addWidget(nameLabel);
-    auto* valueLabel = label(value, AppTheme::smallBodySize, QFont::DemiBold, theme.onSurface, row,
-                             TextLabel::Wrap::wrapAnywhere);
+    auto* valueLabel =
+        makeTextLabel(value, TextStyle{AppTheme::smallBodySize, QFont::DemiBold, theme.onSurface},
+                      TextLabel::Wrap::wrapAnywhere, row);
     valueLabel->setObjectName(objectName + QStringLiteral("Value"));
     layout->addWidget(valueLabel, 1);
     return row;
@@ -111,7 +108,9 @@ QWidget* makeErrorBox(const QList<std::pair<QString, QString>>& lines, QWidget* 
         row->addWidget(
             material_icon::makeLabel(QStringLiteral("warning_amber"), 16, theme.error, box), 0,
             Qt::AlignTop);
-        auto* message = label(text, AppTheme::smallBodySize, QFont::DemiBold, theme.error, box);
+        auto* message =
+            makeTextLabel(text, TextStyle{AppTheme::smallBodySize, QFont::DemiBold, theme.error},
+                          TextLabel::Wrap::wrapWords, box);
         message->setObjectName(objectName);
         row->addWidget(message, 1);
         box->column()->addLayout(row);
@@ -256,9 +255,11 @@ void ContentSyncCard::rebuild() {
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new AccentIcon(QStringLiteral("cloud_sync"), syncAccent(), {}, m_body));
-    auto* title =
-        label(pick(m_lang, "İçerik Senkronizasyonu", "Content Sync"), 14, QFont::Bold,
-              theme.readableOn(syncAccent(), SettingsCard::fillColor(theme.isDark)), m_body);
+    auto* title = makeTextLabel(
+        pick(m_lang, "İçerik Senkronizasyonu", "Content Sync"),
+        TextStyle{14, QFont::Bold,
+                  theme.readableOn(syncAccent(), SettingsCard::fillColor(theme.isDark))},
+        TextLabel::Wrap::wrapWords, m_body);
     title->setObjectName(QStringLiteral("syncTitle"));
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->addWidget(title, 1, Qt::AlignVCenter);
@@ -307,17 +308,20 @@ void ContentSyncCard::rebuild() {
         column->addWidget(box);
     } else if (!downloading) {
         column->addSpacing(8);
-        auto* line = label(loading ? pick(m_lang, "Bağlanıyor…", "Connecting…")
-                                   : pick(m_lang, "Henüz kontrol edilmedi", "Not checked yet"),
-                           AppTheme::smallBodySize, QFont::Normal,
-                           AppTheme::withOpacity(theme.onSurface, 0.6), m_body);
+        auto* line =
+            makeTextLabel(loading ? pick(m_lang, "Bağlanıyor…", "Connecting…")
+                                  : pick(m_lang, "Henüz kontrol edilmedi", "Not checked yet"),
+                          TextStyle{AppTheme::smallBodySize, QFont::Normal,
+                                    AppTheme::withOpacity(theme.onSurface, 0.6)},
+                          TextLabel::Wrap::wrapWords, m_body);
         line->setObjectName(QStringLiteral("syncNotChecked"));
         column->addWidget(line);
     }
     if (downloading) {
         column->addSpacing(8);
-        auto* line = label(i18n::t(QStringLiteral("ui.sync.downloading"), m_lang),
-                           AppTheme::smallBodySize, QFont::DemiBold, theme.onSurface, m_body);
+        auto* line = makeTextLabel(i18n::t(QStringLiteral("ui.sync.downloading"), m_lang),
+                                   TextStyle{AppTheme::smallBodySize, QFont::DemiBold},
+                                   TextLabel::Wrap::wrapWords, m_body);
         line->setObjectName(QStringLiteral("syncDownloading"));
         column->addWidget(line);
     }
@@ -435,8 +439,9 @@ void RefreshDialog::show(Phase phase) {
     }
     column->addWidget(emblem, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    m_text = label(i18n::t(key, m_lang), AppTheme::mediumBodySize, QFont::DemiBold, theme.titleText,
-                   m_content);
+    m_text = makeTextLabel(i18n::t(key, m_lang),
+                           TextStyle{AppTheme::mediumBodySize, QFont::DemiBold, theme.titleText},
+                           TextLabel::Wrap::wrapWords, m_content);
     m_text->setObjectName(QStringLiteral("syncDialogText"));
     m_text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(m_text);
@@ -593,12 +598,14 @@ void MarketProductsCard::rebuild() {
     column->addLayout(header);
 
     column->addSpacing(6);
-    auto* hint = label(i18n::tFallback(QStringLiteral("ui.marketProductsSettingsHint"),
-                                       QStringLiteral("Türkiye piyasasındaki ticari isimler. "
-                                                      "Kapalıyken sekme görünmez."),
-                                       m_lang),
-                       AppTheme::smallBodySize, QFont::Normal,
-                       AppTheme::withOpacity(theme.onSurface, 0.65), m_body);
+    auto* hint =
+        makeTextLabel(i18n::tFallback(QStringLiteral("ui.marketProductsSettingsHint"),
+                                      QStringLiteral("Türkiye piyasasındaki ticari isimler. "
+                                                     "Kapalıyken sekme görünmez."),
+                                      m_lang),
+                      TextStyle{AppTheme::smallBodySize, QFont::Normal,
+                                AppTheme::withOpacity(theme.onSurface, 0.65)},
+                      TextLabel::Wrap::wrapWords, m_body);
     hint->setObjectName(QStringLiteral("marketProductsHint"));
     column->addWidget(hint);
 
@@ -660,16 +667,19 @@ QWidget* MarketProductsCard::makeControls(QWidget* parent) {
         return controls;
     }
     if (!state.hasValue()) {
-        auto* error = label(state.error.value_or(QString()), AppTheme::smallBodySize, QFont::Normal,
-                            theme.error, controls);
+        auto* error = makeTextLabel(state.error.value_or(QString()),
+                                    TextStyle{AppTheme::smallBodySize, QFont::Normal, theme.error},
+                                    TextLabel::Wrap::wrapWords, controls);
         error->setObjectName(QStringLiteral("marketProductsError"));
         column->addWidget(error);
         return controls;
     }
     if (notifier.isBusy()) {
-        auto* busy = label(busyLabel(), 12, QFont::Bold,
-                           theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark)),
-                           controls);
+        auto* busy = makeTextLabel(
+            busyLabel(),
+            TextStyle{12, QFont::Bold,
+                      theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark))},
+            TextLabel::Wrap::wrapWords, controls);
         busy->setObjectName(QStringLiteral("marketProductsBusy"));
         column->addWidget(busy);
         column->addSpacing(8);
@@ -706,9 +716,10 @@ QWidget* MarketProductsCard::makeControls(QWidget* parent) {
             line += pick(m_lang, " · güncelleme var", " · update available");
             tone = theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark));
         }
-        auto* lineLabel =
-            damaged ? label(line, AppTheme::smallBodySize, QFont::DemiBold, tone, controls)
-                    : label(line, 12, QFont::Bold, tone, controls);
+        auto* lineLabel = makeTextLabel(
+            line, damaged ? TextStyle{AppTheme::smallBodySize, QFont::DemiBold, tone}
+                          : TextStyle{12, QFont::Bold, tone},
+            TextLabel::Wrap::wrapWords, controls);
         lineLabel->setObjectName(damaged ? QStringLiteral("marketProductsDamaged")
                                          : QStringLiteral("marketProductsSize"));
         column->addWidget(lineLabel);

@@ -9,7 +9,6 @@
 #include "system/providers/theme_provider.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
-#include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/router.h"
@@ -17,20 +16,18 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/cor_app_bar.h"
+#include "ui/widgets/lang_selector.h"
 #include "ui/widgets/settings_card.h"
 #include "ui/widgets/site_footer.h"
 
 #include <QAbstractButton>
-#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
+
+#include <functional>
 
 namespace {
 
@@ -38,168 +35,10 @@ constexpr int cardGap = 12;
 constexpr int footerGap = 28;
 constexpr int titleSmallSize = 14;
 
-TextLabel* textLabel(const QString& text, double pixelSize, QFont::Weight weight,
-                     const QColor& color, QWidget* parent) {
-    return makeTextLabel(text, TextStyle{pixelSize, weight, color}, TextLabel::Wrap::wrapWords,
-                         parent);
-}
-
-// True when the font (with the toolkit's fallbacks) draws every character of the text: a
-// missing glyph (an empty box) gives false.
-bool drawsAllOf(const QString& text, const QFont& font) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        for (const quint32 glyph : run.glyphIndexes()) {
-            if (glyph == 0) {
-                return false;
-            }
-        }
-    }
-    return !layout.glyphRuns().isEmpty();
-}
-
-// One language of the language card: the flag over the name. Its look moves between the
-// plain and the current state over 150 ms.
-class LangButton : public TapButton {
-public:
-    static constexpr int animationMs = 150;
-
-    LangButton(QString code, QString name, QString flag, bool current, bool wasCurrent,
-               QWidget* parent)
-        : TapButton(parent), m_code(std::move(code)), m_flag(std::move(flag)), m_current(current),
-          m_progress(wasCurrent ? 1.0 : 0.0) {
-        setObjectName(QStringLiteral("languageButton_") + m_code);
-        kit::setButtonText(this, name);
-        setAccessibleName(name);
-        setAccessibleDescription(current ? QStringLiteral("selected") : QString());
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(10 + flagSize() + 4 + nameHeight() + 10);
-        const double target = current ? 1.0 : 0.0;
-        if (m_progress != target) {
-            auto* animation = new QVariantAnimation(this);
-            animation->setDuration(animationMs);
-            animation->setStartValue(m_progress);
-            animation->setEndValue(target);
-            connect(animation, &QVariantAnimation::valueChanged, this,
-                    [this](const QVariant& value) {
-                        m_progress = value.toDouble();
-                        update();
-                    });
-            animation->start(QAbstractAnimation::DeleteWhenStopped);
-        }
-    }
-
-    bool isCurrent() const { return m_current; }
-    // What stands above the name: the flag, or the language code where no font draws it.
-    QString shownMark() const {
-        QFont flagFont = font();
-        flagFont.setPixelSize(flagSize());
-        return drawsAllOf(m_flag, flagFont) ? m_flag : m_code.toUpper();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = AppTheme::of(this);
-        const double t = m_progress;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor plainFill = AppTheme::withOpacity(theme.surfaceContainerHighest, 0.5);
-        const QColor currentFill = AppTheme::withOpacity(theme.primary, 0.12);
-        const QColor plainBorder = AppTheme::withOpacity(theme.divider, 0.5);
-        const QColor currentBorder = AppTheme::withOpacity(theme.primary, 0.5);
-        const double borderWidth = 1.0 + 0.5 * t;
-        const QRectF box = QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2,
-                                                   -borderWidth / 2, -borderWidth / 2);
-        QPainterPath path;
-        path.addRoundedRect(box, 12, 12);
-        painter.fillPath(path, AppTheme::mix(plainFill, currentFill, t));
-        painter.setPen(QPen(AppTheme::mix(plainBorder, currentBorder, t), borderWidth));
-        painter.drawPath(path);
-
-        QFont flagFont = font();
-        flagFont.setPixelSize(flagSize());
-        const QString mark = shownMark();
-        if (mark != m_flag) {
-            // The code in place of a flag the fonts cannot draw.
-            flagFont.setPixelSize(15);
-            flagFont.setWeight(QFont::Black);
-        }
-        // The current language's texts in the primary hue, as readable as body text on the
-        // tinted fill they stand on.
-        const QColor currentInk =
-            theme.readableOn(theme.primary, AppTheme::over(currentFill, theme.cardColor));
-        painter.setFont(flagFont);
-        painter.setPen(AppTheme::mix(theme.onSurface, currentInk, t));
-        painter.drawText(QRectF(0, 10, width(), flagSize() + 4),
-                         Qt::AlignHCenter | Qt::AlignVCenter, mark);
-
-        QFont nameFont = AppTheme::fontWithPixelSize(font(), 11.5);
-        nameFont.setWeight(t >= 0.5 ? QFont::Bold : QFont::Medium);
-        painter.setFont(nameFont);
-        painter.setPen(AppTheme::mix(AppTheme::withOpacity(theme.onSurface, 0.65), currentInk, t));
-        const QRectF nameBox(2, 10 + flagSize() + 4, width() - 4, nameHeight());
-        painter.drawText(
-            nameBox, Qt::AlignHCenter | Qt::AlignTop,
-            painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(nameBox.width())));
-        paintFocus(painter, box, 12);
-    }
-
-private:
-    static int flagSize() { return 20; }
-    int nameHeight() const {
-        return QFontMetrics(AppTheme::fontWithPixelSize(font(), 11.5)).height();
-    }
-
-    QString m_code;
-    QString m_flag;
-    bool m_current;
-    double m_progress;
-};
-
-struct LanguageEntry {
-    QString code;
-    QString name;
-    QString flag;
-};
-
-const QList<LanguageEntry>& languageEntries() {
-    static const QList<LanguageEntry> entries{
-        {QStringLiteral("tr"), QStringLiteral("Türkçe"), QStringLiteral("🇹🇷")},
-        {QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("🇬🇧")},
-        {QStringLiteral("de"), QStringLiteral("Deutsch"), QStringLiteral("🇩🇪")},
-    };
-    return entries;
-}
-
-// The three languages sharing the row's width, 8 pixels apart. A tap hands the entry's code to
-// the language setting, also for the current language.
-QWidget* makeLanguageSelector(StateContainer& container, const QString& lang,
-                              const QString& previousLang, QWidget* parent = nullptr) {
-    auto* selector = new QWidget(parent);
-    selector->setObjectName(QStringLiteral("languageSelector"));
-    auto* row = new QHBoxLayout(selector);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    for (const LanguageEntry& entry : languageEntries()) {
-        auto* button = new LangButton(entry.code, entry.name, entry.flag, entry.code == lang,
-                                      entry.code == previousLang, selector);
-        StateContainer* c = &container;
-        const QString code = entry.code;
-        QObject::connect(button, &QAbstractButton::clicked, button,
-                         [c, code] { c->get(languageProvider).setLang(code); });
-        row->addWidget(button, 1);
-    }
-    return selector;
-}
-
 // The theme row: the sun or the moon, the mode's name and the switch. Any change of the switch
-// toggles the theme, whatever its new value.
-QWidget* makeThemeRow(StateContainer& container, bool dark, const QString& lang,
-                      QWidget* parent = nullptr) {
-    const AppTheme& theme = AppTheme::of(container);
+// runs `onToggle`, whatever its new value.
+QWidget* makeThemeRow(const AppTheme& theme, bool dark, const QString& lang,
+                      std::function<void()> onToggle, QWidget* parent = nullptr) {
     auto* rowWidget = new QWidget(parent);
     rowWidget->setObjectName(QStringLiteral("themeRow"));
     auto* row = new QHBoxLayout(rowWidget);
@@ -209,17 +48,17 @@ QWidget* makeThemeRow(StateContainer& container, bool dark, const QString& lang,
                                   AppTheme::accent(dark ? Accent::darkMode : Accent::lightMode), {},
                                   rowWidget));
     row->addSpacing(12);
-    auto* label = textLabel(
+    auto* label = makeTextLabel(
         i18n::t(dark ? QStringLiteral("ui.darkMode") : QStringLiteral("ui.lightMode"), lang),
-        titleSmallSize, QFont::DemiBold, theme.onSurface, rowWidget);
+        TextStyle{titleSmallSize, QFont::DemiBold, theme.onSurface}, TextLabel::Wrap::wrapWords,
+        rowWidget);
     label->setObjectName(QStringLiteral("themeLabel"));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(label, 1);
     auto* toggle = new ToggleSwitch(dark, rowWidget);
     toggle->setObjectName(QStringLiteral("themeSwitch"));
-    StateContainer* c = &container;
     QObject::connect(toggle, &QAbstractButton::toggled, toggle,
-                     [c](bool) { c->get(themeProvider).toggle(); });
+                     [run = std::move(onToggle)](bool) { run(); });
     row->addWidget(toggle);
     return rowWidget;
 }
@@ -235,9 +74,8 @@ QString referencesSubtitle(const QString& lang) {
 }
 
 // The whole card opens the references list on top of the settings.
-SettingsCard* makeReferencesCard(StateContainer& container, Router& router, const QString& lang,
+SettingsCard* makeReferencesCard(const AppTheme& theme, Router& router, const QString& lang,
                                  QWidget* parent = nullptr) {
-    const AppTheme& theme = AppTheme::of(container);
     auto* card = new SettingsCard({}, parent);
     card->setObjectName(QStringLiteral("referencesCard"));
     card->setClickable(true);
@@ -255,11 +93,14 @@ SettingsCard* makeReferencesCard(StateContainer& container, Router& router, cons
     auto* texts = new QVBoxLayout();
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
-    auto* title = textLabel(i18n::t(QStringLiteral("ui.references"), lang), titleSmallSize,
-                            QFont::DemiBold, theme.onSurface, rowWidget);
+    auto* title = makeTextLabel(i18n::t(QStringLiteral("ui.references"), lang),
+                                TextStyle{titleSmallSize, QFont::DemiBold, theme.onSurface},
+                                TextLabel::Wrap::wrapWords, rowWidget);
     title->setObjectName(QStringLiteral("referencesTitle"));
-    auto* subtitle = textLabel(referencesSubtitle(lang), AppTheme::smallBodySize, QFont::Normal,
-                               AppTheme::withOpacity(theme.onSurface, 0.5), rowWidget);
+    auto* subtitle = makeTextLabel(referencesSubtitle(lang),
+                                   TextStyle{AppTheme::smallBodySize, QFont::Normal,
+                                             AppTheme::withOpacity(theme.onSurface, 0.5)},
+                                   TextLabel::Wrap::wrapWords, rowWidget);
     subtitle->setObjectName(QStringLiteral("referencesSubtitle"));
     texts->addWidget(title);
     texts->addWidget(subtitle);
@@ -282,13 +123,12 @@ SettingsCard* makeReferencesCard(StateContainer& container, Router& router, cons
 }
 
 // The version card: the version as the platform reports it, a small spinner while it is read,
-// "--" when it cannot be read.
+// "--" when it cannot be read. The screen hands it each state of the version (showState).
 class AppVersionCard : public SettingsCard {
 public:
-    AppVersionCard(StateContainer& container, const QString& lang, QWidget* parent = nullptr)
-        : SettingsCard({}, parent), m_container(container) {
+    AppVersionCard(const QString& lang, const AppTheme& theme, QWidget* parent = nullptr)
+        : SettingsCard({}, parent) {
         setObjectName(QStringLiteral("appVersionCard"));
-        const AppTheme& theme = AppTheme::of(container);
         auto* rowWidget = new QWidget(this);
         auto* row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 0, 0, 0);
@@ -296,8 +136,9 @@ public:
         row->addWidget(new AccentIcon(QStringLiteral("info_outline"),
                                       AppTheme::accent(Accent::version), {}, rowWidget));
         row->addSpacing(12);
-        auto* title = textLabel(i18n::t(QStringLiteral("ui.appVersion"), lang), titleSmallSize,
-                                QFont::DemiBold, theme.onSurface, rowWidget);
+        auto* title = makeTextLabel(i18n::t(QStringLiteral("ui.appVersion"), lang),
+                                    TextStyle{titleSmallSize, QFont::DemiBold, theme.onSurface},
+                                    TextLabel::Wrap::wrapWords, rowWidget);
         title->setObjectName(QStringLiteral("appVersionTitle"));
         title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         row->addWidget(title, 1);
@@ -307,24 +148,22 @@ public:
         m_spinner->setColor(theme.primary);
         row->addWidget(m_spinner, 0, Qt::AlignVCenter);
         // The scheme has no outline colour: the failure mark takes the on-background colour.
-        m_failed = textLabel(QStringLiteral("--"), AppTheme::mediumBodySize, QFont::Normal,
-                             theme.onBackground, rowWidget);
+        m_failed =
+            makeTextLabel(QStringLiteral("--"),
+                          TextStyle{AppTheme::mediumBodySize, QFont::Normal, theme.onBackground},
+                          TextLabel::Wrap::wrapWords, rowWidget);
         m_failed->setObjectName(QStringLiteral("versionFailed"));
         row->addWidget(m_failed);
-        m_version = textLabel(QString(), AppTheme::mediumBodySize, QFont::DemiBold,
-                              AppTheme::withOpacity(theme.onSurface, 0.7), rowWidget);
+        m_version = makeTextLabel(QString(),
+                                  TextStyle{AppTheme::mediumBodySize, QFont::DemiBold,
+                                            AppTheme::withOpacity(theme.onSurface, 0.7)},
+                                  TextLabel::Wrap::wrapWords, rowWidget);
         m_version->setObjectName(QStringLiteral("versionText"));
         row->addWidget(m_version);
         addWidget(rowWidget);
-
-        connect(&container.get(packageInfoProvider), &StateHolderBase::changed, this,
-                [this] { refresh(); });
-        refresh();
     }
 
-private:
-    void refresh() {
-        const AsyncValue<PackageInfo>& state = m_container.get(packageInfoProvider).state();
+    void showState(const AsyncValue<PackageInfo>& state) {
         const bool available = state.hasValue();
         const bool failed = !available && state.hasError();
         if (available) {
@@ -335,7 +174,7 @@ private:
         m_spinner->setVisible(!available && !failed);
     }
 
-    StateContainer& m_container;
+private:
     CircularProgress* m_spinner = nullptr;
     TextLabel* m_failed = nullptr;
     TextLabel* m_version = nullptr;
@@ -369,6 +208,7 @@ void SettingsScreen::fill() {
     const QString previousLang = m_lang.isEmpty() ? language : m_lang;
     m_lang = language;
     const AppTheme& theme = this->theme();
+    StateContainer* c = &container();
 
     // The bar's own back arrow: there is always a way back (see goBack).
     CorAppBarOptions options;
@@ -387,17 +227,21 @@ void SettingsScreen::fill() {
                                            AppTheme::accent(Accent::language),
                                            QStringLiteral("Dil / Language")));
     languageCard->addSpacing(14);
-    languageCard->addWidget(makeLanguageSelector(container(), language, previousLang));
+    auto* languages = new LanguageCardSelector(language, previousLang);
+    connect(languages, &LanguageCardSelector::languageChosen, languages,
+            [c](const QString& code) { c->get(languageProvider).setLang(code); });
+    languageCard->addWidget(languages);
     column->addWidget(languageCard);
 
     column->addSpacing(cardGap);
     auto* themeCard = new SettingsCard();
     themeCard->setObjectName(QStringLiteral("themeCard"));
-    themeCard->addWidget(makeThemeRow(container(), dark, language));
+    themeCard->addWidget(
+        makeThemeRow(theme, dark, language, [c] { c->get(themeProvider).toggle(); }));
     column->addWidget(themeCard);
 
     column->addSpacing(cardGap);
-    column->addWidget(makeReferencesCard(container(), router(), language));
+    column->addWidget(makeReferencesCard(theme, router(), language));
 
     column->addSpacing(cardGap);
     column->addWidget(new ContentSyncCard(container(), language));
@@ -405,7 +249,12 @@ void SettingsScreen::fill() {
     column->addWidget(new MarketProductsCard(container(), language, m_marketUpdateChecked));
 
     column->addSpacing(cardGap);
-    column->addWidget(new AppVersionCard(container(), language));
+    auto* version = new AppVersionCard(language, theme);
+    auto& packageInfo = container().get(packageInfoProvider);
+    connect(&packageInfo, &StateHolderBase::changed, version,
+            [version, &packageInfo] { version->showState(packageInfo.state()); });
+    version->showState(packageInfo.state());
+    column->addWidget(version);
 
     column->addSpacing(footerGap);
     column->addWidget(makeFooter());

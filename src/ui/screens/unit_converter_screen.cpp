@@ -5,6 +5,9 @@
 #include "core/data/l10n/i18n.h"
 #include "core/data/unit_converter_text.h"
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
+#include "ui/kit/divider.h"
+#include "ui/kit/empty_state.h"
 #include "ui/kit/icon_tile.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/number_input_guard.h"
@@ -12,6 +15,7 @@
 #include "ui/kit/plain_text.h"
 #include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/platform/system_clipboard.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
@@ -302,11 +306,7 @@ public:
         titleRow->setContentsMargins(20, 0, 20, 8);
         titleRow->addWidget(title);
         column->addLayout(titleRow);
-        auto* scroll = new QScrollArea(this);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
+        auto* scroll = new TransparentScrollArea(this);
         auto* list = new QWidget(scroll);
         list->setAutoFillBackground(false);
         auto* rows = new QVBoxLayout(list);
@@ -334,17 +334,6 @@ public:
 private:
     QString m_chosen;
 };
-
-// The thin rule between the category bar and the page, and on both sides of the results
-// heading.
-QFrame* makeRule(const AppTheme& theme, QWidget* parent = nullptr) {
-    auto* rule = new QFrame(parent);
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    rule->setStyleSheet(
-        QStringLiteral("background: %1; border: none;").arg(theme.divider.name(QColor::HexArgb)));
-    return rule;
-}
 
 } // namespace
 
@@ -434,13 +423,10 @@ void UnitConverterScreen::fill() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new PageMaxWidth(makeCategoryBar()));
-    column->addWidget(makeRule(theme));
+    column->addWidget(new Divider);
 
-    auto* scroll = new QScrollArea(body);
+    auto* scroll = new TransparentScrollArea(body);
     scroll->setObjectName(QStringLiteral("unitConverterScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget;
     auto* pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(16, 16, 16, 24);
@@ -452,7 +438,7 @@ void UnitConverterScreen::fill() {
     auto* headingRow = new QHBoxLayout(heading);
     headingRow->setContentsMargins(0, 6, 0, 0);
     headingRow->setSpacing(10);
-    headingRow->addWidget(makeRule(theme, heading), 1);
+    headingRow->addWidget(new Divider(heading), 1);
     auto* resultsLabel = makeTextLabel(
         t(QStringLiteral("unitConverter.results"), language),
         TextStyle{AppTheme::smallBodySize, QFont::Bold, fadedOn(theme, 0.55, theme.pageBackground)},
@@ -464,7 +450,7 @@ void UnitConverterScreen::fill() {
             .horizontalAdvance(resultsLabel->text()) +
         8);
     headingRow->addWidget(resultsLabel);
-    headingRow->addWidget(makeRule(theme, heading), 1);
+    headingRow->addWidget(new Divider(heading), 1);
     pageColumn->addWidget(heading);
 
     m_results = new QWidget(page);
@@ -621,34 +607,15 @@ void UnitConverterScreen::recalculate() {
     const QString language = lang();
     const AppTheme& theme = this->theme();
     // Empty the tiles of the last value; a copy state ends with its tile.
-    while (QLayoutItem* item = m_resultsLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    kit::clearLayout(m_resultsLayout);
     const std::optional<ConversionResults> results =
         unit_converter_text::recalculate(substance(), m_unitId, m_text);
     if (!results || results->isEmpty()) {
-        auto* empty = new QWidget(m_results);
+        auto* empty = new EmptyState(QStringLiteral("swap_horiz"), converterAccent,
+                                     t(QStringLiteral("unitConverter.tapHint"), language),
+                                     {.spacing = 14}, m_results);
         empty->setObjectName(QStringLiteral("emptyState"));
-        auto* column = new QVBoxLayout(empty);
-        column->setContentsMargins(16, 28, 16, 28);
-        column->setSpacing(14);
-        IconTileLook look;
-        look.side = 64;
-        look.iconSize = 30;
-        look.circle = true;
-        column->addWidget(new IconTile(QStringLiteral("swap_horiz"), converterAccent, look, empty),
-                          0, Qt::AlignHCenter);
-        auto* hint = makeTextLabel(t(QStringLiteral("unitConverter.tapHint"), language),
-                                   TextStyle{AppTheme::mediumBodySize, QFont::Normal,
-                                             fadedOn(theme, 0.6, theme.pageBackground)},
-                                   TextLabel::Wrap::wrapWords, empty);
-        hint->setObjectName(QStringLiteral("tapHint"));
-        hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        column->addWidget(hint);
+        empty->messageLabel()->setObjectName(QStringLiteral("tapHint"));
         m_resultsLayout->addWidget(empty);
         return;
     }

@@ -31,6 +31,9 @@ QFont TextStyle::font(QFont base) const {
     base.setWeight(weight);
     base.setItalic(italic);
     base.setUnderline(underline);
+    if (letterSpacing != 0) {
+        base.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    }
     return base;
 }
 
@@ -135,16 +138,6 @@ QColor AppTheme::accent(Accent accent) {
         return argb(0xFF16A34A);
     case Accent::confidenceMedium:
         return argb(0xFFD97706);
-    case Accent::triageHeaderTop:
-        return argb(0xFF2B6CB0);
-    case Accent::triageHeaderBottom:
-        return argb(0xFF0F766E);
-    case Accent::triageHeaderDarkTop:
-        return argb(0xFF1E3A5F);
-    case Accent::triageHeaderDarkBottom:
-        return argb(0xFF134E4A);
-    case Accent::triagePage:
-        return argb(0xFFF4F6F9);
     case Accent::sync:
         return argb(0xFF2B6CB0);
     case Accent::marketCard:
@@ -216,11 +209,6 @@ const QList<Accent>& AppTheme::accents() {
         Accent::triageWizard,
         Accent::confidenceHigh,
         Accent::confidenceMedium,
-        Accent::triageHeaderTop,
-        Accent::triageHeaderBottom,
-        Accent::triageHeaderDarkTop,
-        Accent::triageHeaderDarkBottom,
-        Accent::triagePage,
         Accent::sync,
         Accent::marketCard,
         Accent::converter,
@@ -262,6 +250,12 @@ QColor AppTheme::named(ThemeColor color) const {
         return pick(0xFFEBF4FF, 0xFF1A2A4A);
     case ThemeColor::footerBackground:
         return isDark ? surface : argb(0xFFF8FAFC);
+    case ThemeColor::triageHeaderTop:
+        return pick(0xFF2B6CB0, 0xFF1E3A5F);
+    case ThemeColor::triageHeaderBottom:
+        return pick(0xFF0F766E, 0xFF134E4A);
+    case ThemeColor::triagePage:
+        return isDark ? surface : argb(0xFFF4F6F9);
     }
     return primary;
 }

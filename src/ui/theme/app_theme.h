@@ -14,62 +14,57 @@ class StateContainer;
 // these names, never colour literals. Where an accent is used for text, pass it through
 // AppTheme::readableOn, which keeps the hue but reaches 4.5:1 against the background.
 enum class Accent {
-    favorite,               // the favourite star, amber
-    lightMode,              // the sun of the theme toggle
-    darkMode,               // the moon of the theme toggle
-    settings,               // the settings button, slate
-    references,             // the references button and card, ochre
-    version,                // the version card, teal
-    language,               // the language card, the theme's light primary blue
-    conditions,             // the clinical conditions section, red
-    featured,               // the featured section, dark gold
-    featuredBadge,          // the "Top 12" badge, amber
-    drug,                   // links to drugs and the drugs section, red
-    calculator,             // links to calculators, blue
-    assistant,              // links to checklists and wizards, the assistants section, green
-    flowchart,              // links to flowcharts and the flowcharts section, purple
-    marketProduct,          // the market-products section, orange
-    platformGate,           // the platform-gate page, teal
-    neutral,                // neutral grey links (the platform-gate page's settings link)
-    marketSection,          // the market-products section link, purple
-    flowchartsSection,      // the flowcharts section link, teal
-    assistantsSection,      // the assistants section link, orange
-    success,                // findings found normal, a success, green
-    successStrong,          // their text in the light theme, dark green
-    successIcon,            // the tick of a finished refresh, green
-    danger,                 // pathological findings and verdicts, red
-    dangerStrong,           // their text in the light theme, dark red
-    unassessed,             // findings not yet assessed, grey
-    unassessedBar,          // the bar of a card not yet assessed, light grey
-    unassessedStrong,       // the text of a finding not yet assessed, dark grey
-    warning,                // a summary with pathological findings, orange
-    info,                   // information boxes of the assistants, blue
-    infoStrong,             // their text in the light theme, dark blue
-    wizard,                 // the wizard type badge, purple
-    wizardStrong,           // its text in the light theme, dark purple
-    checklist,              // the checklist type badge, teal
-    checklistStrong,        // its text in the light theme, dark teal
-    triageFlowchart,        // a flowchart suggested by the triage, deep teal
-    triageWizard,           // a wizard suggested by the triage, orange
-    confidenceHigh,         // a confident triage match, green
-    confidenceMedium,       // a match of middling confidence, amber
-    triageHeaderTop,        // the triage header's gradient, top (light theme)
-    triageHeaderBottom,     // and bottom (light theme)
-    triageHeaderDarkTop,    // the triage header's gradient, top (dark theme)
-    triageHeaderDarkBottom, // and bottom (dark theme)
-    triagePage,             // the triage page's light background
-    sync,                   // the content-sync card, blue
-    marketCard,             // the market-products card of the settings, purple
-    converter,              // the unit converter, blue
-    copied,                 // a copied converter result, green
-    assistantEntry,         // the home screen's AI assistant row, blue
-    brand,                  // the application's blue: the logo's square, the default spinner
-    logoTrace,              // the logo's heart-beat trace, white
-    notice,                 // the floating notice's translucent slate box
-    searchDrugType,         // the search result badge of a drug, green
-    searchFlowchartType,    // of a flowchart, deep teal
-    searchAssistantType,    // of a checklist or wizard, purple
-    searchMarketType,       // of a market product, indigo
+    favorite,            // the favourite star, amber
+    lightMode,           // the sun of the theme toggle
+    darkMode,            // the moon of the theme toggle
+    settings,            // the settings button, slate
+    references,          // the references button and card, ochre
+    version,             // the version card, teal
+    language,            // the language card, the theme's light primary blue
+    conditions,          // the clinical conditions section, red
+    featured,            // the featured section, dark gold
+    featuredBadge,       // the "Top 12" badge, amber
+    drug,                // links to drugs and the drugs section, red
+    calculator,          // links to calculators, blue
+    assistant,           // links to checklists and wizards, the assistants section, green
+    flowchart,           // links to flowcharts and the flowcharts section, purple
+    marketProduct,       // the market-products section, orange
+    platformGate,        // the platform-gate page, teal
+    neutral,             // neutral grey links (the platform-gate page's settings link)
+    marketSection,       // the market-products section link, purple
+    flowchartsSection,   // the flowcharts section link, teal
+    assistantsSection,   // the assistants section link, orange
+    success,             // findings found normal, a success, green
+    successStrong,       // their text in the light theme, dark green
+    successIcon,         // the tick of a finished refresh, green
+    danger,              // pathological findings and verdicts, red
+    dangerStrong,        // their text in the light theme, dark red
+    unassessed,          // findings not yet assessed, grey
+    unassessedBar,       // the bar of a card not yet assessed, light grey
+    unassessedStrong,    // the text of a finding not yet assessed, dark grey
+    warning,             // a summary with pathological findings, orange
+    info,                // information boxes of the assistants, blue
+    infoStrong,          // their text in the light theme, dark blue
+    wizard,              // the wizard type badge, purple
+    wizardStrong,        // its text in the light theme, dark purple
+    checklist,           // the checklist type badge, teal
+    checklistStrong,     // its text in the light theme, dark teal
+    triageFlowchart,     // a flowchart suggested by the triage, deep teal
+    triageWizard,        // a wizard suggested by the triage, orange
+    confidenceHigh,      // a confident triage match, green
+    confidenceMedium,    // a match of middling confidence, amber
+    sync,                // the content-sync card, blue
+    marketCard,          // the market-products card of the settings, purple
+    converter,           // the unit converter, blue
+    copied,              // a copied converter result, green
+    assistantEntry,      // the home screen's AI assistant row, blue
+    brand,               // the application's blue: the logo's square, the default spinner
+    logoTrace,           // the logo's heart-beat trace, white
+    notice,              // the floating notice's translucent slate box
+    searchDrugType,      // the search result badge of a drug, green
+    searchFlowchartType, // of a flowchart, deep teal
+    searchAssistantType, // of a checklist or wizard, purple
+    searchMarketType,    // of a market product, indigo
 };
 
 // The named colours whose light and dark values differ (AppTheme::named).
@@ -84,6 +79,9 @@ enum class ThemeColor {
     converterChipText,  // a unit converter chip's text while not chosen
     searchFocusGlow,    // the glow around the focused search field
     footerBackground,   // the site footer's band
+    triageHeaderTop,    // the triage header's gradient, top
+    triageHeaderBottom, // and bottom
+    triagePage,         // the triage page's background
 };
 
 // The named colours of the platform-gate page's background and panel (both themes).
@@ -102,6 +100,7 @@ struct TextStyle {
     QColor color{}; // none: the label's tone gives it
     bool italic = false;
     bool underline = false;
+    double letterSpacing = 0; // pixels added between letters (small capitals labels)
 
     // The same style in another colour.
     TextStyle in(const QColor& other) const {

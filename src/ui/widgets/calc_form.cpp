@@ -13,6 +13,7 @@
 #include "ui/kit/number_input_guard.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/select_box.h"
+#include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
 #include "ui/kit/toggle_switch.h"
@@ -405,11 +406,9 @@ private:
 };
 
 // One chip of a three-way field.
-class OptionChip : public QAbstractButton {
+class OptionChip : public TapButton {
 public:
-    explicit OptionChip(QWidget* parent) : QAbstractButton(parent) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
+    explicit OptionChip(QWidget* parent) : TapButton(parent) {
         setFont(fontOf(13, QFont::Medium));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -438,9 +437,7 @@ protected:
         painter.drawRoundedRect(box, 8, 8);
         painter.setPen(m_chosen ? theme.primary : theme.onSurface);
         painter.drawText(rect(), Qt::AlignCenter, text());
-        if (kit::showsFocusRing(this)) {
-            kit::paintFocusRing(painter, QRectF(rect()), 8, theme);
-        }
+        paintFocus(painter, QRectF(rect()), 8);
     }
 
 private:

@@ -2,6 +2,8 @@
 
 #include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/tap_button.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractButton>
@@ -20,21 +22,23 @@ namespace {
 constexpr int arrowFadeMs = 180;
 constexpr int scrollMs = 240;
 
-// What the overlays at one end share: their opacity while they fade in or out.
-class Overlay : public QAbstractButton {
+// What the overlays at one end share: their opacity while they fade in or out. An arrow is a
+// button for the pointer only: the keyboard walks the chips, which scroll into view, so neither
+// overlay is a Tab stop.
+class Overlay : public TapButton {
 public:
     Overlay(bool left, bool arrow, QColor fadeColor, QWidget* parent)
-        : QAbstractButton(parent), m_left(left), m_arrow(arrow), m_fadeColor(std::move(fadeColor)) {
+        : TapButton(parent), m_left(left), m_arrow(arrow), m_fadeColor(std::move(fadeColor)) {
         setFocusPolicy(Qt::NoFocus);
         if (arrow) {
             setObjectName(left ? QStringLiteral("chipRowLeftArrow")
                                : QStringLiteral("chipRowRightArrow"));
-            setCursor(Qt::PointingHandCursor);
             setAccessibleName(left ? QStringLiteral("Scroll left")
                                    : QStringLiteral("Scroll right"));
         } else {
             setObjectName(left ? QStringLiteral("chipRowLeftFade")
                                : QStringLiteral("chipRowRightFade"));
+            unsetCursor();
         }
         setAttribute(Qt::WA_TransparentForMouseEvents, true);
         m_animation = new QVariantAnimation(this);
@@ -84,12 +88,6 @@ protected:
         gradient.setColorAt(1, m_left ? clear : solid);
         painter.fillRect(rect(), gradient);
     }
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) {
-            update();
-        }
-        QAbstractButton::changeEvent(event);
-    }
 
 private:
     bool m_left;
@@ -107,18 +105,11 @@ ChipScrollRow::ChipScrollRow(int itemCount, ItemBuilder itemBuilder, ItemBuilder
     : QWidget(parent), m_fadeColor(std::move(fadeColor)) {
     setObjectName(QStringLiteral("chipScrollRow"));
     setFixedHeight(height);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the chips, which scroll into view
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    // The chips are the Tab stops, not the strip that holds them.
+    m_scroll = new TransparentScrollArea(this);
+    // The chips are the Tab stops, which scroll into view; the strip that holds them is none.
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The chips are the Tab stops; the scroll area around them is none (it shows no focus).
-    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_strip = new QWidget();
     m_strip->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(m_strip);

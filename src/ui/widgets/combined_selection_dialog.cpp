@@ -3,10 +3,12 @@
 #include "core/data/all_calculators.h"
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/round_icon_button.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
 #include "ui/widgets/cor_choice_chip.h"
@@ -237,18 +239,12 @@ void CombinedSelectionDialog::buildChips() {
 
 void CombinedSelectionDialog::buildList() {
     const AppTheme& theme = AppTheme::forMode(m_dark);
-    auto* divider = new QFrame(this);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name()));
-    layout()->addWidget(divider);
+    layout()->addWidget(new Divider(this));
 
-    auto* area = new QScrollArea(this);
+    auto* area = new TransparentScrollArea(this);
     area->setObjectName(QStringLiteral("selectionList"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setStyleSheet(
-        QStringLiteral("QScrollArea { background: transparent; }"
+        QStringLiteral("TransparentScrollArea { background: transparent; }"
                        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
                        "QScrollBar::handle:vertical { background: %1; border-radius: 2px;"
                        " min-height: 32px; }"
@@ -310,10 +306,7 @@ void CombinedSelectionDialog::buildList() {
 
 void CombinedSelectionDialog::buildFooter() {
     const AppTheme& theme = AppTheme::forMode(m_dark);
-    auto* divider = new QFrame(this);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name()));
-    layout()->addWidget(divider);
+    layout()->addWidget(new Divider(this));
 
     auto* footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("selectionFooter"));

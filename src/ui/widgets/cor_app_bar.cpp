@@ -2,6 +2,7 @@
 
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/round_icon_button.h"
 #include "ui/kit/tap_button.h"
 
 #include "ui/kit/material_icon.h"
@@ -60,18 +61,6 @@ private:
 
 // The standard back button of the bar: the arrow in the bar's text colour, a faint round
 // backdrop under the pointer, the focus ring for the keyboard.
-class BackButton : public AppBarGlyphButton {
-public:
-    BackButton() : AppBarGlyphButton(48) {
-        setObjectName(QStringLiteral("appBarBack"));
-        kit::setToolTip(this, QStringLiteral("Back"));
-        setAccessibleName(QStringLiteral("Back"));
-    }
-
-protected:
-    QString glyph() const override { return QStringLiteral("arrow_back"); }
-};
-
 // The preferred height of the strip under the bar: its size hint, else its minimum height.
 int bottomHeight(const QWidget* bottom) {
     const int hint = bottom->sizeHint().height();
@@ -79,28 +68,6 @@ int bottomHeight(const QWidget* bottom) {
 }
 
 } // namespace
-
-AppBarGlyphButton::AppBarGlyphButton(int side, QWidget* parent) : TapButton(parent) {
-    setFixedSize(side, side);
-}
-
-QColor AppBarGlyphButton::glyphColor(const AppTheme& theme) const {
-    return theme.appBarForeground;
-}
-
-void AppBarGlyphButton::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = AppTheme::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-    if (isHovered() || isDown()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::withOpacity(theme.appBarForeground, isDown() ? 0.14 : 0.08));
-        painter.drawEllipse(box);
-    }
-    kit::paintGlyph(painter, QRectF(rect()), glyph(), 24, glyphColor(theme));
-    paintFocus(painter, box, box.height() / 2);
-}
 
 QWidget* CorAppBar::makeTitle(const QString& text) {
     return new AppBarTitle(text);
@@ -133,7 +100,10 @@ CorAppBar::CorAppBar(QWidget* title, Options options, QWidget* parent)
     if (m_options.leading) {
         m_leadingLayout->addWidget(m_options.leading, 0, Qt::AlignCenter);
     } else {
-        auto* back = new BackButton;
+        auto* back = new RoundIconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"),
+                                         &AppTheme::appBarForeground);
+        back->setObjectName(QStringLiteral("appBarBack"));
+        back->setSide(48, 24);
         connect(back, &QAbstractButton::clicked, this, &CorAppBar::backRequested);
         m_backButton = back;
         m_leadingLayout->addWidget(back, 0, Qt::AlignCenter);

@@ -13,19 +13,6 @@ class QHBoxLayout;
 class QLabel;
 struct AppTheme;
 
-// A round glyph button of the app bar (back, favourite): a faint round backdrop under the
-// pointer, the glyph, and the focus ring for the keyboard.
-class AppBarGlyphButton : public TapButton {
-public:
-    explicit AppBarGlyphButton(int side, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    virtual QString glyph() const = 0;
-    // The bar's foreground unless a button says otherwise.
-    virtual QColor glyphColor(const AppTheme& theme) const;
-};
-
 // What a screen passes to its app bar besides the title.
 struct CorAppBarOptions {
     QWidget* leading = nullptr;

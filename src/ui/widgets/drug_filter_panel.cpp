@@ -7,7 +7,9 @@
 #include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/round_icon_button.h"
+#include "ui/kit/tap_button.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transparent_scroll_area.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_choice_chip.h"
 
@@ -27,15 +29,13 @@ constexpr int chipHeight = 32;
 
 // The chip that opens and closes the panel: a tune icon, "Filter", the count of selected tags
 // in a small badge, and an arrow that points up while the panel is open.
-class FilterToggleChip : public QAbstractButton {
+class FilterToggleChip : public TapButton {
 public:
-    FilterToggleChip(const AppTheme& theme, QString label, int count, bool open, QWidget* parent)
-        : QAbstractButton(parent), m_theme(&theme), m_count(count), m_open(open) {
+    FilterToggleChip(QString label, int count, bool open, QWidget* parent)
+        : TapButton(parent), m_count(count), m_open(open) {
         setObjectName(QStringLiteral("drugFilterToggle"));
         kit::setButtonText(this, label);
         setAccessibleName(label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
         setFixedHeight(chipHeight);
         m_look = new QVariantAnimation(this);
         m_look->setDuration(180);
@@ -66,17 +66,8 @@ public:
     }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            event->accept();
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
-
     void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = *m_theme;
+        const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
@@ -85,10 +76,9 @@ protected:
         const QColor rest = m_open ? AppTheme::withOpacity(theme.primary, 0.12) : theme.surface;
         const QColor fill = AppTheme::mix(rest, theme.primary, m_filled);
         painter.fillPath(pill, fill);
-        const QColor border = hasFocus() ? theme.primary
-                                         : AppTheme::mix(AppTheme::withOpacity(theme.divider, 0.9),
-                                                         theme.primary, m_filled);
-        painter.setPen(QPen(border, hasFocus() ? 2 : 1.5));
+        const QColor border =
+            AppTheme::mix(AppTheme::withOpacity(theme.divider, 0.9), theme.primary, m_filled);
+        painter.setPen(QPen(border, 1.5));
         painter.drawPath(pill);
         const QColor ink =
             AppTheme::mix(m_open ? theme.primary : theme.titleText, theme.onPrimary, m_filled);
@@ -124,6 +114,7 @@ protected:
         painter.drawText(QRect(x, 0, 18, height()), Qt::AlignCenter,
                          material_icon::glyphName(m_open ? QStringLiteral("keyboard_arrow_up")
                                                          : QStringLiteral("keyboard_arrow_down")));
+        paintFocus(painter, box, box.height() / 2);
     }
 
 private:
@@ -136,7 +127,6 @@ private:
     }
     int badgeWidth() const { return m_count >= 10 ? 24 : 18; }
 
-    const AppTheme* m_theme;
     int m_count;
     bool m_open;
     double m_filled = 0;
@@ -148,7 +138,7 @@ class ActiveFilterChip : public QWidget {
 public:
     ActiveFilterChip(const AppTheme& theme, const QString& label, std::function<void()> remove,
                      QWidget* parent)
-        : QWidget(parent), m_theme(&theme) {
+        : QWidget(parent) {
         setObjectName(QStringLiteral("drugActiveFilter"));
         setFixedHeight(chipHeight);
         auto* row = new QHBoxLayout(this);
@@ -176,7 +166,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = *m_theme;
+        const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -188,7 +178,6 @@ protected:
     }
 
 private:
-    const AppTheme* m_theme;
     QLabel* m_label = nullptr;
 };
 
@@ -203,11 +192,11 @@ TextLabel* groupTitleLabel(const QString& text, const AppTheme& theme, QWidget* 
 // The panel's box: the card look behind the scrolling groups.
 class PanelBox : public QWidget {
 public:
-    PanelBox(const AppTheme& theme, QWidget* parent) : QWidget(parent), m_theme(&theme) {}
+    explicit PanelBox(QWidget* parent) : QWidget(parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppTheme& theme = *m_theme;
+        const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(16.5, 4.5, -16.5, -8.5);
@@ -220,9 +209,6 @@ protected:
         painter.setPen(QPen(AppTheme::withOpacity(theme.divider, 0.8), 1));
         painter.drawPath(path);
     }
-
-private:
-    const AppTheme* m_theme;
 };
 
 } // namespace
@@ -239,22 +225,16 @@ DrugFilterPanel::DrugFilterPanel(const AppTheme& theme, QStringList selected, Ta
     column->setSpacing(0);
 
     // The bar.
-    m_barScroll = new QScrollArea(this);
+    m_barScroll = new TransparentScrollArea(this);
     m_barScroll->setObjectName(QStringLiteral("drugFilterBar"));
-    m_barScroll->setFrameShape(QFrame::NoFrame);
     m_barScroll->setFixedHeight(barHeight);
-    m_barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_barScroll->setWidgetResizable(true);
-    m_barScroll->setStyleSheet(
-        QStringLiteral("QScrollArea#drugFilterBar { background: transparent; }"));
-    m_barScroll->viewport()->setAutoFillBackground(false);
     m_barStrip = new QWidget();
     m_barStrip->setAutoFillBackground(false);
     m_barLayout = new QHBoxLayout(m_barStrip);
     m_barLayout->setContentsMargins(16, 4, 16, 4);
     m_barLayout->setSpacing(8);
-    auto* toggle = new FilterToggleChip(theme, i18n::t(QStringLiteral("ui.filterDrugs"), m_lang),
+    auto* toggle = new FilterToggleChip(i18n::t(QStringLiteral("ui.filterDrugs"), m_lang),
                                         int(m_selected.size()), m_open, m_barStrip);
     connect(toggle, &QAbstractButton::clicked, this, [this] {
         if (m_onToggleOpen) {
@@ -269,7 +249,7 @@ DrugFilterPanel::DrugFilterPanel(const AppTheme& theme, QStringList selected, Ta
     column->addWidget(m_barScroll);
 
     // The panel.
-    m_panelBox = new PanelBox(theme, this);
+    m_panelBox = new PanelBox(this);
     m_panelBox->setObjectName(QStringLiteral("drugFilterPanelBox"));
     auto* boxLayout = new QVBoxLayout(m_panelBox);
     boxLayout->setContentsMargins(17, 5, 17, 9);

@@ -140,7 +140,7 @@ TwoLineTitle::TwoLineTitle(const AppTheme& theme, const QString& first, const QS
 SectionCard::SectionCard(const AppTheme& theme, const QString& icon, const QString& title,
                          QWidget* body, drug_monograph_view::SectionColors colors, Look look,
                          QWidget* parent)
-    : QWidget(parent), m_theme(&theme), m_title(title), m_look(look), m_body(body) {
+    : QWidget(parent), m_title(title), m_look(look), m_body(body) {
     const bool dark = theme.isDark;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(cardPadding, 14, cardPadding, cardPadding);
@@ -167,7 +167,7 @@ QString SectionCard::shownText() const {
 }
 
 void SectionCard::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = *m_theme;
+    const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
     if (m_look == Look::spotNote) {
         paintDrugCard(painter, rect(), theme.named(ThemeColor::spotNoteFill),
@@ -222,7 +222,7 @@ void BrandTag::paintEvent(QPaintEvent*) {
 
 BrandNamesCard::BrandNamesCard(const AppTheme& theme, const QString& title,
                                const QStringList& names, QWidget* parent)
-    : QWidget(parent), m_theme(&theme) {
+    : QWidget(parent) {
     setObjectName(QStringLiteral("drugBrandNames"));
     const QColor accent = theme.named(ThemeColor::brandNames);
     const QColor square = theme.named(ThemeColor::brandNamesSquare);
@@ -249,21 +249,19 @@ QStringList BrandNamesCard::tagTexts() const {
 }
 
 void BrandNamesCard::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = *m_theme;
+    const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
     paintDrugCard(painter, rect(), cardFill(theme), cardBorder(theme));
 }
 
 // MarketProductRow
 
-MarketProductRow::MarketProductRow(const AppTheme& theme, drug_monograph_view::MarketRow row,
-                                   QColor accent, QWidget* parent)
-    : QAbstractButton(parent), m_theme(&theme), m_row(std::move(row)), m_accent(std::move(accent)) {
+MarketProductRow::MarketProductRow(drug_monograph_view::MarketRow row, QColor accent,
+                                   QWidget* parent)
+    : TapButton(parent), m_row(std::move(row)), m_accent(std::move(accent)) {
     setObjectName(QStringLiteral("marketProductRow"));
     kit::setButtonText(this, m_row.brandName);
     setAccessibleName(m_row.brandName);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFixedHeight(40);
 }
@@ -273,17 +271,13 @@ QSize MarketProductRow::sizeHint() const {
 }
 
 void MarketProductRow::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = *m_theme;
+    const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, 8, 8);
-    painter.fillPath(path, AppTheme::withOpacity(m_accent, underMouse() ? 0.12 : 0.06));
-    if (hasFocus()) {
-        painter.setPen(QPen(theme.primary, 2));
-        painter.drawPath(path);
-    }
+    painter.fillPath(path, AppTheme::withOpacity(m_accent, isHovered() ? 0.12 : 0.06));
     QFont chevronFont(material_icon::fontFamily());
     chevronFont.setPixelSize(20);
     const int chevronWidth = 24;
@@ -313,6 +307,7 @@ void MarketProductRow::paintEvent(QPaintEvent*) {
     painter.drawText(
         nameBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         painter.fontMetrics().elidedText(m_row.brandName, Qt::ElideRight, nameBox.width()));
+    paintFocus(painter, box, 8);
 }
 
 // MarketProductsCard
@@ -320,7 +315,7 @@ void MarketProductRow::paintEvent(QPaintEvent*) {
 MarketProductsCard::MarketProductsCard(const AppTheme& theme,
                                        const drug_monograph_view::MarketSectionView& view,
                                        std::function<void(const QString&)> onOpen, QWidget* parent)
-    : QWidget(parent), m_theme(&theme) {
+    : QWidget(parent) {
     setObjectName(QStringLiteral("drugMarketProducts"));
     const QColor accent = theme.named(ThemeColor::drugMarketProducts);
     auto* column = new QVBoxLayout(this);
@@ -329,7 +324,7 @@ MarketProductsCard::MarketProductsCard(const AppTheme& theme,
     column->addWidget(headerRow(QStringLiteral("storefront"), view.title, accent,
                                 AppTheme::withOpacity(accent, 0.14), this));
     for (const drug_monograph_view::MarketRow& row : view.rows) {
-        auto* button = new MarketProductRow(theme, row, accent, this);
+        auto* button = new MarketProductRow(row, accent, this);
         const QString route = row.route;
         connect(button, &QAbstractButton::clicked, this, [onOpen, route] { onOpen(route); });
         column->addWidget(button);
@@ -358,7 +353,7 @@ QList<MarketProductRow*> MarketProductsCard::rows() const {
 }
 
 void MarketProductsCard::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = *m_theme;
+    const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
     paintDrugCard(painter, rect(), cardFill(theme), cardBorder(theme));
 }
@@ -367,12 +362,10 @@ void MarketProductsCard::paintEvent(QPaintEvent*) {
 
 SourceCard::SourceCard(const AppTheme& theme, const drug_monograph_view::SourceView& view,
                        QWidget* parent)
-    : QAbstractButton(parent), m_theme(&theme) {
+    : TapButton(parent) {
     setObjectName(QStringLiteral("drugSource"));
     kit::setButtonText(this, view.title);
     setAccessibleName(view.title);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     const QColor accent = theme.named(ThemeColor::drugSource);
     const QColor square = theme.named(ThemeColor::drugSourceSquare);
@@ -420,26 +413,12 @@ QString SourceCard::urlText() const {
     return m_url->text();
 }
 
-void SourceCard::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
 void SourceCard::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = *m_theme;
+    const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
     paintDrugCard(painter, rect(), cardFill(theme), cardBorder(theme));
-    if (hasFocus()) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), cardRadius - 1,
-                            cardRadius - 1);
-        painter.setPen(QPen(theme.primary, 2));
-        painter.drawPath(path);
-    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintFocus(painter, QRectF(rect()), cardRadius);
 }
 
 } // namespace drug_page_parts

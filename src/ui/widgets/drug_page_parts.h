@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/drug_monograph_view.h"
+#include "ui/kit/tap_button.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -78,7 +79,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const AppTheme* m_theme;
     QString m_title;
     Look m_look;
     QWidget* m_body = nullptr;
@@ -117,15 +117,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const AppTheme* m_theme;
 };
 
 // One product row of the market section: brand name, ATC code in the accent colour, chevron.
-class MarketProductRow : public QAbstractButton {
+class MarketProductRow : public TapButton {
     Q_OBJECT
 public:
-    MarketProductRow(const AppTheme& theme, drug_monograph_view::MarketRow row, QColor accent,
-                     QWidget* parent = nullptr);
+    MarketProductRow(drug_monograph_view::MarketRow row, QColor accent, QWidget* parent = nullptr);
     const drug_monograph_view::MarketRow& row() const { return m_row; }
     QSize sizeHint() const override;
 
@@ -133,7 +131,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const AppTheme* m_theme;
     drug_monograph_view::MarketRow m_row;
     QColor m_accent;
 };
@@ -154,13 +151,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const AppTheme* m_theme;
     TextLabel* m_more = nullptr;
     QAbstractButton* m_seeAll = nullptr;
 };
 
 // The source card: the whole card is one button; a click asks its owner to open the address.
-class SourceCard : public QAbstractButton {
+class SourceCard : public TapButton {
     Q_OBJECT
 public:
     SourceCard(const AppTheme& theme, const drug_monograph_view::SourceView& view,
@@ -170,10 +166,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    const AppTheme* m_theme;
     TextLabel* m_reference = nullptr;
     ElidedText* m_url = nullptr;
 };

@@ -4,17 +4,21 @@
 #include "ui/kit/material_icon.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/tap_button.h"
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
+#include <QGlyphRun>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -25,17 +29,14 @@ constexpr int dividerGap = 3;
 constexpr int widenMs = 220;
 constexpr int fadeMs = 160;
 
-// One language button of the selector.
-class LangButton : public QAbstractButton {
+// One language button of the pill.
+class LangButton : public TapButton {
 public:
     LangButton(QString code, bool compact, QWidget* parent)
-        : QAbstractButton(parent), m_code(std::move(code)), m_compact(compact) {
+        : TapButton(parent), m_code(std::move(code)), m_compact(compact) {
         setObjectName(QStringLiteral("langButton_") + m_code);
         setText(m_code.toUpper());
         setAccessibleName(m_code.toUpper());
-        setCheckable(false);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
         setFixedSize(compact ? QSize(28, 24) : QSize(34, 26));
     }
 
@@ -71,17 +72,7 @@ protected:
         painter.setFont(font);
         painter.setPen(m_current ? theme.primary : AppTheme::withOpacity(theme.onSurface, 0.62));
         painter.drawText(rect(), Qt::AlignCenter, text());
-        if (kit::showsFocusRing(this)) {
-            kit::paintFocusRing(painter, QRectF(rect()), r, theme);
-        }
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            event->accept();
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
+        paintFocus(painter, QRectF(rect()), r);
     }
 
 private:
@@ -91,7 +82,152 @@ private:
     double m_opacity = 1;
 };
 
+// True when the font (with the toolkit's fallbacks) draws every character of the text: a
+// missing glyph (an empty box) gives false.
+bool drawsAllOf(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0) {
+                return false;
+            }
+        }
+    }
+    return !layout.glyphRuns().isEmpty();
+}
+
+constexpr int flagSize = 20;
+constexpr double nameSize = 11.5;
+
+// One language of the language card: the flag over the name. Its look moves between the
+// plain and the current state over LanguageCardSelector::animationMs.
+class LanguageCardButton : public TapButton {
+public:
+    LanguageCardButton(QString code, QString name, QString flag, bool current, bool wasCurrent,
+                       QWidget* parent)
+        : TapButton(parent), m_code(std::move(code)), m_flag(std::move(flag)),
+          m_progress(wasCurrent ? 1.0 : 0.0) {
+        setObjectName(QStringLiteral("languageButton_") + m_code);
+        kit::setButtonText(this, name);
+        setAccessibleName(name);
+        setAccessibleDescription(current ? QStringLiteral("selected") : QString());
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(10 + flagSize + 4 + nameHeight() + 10);
+        const double target = current ? 1.0 : 0.0;
+        if (m_progress != target) {
+            auto* animation = new QVariantAnimation(this);
+            animation->setDuration(LanguageCardSelector::animationMs);
+            animation->setStartValue(m_progress);
+            animation->setEndValue(target);
+            connect(animation, &QVariantAnimation::valueChanged, this,
+                    [this](const QVariant& value) {
+                        m_progress = value.toDouble();
+                        update();
+                    });
+            animation->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    }
+
+    // What stands above the name: the flag, or the language code where no font draws it.
+    QString shownMark() const {
+        QFont flagFont = font();
+        flagFont.setPixelSize(flagSize);
+        return drawsAllOf(m_flag, flagFont) ? m_flag : m_code.toUpper();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        const double t = m_progress;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor plainFill = AppTheme::withOpacity(theme.surfaceContainerHighest, 0.5);
+        const QColor currentFill = AppTheme::withOpacity(theme.primary, 0.12);
+        const QColor plainBorder = AppTheme::withOpacity(theme.divider, 0.5);
+        const QColor currentBorder = AppTheme::withOpacity(theme.primary, 0.5);
+        const double borderWidth = 1.0 + 0.5 * t;
+        const QRectF box = QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2,
+                                                   -borderWidth / 2, -borderWidth / 2);
+        QPainterPath path;
+        path.addRoundedRect(box, 12, 12);
+        painter.fillPath(path, AppTheme::mix(plainFill, currentFill, t));
+        painter.setPen(QPen(AppTheme::mix(plainBorder, currentBorder, t), borderWidth));
+        painter.drawPath(path);
+
+        QFont flagFont = font();
+        flagFont.setPixelSize(flagSize);
+        const QString mark = shownMark();
+        if (mark != m_flag) {
+            // The code in place of a flag the fonts cannot draw.
+            flagFont.setPixelSize(15);
+            flagFont.setWeight(QFont::Black);
+        }
+        // The current language's texts in the primary hue, as readable as body text on the
+        // tinted fill they stand on.
+        const QColor currentInk =
+            theme.readableOn(theme.primary, AppTheme::over(currentFill, theme.cardColor));
+        painter.setFont(flagFont);
+        painter.setPen(AppTheme::mix(theme.onSurface, currentInk, t));
+        painter.drawText(QRectF(0, 10, width(), flagSize + 4), Qt::AlignHCenter | Qt::AlignVCenter,
+                         mark);
+
+        QFont nameFont = AppTheme::fontWithPixelSize(font(), nameSize);
+        nameFont.setWeight(t >= 0.5 ? QFont::Bold : QFont::Medium);
+        painter.setFont(nameFont);
+        painter.setPen(AppTheme::mix(AppTheme::withOpacity(theme.onSurface, 0.65), currentInk, t));
+        const QRectF nameBox(2, 10 + flagSize + 4, width() - 4, nameHeight());
+        painter.drawText(
+            nameBox, Qt::AlignHCenter | Qt::AlignTop,
+            painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(nameBox.width())));
+        paintFocus(painter, box, 12);
+    }
+
+private:
+    int nameHeight() const {
+        return QFontMetrics(AppTheme::fontWithPixelSize(font(), nameSize)).height();
+    }
+
+    QString m_code;
+    QString m_flag;
+    double m_progress;
+};
+
+struct LanguageEntry {
+    QString code;
+    QString name;
+    QString flag;
+};
+
+const QList<LanguageEntry>& languageEntries() {
+    static const QList<LanguageEntry> entries{
+        {QStringLiteral("tr"), QStringLiteral("Türkçe"), QStringLiteral("🇹🇷")},
+        {QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("🇬🇧")},
+        {QStringLiteral("de"), QStringLiteral("Deutsch"), QStringLiteral("🇩🇪")},
+    };
+    return entries;
+}
+
 } // namespace
+
+LanguageCardSelector::LanguageCardSelector(const QString& lang, const QString& previousLang,
+                                           QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("languageSelector"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (const LanguageEntry& entry : languageEntries()) {
+        auto* button = new LanguageCardButton(entry.code, entry.name, entry.flag,
+                                              entry.code == lang, entry.code == previousLang, this);
+        const QString code = entry.code;
+        connect(button, &QAbstractButton::clicked, this,
+                [this, code] { Q_EMIT languageChosen(code); });
+        row->addWidget(button, 1);
+    }
+}
 
 const QStringList& LangSelector::languageCodes() {
     static const QStringList codes{QStringLiteral("tr"), QStringLiteral("en"),

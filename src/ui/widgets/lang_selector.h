@@ -6,6 +6,9 @@
 class QAbstractButton;
 class QVariantAnimation;
 
+// The language choices: the compact pill of the app bars and the row of the settings' language
+// card. Both only report a choice (languageChosen); the owner sets the language.
+
 // The compact language pill of the app bars: a translate icon that widens, on hover, tap or
 // keyboard focus, to the buttons "TR", "EN" and "DE". Choosing one emits languageChosen; the
 // owner sets the language and hands the new code back (setLang).
@@ -57,4 +60,21 @@ private:
     QVariantAnimation* m_widen = nullptr;
     QVariantAnimation* m_fade = nullptr;
     QList<QAbstractButton*> m_buttons;
+};
+
+// The language card's row of the settings: the three languages side by side, each its flag (or
+// its code where no font draws the flag) over its name, sharing the row's width 8 pixels apart.
+// The current one is tinted in the primary colour and described as "selected"; the look moves
+// from the language shown before (previousLang) to the current one over animationMs. A tap
+// emits languageChosen with the entry's code, also for the current language; the owner sets it.
+class LanguageCardSelector : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int animationMs = 150;
+
+    LanguageCardSelector(const QString& lang, const QString& previousLang,
+                         QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void languageChosen(const QString& code);
 };

@@ -1,6 +1,7 @@
 #include "ui/widgets/pediatric_dose_parts.h"
 
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/number_input_guard.h"
 #include "ui/kit/plain_text.h"
@@ -422,16 +423,6 @@ QWidget* noteBox(const DoseNote& note, const QString& icon, const AppTheme& them
     return box;
 }
 
-void clearColumn(QVBoxLayout* column) {
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 void leaveTextField(QWidget* root, QWidget* to) {
     QWidget* focused = QApplication::focusWidget();
     if (focused && qobject_cast<QLineEdit*>(focused) && root->isAncestorOf(focused)) {
@@ -441,7 +432,7 @@ void leaveTextField(QWidget* root, QWidget* to) {
 
 void showErrorIn(QVBoxLayout* column, const QString& elementKey,
                  const std::optional<QString>& message, const AppTheme& theme) {
-    clearColumn(column);
+    kit::clearLayout(column);
     if (message) {
         column->addWidget(errorBox(elementKey, *message, theme));
     }

@@ -162,8 +162,6 @@ QWidget* errorBox(const QString& elementKey, const QString& message, const AppTh
 // only while there is one.
 void showErrorIn(QVBoxLayout* column, const QString& elementKey,
                  const std::optional<QString>& message, const AppTheme& theme);
-// Takes every item out of `column`; its widgets are hidden and deleted later.
-void clearColumn(QVBoxLayout* column);
 // Moves the keyboard focus off a text field inside `root`, onto `to`.
 void leaveTextField(QWidget* root, QWidget* to);
 // The banner above a panel: an icon, a title with an optional pill, and a text, tinted with

@@ -2,6 +2,7 @@
 
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/text_label.h"
@@ -133,7 +134,7 @@ void PediatricEmergencyRegimenPanel::build() {
 }
 
 void PediatricEmergencyRegimenPanel::rebuildInputCard(const QString& focusPrefix) {
-    clearColumn(m_inputColumn);
+    kit::clearLayout(m_inputColumn);
     QWidget* card = buildInputCard();
     m_inputColumn->addWidget(card);
     showOutcome();
@@ -267,7 +268,7 @@ void PediatricEmergencyRegimenPanel::showOutcome() {
         showErrorIn(m_errorColumn, QStringLiteral("pedEmergencyValidationError"),
                     m_state.errorMessage(m_lang), theme);
     }
-    clearColumn(m_resultColumn);
+    kit::clearLayout(m_resultColumn);
     m_resultColumn->addWidget(buildResultCard());
 }
 

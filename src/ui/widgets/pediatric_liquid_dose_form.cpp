@@ -2,6 +2,7 @@
 
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/card.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
@@ -303,7 +304,7 @@ void PediatricLiquidDoseForm::showOutcome() {
     const AppTheme& theme = AppTheme::of(this);
     showErrorIn(m_errorColumn, QStringLiteral("pedDoseValidationError"),
                 m_state.errorMessage(m_lang), theme);
-    clearColumn(m_resultColumn);
+    kit::clearLayout(m_resultColumn);
     m_resultColumn->addWidget(buildResultCard());
 }
 

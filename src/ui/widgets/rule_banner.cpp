@@ -3,7 +3,7 @@
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/plain_text.h"
-#include "ui/kit/tap_button.h"
+#include "ui/kit/suggestion_chip.h"
 #include "ui/kit/text_label.h"
 #include "ui/routing/navigator.h"
 #include "ui/routing/routes.h"
@@ -22,55 +22,7 @@ constexpr int barWidth = 4;
 constexpr double cornerRadius = 8;
 constexpr int gapAfter = 8;
 constexpr int messageSize = 12;
-constexpr int chipTextSize = 11;
 constexpr int chipSpacing = 6;
-
-// A compact chip naming a suggested calculator.
-class SuggestionChip : public TapButton {
-public:
-    SuggestionChip(const QString& label, const QColor& color, QWidget* parent)
-        : TapButton(parent), m_color(color) {
-        kit::setButtonText(this, label);
-        setAccessibleName(label);
-        QFont font = AppTheme::baseFont();
-        font.setPixelSize(chipTextSize);
-        font.setWeight(QFont::DemiBold);
-        setFont(font);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2 * 10, metrics.height() + 2 * 4};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor fill = palette().color(QPalette::Base);
-        if (isDown()) {
-            fill = AppTheme::withOpacity(m_color, 0.12);
-        } else if (underMouse()) {
-            fill = AppTheme::withOpacity(m_color, 0.06);
-        }
-        painter.setPen(QPen(AppTheme::withOpacity(m_color, 0.3), 1));
-        painter.setBrush(palette().color(QPalette::Base));
-        painter.drawRoundedRect(box, 8, 8);
-        if (fill != palette().color(QPalette::Base)) {
-            painter.setBrush(fill);
-            painter.drawRoundedRect(box, 8, 8);
-        }
-        painter.setPen(AppTheme::of(this).readableOn(m_color, palette().color(QPalette::Base)));
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter, accessibleName());
-        paintFocus(painter, box, 8);
-    }
-
-private:
-    QColor m_color;
-};
 
 } // namespace
 
@@ -103,7 +55,8 @@ RuleBanner::RuleBanner(const ScoreRule& rule, const QString& lang, Navigator* ch
     auto* wrap = new FlowLayout(chips, chipSpacing);
     Navigator* navigator = chipNavigator;
     for (const QString& id : rule.suggestedCalcIds) {
-        auto* chip = new SuggestionChip(i18n::plainText(i18n::calcShort(id, lang)), m_color, chips);
+        auto* chip =
+            SuggestionChip::compact(i18n::plainText(i18n::calcShort(id, lang)), m_color, chips);
         chip->setObjectName(QStringLiteral("ruleChip_") + id);
         wrap->addWidget(chip);
         // Closing the current page deletes this banner: the handler holds copies only.
