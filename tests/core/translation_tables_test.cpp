@@ -113,7 +113,7 @@ TEST(TranslationTables, NamespacesStandInTableOrderWithTheirLeafCounts) {
         int leaves;
     };
     const Row rows[] = {
-        {"iosGate", 4},         {"ui", 140},
+        {"iosGate", 4},         {"ui", 141},
         {"assistantUi", 31},    {"drugFilters", 27},
         {"drugCategories", 69}, {"drugFields", 10},
         {"conditions", 12},     {"rules", 21},
@@ -136,7 +136,7 @@ TEST(TranslationTables, NamespacesStandInTableOrderWithTheirLeafCounts) {
             }
         }
         EXPECT_EQ(root->keys(), expectedOrder) << language.code;
-        EXPECT_EQ(outsideCalcs, 424) << language.code;
+        EXPECT_EQ(outsideCalcs, 425) << language.code;
     }
 }
 

@@ -34,7 +34,6 @@
 #include <QAbstractButton>
 #include <QHelpEvent>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -441,7 +440,7 @@ TEST_F(MarketScreens, ADamagedCatalogueSaysItMustBeDownloadedAgain) {
                   QString::fromUtf8(row.text));
         EXPECT_EQ(shownText(m_view.get(), QStringLiteral("notDownloadedText")),
                   QStringLiteral("<none>"));
-        auto* button = shown<QPushButton>(m_view.get(), QStringLiteral("openSettings"));
+        auto* button = shown<QAbstractButton>(m_view.get(), QStringLiteral("openSettings"));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QString::fromUtf8(row.button));
 
@@ -563,7 +562,7 @@ TEST_F(MarketScreens, WhileTheIndexIsBuiltTheListShowsItsLoadingRows) {
             EXPECT_EQ(placeholders(), 6);
             EXPECT_EQ(shownText(m_view.get(), QStringLiteral("notDownloadedText")),
                       QStringLiteral("<none>"));
-            EXPECT_EQ(shown<QPushButton>(m_view.get(), QStringLiteral("openSettings")), nullptr);
+            EXPECT_EQ(shown<QAbstractButton>(m_view.get(), QStringLiteral("openSettings")), nullptr);
         }
         settleIndex();
         QCoreApplication::processEvents();
