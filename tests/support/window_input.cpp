@@ -38,3 +38,12 @@ void pressAndReleaseThroughWindow(QWidget* widget, QPoint from, QPoint to) {
     QTest::mouseRelease(handle, Qt::LeftButton, {}, widget->mapTo(window, to));
     QCoreApplication::processEvents();
 }
+
+void typeCharacter(QWidget* widget, QChar c) {
+    if (c.unicode() < 0x80) {
+        QTest::keyClick(widget, c.toLatin1());
+        return;
+    }
+    QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}

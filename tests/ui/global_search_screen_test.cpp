@@ -23,6 +23,7 @@
 #include "support/real_backend.h"
 #include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/window_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -146,14 +147,7 @@ protected:
     // letters beyond ASCII arrive as text-only key events, as a keyboard layout sends them.
     void type(const QString& text) {
         for (const QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(field(), c.toLatin1());
-            } else {
-                QTest::sendKeyEvent(QTest::Press, field(), Qt::Key_unknown, QString(c),
-                                    Qt::NoModifier);
-                QTest::sendKeyEvent(QTest::Release, field(), Qt::Key_unknown, QString(c),
-                                    Qt::NoModifier);
-            }
+            typeCharacter(field(), c);
             settleResults();
         }
         QCoreApplication::processEvents();

@@ -18,6 +18,7 @@
 #include "support/generated_catalog.h"
 #include "support/router_view.h"
 #include "support/stall_ticker.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -75,14 +76,7 @@ protected:
     void typeWord(std::vector<Step>& steps, const QString& word) {
         for (const QChar c : word) {
             steps.push_back({[this, c] {
-                if (c.unicode() < 0x80) {
-                    QTest::keyClick(field(), c.toLatin1());
-                } else {
-                    QTest::sendKeyEvent(QTest::Press, field(), Qt::Key_unknown, QString(c),
-                                        Qt::NoModifier);
-                    QTest::sendKeyEvent(QTest::Release, field(), Qt::Key_unknown, QString(c),
-                                        Qt::NoModifier);
-                }
+                typeCharacter(field(), c);
             }});
         }
     }
