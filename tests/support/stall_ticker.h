@@ -62,10 +62,10 @@ template <class Run> Stalls longestStalls(int intervalMs, Run run) {
         const qint64 nowNs = clock.nsecsElapsed();
         const long long runNs = runTimeNs();
         const qint64 gapNs = nowNs - lastNs;
-        const qint64 ownNs = runNs >= 0 && lastRunNs >= 0
-                                 ? std::min<qint64>(gapNs, qint64(intervalMs) * 1000000 +
-                                                               (runNs - lastRunNs))
-                                 : gapNs;
+        const qint64 ownNs =
+            runNs >= 0 && lastRunNs >= 0
+                ? std::min<qint64>(gapNs, qint64(intervalMs) * 1000000 + (runNs - lastRunNs))
+                : gapNs;
         longest.wallMs = std::max(longest.wallMs, gapNs / 1000000);
         longest.ownMs = std::max(longest.ownMs, ownNs / 1000000);
         mark();

@@ -562,7 +562,8 @@ TEST_F(MarketScreens, WhileTheIndexIsBuiltTheListShowsItsLoadingRows) {
             EXPECT_EQ(placeholders(), 6);
             EXPECT_EQ(shownText(m_view.get(), QStringLiteral("notDownloadedText")),
                       QStringLiteral("<none>"));
-            EXPECT_EQ(shown<QAbstractButton>(m_view.get(), QStringLiteral("openSettings")), nullptr);
+            EXPECT_EQ(shown<QAbstractButton>(m_view.get(), QStringLiteral("openSettings")),
+                      nullptr);
         }
         settleIndex();
         QCoreApplication::processEvents();

@@ -5,9 +5,9 @@
 #include "core/models/content_catalog.h"
 #include "core/models/format_errors.h"
 #include "system/platform/memory_release.h"
+#include "system/platform/worker_threads.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
-#include "system/platform/worker_threads.h"
 
 #include <QPointer>
 

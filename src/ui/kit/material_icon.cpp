@@ -50,8 +50,8 @@ QLabel* makeLabel(const QString& iconName, int size, const QColor& color, QWidge
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(color.name(QColor::HexArgb)));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
     return label;
 }
 

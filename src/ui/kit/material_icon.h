@@ -19,7 +19,8 @@ QString fontFamily();
 QString glyphName(const QString& iconName);
 
 // A label that draws one icon in the given size (pixels) and colour.
-QLabel* makeLabel(const QString& iconName, int size, const QColor& color, QWidget* parent = nullptr);
+QLabel* makeLabel(const QString& iconName, int size, const QColor& color,
+                  QWidget* parent = nullptr);
 
 // The icon as a pixmap-based QIcon, for buttons and menus.
 QIcon icon(const QString& iconName, int size, const QColor& color);

@@ -90,9 +90,9 @@ void Pill::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(ink);
     const QRectF textBox(x, 0, box.width() - x - 6, box.height());
-    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(m_text, Qt::ElideRight,
-                                                      int(std::ceil(textBox.width()))));
+    painter.drawText(
+        textBox, Qt::AlignVCenter | Qt::AlignLeft,
+        painter.fontMetrics().elidedText(m_text, Qt::ElideRight, int(std::ceil(textBox.width()))));
 }
 
 Badge::Badge(QString text, QColor color, QWidget* parent)

@@ -211,12 +211,11 @@ QWidget* MarketProductsScreen::buildNotDownloaded() {
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
     column->addStretch(1);
-    auto* empty =
-        m_wasDamaged
-            ? new EmptyState(QStringLiteral("warning_amber"), theme.error, texts.damaged,
-                             {.margins = {}, .spacing = 14})
-            : new EmptyState(QStringLiteral("download_for_offline"), theme.primary,
-                             texts.notDownloaded, {.margins = {}, .spacing = 14});
+    auto* empty = m_wasDamaged
+                      ? new EmptyState(QStringLiteral("warning_amber"), theme.error, texts.damaged,
+                                       {.margins = {}, .spacing = 14})
+                      : new EmptyState(QStringLiteral("download_for_offline"), theme.primary,
+                                       texts.notDownloaded, {.margins = {}, .spacing = 14});
     empty->messageLabel()->setObjectName(m_wasDamaged ? QStringLiteral("catalogueDamagedText")
                                                       : QStringLiteral("notDownloadedText"));
     auto* open = new ActionButton(ActionButton::Look::filled, QStringLiteral("settings"),

@@ -716,10 +716,11 @@ QWidget* MarketProductsCard::makeControls(QWidget* parent) {
             line += pick(m_lang, " · güncelleme var", " · update available");
             tone = theme.readableOn(marketAccent(), SettingsCard::fillColor(theme.isDark));
         }
-        auto* lineLabel = makeTextLabel(
-            line, damaged ? TextStyle{AppTheme::smallBodySize, QFont::DemiBold, tone}
-                          : TextStyle{12, QFont::Bold, tone},
-            TextLabel::Wrap::wrapWords, controls);
+        auto* lineLabel =
+            makeTextLabel(line,
+                          damaged ? TextStyle{AppTheme::smallBodySize, QFont::DemiBold, tone}
+                                  : TextStyle{12, QFont::Bold, tone},
+                          TextLabel::Wrap::wrapWords, controls);
         lineLabel->setObjectName(damaged ? QStringLiteral("marketProductsDamaged")
                                          : QStringLiteral("marketProductsSize"));
         column->addWidget(lineLabel);
