@@ -90,8 +90,18 @@ bool RealBackend::publish(const QString& contentDir, const QString& collection, 
         arguments.append(QStringLiteral("--unchecked"));
     }
     publisher.start(QStringLiteral("bash"), arguments);
-    if (!publisher.waitForFinished(120000) || publisher.exitStatus() != QProcess::NormalExit ||
-        publisher.exitCode() != 0) {
+    // Publishing the largest generated content through the sanitizer-built publisher takes
+    // minutes on a machine whose cores are all busy.
+    constexpr int limitMs = 600000;
+    if (!publisher.waitForFinished(limitMs)) {
+        ADD_FAILURE() << "publishing " << contentDir.toStdString() << " did not end within "
+                      << limitMs / 1000 << " s:\n"
+                      << publisher.readAllStandardError().toStdString();
+        publisher.kill();
+        publisher.waitForFinished(5000);
+        return false;
+    }
+    if (publisher.exitStatus() != QProcess::NormalExit || publisher.exitCode() != 0) {
         ADD_FAILURE() << "publishing " << contentDir.toStdString() << " failed:\n"
                       << publisher.readAllStandardError().toStdString();
         return false;
