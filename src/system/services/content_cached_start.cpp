@@ -465,11 +465,15 @@ QCoro::Task<OptionalBundles> loadCachedOptionalBundles(ContentCacheStore store) 
     co_return bundles;
 }
 
-ContentSyncStatus cachedStatus(const ContentCacheStore& store, const CachedContent& cached) {
+ContentSyncStatus withFaultsOf(const ContentSyncStatus& status, const CachedContent& cached) {
     const bool unreadable = cached.errorCode == ContentSyncErrorCode::cacheError;
-    return store.readStatus(cached.hasCache, cached.lastError, cached.errorCode)
-        .withCacheFault(unreadable ? cached.lastError : std::nullopt)
+    return status.withCacheFault(unreadable ? cached.lastError : std::nullopt)
         .withOptionalContentDamage(cached.optionalDamage);
+}
+
+ContentSyncStatus cachedStatus(const ContentCacheStore& store, const CachedContent& cached) {
+    return withFaultsOf(store.readStatus(cached.hasCache, cached.lastError, cached.errorCode),
+                        cached);
 }
 
 QCoro::Task<ContentSyncResult> resolveCachedOn(ContentSyncService service,

@@ -379,11 +379,8 @@ ContentSyncResult SyncRun::errorResult(ContentSyncErrorCode code, const QString&
     // which this run's check is, unless it could not be stored (an unwritable data folder) or
     // was put back after a refused commit: then the times still agree, and tell that the next
     // start checks again.
-    const bool unreadable = cached.errorCode == ContentSyncErrorCode::cacheError;
     return ContentSyncResult(cached.catalog,
-                             store.readStatus(cached.hasCache, text, code)
-                                 .withCacheFault(unreadable ? cached.lastError : std::nullopt)
-                                 .withOptionalContentDamage(cached.optionalDamage));
+                             withFaultsOf(store.readStatus(cached.hasCache, text, code), cached));
 }
 
 std::optional<ContentSyncResult> SyncRun::storeFailure() const {

@@ -31,8 +31,7 @@ struct MarketIndex {
 
 QCoro::Task<MarketIndex> fetchMarketIndex(ContentRecordClient client) {
     const QString key = ContentManifest::marketIndexRecordKey;
-    const QList<QUrl> uris = client.chunksUris({key});
-    std::optional<Json> response = co_await client.fetchWithRetry(uris.first(), false);
+    std::optional<Json> response = co_await client.fetchWithRetry(client.chunkUri(key), false);
     if (!response) {
         co_return MarketIndex{};
     }

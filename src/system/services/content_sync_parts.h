@@ -89,8 +89,11 @@ QCoro::Task<CachedContent> loadCachedCatalog(ContentCacheStore store, ContentCat
 // damaged), none and why.
 QCoro::Task<OptionalBundles> loadCachedOptionalBundles(ContentCacheStore store);
 
-// The stored status of a cache load: its error, the cache fault when the cache could not be
-// read, and the damage of the installed market catalogue.
+// `status` with the faults of the cache load `cached`: the cache fault when the cache could not
+// be read, and the damage of the installed market catalogue.
+ContentSyncStatus withFaultsOf(const ContentSyncStatus& status, const CachedContent& cached);
+
+// The stored status of a cache load: its error, with the load's faults (withFaultsOf).
 ContentSyncStatus cachedStatus(const ContentCacheStore& store, const CachedContent& cached);
 
 QCoro::Task<ContentSyncResult>
