@@ -1,0 +1,205 @@
+#include "system/services/content_cache_store.h"
+
+#include "core/text/text_rules.h"
+#include "system/services/content_cache_store_parts.h"
+
+// The reads of the cache: entries, the manifest, the legacy bundle, the version and dates.
+
+namespace ccs = content_cache_store;
+using namespace content_cache_store::detail;
+
+namespace content_cache_store::detail {
+
+QCoro::Task<std::optional<QString>> readManifest(ContextPtr context) {
+    const std::optional<QString> pointer = storedPointer(*context);
+    QString file = legacyManifestFile;
+    QString preference = ccs::legacyManifestKey;
+    Verifier accept;
+    if (pointer) {
+        const QString id = *pointer;
+        file = manifestFile(id);
+        preference = manifestPreference(id);
+        // Only the text the id names is that snapshot's manifest.
+        accept = [id](const QString& text) {
+            return ccs::snapshotId(text) == id;
+        };
+    }
+    std::optional<QString> text = co_await readEntry(context, file, preference, accept);
+    co_return text;
+}
+
+} // namespace content_cache_store::detail
+
+namespace {
+
+QCoro::Task<std::optional<QString>> readChunk(ContextPtr context, QString key,
+                                              std::optional<QString> checksum) {
+    requireKey(key);
+    if (checksum) {
+        requireChecksum(*checksum);
+        const QString file = chunkFile(key, *checksum);
+        const QString preference = chunkPreference(key, *checksum);
+        std::optional<QString> text = co_await readEntry(context, file, preference, nullptr);
+        if (text || storedPointer(*context)) {
+            co_return text;
+        }
+    }
+    const QString file = key + jsonSuffix;
+    const QString preference = ccs::chunkKeyPrefix + key;
+    std::optional<QString> text = co_await readEntry(context, file, preference, nullptr);
+    co_return text;
+}
+
+QCoro::Task<std::optional<QByteArray>> readChunkEntryUtf8(ContextPtr context, QString key,
+                                                          std::optional<QString> checksum) {
+    requireKey(key);
+    if (checksum) {
+        requireChecksum(*checksum);
+        const QString file = chunkFile(key, *checksum);
+        const QString preference = chunkPreference(key, *checksum);
+        std::optional<QByteArray> bytes = co_await readEntryUtf8(context, file, preference);
+        if (bytes || storedPointer(*context)) {
+            co_return bytes;
+        }
+    }
+    const QString file = key + jsonSuffix;
+    const QString preference = ccs::chunkKeyPrefix + key;
+    std::optional<QByteArray> bytes = co_await readEntryUtf8(context, file, preference);
+    co_return bytes;
+}
+
+QCoro::Task<std::optional<QString>> readBundle(ContextPtr context) {
+    if (context->files) {
+        const QString bundle = ccs::bundleFileName;
+        std::optional<QString> text = co_await context->files->readText(bundle);
+        if (text && !text_rules::isBlank(*text)) {
+            co_return text;
+        }
+    }
+    std::optional<QString> text = context->preferences->getString(ccs::bundleKey);
+    if (text && !text_rules::isBlank(*text)) {
+        co_return text;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> hasCached(ContextPtr context) {
+    const std::optional<QString> manifest = co_await readManifest(context);
+    if (manifest) {
+        co_return true;
+    }
+    if (context->files) {
+        const QString bundle = ccs::bundleFileName;
+        const bool exists = co_await context->files->exists(bundle);
+        if (exists) {
+            co_return true;
+        }
+    }
+    const std::optional<QString> bundle = context->preferences->getString(ccs::bundleKey);
+    co_return bundle && !bundle->isEmpty();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>>
+ContentCacheStore::readChunkJson(QString key, std::optional<QString> checksum) const {
+    return readChunk(m_context, std::move(key), std::move(checksum));
+}
+
+QCoro::Task<std::optional<QByteArray>>
+ContentCacheStore::readChunkUtf8(QString key, std::optional<QString> checksum) const {
+    return readChunkEntryUtf8(m_context, std::move(key), std::move(checksum));
+}
+
+std::optional<QByteArray> CacheEntryReader::read() const {
+    for (const Source& source : m_sources) {
+        if (m_files && !source.path.isEmpty()) {
+            std::optional<QByteArray> bytes = m_files->readUtf8Now(source.path);
+            if (bytes && !text_rules::isBlankUtf8(*bytes)) {
+                return bytes;
+            }
+        }
+        if (source.mirror && !text_rules::isBlank(*source.mirror)) {
+            return source.mirror->toUtf8();
+        }
+    }
+    return std::nullopt;
+}
+
+CacheEntryReader ContentCacheStore::chunkReader(const QString& key,
+                                                std::optional<QString> checksum) const {
+    requireKey(key);
+    CacheEntryReader reader;
+    reader.m_files = m_context->files;
+    const auto add = [this, &reader](const QString& file, const QString& preference) {
+        reader.m_sources.append(
+            CacheEntryReader::Source{m_context->files ? inFolder(file) : QString(),
+                                     m_context->preferences->getString(preference)});
+    };
+    if (checksum) {
+        requireChecksum(*checksum);
+        add(chunkFile(key, *checksum), chunkPreference(key, *checksum));
+        if (storedPointer(*m_context)) {
+            return reader;
+        }
+    }
+    add(key + jsonSuffix, ccs::chunkKeyPrefix + key);
+    return reader;
+}
+
+CacheEntryReader ContentCacheStore::bundleReader() const {
+    CacheEntryReader reader;
+    reader.m_files = m_context->files;
+    reader.m_sources.append(
+        CacheEntryReader::Source{m_context->files ? ccs::bundleFileName : QString(),
+                                 m_context->preferences->getString(ccs::bundleKey)});
+    return reader;
+}
+
+QCoro::Task<std::optional<QString>> ContentCacheStore::readManifestJson() const {
+    return readManifest(m_context);
+}
+
+QCoro::Task<std::optional<QString>> ContentCacheStore::readBundleJson() const {
+    return readBundle(m_context);
+}
+
+std::optional<QString> ContentCacheStore::readContentVersion() const {
+    std::optional<QString> version = m_context->preferences->getString(ccs::contentVersionKey);
+    if (!version || text_rules::isBlank(*version)) {
+        return std::nullopt;
+    }
+    return version;
+}
+
+std::optional<QDateTime> ContentCacheStore::readLastCheckedAt() const {
+    return ccs::parseDate(m_context->preferences->getString(ccs::lastCheckedAtKey));
+}
+
+std::optional<QDateTime> ContentCacheStore::readLastUpdatedAt() const {
+    return ccs::parseDate(m_context->preferences->getString(ccs::lastUpdatedAtKey));
+}
+
+ContentSyncStatus
+ContentCacheStore::readStatus(bool hasCache, std::optional<QString> lastError,
+                              std::optional<ContentSyncErrorCode> errorCode) const {
+    const std::optional<QDateTime> lastChecked = readLastCheckedAt();
+    std::optional<QDateTime> next;
+    if (lastChecked) {
+        next = lastChecked->addSecs(ccs::checkIntervalSeconds);
+    }
+    // The version and date of the content in use: without cached content in use (nothing
+    // stored, or a cache that could not be read) the stored ones describe nothing on screen.
+    const std::optional<QDateTime> updated = hasCache ? readLastUpdatedAt() : std::nullopt;
+    const std::optional<QString> version = hasCache ? readContentVersion() : std::nullopt;
+    return ContentSyncStatus(hasCache, lastChecked, updated, version, std::move(lastError),
+                             errorCode, next, false);
+}
+
+QCoro::Task<bool> ContentCacheStore::hasCachedContent() const {
+    return hasCached(m_context);
+}
+
+bool ContentCacheStore::hasChunkSnapshot() const {
+    return storedPointer(*m_context).has_value();
+}
