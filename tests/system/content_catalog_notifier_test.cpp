@@ -1129,3 +1129,122 @@ TEST_F(ContentCatalogNotifierTest, AStartRemovesWhatACutChangeLeftBehindOnceItHa
         EXPECT_FALSE(w.fromCache().status().optionalContentDamage().has_value());
     }
 }
+
+// A market catalogue downloaded while a slow first download runs behind the home screen (each
+// answer's head after 20 s: the download outlasts the loading screen's 30 s): the catalogue's
+// rebuild takes the running download over instead of queueing another, so the content is
+// shown when it ends, with the catalogue, and the sync card names its version. Nothing is
+// fetched twice.
+TEST_F(ContentCatalogNotifierTest, AMarketDownloadDuringASlowFirstDownloadShowsItsContent) {
+    World w;
+    publishTagged(w, "v1");
+    w.publishMarket(QStringLiteral("m1"),
+                    {{marketKey, marketChunk("ma", 3)}, {marketKey2, marketChunk("mb", 3)}});
+    w.backend.pace(0, 20000);
+    App app(w);
+    ContentCatalogNotifier& n = app.notifier();
+    ASSERT_TRUE(waitUntil([&] { return !n.state().loading; }, 90000));
+    EXPECT_EQ(app.dosing(), "");
+    ASSERT_TRUE(app.container.get(firstDownloadRunningProvider).value());
+
+    w.backend.pace(0); // the chunks' answer, asked for already, keeps its delay
+    const OptionalContentResult market = waitFor(app.container.get(marketProductsDownloadProvider)
+                                                     .download(ContentSyncService::PhaseCallback()),
+                                                 60000);
+    ASSERT_TRUE(market.success()) << str(market.message());
+    ASSERT_TRUE(waitUntil([&] { return app.dosing() == "500 mg (v1)"; }, 90000))
+        << str(app.status().lastError());
+    app.settle();
+    EXPECT_EQ(app.dosing(), "500 mg (v1)");
+    EXPECT_EQ(marketIds(**n.state().value), allMarketIds);
+    EXPECT_FALSE(n.state().loading);
+    EXPECT_EQ(app.status().contentVersion(), QStringLiteral("v1"));
+    EXPECT_FALSE(app.status().errorCode().has_value()) << str(app.status().lastError());
+    EXPECT_TRUE(app.status().hasCache());
+    EXPECT_EQ(app.status().nextCheckAt(), w.now().addDays(7));
+    EXPECT_FALSE(app.container.get(firstDownloadRunningProvider).value());
+    EXPECT_FALSE(app.flag());
+    qsizetype manifests = 0;
+    for (const TestHttpRequest& request : w.backend.requests()) {
+        manifests += describe(request) == manifestRequest() ? 1 : 0;
+    }
+    EXPECT_EQ(manifests, 1) << w.requests();
+    EXPECT_EQ(w.fromCache().catalog().drugs().size(), drugCount(app));
+}
+
+// The user's Try Again (and Check Now) while no content is in use takes the first download's
+// path and limits: against a server that answers each head after 6 s (a background sync gives
+// up after 2 s a request, 6 s in all) the user's try brings the content, and the try planned
+// after the failed start is not made.
+TEST_F(ContentCatalogNotifierTest, TryAgainWithoutContentRunsTheFirstDownload) {
+    World w;
+    w.publish("v1");
+    w.backend.scriptFaults({TestFault::serverError500, TestFault::serverError500});
+    const std::shared_ptr<FixedClock> clock = w.folder.clock();
+    App app(w);
+    ContentCatalogNotifier& n = app.started();
+    ASSERT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+    ASSERT_EQ(clock->pendingCalls(), 1);
+
+    w.backend.pace(0, 6000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    waitFor(n.refreshNow(), 90000);
+    EXPECT_GE(elapsed.elapsed(), 12000); // two heads of 6 s each
+    EXPECT_EQ(app.dosing(), "500 mg (v1)");
+    EXPECT_FALSE(n.state().loading);
+    EXPECT_FALSE(app.status().errorCode().has_value()) << str(app.status().lastError());
+    EXPECT_EQ(app.status().contentVersion(), QStringLiteral("v1"));
+    EXPECT_EQ(app.status().nextCheckAt(), clock->now().addDays(7));
+    EXPECT_FALSE(app.container.get(firstDownloadRunningProvider).value());
+    const qsizetype afterTry = w.backend.requests().size();
+    // The failed start's two attempts, then the user's try.
+    EXPECT_EQ(w.requests(), (QStringList{manifestRequest(), manifestRequest(), manifestRequest(),
+                                         chunkRequest(requiredKeys)}
+                                 .join(u'\n'))
+                                .toStdString());
+    clock->advanceMs(60 * 60000);
+    waitForPostedEvents();
+    app.settle();
+    EXPECT_EQ(w.backend.requests().size(), afterTry);
+    EXPECT_EQ(clock->pendingCalls(), 0);
+}
+
+// A required cache that cannot be read, met by a sync that fails: tried again in the same
+// session with the pauses of a start without content, the sync card's next check naming the
+// try (not a week on); the try brings the content. Check Now meanwhile takes the same path.
+TEST_F(ContentCatalogNotifierTest, AnUnreadableCacheIsTriedAgainAsAStartWithoutContent) {
+    for (const bool userTries : {false, true}) {
+        SCOPED_TRACE(userTries ? "Check Now" : "the planned try");
+        World w;
+        cachedTagged(w, "v1", 1);
+        editStoredChunk(w, drugsKey, [](QByteArray& text) { text = "{\"broken\":"; });
+        w.backend.scriptFaults({TestFault::serverError500, TestFault::serverError500});
+        const std::shared_ptr<FixedClock> clock = w.folder.clock();
+        App app(w);
+        ContentCatalogNotifier& n = app.started();
+        EXPECT_EQ(app.dosing(), "");
+        EXPECT_FALSE(app.status().hasCache());
+        EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+        EXPECT_EQ(clock->requestedCalls(), QList<int>{2 * 60000});
+        EXPECT_EQ(app.status().nextCheckAt(), clock->now().addSecs(2 * 60));
+        if (userTries) {
+            w.backend.pace(0, 3000); // over a background sync's 2 s a request
+            waitFor(n.refreshNow(), 90000);
+        } else {
+            clock->advanceMs(2 * 60000);
+            waitForPostedEvents();
+            app.settle();
+        }
+        EXPECT_EQ(app.dosing(), "500 mg (v1)");
+        EXPECT_TRUE(app.status().hasCache());
+        EXPECT_FALSE(app.status().errorCode().has_value()) << str(app.status().lastError());
+        EXPECT_EQ(app.status().nextCheckAt(), clock->now().addDays(7));
+        const qsizetype afterContent = w.backend.requests().size();
+        clock->advanceMs(60 * 60000);
+        waitForPostedEvents();
+        app.settle();
+        EXPECT_EQ(w.backend.requests().size(), afterContent); // no try follows
+        EXPECT_EQ(clock->pendingCalls(), 0);
+    }
+}

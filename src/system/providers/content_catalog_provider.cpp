@@ -7,17 +7,15 @@
 #include "system/config/remote_config_settings.h"
 #include "system/platform/fifo_lock.h"
 #include "system/platform/memory_release.h"
+#include "system/platform/signal_wait.h"
 #include "system/providers/language_provider.h"
 #include "system/services/remote_config_http.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
-#include <coroutine>
 #include <utility>
 
 namespace ccs = content_cache_store;
@@ -130,6 +128,40 @@ void ContentCatalogNotifier::installResult(const ContentSyncResult& result) {
     container().get(contentSyncStatusProvider).set(std::move(status));
 }
 
+bool ContentCatalogNotifier::wouldPublish(quint64 epoch, Publish how) const {
+    if (epoch != m_buildEpoch) {
+        return false; // rebuilt from a newer cache meanwhile
+    }
+    // The user's refresh decides what is shown.
+    return how != Publish::asBackgroundResult || !isUserRefreshing();
+}
+
+ContentCatalogPtr ContentCatalogNotifier::publishResult(const ContentSyncResult& result,
+                                                        quint64 epoch, Publish how) {
+    if (!wouldPublish(epoch, how)) {
+        return nullptr;
+    }
+    installResult(result);
+    m_optionalPending = false;
+    ContentCatalogPtr catalog = std::make_shared<const ContentCatalog>(result.catalog());
+    switch (how) {
+    case Publish::asBuildResult:
+        return catalog; // the build yields it
+    case Publish::asStartStep:
+        if (state().loading) {
+            replaceValueKeepingLoading(catalog); // a user refresh decides the end
+        } else {
+            setValue(catalog);
+        }
+        return catalog;
+    case Publish::asBackgroundResult:
+    case Publish::asUserResult:
+        setValue(catalog);
+        return catalog;
+    }
+    return catalog;
+}
+
 std::chrono::milliseconds ContentCatalogNotifier::firstDownloadRetryPauseBefore(int attempt) {
     std::chrono::milliseconds pause = firstDownloadRetryPause;
     for (int i = 1; i < attempt && pause < firstDownloadRetryPauseLimit; ++i) {
@@ -179,8 +211,7 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
     if (!self) {
         co_return ContentCatalogPtr();
     }
-    installResult(start.first);
-    ContentCatalogPtr first = std::make_shared<const ContentCatalog>(start.first.catalog());
+    ContentCatalogPtr first = publishResult(start.first, m_buildEpoch, Publish::asBuildResult);
     // Queued now, so that whoever waits for the queue waits for it too; it begins once this
     // build has published its catalog.
     m_optionalPending = start.remainder != nullptr;
@@ -225,13 +256,7 @@ ContentCatalogNotifier::completeCachedStart(quint64 epoch, ContentCatalogPtr fir
     const bool firstShown = whole && state().value && state().value->get() == first.get();
     first.reset(); // not kept through the sync below
     if (firstShown) {
-        installResult(*whole);
-        ContentCatalogPtr complete = std::make_shared<const ContentCatalog>(whole->catalog());
-        if (state().loading) {
-            replaceValueKeepingLoading(std::move(complete)); // a user refresh decides the end
-        } else {
-            setValue(std::move(complete));
-        }
+        publishResult(*whole, epoch, Publish::asStartStep);
     } else {
         Q_EMIT changed(); // what is shown stays; nothing more is coming
     }
@@ -245,98 +270,88 @@ ContentCatalogNotifier::completeCachedStart(quint64 epoch, ContentCatalogPtr fir
     }
 }
 
-// One first download, shared by the start that waits for it and the download itself.
-struct ContentCatalogNotifier::FirstDownload {
-    // The start no longer waits: the download publishes its result itself.
+// One first download, shared by the start (or rebuild, or user refresh) that waits for it and
+// the download itself.
+class FirstDownloadRun : public QObject {
+    Q_OBJECT
+public:
+    // The build whose start it serves; a rebuild that finds it running takes it over.
+    quint64 epoch = 0;
+    // Nobody waits to install the result: the download publishes it itself.
     bool startGaveUp = false;
+    // Asked for by the user: a running user refresh does not drop its result.
+    bool byUser = false;
     bool ended = false;
     // For the waiting start: the result, or what the download threw.
     std::optional<ContentSyncResult> result;
     std::exception_ptr error;
-    std::coroutine_handle<> waiting;
 
-    // Resumes the waiting start once, from the event loop.
-    void wake() {
-        const std::coroutine_handle<> handle = std::exchange(waiting, {});
-        if (handle) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-        }
+    void finish() {
+        ended = true;
+        Q_EMIT finished();
     }
 
-    // Awaits the end of the download `run`, or the end of `ms`, whichever comes first. The
-    // timer it leaves behind keeps nothing alive. Await a named one: GCC destroys a temporary
-    // awaiter of this kind twice.
-    struct EndOrTime {
-        std::shared_ptr<FirstDownload> run;
-        int ms;
-
-        bool await_ready() const noexcept { return run->ended; }
-        void await_suspend(std::coroutine_handle<> waiter) {
-            run->waiting = waiter;
-            const std::weak_ptr<FirstDownload> weak = run;
-            QTimer::singleShot(ms, QCoreApplication::instance(), [weak] {
-                if (const std::shared_ptr<FirstDownload> download = weak.lock()) {
-                    download->wake();
-                }
-            });
-        }
-        void await_resume() const noexcept {}
-    };
+Q_SIGNALS:
+    void finished();
 };
 
 QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::downloadBlocking(ContentCatalog bundled,
                                                                         PreferenceStorePtr store) {
     QPointer<ContentCatalogNotifier> self(this);
-    auto run = std::make_shared<FirstDownload>();
-    runFirstDownload(m_buildEpoch, store, run);
-    FirstDownload::EndOrTime endOrTime{
-        run, static_cast<int>(ContentSyncService::firstDownloadWait.count())};
-    co_await endOrTime;
-    if (!self) {
+    std::shared_ptr<FirstDownloadRun> run = m_firstDownload;
+    if (run && !run->ended) {
+        // A rebuild while a first download runs (a market catalogue change): it waits for that
+        // download, whose result is now this build's.
+        run->epoch = m_buildEpoch;
+        run->startGaveUp = false;
+    } else {
+        run = std::make_shared<FirstDownloadRun>();
+        run->epoch = m_buildEpoch;
+        m_firstDownload = run;
+        runFirstDownload(store, run);
+    }
+    const quint64 epoch = m_buildEpoch;
+    if (!run->ended) {
+        co_await signal_wait::signalOrTimeout(run.get(), &FirstDownloadRun::finished,
+                                              ContentSyncService::firstDownloadWait);
+    }
+    if (!self || epoch != m_buildEpoch) {
         co_return ContentCatalogPtr();
     }
-    if (run->error) {
-        std::rethrow_exception(run->error);
-    }
-    m_optionalPending = false;
-    if (run->result) {
-        installResult(*run->result);
-        co_return std::make_shared<const ContentCatalog>(run->result->catalog());
+    if (run->ended && run->epoch == epoch) {
+        if (run->error) {
+            std::rethrow_exception(run->error);
+        }
+        if (run->result) {
+            co_return publishResult(*run->result, epoch, Publish::asBuildResult);
+        }
     }
     // The loading screen gives way; the download goes on and publishes what it brings.
     run->startGaveUp = true;
+    m_optionalPending = false;
     i18n::setRemoteLocalizationOverlay(bundled.localizationTree());
     m_installedOverlay = i18n::remoteLocalizationOverlay();
     co_return std::make_shared<const ContentCatalog>(std::move(bundled));
 }
 
-QCoro::Task<> ContentCatalogNotifier::runFirstDownload(quint64 epoch, PreferenceStorePtr store,
-                                                       std::shared_ptr<FirstDownload> run) {
+QCoro::Task<> ContentCatalogNotifier::runFirstDownload(PreferenceStorePtr store,
+                                                       std::shared_ptr<FirstDownloadRun> run) {
     QPointer<ContentCatalogNotifier> self(this);
     const std::shared_ptr<FifoLock> queue = m_syncQueue;
-    const auto finish = [&run] {
-        run->ended = true;
-        run->wake();
-    };
     co_await queue->lock();
     FifoLockGuard guard(*queue);
-    if (!self || epoch != m_buildEpoch) {
-        finish(); // rebuilt meanwhile: that build makes its own
+    if (!self || run->epoch != m_buildEpoch) {
+        run->finish(); // rebuilt meanwhile: that build makes its own
         co_return;
     }
     const ContentSyncService service =
         container().get(contentSyncServiceProvider).value().forFirstDownload();
-    if (run->startGaveUp) {
+    if (run->startGaveUp && !run->byUser &&
+        container().get(contentSyncStatusProvider).value().hasCache()) {
         // A later try: content installed meanwhile (a user refresh) ends the tries.
-        const bool installed = co_await service.cacheStore(store).hasCachedContent();
-        if (!self || installed || epoch != m_buildEpoch) {
-            if (self && installed) {
-                m_firstDownloadFailures = 0;
-            }
-            finish();
-            co_return;
-        }
+        cancelFirstDownloadRetry();
+        run->finish();
+        co_return;
     }
     setFirstDownloadRunning(true);
     std::optional<ContentSyncResult> result;
@@ -346,47 +361,57 @@ QCoro::Task<> ContentCatalogNotifier::runFirstDownload(quint64 epoch, Preference
         run->error = std::current_exception();
     }
     if (!self) {
-        finish();
+        run->finish();
         co_return;
     }
     setFirstDownloadRunning(false);
-    if (epoch != m_buildEpoch) {
+    if (run->epoch != m_buildEpoch) {
         run->error = nullptr;
-        finish();
+        run->finish();
         co_return;
     }
     if (!result || (result->status().errorCode() && !result->status().hasCache())) {
-        retryFirstDownloadLater(epoch, store); // nothing installed yet: try again later
+        retryFirstDownloadLater(store); // nothing installed yet: try again later
     } else {
-        m_firstDownloadFailures = 0;
+        cancelFirstDownloadRetry();
     }
     if (!run->startGaveUp) {
         run->result = std::move(result); // the start installs it
-        finish();
+        run->finish();
         co_return;
     }
-    finish();
-    // The start opened without it: published as a background result is.
-    if (!result || isUserRefreshing()) {
-        co_return; // the user's refresh decides what is shown
+    run->finish();
+    // The start opened without it: published as a background result is (or as the user's).
+    if (result) {
+        publishResult(*result, run->epoch,
+                      run->byUser ? Publish::asUserResult : Publish::asBackgroundResult);
     }
-    installResult(*result);
-    m_optionalPending = false;
-    setValue(std::make_shared<const ContentCatalog>(result->catalog()));
 }
 
-void ContentCatalogNotifier::retryFirstDownloadLater(quint64 epoch, PreferenceStorePtr store) {
+void ContentCatalogNotifier::retryFirstDownloadLater(PreferenceStorePtr store) {
     const ContentSyncService service = container().get(contentSyncServiceProvider).value();
     const ClockPtr clock = service.clock ? service.clock : std::make_shared<SystemClock>();
     ++m_firstDownloadFailures;
     const std::chrono::milliseconds pause = firstDownloadRetryPauseBefore(m_firstDownloadFailures);
     m_firstDownloadRetryAt = clock->now().addMSecs(pause.count());
-    clock->callAfter(static_cast<int>(pause.count()), this, [this, epoch, store] {
+    const quint64 plan = ++m_firstDownloadRetryPlan;
+    clock->callAfter(static_cast<int>(pause.count()), this, [this, plan, store] {
+        if (plan != m_firstDownloadRetryPlan) {
+            return; // a later plan (or the content) took its place
+        }
         m_firstDownloadRetryAt.reset();
-        auto run = std::make_shared<FirstDownload>();
+        auto run = std::make_shared<FirstDownloadRun>();
+        run->epoch = m_buildEpoch;
         run->startGaveUp = true;
-        runFirstDownload(epoch, store, std::move(run));
+        m_firstDownload = run;
+        runFirstDownload(store, std::move(run));
     });
+}
+
+void ContentCatalogNotifier::cancelFirstDownloadRetry() {
+    m_firstDownloadFailures = 0;
+    m_firstDownloadRetryAt.reset();
+    ++m_firstDownloadRetryPlan;
 }
 
 QCoro::Task<> ContentCatalogNotifier::backgroundSync(bool force, PreferenceStorePtr store) {
@@ -427,21 +452,48 @@ QCoro::Task<> ContentCatalogNotifier::performSyncNow(bool force, bool isBackgrou
     }
     const quint64 epoch = m_buildEpoch;
     const ContentSyncResult result =
-        co_await service.resolveCatalog(std::move(store), ContentCatalog::bundled(), force);
+        co_await service.resolveCatalog(store, ContentCatalog::bundled(), force);
     if (!self) {
         co_return;
     }
-    if (isBackground && isUserRefreshing()) {
-        co_return; // the user's refresh decides what is shown
+    const Publish how = isBackground ? Publish::asBackgroundResult : Publish::asUserResult;
+    if (!wouldPublish(epoch, how)) {
+        co_return;
     }
-    if (epoch != m_buildEpoch) {
-        co_return; // rebuilt from a newer cache meanwhile
+    if (result.status().errorCode() && !result.status().hasCache()) {
+        // The cache cannot be read and the sync brought nothing: tried again as a start without
+        // content is, the next try being the next check.
+        retryFirstDownloadLater(store);
     }
-    installResult(result);
-    m_optionalPending = false;
-    setValue(std::make_shared<const ContentCatalog>(result.catalog()));
+    publishResult(result, epoch, how);
     if (result.status().newContentAvailable()) {
         container().get(newContentAvailableProvider).set(true);
+    }
+}
+
+QCoro::Task<> ContentCatalogNotifier::firstDownloadForUser(PreferenceStorePtr store) {
+    QPointer<ContentCatalogNotifier> self(this);
+    std::shared_ptr<FirstDownloadRun> run = m_firstDownload;
+    if (run && !run->ended) {
+        run->byUser = true; // the running one is the user's try: its result is not dropped
+    } else {
+        // Starts the next try at once; the pauses after a failure keep growing.
+        m_firstDownloadRetryAt.reset();
+        ++m_firstDownloadRetryPlan;
+        run = std::make_shared<FirstDownloadRun>();
+        run->epoch = m_buildEpoch;
+        run->startGaveUp = true;
+        run->byUser = true;
+        m_firstDownload = run;
+        runFirstDownload(store, run);
+    }
+    while (self && !run->ended) {
+        co_await signal_wait::signalOrTimeout(run.get(), &FirstDownloadRun::finished,
+                                              std::chrono::minutes(1));
+    }
+    // A start that waited for it publishes it; otherwise the download did, or it failed.
+    if (self && run->startGaveUp && run->error) {
+        std::rethrow_exception(run->error);
     }
 }
 
@@ -453,7 +505,11 @@ QCoro::Task<> ContentCatalogNotifier::refreshNow() {
     try {
         const PreferenceStorePtr store =
             co_await container().get(sharedPreferencesProvider).future();
-        if (self) {
+        if (self && !container().get(contentSyncStatusProvider).value().hasCache()) {
+            // No content in use (none installed, or the cache cannot be read): the first
+            // download's path and limits, as its automatic tries have.
+            co_await firstDownloadForUser(store);
+        } else if (self) {
             co_await syncNow(true, store);
         }
     } catch (...) {
@@ -519,3 +575,5 @@ QCoro::Task<> ContentCatalogNotifier::syncsSettled() {
     co_await queue->lock();
     queue->unlock();
 }
+
+#include "content_catalog_provider.moc"

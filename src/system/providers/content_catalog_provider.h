@@ -14,6 +14,7 @@
 
 class ContentCatalog;
 class FifoLock;
+class FirstDownloadRun;
 using ContentCatalogPtr = std::shared_ptr<const ContentCatalog>;
 
 // The sync service every content operation uses: the build's back end (its base address and
@@ -62,11 +63,19 @@ extern const ProviderDef<NewContentPrompt> newContentPromptProvider;
 // user refresh runs; the new-content flag is left alone either way). A failed first download
 // still yields a catalog: the built-in one, with the failure in the sync state.
 //
-// While no content is installed at all, a failed first download is tried again in the same
-// session after a pause that grows from 2 minutes, doubling up to 30 (firstDownloadRetryPause,
-// firstDownloadRetryPauseLimit, by the service's clock); the sync state's next check is then
-// the time of the next try. A try finds the content installed meanwhile (a user refresh) and
-// stops there. firstDownloadRunningProvider is true while a first download or a try runs.
+// A rebuild that finds no content while a first download runs (a market catalogue downloaded
+// behind the home screen) takes that download over: it waits for it as a start does, and the
+// download's result is the rebuild's (or, once the rebuild stops waiting, is published); no
+// second download is queued, and no result is dropped for the rebuild.
+//
+// While no content is in use (none installed, or a required cache that cannot be read met by a
+// failed sync), the first download is tried again in the same session after a pause that grows
+// from 2 minutes, doubling up to 30 (firstDownloadRetryPause, firstDownloadRetryPauseLimit, by
+// the service's clock); the sync state's next check is then the time of the next try. A try
+// finds content in use meanwhile and stops there. A user refresh while no content is in use
+// (the download notice's Try Again, the sync card's Check Now) is such a try, with the first
+// download's limits: it joins the running one, or starts the next at once in place of the
+// planned one. firstDownloadRunningProvider is true while a first download or a try runs.
 //
 // Syncs run one at a time in the order asked; a failed one never holds back the next. A user
 // refresh keeps the previous catalog visible while it runs (loading with the previous value);
@@ -88,9 +97,9 @@ extern const ProviderDef<NewContentPrompt> newContentPromptProvider;
 // changes of the cache cut short at an earlier run (a killed or refused commit or removal) left
 // behind is removed, the files on workers.
 //
-// Every catalog published installs its translation overlay first, and its sync state is set
-// before the catalog, so a watcher of the catalog reads the matching state. The holder owns the
-// overlay it installed: when it goes away, the built-in texts are all that remain.
+// Every catalog published (publishResult) installs its translation overlay first, and its sync
+// state is set before the catalog, so a watcher of the catalog reads the matching state. The holder
+// owns the overlay it installed: when it goes away, the built-in texts are all that remain.
 //
 // Rebuilding (invalidate: the loading screen's retry, a market catalogue change) keeps the
 // previous catalog as the value until the new one is ready.
@@ -129,14 +138,30 @@ protected:
     void markOptionalContentLoading(bool loading) { m_optionalPending = loading; }
 
 private:
-    struct FirstDownload;
+    // How a sync result is published.
+    enum class Publish {
+        asBuildResult,      // the build yields the catalog
+        asStartStep,        // the start's whole catalog; a user refresh keeps running
+        asBackgroundResult, // dropped while a user refresh runs
+        asUserResult,       // a user refresh's own result
+    };
+    // The one way a sync result is shown: the translation overlay, then the sync state, then
+    // the catalog. Dropped (nothing changes; null) when the catalog was rebuilt since `epoch`
+    // or, for a background result, while a user refresh runs. The catalog published.
+    ContentCatalogPtr publishResult(const ContentSyncResult& result, quint64 epoch, Publish how);
+    bool wouldPublish(quint64 epoch, Publish how) const;
+
+    // Waits for the running first download (a rebuild takes its result over) or starts one.
     QCoro::Task<ContentCatalogPtr> downloadBlocking(ContentCatalog bundled,
                                                     PreferenceStorePtr store);
     // One first download (or a try of it) in the sync queue; hands its result to the start
     // that waits for it, or publishes it once the start has stopped waiting.
-    QCoro::Task<> runFirstDownload(quint64 epoch, PreferenceStorePtr store,
-                                   std::shared_ptr<FirstDownload> run);
-    void retryFirstDownloadLater(quint64 epoch, PreferenceStorePtr store);
+    QCoro::Task<> runFirstDownload(PreferenceStorePtr store, std::shared_ptr<FirstDownloadRun> run);
+    // A user refresh while no content is in use: joins the running first download, or starts
+    // its next try at once; completes when it has ended.
+    QCoro::Task<> firstDownloadForUser(PreferenceStorePtr store);
+    void retryFirstDownloadLater(PreferenceStorePtr store);
+    void cancelFirstDownloadRetry();
     void setFirstDownloadRunning(bool running);
     QCoro::Task<> backgroundSync(bool force, PreferenceStorePtr store);
     QCoro::Task<> completeCachedStart(quint64 epoch, ContentCatalogPtr first,
@@ -163,6 +188,10 @@ private:
     // try comes (none while none is planned).
     int m_firstDownloadFailures = 0;
     std::optional<QDateTime> m_firstDownloadRetryAt;
+    // Counts the plans of a try; a planned try that another has replaced does nothing.
+    quint64 m_firstDownloadRetryPlan = 0;
+    // The first download running or last run.
+    std::shared_ptr<FirstDownloadRun> m_firstDownload;
 };
 
 extern const ProviderDef<ContentCatalogNotifier> contentCatalogProvider;
