@@ -176,6 +176,10 @@ TEST(ContentCacheStore, HasCachedContentForEachLayout) {
         {"legacy manifest preference",
          [](const CacheFolder& f) { put(f, ccs::legacyManifestKey, QStringLiteral("{}")); }, true},
         {"snapshot", [](const CacheFolder& f) { commit(f.store(), setAB, f.daysAgo(1)); }, true},
+        // The cache is there, and cannot be read: a load names it as damage.
+        {"a pointer that names no snapshot",
+         [](const CacheFolder& f) { put(f, ccs::manifestPointerKey, QStringLiteral("../x")); },
+         true},
     };
     for (const Row& row : rows) {
         CacheFolder folder;

@@ -1,6 +1,7 @@
 #include "system/content_sync_test_support.h"
 
 #include "core/services/content_record_access.h"
+#include "system/services/content_sync_worker.h"
 
 #include <QCryptographicHash>
 
@@ -896,6 +897,29 @@ TEST(ContentSyncService, TheCachedCatalogAndItsFallbacks) {
          invalid + QStringLiteral("ContentBundleParseException: The cached content index cannot "
                                   "be read."),
          ""},
+        // A pointer that names no snapshot hides the snapshot as surely as a lost manifest:
+        // named as an unreadable cache, never taken as a name.
+        {"a pointer that names no snapshot: the cache is unreadable",
+         [](World& w) {
+             w.cachedAt("v1");
+             ASSERT_TRUE(waitFor(w.preferences()->setString(ccs::manifestPointerKey,
+                                                            QStringLiteral("../../etc/passwd"))));
+         },
+         false, ContentSyncErrorCode::cacheError,
+         invalid + QStringLiteral("ContentBundleParseException: The cached content's snapshot "
+                                  "pointer names no snapshot."),
+         ""},
+        {"a pointer that names no snapshot, with a legacy bundle stored: the bundle",
+         [&](World& w) {
+             w.cachedAt("v1");
+             storeLegacyBundle(w);
+             ASSERT_TRUE(waitFor(w.preferences()->setString(ccs::manifestPointerKey,
+                                                            QStringLiteral("not-a-snapshot"))));
+         },
+         true, ContentSyncErrorCode::cacheError,
+         invalid + QStringLiteral("ContentBundleParseException: The cached content's snapshot "
+                                  "pointer names no snapshot."),
+         "500 mg (legacy-1)"},
         {"a market chunk the manifest names but that is not installed is passed over",
          [](World& w) {
              w.backend.publishChunk(marketKey, marketChunk("m1"));
@@ -942,6 +966,58 @@ TEST(ContentSyncService, TheCachedCatalogAndItsFallbacks) {
             waitFor(world.service.readOptionalContentState(world.preferences()), 60000);
         EXPECT_EQ(state.damaged(), !row.marketDamage.empty());
     }
+}
+
+// Each chunk a sync takes up is decoded once: a reused one as it is verified (its parse goes to
+// the catalog), a downloaded one as its answer is prepared. The load of the cache that a sync
+// starts from is counted apart.
+TEST(ContentSyncService, ASyncDecodesEachChunkItReusesOrDownloadsOnce) {
+    World world;
+    world.cachedAt("v1");
+    const quint64 beforeLoad = content_sync_worker::chunkTextDecodes();
+    (void)world.fromCache();
+    const quint64 load = content_sync_worker::chunkTextDecodes() - beforeLoad;
+    EXPECT_EQ(load, 3u); // the three stored chunks
+
+    world.backend.publishChunk(drugsKey, drugsChunk("v2"));
+    world.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+    const quint64 before = content_sync_worker::chunkTextDecodes();
+    const ContentSyncResult result = world.sync(true);
+    const quint64 decoded = content_sync_worker::chunkTextDecodes() - before;
+    ASSERT_FALSE(result.status().errorCode().has_value())
+        << result.status().lastError().value_or(QString()).toStdString();
+    EXPECT_EQ(drugDosing(result.catalog()), "500 mg (v2)");
+    EXPECT_EQ(world.requests().find("medical_content_flowcharts"), std::string::npos)
+        << world.requests();
+    // The load, then the two reused chunks and the one answer once each.
+    EXPECT_EQ(decoded, load + 3u);
+    // What was committed reads back whole.
+    EXPECT_EQ(drugDosing(world.fromCache().catalog()), "500 mg (v2)");
+}
+
+// A start meets a pointer that names no snapshot as it meets an unreadable cache: the first
+// step is the whole answer and names the damage; the next sync commits a snapshot over it.
+TEST(ContentSyncService, APointerThatNamesNoSnapshotIsDamageUntilASyncReplacesIt) {
+    World world;
+    world.cachedAt("v1");
+    ASSERT_TRUE(waitFor(world.preferences()->setString(ccs::manifestPointerKey,
+                                                       QStringLiteral("../../etc/passwd"))));
+    EXPECT_TRUE(waitFor(world.store().hasCachedContent()));
+    const CachedStart start = waitFor(
+        world.service.resolveCachedStart(world.folder.reopenPreferences(), bundledCatalog()),
+        60000);
+    EXPECT_EQ(start.remainder, nullptr);
+    EXPECT_EQ(start.first.status().errorCode(), ContentSyncErrorCode::cacheError);
+    EXPECT_TRUE(start.first.status().cacheFault().has_value());
+    EXPECT_EQ(drugDosing(start.first.catalog()), "");
+
+    const ContentSyncResult synced = world.sync(true);
+    ASSERT_FALSE(synced.status().errorCode().has_value())
+        << synced.status().lastError().value_or(QString()).toStdString();
+    EXPECT_TRUE(world.store().hasChunkSnapshot());
+    const ContentSyncResult fresh = world.fromCache();
+    EXPECT_FALSE(fresh.status().errorCode().has_value());
+    EXPECT_EQ(drugDosing(fresh.catalog()), v1Dosing);
 }
 
 // The application's service reaches the back end of its settings through the authorities they

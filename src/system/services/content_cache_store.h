@@ -213,11 +213,15 @@ public:
     // next check 7 days after the last (none without one), no new content.
     ContentSyncStatus readStatus(bool hasCache, std::optional<QString> lastError = {},
                                  std::optional<ContentSyncErrorCode> errorCode = {}) const;
-    // A manifest can be read, or a legacy bundle file exists (whatever it holds), or the legacy
-    // bundle preference holds a non-empty text.
+    // A manifest can be read, or a pointer that names no snapshot is stored, or a legacy bundle
+    // file exists (whatever it holds), or the legacy bundle preference holds a non-empty text.
     QCoro::Task<bool> hasCachedContent() const;
     // A valid snapshot pointer is stored.
     bool hasChunkSnapshot() const;
+    // A pointer is stored that is no snapshot id (a damaged or foreign text): the reads take it
+    // as no pointer and never make a name of it, but the snapshot it stood for cannot be found,
+    // so a load of the cache names it as damage.
+    bool hasMalformedSnapshotPointer() const;
     // Optional chunk key to checksum of the optional chunk set installed; empty when none is,
     // or when the set is damaged (incomplete or mixed).
     QCoro::Task<ChunkChecksums> readOptionalChunkChecksums() const;

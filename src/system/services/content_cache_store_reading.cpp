@@ -88,6 +88,10 @@ QCoro::Task<bool> hasCached(ContextPtr context) {
     if (manifest) {
         co_return true;
     }
+    const std::optional<QString> pointer = context->preferences->getString(ccs::manifestPointerKey);
+    if (pointer && !text_rules::isBlank(*pointer) && !ccs::isChecksum(*pointer)) {
+        co_return true; // a pointer that names no snapshot: a cache, and an unreadable one
+    }
     if (context->files) {
         const QString bundle = ccs::bundleFileName;
         const bool exists = co_await context->files->exists(bundle);
@@ -202,4 +206,10 @@ QCoro::Task<bool> ContentCacheStore::hasCachedContent() const {
 
 bool ContentCacheStore::hasChunkSnapshot() const {
     return storedPointer(*m_context).has_value();
+}
+
+bool ContentCacheStore::hasMalformedSnapshotPointer() const {
+    const std::optional<QString> pointer =
+        m_context->preferences->getString(ccs::manifestPointerKey);
+    return pointer && !text_rules::isBlank(*pointer) && !ccs::isChecksum(*pointer);
 }

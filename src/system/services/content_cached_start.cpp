@@ -68,7 +68,9 @@ struct LocatedCache {
     CacheEntryReader legacyBundle;
 };
 
-QCoro::Task<LocatedCache> locateCache(ContentCacheStore store, ContentCatalog bundled) {
+// The cache with the snapshot's manifest and its chunks located (or the legacy manifest without
+// a pointer); the rest is left for locateCache.
+QCoro::Task<LocatedCache> locateManifest(ContentCacheStore store, ContentCatalog bundled) {
     LocatedCache located{std::move(bundled), false, std::nullopt, nullptr, {}, {}, {}, {}};
     const std::optional<QString> manifestText = co_await store.readManifestJson();
     if (!manifestText && store.hasChunkSnapshot()) {
@@ -92,6 +94,22 @@ QCoro::Task<LocatedCache> locateCache(ContentCacheStore store, ContentCatalog bu
             located.manifestChunks.clear();
             located.manifestError = std::current_exception();
         }
+    }
+    co_return located;
+}
+
+QCoro::Task<LocatedCache> locateCache(ContentCacheStore store, ContentCatalog bundled) {
+    LocatedCache located{bundled, false, std::nullopt, nullptr, {}, {}, {}, {}};
+    if (store.hasMalformedSnapshotPointer()) {
+        // The pointer names no snapshot (a damaged preference file, or a text put there by
+        // hand): the snapshot it stood for cannot be found, and the reads would fall back to
+        // the legacy names as if nothing had ever been committed. Named as an unreadable cache;
+        // the pointer's text is never made a name. (The legacy single bundle is still tried.)
+        located.hasManifestText = true;
+        located.manifestError = std::make_exception_ptr(ContentBundleParseException(
+            QStringLiteral("The cached content's snapshot pointer names no snapshot.")));
+    } else {
+        located = co_await locateManifest(store, std::move(bundled));
     }
     const OptionalChunkSet installed = co_await store.readOptionalChunkSet();
     located.installedDamage = installed.damage;

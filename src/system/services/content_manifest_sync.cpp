@@ -49,30 +49,49 @@ std::optional<Json> manifestPayloadOf(Json response, const QString& key) {
     return std::move(it->second);
 }
 
-// The cached texts that verify against their checksums, by key: each entry located here and
-// read, decoded and verified on workers, several at a time; what does not verify is released
-// there.
-QCoro::Task<QHash<QString, QString>> verifiedTexts(QHash<QString, CacheEntryReader> readers,
-                                                   QHash<QString, QString> checksums) {
-    std::function<QHash<QString, QString>()> work = [readers, checksums]() {
+// A cached chunk a sync reuses: its text as stored and its parse (links unchecked), or the
+// parse's error.
+struct ReusedChunk {
+    QString text;
+    std::optional<ContentBundle> bundle;
+    std::exception_ptr error;
+};
+
+// The cached chunks that verify against their checksums, by key, each decoded once: every
+// entry located here and read, decoded, verified and parsed on workers, several at a time; what
+// does not verify is released there (and fetched instead).
+QCoro::Task<QHash<QString, ReusedChunk>> verifiedChunks(QHash<QString, CacheEntryReader> readers,
+                                                        QHash<QString, QString> checksums) {
+    std::function<QHash<QString, ReusedChunk>()> work = [readers, checksums]() {
         const QStringList keys = readers.keys();
-        std::vector<std::optional<QString>> texts(std::size_t(keys.size()));
+        std::vector<std::optional<ReusedChunk>> chunks(std::size_t(keys.size()));
         worker_threads::inParallel(
-            std::size_t(keys.size()), [&keys, &texts, &readers, &checksums](std::size_t i) {
+            std::size_t(keys.size()), [&keys, &chunks, &readers, &checksums](std::size_t i) {
                 const QString& key = keys.at(qsizetype(i));
-                const std::optional<QByteArray> bytes = readers.value(key).read();
+                std::optional<QByteArray> bytes = readers.value(key).read();
                 if (!bytes) {
                     return;
                 }
-                QString text = QString::fromUtf8(*bytes);
-                if (content_sync_worker::chunkJsonMatchesChecksum(text, checksums.value(key))) {
-                    texts[i] = std::move(text);
+                ReusedChunk chunk;
+                chunk.text = QString::fromUtf8(*bytes);
+                std::optional<content_sync_worker::Json> decoded;
+                try {
+                    decoded.emplace(content_sync_worker::decodeVerifiedChunk(
+                        std::move(*bytes), checksums.value(key), key));
+                } catch (...) {
+                    return; // not the chunk the checksum names: fetched instead
                 }
+                try {
+                    chunk.bundle.emplace(ContentBundleParser::parseMap(std::move(*decoded), false));
+                } catch (...) {
+                    chunk.error = std::current_exception();
+                }
+                chunks[i] = std::move(chunk);
             });
-        QHash<QString, QString> verified;
+        QHash<QString, ReusedChunk> verified;
         for (qsizetype i = 0; i < keys.size(); ++i) {
-            if (texts[std::size_t(i)]) {
-                verified.insert(keys.at(i), std::move(*texts[std::size_t(i)]));
+            if (chunks[std::size_t(i)]) {
+                verified.insert(keys.at(i), std::move(*chunks[std::size_t(i)]));
             }
         }
         return verified;
@@ -80,10 +99,9 @@ QCoro::Task<QHash<QString, QString>> verifiedTexts(QHash<QString, CacheEntryRead
     co_return co_await onWorkerThread(std::move(work));
 }
 
-// The chunk set of a sync, assembled on a worker: the fetched chunks as prepared, the reused
-// ones decoded, verified and parsed, the installed market catalogue appended, all link-checked
-// together against the built-in catalog and merged onto it; or the first error in manifest
-// order.
+// The chunk set of a sync, assembled on a worker: the fetched chunks as prepared and the
+// reused ones as verified, the installed market catalogue appended, all link-checked together
+// against the built-in catalog and merged onto it; or the first error in manifest order.
 struct AssembledChunks {
     std::optional<ContentCatalog> catalog;
     ChunkChecksums checksums;
@@ -94,7 +112,7 @@ struct AssembledChunks {
 struct AssemblyInput {
     QList<ContentManifestChunk> required;
     std::map<QString, PreparedChunk> fetched;
-    QHash<QString, QString> reused;
+    QHash<QString, ReusedChunk> reused;
     QList<ContentBundle> optional;
     ContentCatalog bundled;
 };
@@ -102,24 +120,6 @@ struct AssemblyInput {
 AssembledChunks assemble(AssemblyInput& in) {
     AssembledChunks out;
     try {
-        // Reused texts verify as they decode; several at a time, taken up in order.
-        std::vector<std::optional<ContentBundle>> parsedReused(std::size_t(in.required.size()));
-        std::vector<std::exception_ptr> reuseErrors(std::size_t(in.required.size()));
-        worker_threads::inParallel(std::size_t(in.required.size()), [&in, &parsedReused,
-                                                                     &reuseErrors](std::size_t i) {
-            const ContentManifestChunk& chunk = in.required.at(qsizetype(i));
-            if (in.fetched.count(chunk.key()) > 0) {
-                return;
-            }
-            try {
-                parsedReused[i].emplace(ContentBundleParser::parseMap(
-                    content_sync_worker::decodeVerifiedChunk(in.reused.value(chunk.key()).toUtf8(),
-                                                             chunk.checksum(), chunk.key()),
-                    false));
-            } catch (...) {
-                reuseErrors[i] = std::current_exception();
-            }
-        });
         QList<ContentBundle> bundles;
         for (qsizetype i = 0; i < in.required.size(); ++i) {
             const ContentManifestChunk& chunk = in.required.at(i);
@@ -132,15 +132,15 @@ AssembledChunks assemble(AssemblyInput& in) {
                 bundles.append(std::move(*it->second.bundle));
                 in.fetched.erase(it);
             } else {
-                if (reuseErrors[std::size_t(i)]) {
-                    std::rethrow_exception(reuseErrors[std::size_t(i)]);
+                ReusedChunk reused = in.reused.take(chunk.key());
+                if (reused.error) {
+                    std::rethrow_exception(reused.error);
                 }
-                out.texts.insert(chunk.key(), in.reused.take(chunk.key()));
-                bundles.append(std::move(*parsedReused[std::size_t(i)]));
+                out.texts.insert(chunk.key(), std::move(reused.text));
+                bundles.append(std::move(*reused.bundle));
             }
             out.checksums.insert(chunk.key(), chunk.checksum());
         }
-        parsedReused.clear();
         bundles.append(in.optional);
         in.optional.clear();
         ContentLinkValidator::validateBundles(bundles, in.bundled);
@@ -225,9 +225,9 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
                                   run->store.chunkReader(chunk.key(), chunk.checksum()));
             }
         }
-        QHash<QString, QString> reused;
+        QHash<QString, ReusedChunk> reused;
         if (!candidates.isEmpty()) {
-            reused = co_await verifiedTexts(std::move(candidates), expected);
+            reused = co_await verifiedChunks(std::move(candidates), expected);
         }
         QStringList missing;
         for (const ContentManifestChunk& chunk : required) {

@@ -7,10 +7,27 @@
 #include "core/services/json_reader.h"
 #include "core/text/text_rules.h"
 
+#include <atomic>
+
 namespace content_sync_worker {
 
+namespace {
+
+std::atomic<quint64> decodes{0};
+
+Json decodeChunkText(QByteArrayView utf8) {
+    decodes.fetch_add(1, std::memory_order_relaxed);
+    return json_reader::parse(utf8);
+}
+
+} // namespace
+
+quint64 chunkTextDecodes() {
+    return decodes.load(std::memory_order_relaxed);
+}
+
 Json decodeVerifiedChunk(QByteArray utf8, const QString& checksum, const QString& key) {
-    Json chunk = json_reader::parse(utf8);
+    Json chunk = decodeChunkText(utf8);
     utf8 = QByteArray();
     if (!chunk.is_object()) {
         throw ContentBundleParseException(QStringLiteral("Content chunk \"") + key +
@@ -26,7 +43,7 @@ Json decodeVerifiedChunk(QByteArray utf8, const QString& checksum, const QString
 
 bool chunkJsonMatchesChecksum(const QString& text, const QString& checksum) {
     try {
-        const Json chunk = json_reader::parse(text.toUtf8());
+        const Json chunk = decodeChunkText(text.toUtf8());
         return chunk.is_object() && content_manifest::chunkContentChecksum(chunk) == checksum;
     } catch (...) {
         return false;
@@ -59,7 +76,7 @@ void decodePayloadTexts(Json& response) {
         const QByteArrayView bytes(text.data(), qsizetype(text.size()));
         try {
             if (!text_rules::isBlankUtf8(bytes)) {
-                Json value = json_reader::parse(bytes);
+                Json value = decodeChunkText(bytes);
                 if (value.is_object()) {
                     decoded[i] = std::move(value);
                 }

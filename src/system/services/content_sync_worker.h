@@ -34,6 +34,11 @@ Json decodeVerifiedChunk(QByteArray utf8, const QString& checksum, const QString
 // A stored chunk text decodes to an object with this checksum.
 bool chunkJsonMatchesChecksum(const QString& text, const QString& checksum);
 
+// How many chunk texts have been decoded here in this process (a stored chunk by the two calls
+// above, a payload text of an answer by extractPayloads), on any thread: what a test counts to
+// see that each text is decoded once.
+quint64 chunkTextDecodes();
+
 // The record payloads of a chunk response by key (content_record_access::
 // extractRecordPayloadsByKey), their texts decoded several at a time first. Worker only.
 std::map<QString, Json> extractPayloads(Json response);
