@@ -197,6 +197,7 @@ void TestHttpsServer::route(const QByteArray& method, const QString& path,
 }
 
 void TestHttpsServer::accept(QSslSocket* socket) {
+    ++m_connectionsAccepted;
     auto connection = std::make_shared<Connection>();
     connection->socket = socket;
     connect(socket, &QIODevice::readyRead, socket, [this, connection] {

@@ -96,6 +96,9 @@ public:
     // The requests received so far, in order.
     const QList<TestHttpRequest>& requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // The connections accepted so far (a client that keeps its connections open between
+    // requests makes one).
+    int connectionsAccepted() const { return m_connectionsAccepted; }
 
 private:
     struct Connection;
@@ -112,6 +115,7 @@ private:
 
     QHash<QByteArray, Handler> m_routes; // method + " " + path
     QList<TestHttpRequest> m_requests;
+    int m_connectionsAccepted = 0;
     QSslServer m_server; // last: its sockets go before the state they use
 };
 
