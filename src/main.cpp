@@ -1,11 +1,14 @@
 #include "system/config/launch_options.h"
 #include "system/platform/app_files.h"
+#include "system/platform/preference_store.h"
 #include "system/platform/single_instance.h"
 #include "system/platform/worker_threads.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/state_container.h"
 #include "ui/corvell_app.h"
+#include "ui/second_start_notice.h"
 #include "ui/start_report.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_logo.h"
 
 #include <QApplication>
@@ -21,6 +24,39 @@ constexpr bool developerBuild = true;
 #else
 constexpr bool developerBuild = false;
 #endif
+
+namespace {
+
+// Another Corvell holds the data folder and did not answer: a window says so, in the stored
+// language, until the user quits it (status 1) or the holder answers after all and brings its
+// window forward (status 0).
+int showNoAnswer(const QString& dataFolder, SingleInstance::Claim& claim) {
+    std::fprintf(stderr,
+                 "corvell: Corvell already runs on the data folder %s (%s); a second one does "
+                 "not start beside it. Said so in a window.\n",
+                 qPrintable(dataFolder), qPrintable(claim.warning));
+    AppTheme::applyToApplication(false);
+    SecondStartNotice notice(SecondStartNotice::storedLanguage(defaultPreferenceStorePath()),
+                             dataFolder);
+    bool shown = false;
+    if (claim.pending) {
+        SingleInstance::whenShown(*claim.pending, &notice, [&notice, &shown] {
+            shown = true;
+            notice.done(0);
+        });
+    }
+    notice.exec();
+    if (shown) {
+        std::fprintf(stderr,
+                     "corvell: Corvell already runs on the data folder %s; its window was "
+                     "brought forward.\n",
+                     qPrintable(dataFolder));
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -41,7 +77,10 @@ int main(int argc, char** argv) {
     // One application per data folder: a later start brings the running window forward.
     std::unique_ptr<SingleInstance> instance;
     if (const std::optional<QString> dataFolder = defaultAppDataDirectory()) {
-        SingleInstance::Claim claim = SingleInstance::claim(*dataFolder);
+        // On Wayland the raise is allowed only with the token this start was given.
+        SingleInstance::Claim claim =
+            SingleInstance::claim(*dataFolder, SingleInstance::defaultAnswerTimeoutMs,
+                                  qEnvironmentVariable("XDG_ACTIVATION_TOKEN"));
         switch (claim.outcome) {
         case SingleInstance::Outcome::handedOver:
             std::fprintf(stderr,
@@ -50,11 +89,7 @@ int main(int argc, char** argv) {
                          qPrintable(*dataFolder));
             return 0;
         case SingleInstance::Outcome::noAnswer:
-            std::fprintf(stderr,
-                         "corvell: Corvell already runs on the data folder %s (%s); a second one "
-                         "does not start beside it.\n",
-                         qPrintable(*dataFolder), qPrintable(claim.warning));
-            return 1;
+            return showNoAnswer(*dataFolder, claim);
         case SingleInstance::Outcome::holder:
             if (!claim.warning.isEmpty()) {
                 std::fprintf(stderr, "corvell: %s\n", qPrintable(claim.warning));
@@ -75,14 +110,20 @@ int main(int argc, char** argv) {
         report = std::make_unique<StartReport>(container, window, stdout);
     }
     if (instance) {
-        QObject::connect(instance.get(), &SingleInstance::showRequested, &window, [&window] {
-            if (window.isMinimized()) {
-                window.showNormal();
-            }
-            window.show();
-            window.raise();
-            window.activateWindow();
-        });
+        QObject::connect(instance.get(), &SingleInstance::showRequested, &window,
+                         [&window](const QString& activationToken) {
+                             if (!activationToken.isEmpty()) {
+                                 // Read (and cleared) by the Wayland platform when the window is
+                                 // activated.
+                                 qputenv("XDG_ACTIVATION_TOKEN", activationToken.toLatin1());
+                             }
+                             if (window.isMinimized()) {
+                                 window.showNormal();
+                             }
+                             window.show();
+                             window.raise();
+                             window.activateWindow();
+                         });
     }
     window.show();
     const int status = QApplication::exec();

@@ -12,6 +12,7 @@
 #include "support/wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QProcess>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -238,6 +240,8 @@ public:
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
     QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    // Stops (SIGSTOP) or continues (SIGCONT) the process.
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
     void kill() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
@@ -318,6 +322,72 @@ TEST_F(OneApplicationPerDataFolder, TwoStartsAtOnceRunOneApplication) {
     EXPECT_TRUE(ended.errors().contains(broughtForward));
     EXPECT_TRUE(holderAnswers(home));
     EXPECT_TRUE(runs.running());
+}
+
+TEST_F(OneApplicationPerDataFolder, AStoppedFirstGetsAShortWaitThenAWindowAndMayStillAnswer) {
+    UserHome home;
+    RunningApp first(home);
+    ASSERT_TRUE(holderAnswers(home));
+    first.signal(SIGSTOP);
+
+    // The second start waits a few seconds for the stopped one, then says so in a window (and
+    // on standard error) and waits there for the user.
+    QProcess second;
+    second.setProcessEnvironment(home.environment());
+    QElapsedTimer took;
+    took.start();
+    second.start(QStringLiteral(CORVELL_APP), noBackend);
+    ASSERT_TRUE(second.waitForStarted(30000));
+    QString errors;
+    const bool told = waitUntil(
+        [&] {
+            errors += QString::fromUtf8(second.readAllStandardError());
+            return errors.contains(QStringLiteral("Said so in a window"));
+        },
+        60000);
+    const qint64 toldMs = took.elapsed();
+    first.signal(SIGCONT);
+    ASSERT_TRUE(told) << errors.toStdString();
+    EXPECT_GE(toldMs, SingleInstance::defaultAnswerTimeoutMs);
+    EXPECT_TRUE(errors.contains(QStringLiteral("did not answer in time"))) << errors.toStdString();
+    EXPECT_EQ(second.state(), QProcess::Running); // the window waits for Quit
+
+    // Continued, the first answers the request that waited: the second's window closes and it
+    // ends, the first one's window forward.
+    ASSERT_TRUE(second.waitForFinished(holderUpMs));
+    errors += QString::fromUtf8(second.readAllStandardError());
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(broughtForward)) << errors.toStdString();
+    EXPECT_TRUE(first.running());
+}
+
+TEST_F(OneApplicationPerDataFolder, ALockFromAnotherHostOrACopiedFolderDoesNotKeepItFromStarting) {
+    // Restored from a backup of another machine while the application ran there.
+    UserHome restored;
+    ASSERT_TRUE(QDir().mkpath(restored.dataDir()));
+    {
+        QFile lock(restored.dataDir() + QLatin1Char('/') + SingleInstance::lockFileName());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("1\ncorvell\nsome-other-host\n");
+    }
+    const StartReport report = startApp(restored, noBackend);
+    EXPECT_REPORTED(report);
+    EXPECT_FALSE(report.output.contains(broughtForward)) << report.output.toStdString();
+
+    // A copy of a data folder made while its application runs: the lock names that running
+    // process, which holds the other folder.
+    UserHome original;
+    RunningApp running(original);
+    ASSERT_TRUE(holderAnswers(original));
+    UserHome copy;
+    ASSERT_TRUE(QDir().mkpath(copy.dataDir()));
+    const QString lockName = QLatin1Char('/') + SingleInstance::lockFileName();
+    ASSERT_TRUE(QFile::copy(original.dataDir() + lockName, copy.dataDir() + lockName));
+    const StartReport copied = startApp(copy, noBackend);
+    EXPECT_REPORTED(copied);
+    EXPECT_FALSE(copied.output.contains(broughtForward)) << copied.output.toStdString();
+    EXPECT_TRUE(running.running());
 }
 
 } // namespace

@@ -196,7 +196,19 @@ void TestHttpsServer::route(const QByteArray& method, const QString& path,
     route(method, path, [response](const TestHttpRequest&) { return response; });
 }
 
+void TestHttpsServer::close() {
+    m_server.close();
+    for (const QPointer<QSslSocket>& socket : std::as_const(m_open)) {
+        if (socket) {
+            socket->abort();
+        }
+    }
+    m_open.clear();
+}
+
 void TestHttpsServer::accept(QSslSocket* socket) {
+    ++m_connectionsAccepted;
+    m_open.append(QPointer<QSslSocket>(socket));
     auto connection = std::make_shared<Connection>();
     connection->socket = socket;
     connect(socket, &QIODevice::readyRead, socket, [this, connection] {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslServer>
 #include <QString>
@@ -90,12 +91,16 @@ public:
     void route(const QByteArray& method, const QString& path, Handler handler);
     void route(const QByteArray& method, const QString& path, TestHttpResponse response);
 
-    // Stops listening; later connections are refused.
-    void close() { m_server.close(); }
+    // Stops listening and drops the connections still open, as a server that goes offline:
+    // later connections are refused, and a client that kept one open finds it closed.
+    void close();
 
     // The requests received so far, in order.
     const QList<TestHttpRequest>& requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // The connections accepted so far (a client that keeps its connections open between
+    // requests makes one).
+    int connectionsAccepted() const { return m_connectionsAccepted; }
 
 private:
     struct Connection;
@@ -112,6 +117,8 @@ private:
 
     QHash<QByteArray, Handler> m_routes; // method + " " + path
     QList<TestHttpRequest> m_requests;
+    int m_connectionsAccepted = 0;
+    QList<QPointer<QSslSocket>> m_open;
     QSslServer m_server; // last: its sockets go before the state they use
 };
 

@@ -216,6 +216,7 @@ TEST_F(ContentRecordClientTest, EachChunkIsFetchedByItselfUnderTheCap) {
         checksums.insert(key, backend.publishChunk(key, chunk));
     }
     const ContentRecordClient c = client();
+    const int connectionsBefore = server.connectionsAccepted();
     for (auto it = checksums.cbegin(); it != checksums.cend(); ++it) {
         backend.clearRequests();
         auto response = waitFor(c.fetchChunkRecord(it.key()), 30000);
@@ -230,13 +231,20 @@ TEST_F(ContentRecordClientTest, EachChunkIsFetchedByItselfUnderTheCap) {
         EXPECT_EQ(content_manifest::chunkContentChecksum(payloads.at(it.key())), it.value());
     }
 
-    // A chunk whose answer passes the cap, or that fails twice, yields nothing.
+    // The chunks went one after another over one kept-alive connection: one handshake.
+    EXPECT_EQ(server.connectionsAccepted() - connectionsBefore, 1);
+
+    // A chunk whose answer passes the cap, or that fails twice, yields nothing; the shared
+    // client guards every answer alike and still serves the next chunk.
     backend.clearRequests();
     backend.scriptFaults({TestFault::declaredOverCap, TestFault::undeclaredOverCap});
     EXPECT_FALSE(waitFor(c.fetchChunkRecord(QStringLiteral("c0")), 60000).has_value());
     backend.scriptFaults({TestFault::serverError500, TestFault::serverError500});
     EXPECT_FALSE(waitFor(c.fetchChunkRecord(QStringLiteral("c1")), 30000).has_value());
     EXPECT_EQ(backend.requests().size(), 4);
+    EXPECT_TRUE(waitFor(c.fetchChunkRecord(QStringLiteral("c2")), 30000).has_value());
+    backend.scriptFaults({TestFault::undeclaredOverCap, TestFault::undeclaredOverCap});
+    EXPECT_FALSE(waitFor(c.fetchChunkRecord(QStringLiteral("c2")), 60000).has_value());
 }
 
 // The operation's deadline bounds each request as a whole but never shortens the time a request

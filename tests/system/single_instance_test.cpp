@@ -5,15 +5,23 @@
 #include "support/wait.h"
 #include "system/platform/single_instance.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHostInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QSignalSpy>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -21,10 +29,13 @@ using Outcome = SingleInstance::Outcome;
 
 // A claim of `folder` on a thread of its own while this thread's event loop turns, as a later
 // start on the same folder makes it.
-Outcome claimElsewhere(const QString& folder, int answerTimeoutMs = 30000) {
+Outcome claimElsewhere(const QString& folder,
+                       int answerTimeoutMs = SingleInstance::defaultAnswerTimeoutMs,
+                       const QString& activationToken = {}) {
     std::atomic<int> outcome{-1};
-    std::thread later(
-        [&] { outcome = int(SingleInstance::claim(folder, answerTimeoutMs).outcome); });
+    std::thread later([&] {
+        outcome = int(SingleInstance::claim(folder, answerTimeoutMs, activationToken).outcome);
+    });
     const bool ended = waitUntil([&] { return outcome.load() >= 0; }, answerTimeoutMs + 30000);
     later.join();
     EXPECT_TRUE(ended);
@@ -122,6 +133,152 @@ TEST(SingleInstance, WithoutALockTheSocketStillKeepsASecondStartOut) {
     QSignalSpy shows(holder.instance.get(), &SingleInstance::showRequested);
     EXPECT_EQ(claimElsewhere(folder), Outcome::handedOver);
     EXPECT_EQ(shows.size(), 1);
+}
+
+TEST(SingleInstance, TheStartersActivationTokenReachesTheHolder) {
+    TempDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    SingleInstance::Claim holder = SingleInstance::claim(folder);
+    ASSERT_EQ(holder.outcome, Outcome::holder);
+    QSignalSpy shows(holder.instance.get(), &SingleInstance::showRequested);
+    const struct {
+        QString sent;
+        QString received;
+    } cases[] = {
+        {QStringLiteral("kwin-1234_abcd.EF:9"), QStringLiteral("kwin-1234_abcd.EF:9")},
+        {QString(), QString()},
+        // Not in a form that may go over the socket: the request goes without it.
+        {QStringLiteral("two words"), QString()},
+        {QStringLiteral("line\nshow"), QString()},
+        {QStringLiteral("tök"), QString()},
+        {QString(401, u'x'), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent.left(20).toStdString());
+        shows.clear();
+        EXPECT_EQ(claimElsewhere(folder, SingleInstance::defaultAnswerTimeoutMs, c.sent),
+                  Outcome::handedOver);
+        ASSERT_EQ(shows.size(), 1);
+        EXPECT_EQ(shows.at(0).at(0).toString(), c.received);
+    }
+}
+
+// A lock file as the toolkit writes it: the holder's process id, program and host.
+QByteArray lockNaming(qint64 pid, const QString& host) {
+    return QByteArray::number(pid) + "\ncorvell\n" + host.toUtf8() + '\n' +
+           QSysInfo::machineUniqueId() + '\n';
+}
+
+TEST(SingleInstance, ALockNoOneAnswersForIsTakenOverWhateverItNames) {
+    TempDir dir;
+    // A live process of this host that holds another folder: the lock of a data folder copied
+    // while the application ran names it.
+    const QString original = dir.filePath(QStringLiteral("original"));
+    SingleInstance::Claim holderOfOriginal = SingleInstance::claim(original);
+    ASSERT_EQ(holderOfOriginal.outcome, Outcome::holder);
+    QFile originalLock(lockOf(original));
+    ASSERT_TRUE(originalLock.open(QIODevice::ReadOnly));
+    const QByteArray copied = originalLock.readAll();
+    ASSERT_TRUE(copied.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+
+    const struct {
+        const char* what;
+        QByteArray lock;
+    } cases[] = {
+        // A home restored from a backup taken on another machine, or a host renamed after a
+        // crash: a process of that id may even run here.
+        {"another host", lockNaming(1, QStringLiteral("some-other-host"))},
+        {"another host, a process id unused here",
+         lockNaming(4194000, QStringLiteral("elsewhere"))},
+        {"a copied folder", copied},
+        {"this host, a process that ended", lockNaming(4194001, QHostInfo::localHostName())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        const QString folder = home.filePath(QStringLiteral("data"));
+        ASSERT_TRUE(
+            home.writeFile(QStringLiteral("data/") + SingleInstance::lockFileName(), c.lock));
+        QElapsedTimer took;
+        took.start();
+        SingleInstance::Claim claim = SingleInstance::claim(folder);
+        EXPECT_EQ(claim.outcome, Outcome::holder) << claim.warning.toStdString();
+        EXPECT_EQ(claim.warning, QString());
+        EXPECT_LT(took.elapsed(), 2000); // nothing to wait for
+        QSignalSpy shows(claim.instance.get(), &SingleInstance::showRequested);
+        EXPECT_EQ(claimElsewhere(folder), Outcome::handedOver);
+        EXPECT_EQ(shows.size(), 1);
+    }
+    // The live holder's own lock stays its own.
+    EXPECT_EQ(claimElsewhere(original), Outcome::handedOver);
+}
+
+// A lock held by a running process (this one, through a lock of its own): the claim below
+// stands for a later start while the holder is alive but silent.
+class SilentHolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(lock.tryLock(0));
+        lockText = readLock();
+    }
+    QByteArray readLock() const {
+        QFile file(lockOf(folder));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Claims the folder; checks the wait was a few seconds and the lock was not stolen.
+    SingleInstance::Claim claimAndCheck() {
+        QElapsedTimer took;
+        took.start();
+        SingleInstance::Claim claim = SingleInstance::claim(folder);
+        const qint64 ms = took.elapsed();
+        EXPECT_EQ(claim.outcome, Outcome::noAnswer);
+        EXPECT_EQ(claim.instance, nullptr);
+        EXPECT_GE(ms, SingleInstance::defaultAnswerTimeoutMs - 100);
+        EXPECT_LE(ms, SingleInstance::defaultAnswerTimeoutMs + 3000);
+        EXPECT_LE(SingleInstance::defaultAnswerTimeoutMs, 5000);
+        EXPECT_TRUE(lock.isLocked());
+        EXPECT_EQ(readLock(), lockText);
+        EXPECT_TRUE(claim.warning.contains(
+            QStringLiteral("process %1").arg(QCoreApplication::applicationPid())))
+            << claim.warning.toStdString();
+        return claim;
+    }
+
+    TempDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    QLockFile lock{lockOf(folder)};
+    QByteArray lockText;
+};
+
+TEST_F(SilentHolder, OneThatListensAndNeverAnswersGetsAShortWaitAndMayAnswerLater) {
+    QLocalServer server;
+    QLocalServer::removeServer(SingleInstance::socketName(folder));
+    ASSERT_TRUE(server.listen(SingleInstance::socketName(folder)));
+    SingleInstance::Claim claim = claimAndCheck();
+    EXPECT_TRUE(claim.warning.contains(QStringLiteral("did not answer in time")))
+        << claim.warning.toStdString();
+    ASSERT_NE(claim.pending, nullptr);
+
+    // The holder wakes up: it reads the request that waited and answers on that connection.
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QLocalSocket* peer = server.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(waitUntil([peer] { return peer->canReadLine(); }));
+    EXPECT_EQ(peer->readLine(), QByteArray("show\n"));
+    QObject context;
+    bool shown = false;
+    SingleInstance::whenShown(*claim.pending, &context, [&shown] { shown = true; });
+    peer->write("shown\n");
+    peer->flush();
+    EXPECT_TRUE(waitUntil([&shown] { return shown; }));
+}
+
+TEST_F(SilentHolder, OneThatDoesNotListenYetGetsAShortWait) {
+    SingleInstance::Claim claim = claimAndCheck();
+    EXPECT_TRUE(claim.warning.contains(QStringLiteral("cannot be reached")))
+        << claim.warning.toStdString();
+    EXPECT_EQ(claim.pending, nullptr);
 }
 
 } // namespace

@@ -232,8 +232,8 @@ private:
         // The manager reuses open connections whatever a later request asks, so every request
         // carries the same TLS settings.
         networkRequest.setSslConfiguration(m_ssl);
-        if (m_connectionTimeoutMs > 0) {
-            networkRequest.setTransferTimeout(m_connectionTimeoutMs);
+        if (const int stallMs = request.stallMs.value_or(m_connectionTimeoutMs); stallMs > 0) {
+            networkRequest.setTransferTimeout(stallMs);
         }
         for (const auto& [name, value] : request.headers) {
             networkRequest.setRawHeader(name, value);

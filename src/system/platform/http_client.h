@@ -23,6 +23,9 @@ struct HttpRequest {
     int headDeadlineMs = 0;
     int bodyDeadlineMs = 0;
     qint64 maxBodyBytes = 32 * 1024 * 1024; // the response body may hold this many
+    // The request fails once no byte has moved for this many milliseconds (connecting
+    // included); <= 0: no such limit. Unset: the client's connectionTimeoutMs.
+    std::optional<int> stallMs;
 };
 
 // What came back. A request fails as a whole (transportError) when no complete response

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLocalServer;
@@ -14,10 +16,14 @@ class QLockFile;
 // ends.
 //
 // The folder is held by a lock file in it ("instance.lock": the holder's process id, host and
-// program name). A lock whose holder no longer runs on this host (a killed process) is taken
-// over; one whose holder could not even write its name (killed while making it) is taken over
-// once it is a few seconds old. The holder listens on a local socket named after the folder's
-// real path (open to this user only), where a later start sends "show" and waits for "shown".
+// program name), which the holder keeps open and locked by the system while it runs. The holder
+// listens on a local socket named after the folder's real path (open to this user only), where a
+// later start sends "show" (with the starter's activation token, where it has one) and waits for
+// "shown". When nothing listens there, the lock is taken over whatever host or process it names
+// (a home restored from a backup, a host renamed after a crash, a copied data folder), unless
+// a running process still holds its system lock (it is starting, or hangs before it listens);
+// a lock file whose holder could not even write its name is left alone for a few seconds, as
+// its maker may still be writing it.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +32,8 @@ public:
         holder,
         // Another process holds the folder and brought its window forward.
         handedOver,
-        // Another process holds the folder but did not answer in time (it may hang, or run on
-        // another host sharing the folder).
+        // Another process holds the folder but did not answer in time (it may be stopped, hang,
+        // or still be building its window).
         noAnswer,
     };
 
@@ -37,13 +43,28 @@ public:
         std::unique_ptr<SingleInstance> instance;
         // Why the guard could not be set up fully (the lock or the socket could not be made),
         // in English for the terminal; the holder then runs without it. Empty when all went well.
+        // For noAnswer: who holds the folder, in English for the terminal.
         QString warning;
+        // For noAnswer: the connection to the holder, its request sent, when one was made; the
+        // holder may still answer on it (see whenShown).
+        std::unique_ptr<QLocalSocket> pending;
     };
+
+    // How long a later start waits for the holder's answer: a few seconds, for a holder that
+    // is busy a moment; one that does not answer by then is stopped, hangs or is slow to start.
+    static constexpr int defaultAnswerTimeoutMs = 4000;
 
     // Claims `dataFolder` (made when missing) for this process, or hands over to the process that
     // holds it. Waits at most `answerTimeoutMs` for a holder that is still starting or busy.
+    // `activationToken` (the starter's XDG_ACTIVATION_TOKEN, where it has one) goes to the
+    // holder, which needs it on Wayland to bring its window forward.
     // Call it once the application object exists and before anything reads the folder.
-    static Claim claim(const QString& dataFolder, int answerTimeoutMs = 30000);
+    static Claim claim(const QString& dataFolder, int answerTimeoutMs = defaultAnswerTimeoutMs,
+                       const QString& activationToken = {});
+
+    // Calls `shown` (in `context`'s thread) once the holder answers "shown" on a connection a
+    // claim left pending.
+    static void whenShown(QLocalSocket& pending, QObject* context, std::function<void()> shown);
 
     // The socket name of a data folder: "corvell-" and 32 hexadecimal digits of the SHA-256 of
     // its real path (its clean absolute path while it does not exist).
@@ -53,8 +74,10 @@ public:
     ~SingleInstance() override;
 
 Q_SIGNALS:
-    // A later start on the same folder asked for the window.
-    void showRequested();
+    // A later start on the same folder asked for the window; `activationToken` is the one it
+    // sent (empty when it had none): set as XDG_ACTIVATION_TOKEN before the window is activated,
+    // it allows the raise on Wayland.
+    void showRequested(const QString& activationToken);
 
 private:
     SingleInstance(std::unique_ptr<QLockFile> lock, QString socketName);

@@ -34,10 +34,21 @@ getRemoteJson(QUrl url, std::chrono::milliseconds timeout, HttpClientOptions opt
 
 QCoro::Task<std::optional<nlohmann::ordered_json>> getRemoteJson(QUrl url, RequestLimits limits,
                                                                  HttpClientOptions options) {
+    HttpClientPtr client;
     try {
         options.connectionTimeoutMs = clientMs(limits.stall);
-        const HttpClientPtr client = makeHttpClient(std::move(options));
+        client = makeHttpClient(std::move(options));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    co_return co_await getRemoteJson(std::move(client), std::move(url), limits);
+}
+
+QCoro::Task<std::optional<nlohmann::ordered_json>> getRemoteJson(HttpClientPtr client, QUrl url,
+                                                                 RequestLimits limits) {
+    try {
         HttpRequest request;
+        request.stallMs = clientMs(limits.stall);
         request.url = std::move(url);
         request.headers = {{"accept", "application/json"}};
         request.deadlineMs = clientMs(limits.whole);
@@ -72,8 +83,17 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> getRemoteJson(QUrl url, Reque
 }
 
 FetchJson fetcher(HttpClientOptions options) {
-    return [options](QUrl url, RequestLimits limits) {
-        return getRemoteJson(std::move(url), limits, options);
+    struct Shared {
+        HttpClientOptions options;
+        HttpClientPtr client; // made on the first request, in its thread
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->options = std::move(options);
+    return [shared](QUrl url, RequestLimits limits) {
+        if (!shared->client) {
+            shared->client = makeHttpClient(shared->options);
+        }
+        return getRemoteJson(shared->client, std::move(url), limits);
     };
 }
 

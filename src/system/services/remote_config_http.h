@@ -48,7 +48,15 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> getRemoteJson(QUrl url, Reque
 QCoro::Task<std::optional<nlohmann::ordered_json>>
 getRemoteJson(QUrl url, std::chrono::milliseconds timeout, HttpClientOptions options = {});
 
-// getRemoteJson bound to these client options (for tests: the test authority).
+// The same GET on `client` (its trust and open connections), with `limits.stall` as the
+// request's stall limit.
+QCoro::Task<std::optional<nlohmann::ordered_json>> getRemoteJson(HttpClientPtr client, QUrl url,
+                                                                 RequestLimits limits);
+
+// getRemoteJson on one client made from `options` (for tests: the test authority) when the
+// fetcher is first called, and shared by every copy of the fetcher: the requests of a sync or a
+// download, one after another, keep using the connections the first one opened, instead of
+// paying a TCP and TLS handshake each.
 FetchJson fetcher(HttpClientOptions options = {});
 
 } // namespace remote_config_http

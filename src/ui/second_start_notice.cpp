@@ -1,0 +1,73 @@
+#include "ui/second_start_notice.h"
+
+#include "system/platform/preference_keys.h"
+#include "system/platform/preference_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+SecondStartNotice::Texts SecondStartNotice::texts(const QString& language) {
+    if (language == QStringLiteral("en")) {
+        return {QStringLiteral("Corvell is already running on this data folder and does not "
+                               "answer."),
+                QStringLiteral("It may be busy or stopped. Close the running Corvell, or start "
+                               "Corvell again in a moment."),
+                QStringLiteral("Quit")};
+    }
+    if (language == QStringLiteral("de")) {
+        return {QStringLiteral("Corvell läuft bereits mit diesem Datenordner und antwortet "
+                               "nicht."),
+                QStringLiteral("Es ist vielleicht beschäftigt oder angehalten. Schließen Sie das "
+                               "laufende Corvell oder starten Sie Corvell gleich noch einmal."),
+                QStringLiteral("Beenden")};
+    }
+    return {QStringLiteral("Corvell bu veri klasöründe zaten çalışıyor ve yanıt vermiyor."),
+            QStringLiteral("Meşgul ya da durdurulmuş olabilir. Çalışan Corvell'i kapatın ya da "
+                           "Corvell'i biraz sonra yeniden başlatın."),
+            QStringLiteral("Çık")};
+}
+
+SecondStartNotice::SecondStartNotice(const QString& language, const QString& dataFolder,
+                                     QWidget* parent)
+    : QMessageBox(parent) {
+    const Texts t = texts(language);
+    setObjectName(QStringLiteral("secondStartNotice"));
+    setWindowTitle(QStringLiteral("Corvell"));
+    setIcon(QMessageBox::Warning);
+    setTextFormat(Qt::PlainText);
+    setText(t.message);
+    setInformativeText(t.advice + QStringLiteral("\n\n") + QDir::toNativeSeparators(dataFolder));
+    QPushButton* quit = addButton(t.quit, QMessageBox::RejectRole);
+    quit->setObjectName(QStringLiteral("secondStartQuit"));
+    setDefaultButton(quit);
+    setEscapeButton(quit);
+}
+
+QString SecondStartNotice::storedLanguage(const QString& preferencePath) {
+    struct Read {
+        std::optional<QString> language;
+        bool done = false;
+        QEventLoop loop;
+    };
+    const auto read = std::make_shared<Read>();
+    auto opened = openPreferenceStore(preferencePath).then([read](PreferenceStorePtr store) {
+        if (store) {
+            read->language = store->getString(preference_keys::language);
+        }
+        read->done = true;
+        read->loop.quit();
+    });
+    if (!read->done) {
+        // The store opens at once; the bound only keeps a stuck file system from keeping the
+        // window away for long.
+        QTimer::singleShot(3000, &read->loop, &QEventLoop::quit);
+        read->loop.exec();
+    }
+    return read->language.value_or(QStringLiteral("tr"));
+}

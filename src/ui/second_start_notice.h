@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+// The window a later start shows when another Corvell holds its data folder and does not answer
+// (stopped, hung, or still building its window): it says so in the chosen language, names the
+// folder, and offers Quit. It closes by itself when the running one answers after all.
+class SecondStartNotice : public QMessageBox {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString message;
+        QString advice;
+        QString quit;
+    };
+    // The texts in `language` ("tr", "en" or "de"; Turkish for anything else).
+    static Texts texts(const QString& language);
+
+    SecondStartNotice(const QString& language, const QString& dataFolder,
+                      QWidget* parent = nullptr);
+
+    // The stored interface language, read from the application's preference store as the
+    // language setting reads it; "tr" when none is stored or the store cannot be read.
+    static QString storedLanguage(const QString& preferencePath);
+};
