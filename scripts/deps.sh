@@ -69,3 +69,19 @@ corvell_install_pocketbase() {
     fi
     echo "$bin"
 }
+
+# The number of jobs a build runs side by side: CMAKE_BUILD_PARALLEL_LEVEL when it is set (as
+# CMake itself reads it), otherwise the number of cores this process may use (so that
+# `taskset -c 0,1 scripts/test` runs two).
+corvell_jobs() {
+    local jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-}"
+    if [ -n "$jobs" ]; then
+        if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+            echo "CMAKE_BUILD_PARALLEL_LEVEL must be a positive whole number, not '$jobs'" >&2
+            return 1
+        fi
+        echo "$jobs"
+        return 0
+    fi
+    nproc 2>/dev/null || echo 2
+}
