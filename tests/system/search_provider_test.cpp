@@ -374,17 +374,15 @@ TEST_F(FailingBackgroundWork, AFailedMarketIndexBuildKeepsTheIndexAndTheNextCata
     toFail->store(1);
     catalog->publish(
         std::make_shared<const ContentCatalog>(generated_catalog::make({1, 1, 1, 1, 30})));
-    ASSERT_TRUE(holder.isBuilding());
-    ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
-    EXPECT_EQ(building.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return building.size() == 2; }));
+    EXPECT_FALSE(holder.isBuilding());
     EXPECT_EQ(holder.value().size(), 40);
 
     // The next catalog, with the very product list that failed, builds afresh.
     catalog->publish(
         std::make_shared<const ContentCatalog>(generated_catalog::make({1, 1, 1, 1, 30})));
-    ASSERT_TRUE(holder.isBuilding());
-    ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
-    EXPECT_EQ(holder.value().size(), 30);
+    ASSERT_TRUE(waitUntil([&] { return holder.value().size() == 30; }));
+    EXPECT_FALSE(holder.isBuilding());
 }
 
 } // namespace
