@@ -2,6 +2,10 @@
 
 #include "support/overlay_scope.h"
 
+#include <QElapsedTimer>
+
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 using checklist_view::ChecklistSession;
@@ -234,4 +238,56 @@ TEST(ChecklistTexts, HintsStoredAsAListFallBackToTheRecord) {
     const AssistantChecklist exam = abdominalExam();
     EXPECT_EQ(checklist_view::itemHints(exam, exam.items().at(1), QStringLiteral("en")),
               (QStringList{s("Öksürük testi"), s("Topuk vurma testi")}));
+}
+
+TEST(ChecklistSections, GroupingAndCountingAHundredThousandItemsTakesUnderASecond) {
+    // Content from the back end may hold a very long checklist: 100,000 findings over 1,000
+    // sections, every tenth without one and every fifth sharing an id with its neighbour. The
+    // grouping and the session's distinct ids are linear; a search through the groups or the
+    // ids for every item took minutes here.
+    constexpr qsizetype itemCount = 100'000;
+    constexpr qsizetype sectionCount = 1'000;
+    QList<ChecklistItem> items;
+    items.reserve(itemCount);
+    for (qsizetype i = 0; i < itemCount; ++i) {
+        std::optional<QString> section;
+        if (i % 10 != 0) {
+            section = QStringLiteral("Section %1").arg(i % sectionCount);
+        }
+        const qsizetype idNumber = i % 5 == 4 ? i - 1 : i;
+        items.append(ChecklistItem(QStringLiteral("item_%1").arg(idNumber),
+                                   QStringLiteral("Item %1").arg(i), QStringLiteral("normal"),
+                                   QStringLiteral("abnormal"), std::nullopt, std::nullopt,
+                                   std::move(section)));
+    }
+    const AssistantChecklist big = checklist(QStringLiteral("big"), std::move(items));
+
+    QElapsedTimer timer;
+    timer.start();
+    const QList<ItemGroup> groups = checklist_view::groupItems(big);
+    const qint64 groupingMs = timer.restart();
+    const ChecklistSession session(big);
+    const qint64 sessionMs = timer.elapsed();
+    std::printf("100,000 items: grouped in %lld ms, session made in %lld ms\n",
+                static_cast<long long>(groupingMs), static_cast<long long>(sessionMs));
+
+    // Every tenth item falls to the unsectioned group; i % 1000 ≡ 0 (mod 10) gives those
+    // sections no item at all, so 900 sections plus the unsectioned group.
+    ASSERT_EQ(groups.size(), 901);
+    EXPECT_FALSE(groups[0].section);
+    EXPECT_EQ(groups[0].itemIndexes.size(), itemCount / 10);
+    EXPECT_EQ(groups[1].section, QStringLiteral("Section 1"));
+    EXPECT_EQ(groups[1].itemIndexes.size(), itemCount / sectionCount);
+    EXPECT_EQ(groups[1].itemIndexes.mid(0, 3), (QList<qsizetype>{1, 1001, 2001}));
+    qsizetype grouped = 0;
+    for (const ItemGroup& group : groups) {
+        grouped += group.itemIndexes.size();
+    }
+    EXPECT_EQ(grouped, itemCount);
+    EXPECT_EQ(session.counts().total, itemCount - itemCount / 5);
+
+    // Measured in the sanitizer build: 0.08-0.3 s to group and 0.13-0.17 s for the session,
+    // the higher figure with every core busy; the quadratic forms took over a minute.
+    EXPECT_LT(groupingMs, 1000);
+    EXPECT_LT(sessionMs, 1000);
 }

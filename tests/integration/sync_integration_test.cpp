@@ -281,3 +281,58 @@ TEST_F(SyncIntegrationTest, ContentThreeTimesTheBenchmarkSizeSyncsOneChunkAReque
                 double(bytes) / 1e6, static_cast<long long>(published),
                 static_cast<long long>(synced));
 }
+
+// The publisher, the front and the application share one cap on an answer. The same drugs as
+// above in one chunk (about 66 MB) are refused before anything is sent, with a message that
+// names the chunk and the cap; a chunk just under the cap passes the front (its request-body
+// limit is that cap) and comes down whole.
+TEST_F(SyncIntegrationTest, OneChunkOverTheReplyCapIsRefusedAndOneUnderItComesThrough) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    TempDir over;
+    generated_content::Size size = generated_content::Size::scaled(3);
+    size.products = 0;
+    size.productChunks = 0;
+    size.drugChunks = 1;
+    const qint64 overBytes = generated_content::writeContentFolder(over.path(), size);
+    ASSERT_GT(overBytes, 60'000'000);
+    const RealBackend::PublishRun refused =
+        backend->runPublish(over.path(), QStringLiteral("over_the_cap"), true);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(
+        refused.log.contains(QStringLiteral("medical_content_drugs_1.json: the chunk takes")))
+        << refused.log.toStdString();
+    EXPECT_TRUE(refused.log.contains(
+        QStringLiteral("over the application's cap of 33554432 bytes (32.0 MiB)")))
+        << refused.log.toStdString();
+    // scripts/backend repeats the reason on its last line.
+    EXPECT_TRUE(refused.log.contains(QStringLiteral("failed (exit 1): ")))
+        << refused.log.toStdString();
+    // Nothing was sent: the collection was never made.
+    HttpRequest list;
+    list.url = content_record_access::recordsUri(backend->baseUrl().toString(),
+                                                 QStringLiteral("over_the_cap"),
+                                                 QStringLiteral("enabled=true"), 1);
+    EXPECT_EQ(waitFor(makeHttpClient(backend->trust())->get(list), 30000).status, 404);
+    const qint64 refusedMs = elapsed.restart();
+
+    // About 27 MB of chunk text in one chunk.
+    TempDir under;
+    size.drugs = 2500;
+    const qint64 underBytes = generated_content::writeContentFolder(under.path(), size);
+    ASSERT_GT(underBytes, content_record_access::maxResponseBytes * 8 / 10);
+    ASSERT_LT(underBytes, content_record_access::maxResponseBytes * 95 / 100);
+    const QString near = QStringLiteral("near_the_cap");
+    ASSERT_TRUE(backend->publish(under.path(), near, true));
+    ContentSyncService s = service();
+    s.collection = near;
+    s.payloadTimeout = 60s;
+    const ContentSyncResult result = waitFor(s.resolveCatalog(preferences, bundled, true), 600000);
+    ASSERT_FALSE(result.status().errorCode().has_value())
+        << result.status().lastError().value_or(QString()).toStdString();
+    EXPECT_EQ(result.catalog().drugs().size(), size.drugs);
+    std::printf("%.1f MB in one chunk refused in %lld ms; %.1f MB published and synced in %lld "
+                "ms\n",
+                double(overBytes) / 1e6, static_cast<long long>(refusedMs),
+                double(underBytes) / 1e6, static_cast<long long>(elapsed.elapsed()));
+}

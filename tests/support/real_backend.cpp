@@ -76,7 +76,8 @@ void RealBackend::stop() {
     m_process.reset();
 }
 
-bool RealBackend::publish(const QString& contentDir, const QString& collection, bool unchecked) {
+RealBackend::PublishRun RealBackend::runPublish(const QString& contentDir,
+                                                const QString& collection, bool unchecked) {
     QProcess publisher;
     QStringList arguments = {script(),
                              QStringLiteral("publish"),
@@ -93,17 +94,24 @@ bool RealBackend::publish(const QString& contentDir, const QString& collection, 
     // Publishing the largest generated content through the sanitizer-built publisher takes
     // minutes on a machine whose cores are all busy.
     constexpr int limitMs = 600000;
+    PublishRun run;
     if (!publisher.waitForFinished(limitMs)) {
-        ADD_FAILURE() << "publishing " << contentDir.toStdString() << " did not end within "
-                      << limitMs / 1000 << " s:\n"
-                      << publisher.readAllStandardError().toStdString();
+        run.log = QStringLiteral("did not end within %1 s:\n").arg(limitMs / 1000) +
+                  QString::fromUtf8(publisher.readAllStandardError());
         publisher.kill();
         publisher.waitForFinished(5000);
-        return false;
+        return run;
     }
-    if (publisher.exitStatus() != QProcess::NormalExit || publisher.exitCode() != 0) {
+    run.log = QString::fromUtf8(publisher.readAllStandardError());
+    run.exitCode = publisher.exitStatus() == QProcess::NormalExit ? publisher.exitCode() : -1;
+    return run;
+}
+
+bool RealBackend::publish(const QString& contentDir, const QString& collection, bool unchecked) {
+    const PublishRun run = runPublish(contentDir, collection, unchecked);
+    if (run.exitCode != 0) {
         ADD_FAILURE() << "publishing " << contentDir.toStdString() << " failed:\n"
-                      << publisher.readAllStandardError().toStdString();
+                      << run.log.toStdString();
         return false;
     }
     return true;

@@ -26,6 +26,14 @@ public:
 
     // Publishes a content folder to `collection` (made when missing); false on failure.
     bool publish(const QString& contentDir, const QString& collection, bool unchecked = false);
+    // The same for a publish that may fail: its exit code (-1 when it did not end) and what it
+    // wrote to standard error.
+    struct PublishRun {
+        int exitCode = -1;
+        QString log;
+    };
+    PublishRun runPublish(const QString& contentDir, const QString& collection,
+                          bool unchecked = false);
 
     const QUrl& baseUrl() const { return m_baseUrl; }
     // The PEM file of the back end's authority.

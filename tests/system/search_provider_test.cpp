@@ -2,18 +2,23 @@
 // only real changes, and the results of each language follow both, ranked on a worker: the
 // previous results stay until the new ones come, and those of a query typed over never show.
 
+#include "core/data/search_index.h"
 #include "core/models/content_catalog.h"
 #include "core/services/search_ranking.h"
 #include "support/generated_catalog.h"
 #include "support/held_workers.h"
 #include "support/wait.h"
+#include "system/platform/worker_threads.h"
 #include "system/providers/content_catalog_provider.h"
+#include "system/providers/market_products_provider.h"
 #include "system/providers/search_provider.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -241,6 +246,143 @@ TEST_F(SearchWhileTyping, DropsTheResultsOfAQueryTypedOver) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(shownQueries, (QStringList{"sepsis"}));
     EXPECT_EQ(shown(), direct(QStringLiteral("sepsis")));
+}
+
+// Work on a worker that throws what nobody expected: the holder logs it, clears its flag and
+// the next input starts afresh.
+class FailingBackgroundWork : public SearchProviders {
+protected:
+    // The number of builds still to fail; shared with the workers.
+    std::shared_ptr<std::atomic<int>> toFail = std::make_shared<std::atomic<int>>(0);
+};
+
+TEST_F(FailingBackgroundWork, AFailedIndexBuildKeepsTheIndexAndTheNextCatalogBuilds) {
+    const auto failures = toFail;
+    container.overrideProvider(searchIndexProvider, [failures](StateContainer& c) {
+        return std::make_unique<SearchIndexHolder>(
+            c.get(contentCatalogProvider), [failures](const ContentCatalog& built) {
+                if (failures->fetch_sub(1) > 0) {
+                    throw std::runtime_error("out of memory in the index");
+                }
+                return search_index::buildSearchIndex(built);
+            });
+    });
+    SearchIndexHolder& holder = container.get(searchIndexProvider);
+    QSignalSpy changes(&holder, &StateHolderBase::changed);
+    const auto first = std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
+    catalog->publish(first);
+    ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
+    EXPECT_EQ(holder.index()->size(), 80);
+    const SearchIndexPtr good = holder.index();
+
+    // A build that throws: the flag clears, the index in use stays, nothing is published.
+    toFail->store(1);
+    const auto second = std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
+    catalog->publish(second);
+    ASSERT_TRUE(holder.isBuilding());
+    ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
+    EXPECT_EQ(holder.index(), good);
+    EXPECT_EQ(changes.size(), 1);
+
+    // The same catalog published again, and then another, build afresh.
+    catalog->startLoading();
+    catalog->publish(second);
+    ASSERT_TRUE(holder.isBuilding());
+    ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
+    EXPECT_NE(holder.index(), good);
+    EXPECT_EQ(holder.index()->size(), 80);
+    EXPECT_EQ(changes.size(), 2);
+}
+
+TEST_F(FailingBackgroundWork, AFailedRankingShowsNoOlderQueryAndTheNextKeystrokeRanks) {
+    // Rankings of "crash" throw wherever they run; those of "worker" only on a worker.
+    container.overrideProvider(searchResultsFamily, [](StateContainer& c) {
+        return std::make_unique<SearchResultsFamily>(
+            c.get(searchIndexProvider), c.get(searchNotifierProvider),
+            [](const SearchIndex& index, const SearchState& state, const QString& lang,
+               const std::atomic<bool>& stop) {
+                if (state.query == QLatin1String("crash") ||
+                    (state.query == QLatin1String("worker") &&
+                     !worker_threads::onInterfaceThread())) {
+                    throw std::runtime_error("ranking broke");
+                }
+                return search_ranking::runSearch(
+                    index,
+                    state.query == QLatin1String("worker") ? QStringLiteral("bmi") : state.query,
+                    state.filter, lang, stop);
+            });
+    });
+    catalog->publish(std::make_shared<const ContentCatalog>(ContentCatalog::bundled()));
+    ASSERT_TRUE(waitUntil([this] { return !container.get(searchIndexProvider).isBuilding(); }));
+    SearchResultsFamily& family = container.get(searchResultsFamily);
+    SearchNotifier& search = container.get(searchNotifierProvider);
+    const auto settle = [&family] {
+        family.ranked(QStringLiteral("en"));
+        return waitUntil([&family] { return !family.isRanking(); });
+    };
+
+    search.setQuery(QStringLiteral("apgar"));
+    ASSERT_TRUE(settle());
+    ASSERT_FALSE(family.results(QStringLiteral("en")).isEmpty());
+
+    // Failing on the worker, it is ranked on the interface thread instead.
+    search.setQuery(QStringLiteral("worker"));
+    ASSERT_TRUE(settle());
+    SearchResultsFamily::Ranked shown = family.ranked(QStringLiteral("en"));
+    EXPECT_EQ(shown.state.query, QStringLiteral("worker"));
+    ASSERT_FALSE(shown.groups.calculators.isEmpty());
+    EXPECT_EQ(shown.groups.calculators.first().entry.id(), QStringLiteral("bmi"));
+
+    // Failing there too: no results for the new text, not the old query's.
+    search.setQuery(QStringLiteral("crash"));
+    ASSERT_TRUE(settle());
+    shown = family.ranked(QStringLiteral("en"));
+    EXPECT_EQ(shown.state.query, QStringLiteral("crash"));
+    EXPECT_TRUE(shown.groups.isEmpty());
+
+    // The next keystroke ranks as before.
+    search.setQuery(QStringLiteral("bmi"));
+    ASSERT_TRUE(settle());
+    shown = family.ranked(QStringLiteral("en"));
+    EXPECT_EQ(shown.state.query, QStringLiteral("bmi"));
+    ASSERT_FALSE(shown.groups.calculators.isEmpty());
+    EXPECT_EQ(shown.groups.calculators.first().entry.id(), QStringLiteral("bmi"));
+}
+
+TEST_F(FailingBackgroundWork, AFailedMarketIndexBuildKeepsTheIndexAndTheNextCatalogBuilds) {
+    const auto failures = toFail;
+    container.overrideProvider(marketProductIndexProvider, [failures](StateContainer& c) {
+        return std::make_unique<MarketProductIndexHolder>(
+            c, [failures](const QList<MarketProduct>& products) {
+                if (failures->fetch_sub(1) > 0) {
+                    throw std::runtime_error("out of memory in the market index");
+                }
+                return market_products::buildIndex(products);
+            });
+    });
+    MarketProductIndexHolder& holder = container.get(marketProductIndexProvider);
+    const auto withProducts = [] {
+        return std::make_shared<const ContentCatalog>(generated_catalog::make({1, 1, 1, 1, 40}));
+    };
+    catalog->publish(withProducts());
+    ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
+    ASSERT_EQ(holder.value().size(), 40);
+    const QList<MarketProductEntry> good = holder.value();
+    QSignalSpy building(&holder, &MarketProductIndexHolder::buildingChanged);
+
+    // A build that throws: the flag clears (and says so), the index in use stays.
+    toFail->store(1);
+    catalog->publish(
+        std::make_shared<const ContentCatalog>(generated_catalog::make({1, 1, 1, 1, 30})));
+    ASSERT_TRUE(waitUntil([&] { return building.size() == 2; }));
+    EXPECT_FALSE(holder.isBuilding());
+    EXPECT_EQ(holder.value().size(), 40);
+
+    // The next catalog, with the very product list that failed, builds afresh.
+    catalog->publish(
+        std::make_shared<const ContentCatalog>(generated_catalog::make({1, 1, 1, 1, 30})));
+    ASSERT_TRUE(waitUntil([&] { return holder.value().size() == 30; }));
+    EXPECT_FALSE(holder.isBuilding());
 }
 
 } // namespace

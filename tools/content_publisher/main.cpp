@@ -3,6 +3,8 @@
 //   corvell_publish --url https://127.0.0.1:8443 --ca ca.crt --admin-email E
 //                   --admin-password-file F --content DIR [--collection NAME] [--unchecked]
 //   corvell_publish --check --content DIR       only reads and checks the folder
+//   corvell_publish --reply-cap                  prints the application's cap on one answer
+//                                                (bytes): no chunk's record may exceed it
 //
 // Prints the published keys and checksums; exits non-zero with a message on any failure.
 #include "publisher.h"
@@ -49,8 +51,15 @@ int main(int argc, char** argv) {
                                        QStringLiteral("Publish even when links do not resolve."));
     const QCommandLineOption check(QStringLiteral("check"),
                                    QStringLiteral("Only read and check the folder."));
-    options.addOptions({url, ca, email, password, content, collection, unchecked, check});
+    const QCommandLineOption cap(QStringLiteral("reply-cap"),
+                                 QStringLiteral("Print the application's cap on one answer of "
+                                                "the back end, in bytes, and end."));
+    options.addOptions({url, ca, email, password, content, collection, unchecked, check, cap});
     options.process(app);
+    if (options.isSet(cap)) {
+        std::printf("%lld\n", static_cast<long long>(replyCap()));
+        return 0;
+    }
 
     try {
         if (!options.isSet(content)) {

@@ -66,7 +66,41 @@ Json manifestFor(const Json& envelope, const QList<PublishedChunk>& chunks) {
     return manifest;
 }
 
+// Room in an answer for what surrounds a payload: the list's members and the record's id,
+// collection, dates, key, versions and checksum (well under 2 KiB); kept generous.
+constexpr qint64 answerReserve = 64 * 1024;
+
+QString mebibytes(qint64 bytes) {
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MiB");
+}
+
 } // namespace
+
+qint64 replyCap() {
+    return content_record_access::maxResponseBytes;
+}
+
+qint64 replyBytesFor(const Json& payload) {
+    const QByteArray text = canonical_json::compactJsonEncode(payload);
+    qint64 bytes = answerReserve + 2; // and the quotes of the text
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            bytes += 2;
+        } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+            bytes += 6;
+        } else if (c == 0xE2 && i + 2 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+            bytes += 6; // U+2028, U+2029
+            i += 2;
+        } else {
+            bytes += 1;
+        }
+    }
+    return bytes;
+}
 
 Json ContentFolder::manifest() const {
     return manifestFor(envelope, required);
@@ -98,6 +132,19 @@ ContentFolder readContentFolder(const QString& path, bool unchecked) {
             fail(filePath + QStringLiteral(": ") + error.toString());
         }
         Json chunk = readJson(filePath);
+        // Checked before the parse, so that an oversized folder is refused at once. A larger
+        // record would publish and never download: the application refuses the answer.
+        const qint64 answer = replyBytesFor(chunk);
+        if (answer > replyCap()) {
+            fail(QStringLiteral("%1: the chunk takes %2 bytes (%3) in the back end's answer, over "
+                                "the application's cap of %4 bytes (%5); split its items over "
+                                "more chunk files.")
+                     .arg(filePath)
+                     .arg(answer)
+                     .arg(mebibytes(answer))
+                     .arg(replyCap())
+                     .arg(mebibytes(replyCap())));
+        }
         try {
             bundles.append(ContentBundleParser::parseMap(chunk, false));
         } catch (const ContentBundleParseException& error) {
@@ -129,6 +176,32 @@ ContentFolder readContentFolder(const QString& path, bool unchecked) {
 }
 
 namespace {
+
+// What the server said in a refusal: PocketBase's "message" (with its field errors), the
+// title of a front's HTML page (nginx: "413 Request Entity Too Large"), else the start of it.
+QString serverMessage(const QByteArray& answer) {
+    try {
+        const Json body = json_reader::parse(answer);
+        if (body.is_object() && body.contains("message") && body["message"].is_string()) {
+            QString message = QString::fromStdString(body["message"].get<std::string>());
+            if (body.contains("data") && body["data"].is_object() && !body["data"].empty()) {
+                message +=
+                    QLatin1Char(' ') +
+                    QString::fromUtf8(canonical_json::compactJsonEncode(body["data"]).left(400));
+            }
+            return message;
+        }
+    } catch (...) {
+        // Not JSON: a front's page.
+    }
+    const QString text = QString::fromUtf8(answer.left(2000));
+    const qsizetype open = text.indexOf(QLatin1String("<title>"));
+    const qsizetype close = text.indexOf(QLatin1String("</title>"));
+    if (open >= 0 && close > open) {
+        return text.mid(open + 7, close - open - 7).trimmed() + QStringLiteral(" (from the front)");
+    }
+    return text.left(600).trimmed();
+}
 
 // Synchronous admin requests on one connection (the tool does nothing else meanwhile).
 class Api {
@@ -165,11 +238,12 @@ public:
         const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         delete reply; // the loop has returned: nothing of the reply runs any more
         if (!answered || !accepted.contains(status)) {
-            fail(QStringLiteral("%1 %2 failed: %3")
-                     .arg(QString::fromLatin1(method), pathAndQuery,
-                          answered ? QString::number(status) + QLatin1Char(' ') +
-                                         QString::fromUtf8(answer.left(600))
-                                   : error));
+            fail(QStringLiteral("%1 %2 (%3 bytes) failed: %4")
+                     .arg(QString::fromLatin1(method), pathAndQuery)
+                     .arg(payload.size())
+                     .arg(answered
+                              ? QStringLiteral("HTTP %1: %2").arg(status).arg(serverMessage(answer))
+                              : error));
         }
         if (answer.trimmed().isEmpty()) {
             return Json::object();

@@ -34,9 +34,20 @@ struct ContentFolder {
     std::optional<nlohmann::ordered_json> marketIndex() const;
 };
 
-// Reads and checks a content folder: every chunk parses, and (unless `unchecked`) all chunks
-// together pass the link validator against the built-in catalog. Throws std::runtime_error with
-// a message naming the file for anything wrong.
+// The most bytes the application reads in one answer of the back end
+// (content_record_access::maxResponseBytes); the front's request-body limit is set to it.
+qint64 replyCap();
+
+// How many bytes a record holding this payload (as JSON text) takes in the back end's answer
+// to a record-list request: the payload text with the escapes the back end writes (a quote or
+// backslash two bytes, a control character, "<", ">", "&", U+2028 and U+2029 six), plus room
+// for the record's other members and the list around it.
+qint64 replyBytesFor(const nlohmann::ordered_json& payload);
+
+// Reads and checks a content folder: every chunk's record fits in one answer under replyCap()
+// (the application asks for one chunk a request); every chunk parses, and (unless `unchecked`) all
+// chunks together pass the link validator against the built-in catalog. Throws std::runtime_error
+// with a message naming the file for anything wrong.
 ContentFolder readContentFolder(const QString& path, bool unchecked);
 
 struct PublishTarget {

@@ -2,7 +2,6 @@
 
 #include "core/data/l10n/i18n.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace checklist_view {
@@ -84,16 +83,25 @@ QStringList itemHints(const AssistantChecklist& checklist, const ChecklistItem& 
 }
 
 QList<ItemGroup> groupItems(const AssistantChecklist& checklist) {
+    // One look-up per item: the position of each section's group, and of the group without one.
     QList<ItemGroup> groups;
+    QHash<QString, qsizetype> sectionGroup;
+    qsizetype noSectionGroup = -1;
     const QList<ChecklistItem>& items = checklist.items();
     for (qsizetype i = 0; i < items.size(); ++i) {
         const std::optional<QString>& section = items[i].section();
-        auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&](const ItemGroup& g) { return g.section == section; });
-        if (group == groups.end()) {
+        qsizetype* slot = nullptr;
+        if (section) {
+            const auto found = sectionGroup.find(*section);
+            slot = found == sectionGroup.end() ? &*sectionGroup.insert(*section, -1) : &*found;
+        } else {
+            slot = &noSectionGroup;
+        }
+        if (*slot < 0) {
+            *slot = groups.size();
             groups.append(ItemGroup{section, {i}});
         } else {
-            group->itemIndexes.append(i);
+            groups[*slot].itemIndexes.append(i);
         }
     }
     return groups;
@@ -111,12 +119,15 @@ QString sectionLabel(const AssistantChecklist& checklist, const ItemGroup& group
 
 ChecklistSession::ChecklistSession(AssistantChecklist checklist)
     : m_checklist(std::move(checklist)) {
+    // One hash look-up per item: the answers table tells which ids came before.
+    m_answers.reserve(m_checklist.items().size());
     for (const ChecklistItem& item : m_checklist.items()) {
-        if (!m_itemIds.contains(item.id())) {
+        const qsizetype before = m_answers.size();
+        m_answers.insert(item.id(), FindingState::unassessed);
+        if (m_answers.size() != before) {
             m_itemIds.append(item.id());
         }
     }
-    reset();
 }
 
 void ChecklistSession::reset() {

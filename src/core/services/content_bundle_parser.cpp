@@ -5,6 +5,7 @@
 #include "core/services/content_link_validator.h"
 #include "core/services/iso_date_time.h"
 #include "core/services/json_reader.h"
+#include "core/text/shared_pattern.h"
 #include "core/text/text_rules.h"
 
 #include <QHash>
@@ -64,7 +65,8 @@ const QRegularExpression& barcodePattern() {
 }
 
 const QRegularExpression& linkMarkup() {
-    static const QRegularExpression pattern(QStringLiteral("\\[([^\\]]+)\\]\\([^)]*\\)"));
+    static const QRegularExpression pattern =
+        text_rules::sharedPattern(QStringLiteral("\\[([^\\]]+)\\]\\([^)]*\\)"));
     return pattern;
 }
 

@@ -1,5 +1,6 @@
 #include "core/services/content_link_validator.h"
 
+#include "core/text/shared_pattern.h"
 #include "core/text/text_rules.h"
 
 #include <QHash>
@@ -170,7 +171,8 @@ void checkBundle(LinkChecker& checker, const ContentBundle& bundle) {
 } // namespace
 
 const QRegularExpression& ContentLinkValidator::markdownLink() {
-    static const QRegularExpression pattern(QStringLiteral("\\[([^\\]]+)\\]\\(([^)]+)\\)"));
+    static const QRegularExpression pattern =
+        text_rules::sharedPattern(QStringLiteral("\\[([^\\]]+)\\]\\(([^)]+)\\)"));
     return pattern;
 }
 

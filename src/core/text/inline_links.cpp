@@ -1,5 +1,6 @@
 #include "core/text/inline_links.h"
 
+#include "core/text/shared_pattern.h"
 #include "core/text/text_rules.h"
 
 #include <QRegularExpression>
@@ -9,7 +10,8 @@ namespace inline_links {
 namespace {
 
 const QRegularExpression& linkPattern() {
-    static const QRegularExpression pattern(QStringLiteral("\\[([^\\]]+)\\]\\(([^)]+)\\)"));
+    static const QRegularExpression pattern =
+        text_rules::sharedPattern(QStringLiteral("\\[([^\\]]+)\\]\\(([^)]+)\\)"));
     return pattern;
 }
 

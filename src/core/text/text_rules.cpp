@@ -1,5 +1,7 @@
 #include "core/text/text_rules.h"
 
+#include "core/text/shared_pattern.h"
+
 namespace text_rules {
 
 bool isBlankChar(QChar c) {
@@ -65,9 +67,16 @@ QString toLowerSimple(QStringView text) {
     return out;
 }
 
+QRegularExpression sharedPattern(const QString& pattern,
+                                 QRegularExpression::PatternOptions options) {
+    QRegularExpression compiled(pattern, options);
+    compiled.optimize(); // compiles now; a copy shares the compiled form
+    return compiled;
+}
+
 QRegularExpression wholeTextPattern(const QString& pattern,
                                     QRegularExpression::PatternOptions options) {
-    return QRegularExpression(QRegularExpression::anchoredPattern(pattern), options);
+    return sharedPattern(QRegularExpression::anchoredPattern(pattern), options);
 }
 
 bool matchesWhole(const QRegularExpression& pattern, const QString& text) {

@@ -10,10 +10,12 @@
 #include "system/providers/language_provider.h"
 
 #include <QPointer>
+#include <QtDebug>
 
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -270,8 +272,13 @@ std::shared_ptr<const MarketListSource> listSource(const QList<MarketProductEntr
 
 } // namespace market_products
 
-MarketProductIndexHolder::MarketProductIndexHolder(StateContainer& container)
-    : m_container(container) {
+MarketProductIndexHolder::MarketProductIndexHolder(StateContainer& container, Builder builder)
+    : m_container(container), m_builder(std::move(builder)) {
+    if (!m_builder) {
+        m_builder = [](const QList<MarketProduct>& products) {
+            return market_products::buildIndex(products);
+        };
+    }
     connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
             &MarketProductIndexHolder::refresh);
     refresh();
@@ -314,17 +321,35 @@ void MarketProductIndexHolder::refresh() {
 
 QCoro::Task<> MarketProductIndexHolder::build(quint64 generation, QList<MarketProduct> products) {
     QPointer<MarketProductIndexHolder> self(this);
-    std::function<std::shared_ptr<Built>()> work = [products]() {
+    std::function<std::shared_ptr<Built>()> work = [products, builder = m_builder]() {
         auto built = std::make_shared<Built>();
-        built->index = market_products::buildIndex(products);
+        built->index = builder(products);
         built->groups = market_products::atcGroups(built->index);
         built->byDrug = market_products::byDrug(built->index);
         return built;
     };
     products.clear();
-    std::shared_ptr<Built> built = co_await worker_threads::onWorkerThread(std::move(work));
+    std::shared_ptr<Built> built;
+    QString failure;
+    try {
+        built = co_await worker_threads::onWorkerThread(std::move(work));
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("an exception of unknown type");
+    }
     if (!self || generation != m_generation) {
         worker_threads::releaseOnWorker(std::move(built));
+        co_return;
+    }
+    if (!built) {
+        // The previous index stays; the list is not taken for built, so that the next catalog
+        // builds afresh, also with the same products.
+        qWarning().noquote() << "Market products: the index build failed, the previous index"
+                             << "stays:" << failure;
+        m_built = false;
+        m_building = false;
+        Q_EMIT buildingChanged();
         co_return;
     }
     // Done before the index is published, so that its readers see it built; told after it.

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -141,10 +142,16 @@ private:
 // only when the catalog's market-product list changes, on a worker, together with its ATC
 // groups and its drug map; the previous index stays in use until the new one is ready. The
 // application makes this holder when it starts, so that opening the market list builds nothing.
+// A build that fails is logged and leaves the previous index in use; the next catalog builds
+// afresh.
 class MarketProductIndexHolder : public DerivedHolder<QList<MarketProductEntry>> {
     Q_OBJECT
 public:
-    explicit MarketProductIndexHolder(StateContainer& container);
+    // What builds the index from the product list on a worker (market_products::buildIndex; a
+    // test gives one that fails).
+    using Builder = std::function<QList<MarketProductEntry>(const QList<MarketProduct>&)>;
+
+    explicit MarketProductIndexHolder(StateContainer& container, Builder builder = {});
 
     // Of the index published last.
     const QStringList& groups() const { return m_groups; }
@@ -162,6 +169,7 @@ private:
     QCoro::Task<> build(quint64 generation, QList<MarketProduct> products);
 
     StateContainer& m_container;
+    Builder m_builder;
     QList<MarketProduct> m_source;
     bool m_built = false;
     bool m_building = false;

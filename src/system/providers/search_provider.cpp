@@ -9,8 +9,10 @@
 #include "system/providers/content_catalog_provider.h"
 
 #include <QPointer>
+#include <QtDebug>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -33,10 +35,26 @@ SearchIndexPtr emptySearchIndex() {
     return std::make_shared<const SearchIndex>();
 }
 
+// What an exception that nobody expected says, for the log.
+QString describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("an exception of unknown type");
+    }
+}
+
 } // namespace
 
-SearchIndexHolder::SearchIndexHolder(ContentCatalogNotifier& catalog)
-    : m_catalog(catalog), m_index(emptySearchIndex()) {
+SearchIndexHolder::SearchIndexHolder(ContentCatalogNotifier& catalog, Builder builder)
+    : m_catalog(catalog), m_builder(std::move(builder)), m_index(emptySearchIndex()) {
+    if (!m_builder) {
+        m_builder = [](const ContentCatalog& built) {
+            return search_index::buildSearchIndex(built);
+        };
+    }
     connect(&catalog, &StateHolderBase::changed, this, &SearchIndexHolder::catalogChanged);
     catalogChanged();
 }
@@ -62,13 +80,28 @@ void SearchIndexHolder::catalogChanged() {
 
 QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr catalog) {
     QPointer<SearchIndexHolder> self(this);
-    std::function<SearchIndexPtr()> work = [catalog]() {
-        return std::make_shared<const SearchIndex>(search_index::buildSearchIndex(*catalog));
+    std::function<SearchIndexPtr()> work = [catalog, builder = m_builder]() {
+        return std::make_shared<const SearchIndex>(builder(*catalog));
     };
     catalog.reset();
-    SearchIndexPtr built = co_await worker_threads::onWorkerThread(std::move(work));
+    SearchIndexPtr built;
+    std::exception_ptr error;
+    try {
+        built = co_await worker_threads::onWorkerThread(std::move(work));
+    } catch (...) {
+        error = std::current_exception();
+    }
     if (!self || generation != m_generation) {
         worker_threads::releaseOnWorker(std::move(built));
+        co_return;
+    }
+    if (error) {
+        // The previous index stays; the catalog is not taken for built, so that the next
+        // publication of it, or of another one, builds afresh.
+        qWarning().noquote() << "Search index: the build failed, the previous index stays:"
+                             << describe(error);
+        m_building = false;
+        m_wanted.reset();
         co_return;
     }
     m_building = false;
@@ -97,8 +130,15 @@ void SearchNotifier::publish(SearchState state) {
     Q_EMIT changed();
 }
 
-SearchResultsFamily::SearchResultsFamily(SearchIndexHolder& index, SearchNotifier& search)
-    : m_index(index), m_search(search) {
+SearchResultsFamily::SearchResultsFamily(SearchIndexHolder& index, SearchNotifier& search,
+                                         Ranker ranker)
+    : m_index(index), m_search(search), m_ranker(std::move(ranker)) {
+    if (!m_ranker) {
+        m_ranker = [](const SearchIndex& searched, const SearchState& state, const QString& lang,
+                      const std::atomic<bool>& stop) {
+            return search_ranking::runSearch(searched, state.query, state.filter, lang, stop);
+        };
+    }
     connect(&index, &StateHolderBase::changed, this, &SearchResultsFamily::inputsChanged);
     connect(&search, &StateHolderBase::changed, this, &SearchResultsFamily::inputsChanged);
 }
@@ -109,7 +149,7 @@ SearchResultsFamily::~SearchResultsFamily() {
     }
 }
 
-const SearchResultsFamily::Ranked& SearchResultsFamily::ranked(const QString& lang) {
+SearchResultsFamily::Ranked SearchResultsFamily::ranked(const QString& lang) {
     auto it = m_members.find(lang);
     if (it == m_members.end()) {
         it = m_members.insert(lang, Member{});
@@ -177,19 +217,23 @@ QCoro::Task<> SearchResultsFamily::rank(quint64 generation, QString lang, Search
     m_stop = stop;
     // The entries fill their folded-title caches as they are ranked: one ranking at a time
     // touches them, and nothing else does while it runs.
-    std::function<std::shared_ptr<SearchResultGroups>()> work = [index, state, lang, stop]() {
-        std::optional<SearchResultGroups> groups =
-            search_ranking::runSearch(*index, state.query, state.filter, lang, *stop);
+    std::function<std::shared_ptr<SearchResultGroups>()> work = [index, state, lang, stop,
+                                                                 ranker = m_ranker]() {
+        std::optional<SearchResultGroups> groups = ranker(*index, state, lang, *stop);
         return groups ? std::make_shared<SearchResultGroups>(std::move(*groups))
                       : std::shared_ptr<SearchResultGroups>();
     };
     index.reset();
     std::shared_ptr<SearchResultGroups> groups;
     bool ranked = true;
+    std::exception_ptr error;
     try {
         groups = co_await worker_threads::onWorkerThread(std::move(work));
     } catch (const worker_threads::WorkerStartError&) {
         ranked = false;
+    } catch (...) {
+        ranked = false;
+        error = std::current_exception();
     }
     if (!self) {
         worker_threads::releaseOnWorker(std::move(groups));
@@ -199,10 +243,22 @@ QCoro::Task<> SearchResultsFamily::rank(quint64 generation, QString lang, Search
     if (m_stop == stop) {
         m_stop.reset();
     }
+    if (error) {
+        qWarning().noquote() << "Search: the ranking failed on a worker:" << describe(error);
+    }
     if (!ranked && generation == m_generation) {
-        // No worker could take it: ranked here, as before there were workers.
-        groups = std::make_shared<SearchResultGroups>(
-            search_ranking::runSearch(*m_index.index(), state.query, state.filter, lang));
+        // No worker could take it, or it failed there: ranked here, as before there were
+        // workers; failing here too, the state shows no results rather than an older query's.
+        const std::atomic<bool> never(false);
+        try {
+            std::optional<SearchResultGroups> here = m_ranker(*m_index.index(), state, lang, never);
+            groups = std::make_shared<SearchResultGroups>(here ? std::move(*here)
+                                                               : SearchResultGroups::empty());
+        } catch (...) {
+            qWarning().noquote() << "Search: the ranking failed, no results are shown for it:"
+                                 << describe(std::current_exception());
+            groups = std::make_shared<SearchResultGroups>(SearchResultGroups::empty());
+        }
     }
     bool took = false;
     auto member = m_members.find(lang);

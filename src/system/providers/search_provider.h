@@ -9,7 +9,9 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class ContentCatalog;
 class ContentCatalogNotifier;
@@ -19,11 +21,16 @@ class ContentCatalogNotifier;
 // a worker each time the catalog holder publishes another catalog, the previous index staying
 // in use until the new one is ready (then changed() is emitted; the old index is released on a
 // worker). The application makes this holder when it starts, so that opening the search builds
-// nothing. The platform gate is not applied here but where results are shown.
+// nothing. The platform gate is not applied here but where results are shown. A build that
+// fails is logged and leaves the previous index in use; the next catalog builds afresh.
 class SearchIndexHolder : public StateHolderBase {
     Q_OBJECT
 public:
-    explicit SearchIndexHolder(ContentCatalogNotifier& catalog);
+    // What builds an index from a catalog on a worker (the global search index; a test gives
+    // one that fails).
+    using Builder = std::function<SearchIndex(const ContentCatalog&)>;
+
+    explicit SearchIndexHolder(ContentCatalogNotifier& catalog, Builder builder = {});
 
     // Never null.
     const SearchIndexPtr& index() const { return m_index; }
@@ -35,6 +42,7 @@ private:
     QCoro::Task<> build(quint64 generation, std::shared_ptr<const ContentCatalog> catalog);
 
     ContentCatalogNotifier& m_catalog;
+    Builder m_builder;
     std::weak_ptr<const ContentCatalog> m_wanted;
     quint64 m_generation = 0;
     bool m_building = false;
@@ -73,21 +81,31 @@ extern const ProviderDef<SearchNotifier> searchNotifierProvider;
 // latest index and state are ranked next. A member is made when a language is first read; it
 // is ranked again at a change when it was read since its last results came (a screen watches
 // it), else when it is next read. A blank query, and an empty index, give no results at once.
+// A ranking that no worker can take runs on the interface thread; one that fails is logged and
+// tried there once more, and when that fails too the member shows no results for that state,
+// never those of an older query; the next change ranks afresh.
 class SearchResultsFamily : public StateHolderBase {
     Q_OBJECT
 public:
+    // What ranks a query (the global search ranking; a test gives one that fails). Gives no
+    // value once `stop` reads true.
+    using Ranker = std::function<std::optional<SearchResultGroups>(
+        const SearchIndex&, const SearchState&, const QString& lang,
+        const std::atomic<bool>& stop)>;
+
     // What a member shows: results and the search state they were ranked for.
     struct Ranked {
         SearchState state;
         SearchResultGroups groups;
     };
 
-    SearchResultsFamily(SearchIndexHolder& index, SearchNotifier& search);
+    SearchResultsFamily(SearchIndexHolder& index, SearchNotifier& search, Ranker ranker = {});
     ~SearchResultsFamily() override;
 
     // The results of the language last ranked (none before its first ranking ended), and the
-    // state they belong to; reading a language for the first time has it ranked.
-    const Ranked& ranked(const QString& lang);
+    // state they belong to; reading a language for the first time has it ranked. A copy (its
+    // groups share their data), so that it outlives a later read of another language.
+    Ranked ranked(const QString& lang);
     SearchResultGroups results(const QString& lang) { return ranked(lang).groups; }
     // Some watched member is behind the current index and state: its ranking runs or waits.
     bool isRanking() const;
@@ -107,6 +125,7 @@ private:
 
     SearchIndexHolder& m_index;
     SearchNotifier& m_search;
+    Ranker m_ranker;
     QHash<QString, Member> m_members;
     // Counts changes of the index or the state.
     quint64 m_generation = 1;

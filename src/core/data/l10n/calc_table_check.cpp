@@ -1,6 +1,7 @@
 #include "core/data/l10n/calc_table_check.h"
 
 #include "core/data/l10n/builtin_tables.h"
+#include "core/text/shared_pattern.h"
 #include "core/text/text_rules.h"
 
 #include <QRegularExpression>
@@ -73,7 +74,8 @@ QString quoted(const QString& key) {
 }
 
 const QRegularExpression& linkPattern() {
-    static const QRegularExpression pattern(QStringLiteral(R"(\[([^\]]+)\]\(([^)]+)\))"));
+    static const QRegularExpression pattern =
+        text_rules::sharedPattern(QStringLiteral(R"(\[([^\]]+)\]\(([^)]+)\))"));
     return pattern;
 }
 

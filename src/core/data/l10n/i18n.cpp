@@ -1,6 +1,7 @@
 #include "core/data/l10n/i18n.h"
 
 #include "core/data/l10n/builtin_tables.h"
+#include "core/text/shared_pattern.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -146,7 +147,8 @@ QString tFallbackPlain(const QString& key, const QString& inlineText, const QStr
 }
 
 QString plainText(const QString& text) {
-    static const QRegularExpression link(QStringLiteral("\\[([^\\]]+)\\]\\([^)]+\\)"));
+    static const QRegularExpression link =
+        text_rules::sharedPattern(QStringLiteral("\\[([^\\]]+)\\]\\([^)]+\\)"));
     if (!text.contains(QLatin1Char('['))) {
         return text; // no link can start anywhere
     }
