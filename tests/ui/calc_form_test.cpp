@@ -141,6 +141,13 @@ TEST(CalcForm, NumberFieldTakesAtMostTwelveCharacters) {
     QLineEdit* edit = harness.edit(QStringLiteral("weight"));
     QTest::keyClicks(edit, QStringLiteral("1234567890123456789"));
     EXPECT_EQ(edit->text(), QStringLiteral("123456789012"));
+    // The keys refused at the cap say why.
+    QCoreApplication::processEvents();
+    auto* mark = harness.control(QStringLiteral("weight"))
+                     ->findChild<TextLabel*>(QStringLiteral("calcFieldWarning"));
+    ASSERT_TRUE(mark);
+    EXPECT_TRUE(mark->isVisibleTo(harness.form));
+    EXPECT_EQ(mark->text(), QStringLiteral("The number is too long"));
     EXPECT_EQ(harness.last().value(QStringLiteral("weight")), CalcValue(123456789012.0));
     // A longer value handed in is cut the same way, never shown wider.
     harness.form->setValues({{QStringLiteral("weight"), 1234567890123456789.0}});
@@ -160,7 +167,11 @@ TEST(CalcForm, NumberFieldRefusesAPasteItCannotTakeWholeAndMarksIt) {
         {"en", "-175", "Not a readable number"},
         {"de", "abc1e30", "Keine lesbare Zahl"},
         {"tr", "1e5", "Okunabilir bir sayı değil"},
-        {"en", "1234567890123", "Not a readable number"},
+        // Longer than the field takes: a number, only too long.
+        {"en", "1234567890123", "The number is too long"},
+        {"tr", "1234567890123", "Sayı çok uzun"},
+        {"de", "1234567890123", "Die Zahl ist zu lang"},
+        {"de", "12345678901e3", "Keine lesbare Zahl"},
     };
     for (const Case& c : cases) {
         FormHarness harness(QStringLiteral("bmi"), fieldsOf(QStringLiteral("bmi")), {},

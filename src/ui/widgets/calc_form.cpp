@@ -244,7 +244,9 @@ private:
         const QString text = m_edit->text();
         const CalcValue value = CalcForm::readNumberText(text);
         QString warning;
-        if (m_guard->isMarked() || (!text.isEmpty() && value.isNone())) {
+        if (m_guard->isMarked()) {
+            warning = m_guard->markText(lang());
+        } else if (!text.isEmpty() && value.isNone()) {
             warning = CalcForm::unreadableWarning(lang());
         } else {
             warning = CalcForm::rangeWarning(m_field, value, lang());
