@@ -391,9 +391,10 @@ bool LangSelector::pressMeantThePill(QObject* button, QEvent* event) const {
         return false;
     }
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    // A touch has no pointer that moves: its tap means the button it lands on.
-    return mouse->button() == Qt::LeftButton && mouse->source() == Qt::MouseEventNotSynthesized &&
-           !m_reached.contains(button);
+    // Only while the pointer's arrival opened the pill and no click has come since; a touch has
+    // no pointer that moves: its tap means the button it lands on.
+    return m_openedByPointer && mouse->button() == Qt::LeftButton &&
+           mouse->source() == Qt::MouseEventNotSynthesized && !m_reached.contains(button);
 }
 
 bool LangSelector::eventFilter(QObject* watched, QEvent* event) {
