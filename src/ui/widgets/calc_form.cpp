@@ -54,7 +54,6 @@ namespace {
 
 constexpr int controlGap = 12;
 constexpr int selectPopupMaxHeight = 360;
-constexpr int selectEntryLines = 4;
 constexpr int selectChosenLines = 2;
 constexpr int checkboxAnimationMs = 200;
 constexpr int prefixSlotWidth = 40;
@@ -302,56 +301,10 @@ private:
     QString m_warningText;
 };
 
-// Entries of the drop-down list on up to four lines.
-class WrappingDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const int width = textWidth(option);
-        const QString text =
-            text_lines::elided(index.data().toString(), option.font, width, selectEntryLines)
-                .join(QLatin1Char('\n'));
-        const int lines = int(text.count(QLatin1Char('\n'))) + 1;
-        return {option.rect.width(), lines * option.fontMetrics.lineSpacing() + 16};
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        const QRect area = opt.rect.adjusted(12, 8, -12, -8);
-        painter->save();
-        painter->setFont(opt.font);
-        painter->setPen(opt.state & QStyle::State_Selected
-                            ? opt.palette.color(QPalette::HighlightedText)
-                            : opt.palette.color(QPalette::Text));
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                          text_lines::elided(text, opt.font, area.width(), selectEntryLines)
-                              .join(QLatin1Char('\n')));
-        painter->restore();
-    }
-
-private:
-    static int textWidth(const QStyleOptionViewItem& option) {
-        const int width = option.widget ? option.widget->width() : option.rect.width();
-        return std::max(40, width - 24);
-    }
-};
-
 // A drop-down list whose closed box shows the chosen entry on up to two lines.
 class WrappingComboBox : public SelectBox {
 public:
     explicit WrappingComboBox(QWidget* parent) : SelectBox(parent) {
-        auto* view = new QListView(this);
-        view->setWordWrap(true);
-        view->setUniformItemSizes(false);
-        view->setTextElideMode(Qt::ElideRight);
-        setView(view);
-        view->setItemDelegate(new WrappingDelegate(view));
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         setMinimumContentsLength(8);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
