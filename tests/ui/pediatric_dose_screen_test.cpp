@@ -728,44 +728,40 @@ TEST_F(PediatricDoseScreenTest, KeyboardReachesAndPressesTheModeButtons) {
 }
 
 TEST_F(PediatricDoseScreenTest, Screenshots) {
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.widths = {1280, 400};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const QString& lang :
-             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-            for (const int width : {1280, 400}) {
-                const int height = width > 1000 ? 1500 : 3400;
-                const QString name = QStringLiteral("ped_dose_%1_%2_%3_")
-                                         .arg(dark ? "dark" : "light")
-                                         .arg(width)
-                                         .arg(lang);
-                open(lang, width, height);
-                type(QStringLiteral("pedReferenceWeightField"), QStringLiteral("20"));
-                click(QStringLiteral("pedReferenceCalculateButton"));
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(m_view.get(), name + QStringLiteral("reference"), dark);
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        const int height = shot.width > 1000 ? 1500 : 3400;
+        const QString name = QStringLiteral("ped_dose_") + shot.tag() + QLatin1Char('_');
+        open(shot.lang, shot.width, height);
+        type(QStringLiteral("pedReferenceWeightField"), QStringLiteral("20"));
+        click(QStringLiteral("pedReferenceCalculateButton"));
+        ASSERT_TRUE(waitForAnimations());
+        expectScreenshot(m_view.get(), name + QStringLiteral("reference"), shot.dark);
 
-                click(QStringLiteral("pedReferenceOpenLiquidButton"));
-                type(QStringLiteral("pedDosePrescribedDoseField"), QStringLiteral("15"));
-                type(QStringLiteral("pedDoseDosesPerDayField"), QStringLiteral("4"));
-                type(QStringLiteral("pedDoseConcentrationAmountField"), QStringLiteral("120"));
-                type(QStringLiteral("pedDoseConcentrationVolumeField"), QStringLiteral("5"));
-                click(QStringLiteral("pedDoseOptionalSectionHeader"));
-                click(QStringLiteral("pedDoseCalculateButton"));
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(m_view.get(), name + QStringLiteral("liquid"), dark);
+        click(QStringLiteral("pedReferenceOpenLiquidButton"));
+        type(QStringLiteral("pedDosePrescribedDoseField"), QStringLiteral("15"));
+        type(QStringLiteral("pedDoseDosesPerDayField"), QStringLiteral("4"));
+        type(QStringLiteral("pedDoseConcentrationAmountField"), QStringLiteral("120"));
+        type(QStringLiteral("pedDoseConcentrationVolumeField"), QStringLiteral("5"));
+        click(QStringLiteral("pedDoseOptionalSectionHeader"));
+        click(QStringLiteral("pedDoseCalculateButton"));
+        ASSERT_TRUE(waitForAnimations());
+        expectScreenshot(m_view.get(), name + QStringLiteral("liquid"), shot.dark);
 
-                click(QStringLiteral("pedDoseEmergencyModeButton"));
-                choose(QStringLiteral("pedEmergencyIndicationField_"),
-                       shown<QComboBox>(QStringLiteral("pedEmergencyIndicationField_acutePain"))
-                           ->itemText(2));
-                type(QStringLiteral("pedEmergencyAgeYearsField"), QStringLiteral("2"));
-                type(QStringLiteral("pedEmergencyWeightField"), QStringLiteral("12,5"));
-                type(QStringLiteral("pedEmergencyConcentrationAmountField"), QStringLiteral("200"));
-                type(QStringLiteral("pedEmergencyConcentrationVolumeField"), QStringLiteral("5"));
-                click(QStringLiteral("pedEmergencyCalculateButton"));
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(m_view.get(), name + QStringLiteral("emergency"), dark);
-            }
-        }
-    }
+        click(QStringLiteral("pedDoseEmergencyModeButton"));
+        choose(
+            QStringLiteral("pedEmergencyIndicationField_"),
+            shown<QComboBox>(QStringLiteral("pedEmergencyIndicationField_acutePain"))->itemText(2));
+        type(QStringLiteral("pedEmergencyAgeYearsField"), QStringLiteral("2"));
+        type(QStringLiteral("pedEmergencyWeightField"), QStringLiteral("12,5"));
+        type(QStringLiteral("pedEmergencyConcentrationAmountField"), QStringLiteral("200"));
+        type(QStringLiteral("pedEmergencyConcentrationVolumeField"), QStringLiteral("5"));
+        click(QStringLiteral("pedEmergencyCalculateButton"));
+        ASSERT_TRUE(waitForAnimations());
+        expectScreenshot(m_view.get(), name + QStringLiteral("emergency"), shot.dark);
+    });
 }
