@@ -61,3 +61,29 @@ QString expectScreenshot(QWidget* widget, const QString& name, bool dark) {
     }
     return path;
 }
+
+int ScreenshotSeries::run(const std::function<void(const ScreenshotCase&)>& shoot) const {
+    const QStringList languages = langs.isEmpty() ? QStringList{QString()} : langs;
+    const QList<int> sizes = widths.isEmpty() ? QList<int>{0} : widths;
+    int cases = 0;
+    for (const bool dark : themes) {
+        if (applyTheme) {
+            applyTheme(dark);
+        }
+        for (const QString& lang : languages) {
+            if (applyLang && !lang.isEmpty()) {
+                applyLang(lang);
+            }
+            for (const int width : sizes) {
+                const ScreenshotCase shot{dark, lang, width};
+                SCOPED_TRACE(shot.tag().toStdString());
+                shoot(shot);
+                ++cases;
+                if (::testing::Test::HasFatalFailure()) {
+                    return cases;
+                }
+            }
+        }
+    }
+    return cases;
+}

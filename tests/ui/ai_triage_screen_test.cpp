@@ -629,35 +629,32 @@ TEST_F(AiTriageScreenTest, ALongHistoryScrollsInsideASheetOfAtMostSeventyTwoPerc
 // --- Screenshots ----------------------------------------------------------------------------
 
 TEST_F(AiTriageScreenTest, Screenshots) {
-    for (const char* language : {"tr", "en", "de"}) {
-        const QString lang = QLatin1String(language);
+    ScreenshotSeries series;
+    series.applyTheme = [this](bool dark) {
+        setDark(dark);
+    };
+    series.applyLang = [this](const QString& lang) {
         setLang(lang);
-        for (const bool dark : {false, true}) {
-            setDark(dark);
-            for (const int width : {400, 1280}) {
-                QWidget* view = open(width, 1000);
-                const QString example = i18n::t(QStringLiteral("ai.example1"), lang);
-                const QString base =
-                    QStringLiteral("ai_%1_%2_%3")
-                        .arg(lang, dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                        .arg(width);
-                click(button(QStringLiteral("aiExample_example1")));
-                ASSERT_EQ(dialogs().size(), 1);
-                expectScreenshot(dialogs().first(), base + QStringLiteral("_consent"), dark);
-                answerDialog(QStringLiteral("aiConsentAccept"));
-                waitForAnswer();
-                EXPECT_FALSE(cardTitles().isEmpty()) << example.toStdString();
-                expectScreenshot(view, base + QStringLiteral("_answers"), dark);
-                click(button(QStringLiteral("aiHistoryButton")));
-                ASSERT_TRUE(waitUntil([&] {
-                    return !allShown<QWidget>(view, QStringLiteral("aiHistoryTile")).isEmpty();
-                }));
-                // The theme is judged on the sheet itself: around it the page lies under the
-                // dim backdrop.
-                grabToPng(view, base + QStringLiteral("_history"));
-                expectScreenshot(screen()->historySheet(), base + QStringLiteral("_history_sheet"),
-                                 dark);
-            }
-        }
-    }
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        QWidget* view = open(shot.width, 1000);
+        const QString example = i18n::t(QStringLiteral("ai.example1"), shot.lang);
+        const QString base =
+            QStringLiteral("ai_%1_%2_%3").arg(shot.lang, shot.mode()).arg(shot.width);
+        click(button(QStringLiteral("aiExample_example1")));
+        ASSERT_EQ(dialogs().size(), 1);
+        expectScreenshot(dialogs().first(), base + QStringLiteral("_consent"), shot.dark);
+        answerDialog(QStringLiteral("aiConsentAccept"));
+        waitForAnswer();
+        EXPECT_FALSE(cardTitles().isEmpty()) << example.toStdString();
+        expectScreenshot(view, base + QStringLiteral("_answers"), shot.dark);
+        click(button(QStringLiteral("aiHistoryButton")));
+        ASSERT_TRUE(waitUntil(
+            [&] { return !allShown<QWidget>(view, QStringLiteral("aiHistoryTile")).isEmpty(); }));
+        // The theme is judged on the sheet itself: around it the page lies under the dim
+        // backdrop.
+        grabToPng(view, base + QStringLiteral("_history"));
+        expectScreenshot(screen()->historySheet(), base + QStringLiteral("_history_sheet"),
+                         shot.dark);
+    });
 }

@@ -1,13 +1,16 @@
 #include "ui/widgets/calc_form.h"
 
 #include "core/data/all_calculators.h"
+#include "core/data/l10n/i18n.h"
 #include "ui/kit/number_input_guard.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/theme/app_theme.h"
 
 #include "support/screenshot.h"
 #include "support/wait.h"
 #include "support/wheel.h"
+#include "support/window_input.h"
 #include "whole_words.h"
 
 #include <QAbstractButton>
@@ -141,6 +144,13 @@ TEST(CalcForm, NumberFieldTakesAtMostTwelveCharacters) {
     QLineEdit* edit = harness.edit(QStringLiteral("weight"));
     QTest::keyClicks(edit, QStringLiteral("1234567890123456789"));
     EXPECT_EQ(edit->text(), QStringLiteral("123456789012"));
+    // The keys refused at the cap say why.
+    QCoreApplication::processEvents();
+    auto* mark = harness.control(QStringLiteral("weight"))
+                     ->findChild<TextLabel*>(QStringLiteral("calcFieldWarning"));
+    ASSERT_TRUE(mark);
+    EXPECT_TRUE(mark->isVisibleTo(harness.form));
+    EXPECT_EQ(mark->text(), QStringLiteral("The number is too long"));
     EXPECT_EQ(harness.last().value(QStringLiteral("weight")), CalcValue(123456789012.0));
     // A longer value handed in is cut the same way, never shown wider.
     harness.form->setValues({{QStringLiteral("weight"), 1234567890123456789.0}});
@@ -160,7 +170,11 @@ TEST(CalcForm, NumberFieldRefusesAPasteItCannotTakeWholeAndMarksIt) {
         {"en", "-175", "Not a readable number"},
         {"de", "abc1e30", "Keine lesbare Zahl"},
         {"tr", "1e5", "Okunabilir bir sayı değil"},
-        {"en", "1234567890123", "Not a readable number"},
+        // Longer than the field takes: a number, only too long.
+        {"en", "1234567890123", "The number is too long"},
+        {"tr", "1234567890123", "Sayı çok uzun"},
+        {"de", "1234567890123", "Die Zahl ist zu lang"},
+        {"de", "12345678901e3", "Keine lesbare Zahl"},
     };
     for (const Case& c : cases) {
         FormHarness harness(QStringLiteral("bmi"), fieldsOf(QStringLiteral("bmi")), {},
@@ -350,6 +364,75 @@ TEST(CalcForm, CheckboxRuleWritesEveryBoxAndClearsTheGroup) {
     const CalcValues off = CalcForm::nextCheckboxValues(fields, both, fields.at(2), /*on=*/false);
     EXPECT_EQ(off.value(QStringLiteral("age75")), CalcValue(false));
     EXPECT_EQ(off.value(QStringLiteral("age6574")), CalcValue(true));
+}
+
+// A box of an exclusive group shows a round mark, and a line under its label names the
+// group's boxes, one of which can be on; a box of no group keeps its switch. Ticking one
+// through the window clears the other, and the form reports the same values as before.
+TEST(CalcForm, ExclusiveGroupsLookLikeOneChoice) {
+    struct Group {
+        const char* calcId;
+        const char* first;
+        const char* second;
+        const char* loner; // a box of no group in the same form
+    };
+    const Group groups[] = {
+        {"cha2ds2va", "age75", "age6574", "chf"},
+        {"abcd2", "clinical_1", "clinical_2", nullptr},
+        {"abcd2", "duration1", "duration2", nullptr},
+        {"geneva", "hr75_94", "hr95", nullptr},
+    };
+    const struct {
+        const char* lang;
+        const char* lead;
+    } langs[] = {{"en", "Only one of: "}, {"tr", "Yalnızca biri: "}, {"de", "Nur eines von: "}};
+    for (const Group& g : groups) {
+        for (const auto& l : langs) {
+            SCOPED_TRACE(std::string(g.calcId) + " " + g.first + " " + l.lang);
+            const QString lang = QString::fromLatin1(l.lang);
+            const QString calcId = QString::fromLatin1(g.calcId);
+            FormHarness harness(calcId, fieldsOf(calcId), {}, lang);
+            const QString first = QString::fromLatin1(g.first);
+            const QString second = QString::fromLatin1(g.second);
+            const QString expected =
+                QString::fromUtf8(l.lead) + i18n::plainText(i18n::fieldLabel(calcId, first, lang)) +
+                QStringLiteral(" · ") + i18n::plainText(i18n::fieldLabel(calcId, second, lang));
+            for (const QString& key : {first, second}) {
+                QWidget* row = harness.control(key);
+                ASSERT_NE(row, nullptr);
+                auto* mark = row->findChild<QAbstractButton*>(QStringLiteral("calcSwitch"));
+                ASSERT_NE(mark, nullptr);
+                EXPECT_EQ(qobject_cast<ToggleSwitch*>(mark), nullptr) << "a switch, not a ring";
+                EXPECT_EQ(mark->width(), mark->height());
+                auto* hint = row->findChild<TextLabel*>(QStringLiteral("calcChoiceHint"));
+                ASSERT_NE(hint, nullptr);
+                EXPECT_TRUE(hint->isVisibleTo(harness.form));
+                EXPECT_EQ(hint->text(), expected);
+                EXPECT_TRUE(row->accessibleName().endsWith(expected));
+            }
+            if (g.loner) {
+                QWidget* row = harness.control(QString::fromLatin1(g.loner));
+                EXPECT_NE(qobject_cast<ToggleSwitch*>(
+                              row->findChild<QAbstractButton*>(QStringLiteral("calcSwitch"))),
+                          nullptr);
+                EXPECT_EQ(row->findChild<TextLabel*>(QStringLiteral("calcChoiceHint")), nullptr);
+            }
+            // Behaviour as before: one on clears the other.
+            QCoreApplication::processEvents();
+            clickThroughWindow(harness.control(first), QPoint(30, 20));
+            ASSERT_FALSE(harness.reported.isEmpty());
+            EXPECT_EQ(harness.last().value(first), CalcValue(true));
+            clickThroughWindow(harness.control(second), QPoint(30, 20));
+            EXPECT_EQ(harness.last().value(first), CalcValue(false));
+            EXPECT_EQ(harness.last().value(second), CalcValue(true));
+            EXPECT_TRUE(harness.control(second)
+                            ->findChild<QAbstractButton*>(QStringLiteral("calcSwitch"))
+                            ->isChecked());
+            EXPECT_FALSE(harness.control(first)
+                             ->findChild<QAbstractButton*>(QStringLiteral("calcSwitch"))
+                             ->isChecked());
+        }
+    }
 }
 
 TEST(CalcForm, CheckboxBadgeShowsPositivePointsOnly) {

@@ -341,46 +341,41 @@ TEST_F(CalculatorScreenTest, StarTogglesTheFavourite) {
 }
 
 TEST_F(CalculatorScreenTest, ScreenshotsInBothThemesAndLanguages) {
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.widths = {420, 1000};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
         // The look the application gives every window.
         QApplication::setPalette(AppTheme::forMode(dark).palette());
         qApp->setStyleSheet(AppTheme::forMode(dark).styleSheet());
-        for (const char* lang : {"tr", "en", "de"}) {
-            setLang(QString::fromLatin1(lang));
-            for (const int width : {420, 1000}) {
-                m_window->resize(width, 900);
-                CalculatorScreen* screen = open(QStringLiteral("bmi"));
-                ASSERT_TRUE(screen);
-                type(screen, QStringLiteral("weight"), QStringLiteral("95"));
-                type(screen, QStringLiteral("height"), QStringLiteral("175"));
-                settleDeletes();
-                m_window->layout()->activate();
-                ASSERT_TRUE(waitForAnimations()); // the result fades in
-                // 95 kg at 175 cm: BMI 31.0, with the obesity banner.
-                EXPECT_EQ(shownValue(screen), QStringLiteral("31.0"));
-                EXPECT_EQ(screen->findChildren<RuleBanner*>().size(), 1);
-                expectScreenshot(m_window.get(),
-                                 QStringLiteral("calculator_bmi_%1_%2_%3")
-                                     .arg(dark ? "dark" : "light", lang)
-                                     .arg(width),
-                                 dark);
-                // A weight far past its range: marked on the field and in the result, and the
-                // huge value wraps inside the panel.
-                type(screen, QStringLiteral("weight"), QStringLiteral("999999999999"));
-                type(screen, QStringLiteral("height"), QStringLiteral("50"));
-                settleDeletes();
-                m_window->layout()->activate();
-                ASSERT_TRUE(waitForAnimations());
-                EXPECT_FALSE(warningLines(screen).isEmpty());
-                expectScreenshot(m_window.get(),
-                                 QStringLiteral("calculator_bmi_marked_%1_%2_%3")
-                                     .arg(dark ? "dark" : "light", lang)
-                                     .arg(width),
-                                 dark);
-            }
-        }
-    }
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        m_window->resize(shot.width, 900);
+        CalculatorScreen* screen = open(QStringLiteral("bmi"));
+        ASSERT_TRUE(screen);
+        type(screen, QStringLiteral("weight"), QStringLiteral("95"));
+        type(screen, QStringLiteral("height"), QStringLiteral("175"));
+        settleDeletes();
+        m_window->layout()->activate();
+        ASSERT_TRUE(waitForAnimations()); // the result fades in
+        // 95 kg at 175 cm: BMI 31.0, with the obesity banner.
+        EXPECT_EQ(shownValue(screen), QStringLiteral("31.0"));
+        EXPECT_EQ(screen->findChildren<RuleBanner*>().size(), 1);
+        const QString tag = QStringLiteral("%1_%2_%3").arg(shot.mode(), shot.lang).arg(shot.width);
+        expectScreenshot(m_window.get(), QStringLiteral("calculator_bmi_") + tag, shot.dark);
+        // A weight far past its range: marked on the field and in the result, and the huge
+        // value wraps inside the panel.
+        type(screen, QStringLiteral("weight"), QStringLiteral("999999999999"));
+        type(screen, QStringLiteral("height"), QStringLiteral("50"));
+        settleDeletes();
+        m_window->layout()->activate();
+        ASSERT_TRUE(waitForAnimations());
+        EXPECT_FALSE(warningLines(screen).isEmpty());
+        expectScreenshot(m_window.get(), QStringLiteral("calculator_bmi_marked_") + tag, shot.dark);
+    });
     QApplication::setPalette(AppTheme::light().palette());
     qApp->setStyleSheet(QString());
 }

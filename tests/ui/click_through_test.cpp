@@ -26,6 +26,8 @@
 #include "ui/screens/settings_content_cards.h"
 #include "ui/sync_world_start.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/cor_app_bar.h"
+#include "ui/widgets/lang_selector.h"
 
 #include "assistants_fixture.h"
 #include "support/generated_catalog.h"
@@ -679,6 +681,33 @@ struct Location {
     QVariantMap extra;
 };
 
+// Every action of every app bar shown lies whole inside the window: a narrow window gives up
+// the title's room, never an action (the buttons, and the language pill).
+void expectBarActionsInside(QWidget* window, const std::string& where) {
+    const QRect inside = window->rect();
+    for (QWidget* bar : window->findChildren<QWidget*>()) {
+        const bool isBar = qobject_cast<CorAppBar*>(bar) ||
+                           bar->objectName() == QLatin1String("homeNarrowAppBar") ||
+                           bar->objectName() == QLatin1String("homeWideAppBar");
+        if (!isBar || !bar->isVisibleTo(window)) {
+            continue;
+        }
+        for (QWidget* action : bar->findChildren<QWidget*>()) {
+            const bool isAction = (qobject_cast<QAbstractButton*>(action) &&
+                                   !qobject_cast<LangSelector*>(action->parentWidget())) ||
+                                  qobject_cast<LangSelector*>(action);
+            if (!isAction || !action->isVisibleTo(window)) {
+                continue;
+            }
+            const QRect at(action->mapTo(window, QPoint(0, 0)), action->size());
+            EXPECT_TRUE(inside.contains(at))
+                << where << ": " << describe(action).toStdString() << " at " << at.x() << ","
+                << at.y() << " " << at.width() << "x" << at.height() << " outside the window "
+                << inside.width();
+        }
+    }
+}
+
 class ClickThroughTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -719,15 +748,21 @@ protected:
         Walker walker(app, mode, effects);
         for (const int width : widths) {
             for (const Location& location : locations) {
-                const Surface surface{QStringLiteral("%1 @%2").arg(location.path).arg(width),
-                                      [&app, location, width]() -> QWidget* {
-                                          app.app->resize(width, 900);
-                                          app.app->show();
-                                          app.router().go(location.path, location.extra);
-                                          settle(app.idle);
-                                          return app.app.get();
-                                      },
-                                      0};
+                const Surface surface{
+                    QStringLiteral("%1 @%2").arg(location.path).arg(width),
+                    [&app, location, width]() -> QWidget* {
+                        app.app->resize(width, 900);
+                        app.app->show();
+                        app.router().go(location.path, location.extra);
+                        settle(app.idle);
+                        if (width <= 400) {
+                            expectBarActionsInside(
+                                app.app.get(),
+                                (location.path + QStringLiteral(" @400")).toStdString());
+                        }
+                        return app.app.get();
+                    },
+                    0};
                 walker.walk(surface);
             }
         }
@@ -869,6 +904,10 @@ TEST_F(ClickThroughTest, EveryRouteNarrowsTo400FromAWideWindow) {
             app->app->resize(400, 900);
             settle(app->idle);
             EXPECT_EQ(app->app->width(), 400);
+            // In every language the bars keep their actions inside the narrow window.
+            expectBarActionsInside(app->app.get(), (QLatin1String(lang) + QLatin1Char(' ') +
+                                                    location.path + QStringLiteral(" @400"))
+                                                       .toStdString());
         }
     }
 }

@@ -367,36 +367,37 @@ TEST_F(CombinedAssessmentTest, TheRouteOpensThePageWithItsExtras) {
 
 TEST_F(CombinedAssessmentTest, Screenshots) {
     const ClinicalCondition& condition = conditions::clinicalConditions().first();
-    for (const QString& lang : {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
+    ScreenshotSeries series;
+    series.widths = {400, 1000};
+    series.applyTheme = [this](bool dark) {
+        applyTheme(dark);
+    };
+    series.applyLang = [this](const QString& lang) {
         setLang(lang);
-        for (const bool dark : {false, true}) {
-            applyTheme(dark);
-            for (const int width : {400, 1000}) {
-                QStringList ids = condition.calcIds.mid(0, 2);
-                ids.append({QStringLiteral("bmi"), QStringLiteral("map")});
-                CombinedAssessmentScreen* screen = open(ids, condition.conditionId, width);
-                type(screen->forms()[2], QStringLiteral("weight"), QStringLiteral("100"));
-                type(screen->forms()[2], QStringLiteral("height"), QStringLiteral("170"));
-                type(screen->forms()[3], QStringLiteral("sbp"), QStringLiteral("80"));
-                type(screen->forms()[3], QStringLiteral("dbp"), QStringLiteral("56"));
-                screen->calcAllButton()->click();
-                QCoreApplication::processEvents();
-                auto* content = screen->findChild<QWidget*>(QStringLiteral("combinedContent"));
-                content->adjustSize();
-                const QString name = QStringLiteral("combined_%1_%2_%3")
-                                         .arg(lang, dark ? "dark" : "light")
-                                         .arg(width);
-                expectScreenshot(screen, name, dark);
-                expectScreenshot(content, name + QStringLiteral("_full"), dark);
-                auto* results = screen->findChild<QWidget*>(QStringLiteral("combinedResultsBlock"));
-                ASSERT_TRUE(results);
-                // The computed results are on the page: BMI 34.6 for 100 kg at 170 cm.
-                EXPECT_EQ(labelText(sectionOf(screen, QStringLiteral("bmi")), "resultValue"),
-                          QStringLiteral("34.6"));
-                grabToPng(results, name + QStringLiteral("_results"));
-            }
-        }
-    }
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        QStringList ids = condition.calcIds.mid(0, 2);
+        ids.append({QStringLiteral("bmi"), QStringLiteral("map")});
+        CombinedAssessmentScreen* screen = open(ids, condition.conditionId, shot.width);
+        type(screen->forms()[2], QStringLiteral("weight"), QStringLiteral("100"));
+        type(screen->forms()[2], QStringLiteral("height"), QStringLiteral("170"));
+        type(screen->forms()[3], QStringLiteral("sbp"), QStringLiteral("80"));
+        type(screen->forms()[3], QStringLiteral("dbp"), QStringLiteral("56"));
+        screen->calcAllButton()->click();
+        QCoreApplication::processEvents();
+        auto* content = screen->findChild<QWidget*>(QStringLiteral("combinedContent"));
+        content->adjustSize();
+        const QString name =
+            QStringLiteral("combined_%1_%2_%3").arg(shot.lang, shot.mode()).arg(shot.width);
+        expectScreenshot(screen, name, shot.dark);
+        expectScreenshot(content, name + QStringLiteral("_full"), shot.dark);
+        auto* results = screen->findChild<QWidget*>(QStringLiteral("combinedResultsBlock"));
+        ASSERT_TRUE(results);
+        // The computed results are on the page: BMI 34.6 for 100 kg at 170 cm.
+        EXPECT_EQ(labelText(sectionOf(screen, QStringLiteral("bmi")), "resultValue"),
+                  QStringLiteral("34.6"));
+        grabToPng(results, name + QStringLiteral("_results"));
+    });
 }
 
 TEST_F(CombinedAssessmentTest, ANarrowWindowKeepsThePageInsideTheWindow) {

@@ -260,24 +260,23 @@ TEST_F(CombinedSelectionDialogTest, OpensInsideTheWindowWithRoundedCornersOverTh
 }
 
 TEST_F(CombinedSelectionDialogTest, Screenshots) {
-    for (const QString& lang : {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-        for (const bool dark : {false, true}) {
-            AppTheme::applyToApplication(dark);
-            for (const int width : {400, 1000}) {
-                QWidget window;
-                window.resize(width, 800);
-                CombinedSelectionDialog dialog(lang, {"heart", "bmi"}, &window);
-                dialog.show();
-                ASSERT_TRUE(waitForAnimations()); // the chip row's arrows fade in
-                const QString name = QStringLiteral("combined_dialog_%1_%2_%3")
-                                         .arg(lang, dark ? "dark" : "light")
-                                         .arg(width);
-                expectScreenshot(&dialog, name, dark);
-                if (width == 1000) {
-                    // The window behind, dimmed.
-                    grabToPng(&window, name + QStringLiteral("_window"));
-                }
-            }
+    ScreenshotSeries series;
+    series.widths = {400, 1000};
+    series.applyTheme = [](bool dark) {
+        AppTheme::applyToApplication(dark);
+    };
+    series.run([](const ScreenshotCase& shot) {
+        QWidget window;
+        window.resize(shot.width, 800);
+        CombinedSelectionDialog dialog(shot.lang, {"heart", "bmi"}, &window);
+        dialog.show();
+        ASSERT_TRUE(waitForAnimations()); // the chip row's arrows fade in
+        const QString name =
+            QStringLiteral("combined_dialog_%1_%2_%3").arg(shot.lang, shot.mode()).arg(shot.width);
+        expectScreenshot(&dialog, name, shot.dark);
+        if (shot.width == 1000) {
+            // The window behind, dimmed.
+            grabToPng(&window, name + QStringLiteral("_window"));
         }
-    }
+    });
 }

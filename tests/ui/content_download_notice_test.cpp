@@ -11,6 +11,7 @@
 #include "system/providers/language_provider.h"
 #include "system/providers/theme_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/router.h"
@@ -123,7 +124,10 @@ TEST_F(ContentDownloadNoticeTest, EveryContentScreenSaysTheDownloadFailedInItsLa
             ContentDownloadNotice* shown = notice();
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(shown->text(), QString::fromUtf8(t.text));
+            // The kit's text button, its label set through the kit (text and accessible name).
             EXPECT_EQ(shown->retryButton()->text(), QString::fromUtf8(t.button));
+            EXPECT_EQ(shown->retryButton()->accessibleName(), QString::fromUtf8(t.button));
+            EXPECT_EQ(shown->retryButton()->look(), ActionButton::Look::outlined);
             // At 400 px it never widens the page, and no word of it is cut.
             EXPECT_LE(shown->width(), m_view->width());
             auto* text = shown->findChild<TextLabel*>(QStringLiteral("contentDownloadNoticeText"));

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 class CorSearchBarTest : public KitFixture {
@@ -168,40 +170,42 @@ TEST_F(CorSearchBarTest, PlaceholderTexts) {
 }
 
 TEST_F(CorSearchBarTest, Screenshots) {
-    for (const bool dark : {false, true}) {
+    // Each bar in a language of its own: Turkish, English and German in one picture.
+    ScreenshotSeries series;
+    series.langs = {};
+    series.widths = {400, 900};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const int width : {400, 900}) {
-            QueryNotifier query;
-            auto* column = new QWidget();
-            auto* layout = new QVBoxLayout(column);
-            auto* tap = new CorSearchBar(
-                QStringLiteral("de"), [] {}, QStringLiteral("ui.globalSearchPlaceholder"));
-            auto* resting = new CorSearchBar(QStringLiteral("tr"), query,
-                                             QStringLiteral("ui.globalSearchPlaceholder"));
-            QueryNotifier typed;
-            auto* focused = new CorSearchBar(QStringLiteral("en"), typed,
-                                             QStringLiteral("ui.globalSearchPlaceholder"), true);
-            layout->addWidget(tap);
-            layout->addWidget(resting);
-            layout->addWidget(focused);
-            column->setAutoFillBackground(true);
-            QPalette palette = column->palette();
-            palette.setColor(QPalette::Window, AppTheme::forMode(dark).pageBackground);
-            column->setPalette(palette);
-            column->resize(width, 160);
-            column->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(column));
-            QApplication::setActiveWindow(column);
-            EXPECT_TRUE(
-                QTest::qWaitFor([focused] { return focused->lineEdit()->hasFocus(); }, 10000));
-            QTest::keyClicks(focused->lineEdit(), QStringLiteral("warfarin"));
-            expectScreenshot(
-                column,
-                QStringLiteral("cor_search_bar_%1_%2").arg(dark ? "dark" : "light").arg(width),
-                dark);
-            delete column;
-        }
-    }
+    };
+    series.run([](const ScreenshotCase& shot) {
+        QueryNotifier query;
+        auto* column = new QWidget();
+        auto* layout = new QVBoxLayout(column);
+        auto* tap = new CorSearchBar(
+            QStringLiteral("de"), [] {}, QStringLiteral("ui.globalSearchPlaceholder"));
+        auto* resting = new CorSearchBar(QStringLiteral("tr"), query,
+                                         QStringLiteral("ui.globalSearchPlaceholder"));
+        QueryNotifier typed;
+        auto* focused = new CorSearchBar(QStringLiteral("en"), typed,
+                                         QStringLiteral("ui.globalSearchPlaceholder"), true);
+        layout->addWidget(tap);
+        layout->addWidget(resting);
+        layout->addWidget(focused);
+        column->setAutoFillBackground(true);
+        QPalette palette = column->palette();
+        palette.setColor(QPalette::Window, AppTheme::forMode(shot.dark).pageBackground);
+        column->setPalette(palette);
+        column->resize(shot.width, 160);
+        column->show();
+        std::unique_ptr<QWidget> owner(column);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(column));
+        QApplication::setActiveWindow(column);
+        EXPECT_TRUE(QTest::qWaitFor([focused] { return focused->lineEdit()->hasFocus(); }, 10000));
+        QTest::keyClicks(focused->lineEdit(), QStringLiteral("warfarin"));
+        expectScreenshot(column,
+                         QStringLiteral("cor_search_bar_%1_%2").arg(shot.mode()).arg(shot.width),
+                         shot.dark);
+    });
 }
 
 } // namespace

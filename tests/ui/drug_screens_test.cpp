@@ -593,29 +593,30 @@ TEST_F(DrugScreensTest, UnknownDrugGoesHomeAndBackWithoutHistoryGoesToTheList) {
 
 TEST_F(DrugScreensTest, ScreenshotsOfTheListAndTheMonograph) {
     setMarket(true);
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.langs = {QStringLiteral("tr"), QStringLiteral("de"), QStringLiteral("en")};
+    series.widths = {1280, 400};
+    series.applyTheme = [this](bool dark) {
         applyTheme(dark);
-        for (const int width : {1280, 400}) {
-            for (const char* lang : {"tr", "de", "en"}) {
-                if (QString::fromUtf8(lang) == "en" && width == 400) {
-                    continue;
-                }
-                setLang(QString::fromUtf8(lang));
-                const QString suffix =
-                    QStringLiteral("%1_%2_%3").arg(dark ? "dark" : "light").arg(width).arg(lang);
-                auto* list = open<DrugReferenceScreen>(QStringLiteral("/drugs"), width, 900);
-                ASSERT_NE(list, nullptr);
-                if (width == 1280) {
-                    list->togglePanel();
-                    list->toggleTag(QStringLiteral("pregnancy_safe"));
-                    list->toggleTag(QStringLiteral("pregnancy_caution"));
-                }
-                settleAnimations(); // the panel's opening among them
-                expectScreenshot(m_view.get(), QStringLiteral("drug_list_") + suffix, dark);
-                auto* page = open<DrugDetailScreen>(QStringLiteral("/drugs/warfarin"), width, 1400);
-                ASSERT_NE(page, nullptr);
-                expectScreenshot(m_view.get(), QStringLiteral("drug_monograph_") + suffix, dark);
-            }
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        if (shot.lang == QLatin1String("en") && shot.width == 400) {
+            return;
         }
-    }
+        auto* list = open<DrugReferenceScreen>(QStringLiteral("/drugs"), shot.width, 900);
+        ASSERT_NE(list, nullptr);
+        if (shot.width == 1280) {
+            list->togglePanel();
+            list->toggleTag(QStringLiteral("pregnancy_safe"));
+            list->toggleTag(QStringLiteral("pregnancy_caution"));
+        }
+        settleAnimations(); // the panel's opening among them
+        expectScreenshot(m_view.get(), QStringLiteral("drug_list_") + shot.tag(), shot.dark);
+        auto* page = open<DrugDetailScreen>(QStringLiteral("/drugs/warfarin"), shot.width, 1400);
+        ASSERT_NE(page, nullptr);
+        expectScreenshot(m_view.get(), QStringLiteral("drug_monograph_") + shot.tag(), shot.dark);
+    });
 }

@@ -565,23 +565,21 @@ TEST_F(FlowchartScreensTest, TheSampleContentOpensFromTheListAndFromLinks) {
 }
 
 TEST_F(FlowchartScreensTest, Screenshots) {
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const QString& lang :
-             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-            setLang(lang);
-            for (const int width : {400, 1280}) {
-                const QString tag =
-                    QStringLiteral("%1_%2_%3").arg(dark ? "dark" : "light").arg(width).arg(lang);
-                open(QStringLiteral("/flowcharts"), width, 900);
-                waitForEntrance();
-                expectScreenshot(m_view.get(), QStringLiteral("flowcharts_list_") + tag, dark);
-                open(QStringLiteral("/flowcharts/chest_pain"), width, 1400);
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(m_view.get(), QStringLiteral("flowcharts_page_") + tag, dark);
-            }
-        }
-    }
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        open(QStringLiteral("/flowcharts"), shot.width, 900);
+        waitForEntrance();
+        expectScreenshot(m_view.get(), QStringLiteral("flowcharts_list_") + shot.tag(), shot.dark);
+        open(QStringLiteral("/flowcharts/chest_pain"), shot.width, 1400);
+        ASSERT_TRUE(waitForAnimations());
+        expectScreenshot(m_view.get(), QStringLiteral("flowcharts_page_") + shot.tag(), shot.dark);
+    });
     setLang(QStringLiteral("en"));
     open(QStringLiteral("/flowcharts/chest_pain"), 400, 800);
     page()->toggle(1);

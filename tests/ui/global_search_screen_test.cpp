@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -678,27 +679,22 @@ TEST_F(GlobalSearchTest, BadgesNameTheKindInTheLanguage) {
 }
 
 TEST_F(GlobalSearchTest, Screenshots) {
-    struct Shot {
-        const char* lang;
-        const char* query;
-    };
-    for (const bool dark : {false, true}) {
+    const QHash<QString, const char*> queries{{QStringLiteral("tr"), "parasetamol"},
+                                              {QStringLiteral("en"), "sepsis"},
+                                              {QStringLiteral("de"), "ibuprofen"}};
+    ScreenshotSeries series;
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const Shot& shot :
-             {Shot{"tr", "parasetamol"}, Shot{"en", "sepsis"}, Shot{"de", "ibuprofen"}}) {
-            setLang(QString::fromLatin1(shot.lang));
-            for (const int width : {400, 1280}) {
-                const QString tag = QStringLiteral("%1_%2_%3")
-                                        .arg(dark ? "dark" : "light")
-                                        .arg(width)
-                                        .arg(QString::fromLatin1(shot.lang));
-                openSearch(width, 900);
-                type(u(shot.query));
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(m_view.get(), QStringLiteral("search_results_") + tag, dark);
-            }
-        }
-    }
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        openSearch(shot.width, 900);
+        type(u(queries.value(shot.lang)));
+        ASSERT_TRUE(waitForAnimations());
+        expectScreenshot(m_view.get(), QStringLiteral("search_results_") + shot.tag(), shot.dark);
+    });
     setLang(QStringLiteral("en"));
     for (const bool dark : {false, true}) {
         setDark(dark);

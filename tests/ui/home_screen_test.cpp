@@ -973,68 +973,67 @@ TEST_F(HomeScreenTest, TurkishLabelsFitTheNarrowWindow) {
 TEST_F(HomeScreenTest, Screenshots) {
     settle(m_container.get(contentCatalogProvider));
     CorvellApp app(m_container);
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.widths = {400, 900, 1300};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const int width : {400, 900, 1300}) {
-            for (const QString& lang :
-                 {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-                setLang(lang);
-                app.resize(width, 1000);
-                app.show();
-                settleLayout();
-                ASSERT_TRUE(waitForAnimations()); // past the theme cross-fade
-                auto* screen = app.findChild<HomeScreen*>();
-                ASSERT_NE(screen, nullptr);
-                const QString name = QStringLiteral("home_%1_%2_%3")
-                                         .arg(dark ? "dark" : "light")
-                                         .arg(width)
-                                         .arg(lang);
-                expectScreenshot(&app, name, dark);
-                if (lang == QLatin1String("tr") || width == 900) {
-                    auto* scroll =
-                        screen->content()->findChild<QScrollArea*>(QStringLiteral("homeScroll"));
-                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() /
-                                                          3);
-                    QCoreApplication::processEvents();
-                    expectScreenshot(&app, name + QStringLiteral("_scrolled"), dark);
-                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-                    QCoreApplication::processEvents();
-                    expectScreenshot(&app, name + QStringLiteral("_bottom"), dark);
-                    scroll->verticalScrollBar()->setValue(0);
-                }
-            }
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        app.resize(shot.width, 1000);
+        app.show();
+        settleLayout();
+        ASSERT_TRUE(waitForAnimations()); // past the theme cross-fade
+        auto* screen = app.findChild<HomeScreen*>();
+        ASSERT_NE(screen, nullptr);
+        const QString name = QStringLiteral("home_") + shot.tag();
+        expectScreenshot(&app, name, shot.dark);
+        if (shot.lang == QLatin1String("tr") || shot.width == 900) {
+            auto* scroll = screen->content()->findChild<QScrollArea*>(QStringLiteral("homeScroll"));
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 3);
+            QCoreApplication::processEvents();
+            expectScreenshot(&app, name + QStringLiteral("_scrolled"), shot.dark);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+            expectScreenshot(&app, name + QStringLiteral("_bottom"), shot.dark);
+            scroll->verticalScrollBar()->setValue(0);
         }
-        // The condition sheet in both forms and the new-content dialog.
-        setLang(QStringLiteral("tr"));
-        for (const int width : {400, 1000}) {
-            app.resize(width, 800);
-            settleLayout();
-            auto* screen = app.findChild<HomeScreen*>();
-            ConditionCard* card = screen->content()->findChildren<ConditionCard*>().at(1);
-            QTest::mouseClick(card, Qt::LeftButton);
-            QCoreApplication::processEvents();
-            auto* sheet = app.findChild<ConditionSheet*>();
-            ASSERT_NE(sheet, nullptr);
-            sheet->setTicked(sheet->calculatorIds().first(), true);
-            QCoreApplication::processEvents();
-            // The theme is judged on the sheet itself: around it the window lies under the dim
-            // backdrop, and how much of it shows depends on how many rows the sheet has.
-            const QString name =
-                QStringLiteral("home_sheet_%1_%2").arg(dark ? "dark" : "light").arg(width);
-            grabToPng(&app, name);
-            expectScreenshot(sheet, name + QStringLiteral("_sheet"), dark);
-            DialogFrame::shownOver(&app)->reject();
-            settleLayout();
+    });
+    // The condition sheet in both forms, then the new-content dialog, in Turkish.
+    ScreenshotSeries sheets = series;
+    sheets.langs = {QStringLiteral("tr")};
+    sheets.widths = {400, 1000};
+    sheets.run([&](const ScreenshotCase& shot) {
+        app.resize(shot.width, 800);
+        settleLayout();
+        auto* screen = app.findChild<HomeScreen*>();
+        ConditionCard* card = screen->content()->findChildren<ConditionCard*>().at(1);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto* sheet = app.findChild<ConditionSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        sheet->setTicked(sheet->calculatorIds().first(), true);
+        QCoreApplication::processEvents();
+        // The theme is judged on the sheet itself: around it the window lies under the dim
+        // backdrop, and how much of it shows depends on how many rows the sheet has.
+        const QString name = QStringLiteral("home_sheet_%1_%2").arg(shot.mode()).arg(shot.width);
+        grabToPng(&app, name);
+        expectScreenshot(sheet, name + QStringLiteral("_sheet"), shot.dark);
+        DialogFrame::shownOver(&app)->reject();
+        settleLayout();
+        if (shot.width != 1000) {
+            return;
         }
         m_container.get(newContentAvailableProvider).set(true);
         ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
         QDialog* dialog = openDialog("newContentDialog");
         QCoreApplication::processEvents();
-        expectScreenshot(dialog, QStringLiteral("home_new_content_%1").arg(dark ? "dark" : "light"),
-                         dark);
+        expectScreenshot(dialog, QStringLiteral("home_new_content_%1").arg(shot.mode()), shot.dark);
         dialog->findChild<QAbstractButton*>(QStringLiteral("newContentLater"))->click();
         settleLayout();
-    }
+    });
 }
 
 TEST_F(HomeScreenTest, BottomSheetDragsUpToItsLimitAndClosesWhenDraggedDown) {

@@ -172,21 +172,17 @@ TEST_F(IosGatePageTest, BrandTitleShrinksToFitAndStaysLeft) {
 }
 
 TEST_F(IosGatePageTest, Screenshots) {
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.widths = {400, 1000};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const QString& lang :
-             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-            setLang(lang);
-            for (const int width : {400, 1000}) {
-                auto gate = page(width, 900);
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(gate.get(),
-                                 QStringLiteral("ios_gate_%1_%2_%3")
-                                     .arg(dark ? "dark" : "light")
-                                     .arg(width)
-                                     .arg(lang),
-                                 dark);
-            }
-        }
-    }
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        auto gate = page(shot.width, 900);
+        ASSERT_TRUE(waitForAnimations());
+        expectScreenshot(gate.get(), QStringLiteral("ios_gate_") + shot.tag(), shot.dark);
+    });
 }

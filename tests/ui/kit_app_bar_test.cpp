@@ -14,6 +14,7 @@
 #include <QEnterEvent>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -147,34 +148,87 @@ TEST_F(KitAppBarTest, LangSelectorExpandsAndReportsTheLanguage) {
     EXPECT_EQ(selector.toolTip(), i18n::t("ui.language", "en"));
 }
 
-TEST_F(KitAppBarTest, Screenshots) {
-    for (const bool dark : {false, true}) {
-        setDark(dark);
-        for (const int width : {400, 1000, 1500}) {
-            for (const QString& lang :
-                 {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-                CorAppBarOptions options;
-                options.actions = buildCommonAppBarActions(lang, dark).widgets;
-                CorAppBar* bar = nullptr;
-                auto host = page(width, &bar, options, lang, true);
-                if (width == 1000) {
-                    auto* selector = bar->findChild<LangSelector*>();
-                    QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(5, 5));
-                    ASSERT_TRUE(waitForAnimations()); // the widening
-                    // The open selector stands inside the bar once it has widened.
-                    EXPECT_TRUE(waitUntil([bar, selector] {
-                        return selector->isExpanded() &&
-                               selector->mapTo(bar, QPoint(selector->width(), 0)).x() <=
-                                   bar->width();
-                    }));
-                }
-                expectScreenshot(bar,
-                                 QStringLiteral("kit_app_bar_%1_%2_%3")
-                                     .arg(dark ? "dark" : "light")
-                                     .arg(width)
-                                     .arg(lang),
-                                 dark);
+// The pointer comes onto the app bar's pill from any side, stops, and the user clicks once:
+// the pill opens (hovering opened it already) and stays open, whether the click comes before
+// the widening has ended or after it has slid a language button under the still pointer; no
+// language is chosen. Moving onto a button and clicking it then chooses that language.
+TEST_F(KitAppBarTest, LangSelectorOpensOnTheFirstClickThroughTheWindow) {
+    struct Approach {
+        const char* from;
+        QPoint offset; // where the pointer starts, from the point it stops at
+        bool waitForWidening;
+    };
+    const QList<Approach> approaches{
+        {"left", QPoint(-60, 0), true},  {"right", QPoint(40, 0), true},
+        {"below", QPoint(0, 80), true},  {"above", QPoint(0, -40), true},
+        {"left", QPoint(-60, 0), false}, {"right", QPoint(40, 0), false},
+    };
+    for (const int width : {400, 1000}) {
+        for (const Approach& approach : approaches) {
+            SCOPED_TRACE(testing::Message() << width << " px, from " << approach.from
+                                            << (approach.waitForWidening ? ", late" : ", early"));
+            CorAppBarOptions options;
+            options.actions = buildCommonAppBarActions(QStringLiteral("en"), false).widgets;
+            CorAppBar* bar = nullptr;
+            auto host = page(width, &bar, options, QStringLiteral("en"), true);
+            auto* selector = bar->findChild<LangSelector*>();
+            ASSERT_NE(selector, nullptr);
+            QStringList chosen;
+            QObject::connect(selector, &LangSelector::languageChosen,
+                             [&chosen](const QString& code) { chosen.append(code); });
+            QWindow* window = host->windowHandle();
+            ASSERT_NE(window, nullptr);
+            const QPoint stop = selector->mapTo(host.get(), QPoint(selector->width() - 8, 16));
+            QTest::mouseMove(window, stop + approach.offset);
+            QTest::mouseMove(window, stop);
+            QCoreApplication::processEvents();
+            if (approach.waitForWidening) {
+                ASSERT_TRUE(waitForAnimations());
             }
+            QTest::mouseClick(window, Qt::LeftButton, {}, stop);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(waitForAnimations());
+            EXPECT_TRUE(selector->isExpanded());
+            EXPECT_TRUE(selector->languageButton("de")->isVisible());
+            EXPECT_TRUE(chosen.isEmpty()) << chosen.join(' ').toStdString();
+
+            // Onto the German button, then a click chooses it.
+            QAbstractButton* german = selector->languageButton("de");
+            const QPoint onGerman = german->mapTo(host.get(), german->rect().center());
+            QTest::mouseMove(window, onGerman + QPoint(-3, 0));
+            QTest::mouseMove(window, onGerman);
+            QTest::mouseClick(window, Qt::LeftButton, {}, onGerman);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(chosen, QStringList{QStringLiteral("de")});
+            // Away from the bar, the pill closes.
+            QTest::mouseMove(window, QPoint(width / 2, 150));
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(selector->isExpanded());
         }
     }
+}
+
+TEST_F(KitAppBarTest, Screenshots) {
+    ScreenshotSeries series;
+    series.widths = {400, 1000, 1500};
+    series.applyTheme = [this](bool dark) {
+        setDark(dark);
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        CorAppBarOptions options;
+        options.actions = buildCommonAppBarActions(shot.lang, shot.dark).widgets;
+        CorAppBar* bar = nullptr;
+        auto host = page(shot.width, &bar, options, shot.lang, true);
+        if (shot.width == 1000) {
+            auto* selector = bar->findChild<LangSelector*>();
+            QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(5, 5));
+            ASSERT_TRUE(waitForAnimations()); // the widening
+            // The open selector stands inside the bar once it has widened.
+            EXPECT_TRUE(waitUntil([bar, selector] {
+                return selector->isExpanded() &&
+                       selector->mapTo(bar, QPoint(selector->width(), 0)).x() <= bar->width();
+            }));
+        }
+        expectScreenshot(bar, QStringLiteral("kit_app_bar_") + shot.tag(), shot.dark);
+    });
 }

@@ -89,21 +89,14 @@ TEST_F(KitBottomNavTest, SelectedItemAndLanguages) {
 }
 
 TEST_F(KitBottomNavTest, Screenshots) {
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.widths = {360, 900};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const int width : {360, 900}) {
-            for (const QString& lang :
-                 {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-                CorBottomNav nav(visibleNavDestinations(false, true), QStringLiteral("/drugs"),
-                                 lang);
-                nav.resize(width, CorBottomNav::barHeight);
-                expectScreenshot(&nav,
-                                 QStringLiteral("kit_bottom_nav_%1_%2_%3")
-                                     .arg(dark ? "dark" : "light")
-                                     .arg(width)
-                                     .arg(lang),
-                                 dark);
-            }
-        }
-    }
+    };
+    series.run([](const ScreenshotCase& shot) {
+        CorBottomNav nav(visibleNavDestinations(false, true), QStringLiteral("/drugs"), shot.lang);
+        nav.resize(shot.width, CorBottomNav::barHeight);
+        expectScreenshot(&nav, QStringLiteral("kit_bottom_nav_") + shot.tag(), shot.dark);
+    });
 }

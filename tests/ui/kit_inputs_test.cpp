@@ -218,12 +218,14 @@ TEST_F(KitInputsTest, NumberFieldsRefuseAPasteTheyCannotTakeWhole) {
         const char* pasted;
         const char* shown;
         bool marked;
+        bool tooLong = false; // marked as too long, not as unreadable
     };
     const Row rows[] = {
         {"", "-175", "", true},
         {"", "abc1e30", "", true},
         {"80", "1e5", "80", true},
-        {"", "1234567890123", "", true}, // longer than the field takes: not cut short
+        {"", "1234567890123", "", true, true}, // longer than the field takes: not cut short
+        {"", "12345678901x3", "", true},       // too long, and it does not read either
         {"", "12,5", "12,5", false},
         {"7", "0.5", "70.5", false},
         {"", " 72.5\n", "72.5", false}, // a copied cell's blanks change no digit
@@ -236,6 +238,13 @@ TEST_F(KitInputsTest, NumberFieldsRefuseAPasteTheyCannotTakeWhole) {
         EXPECT_EQ(field.edit->text(), QString::fromUtf8(row.shown)) << row.pasted;
         EXPECT_EQ(field.markedAfterwards(), row.marked) << row.pasted;
         EXPECT_EQ(field.edited.isEmpty(), row.marked) << row.pasted;
+        if (row.marked) {
+            EXPECT_EQ(field.guard->markedTooLong(), row.tooLong) << row.pasted;
+            EXPECT_EQ(field.guard->markText(QStringLiteral("en")),
+                      row.tooLong ? QStringLiteral("The number is too long")
+                                  : QStringLiteral("Not a readable number"))
+                << row.pasted;
+        }
     }
     // Pasted over the selected text, a sign still refuses the paste: the text stays.
     GuardedField field;
@@ -279,6 +288,12 @@ TEST_F(KitInputsTest, NumberFieldsMarkAKeyRefusedAtTheirLengthCap) {
     QTest::keyClick(field.edit, Qt::Key_9);
     EXPECT_EQ(field.edit->text(), QStringLiteral("12,512345678"));
     EXPECT_TRUE(field.markedAfterwards());
+    // The mark says why: the number is too long, not that it does not read.
+    EXPECT_TRUE(field.guard->markedTooLong());
+    EXPECT_EQ(field.guard->markText(QStringLiteral("tr")), QStringLiteral("Sayı çok uzun"));
+    EXPECT_EQ(field.guard->markText(QStringLiteral("en")),
+              QStringLiteral("The number is too long"));
+    EXPECT_EQ(field.guard->markText(QStringLiteral("de")), QStringLiteral("Die Zahl ist zu lang"));
     EXPECT_EQ(field.edited.size(), 12); // the refused keys changed nothing
     // At the cap a key typed over a selection replaces it: the length stays, the key is taken.
     field.edit->setSelection(0, 1);
@@ -304,6 +319,7 @@ TEST_F(KitInputsTest, NumberFieldsShowTextSetFromCodeUnmarked) {
     field.paste(QStringLiteral("x1"));
     EXPECT_EQ(field.edit->text(), QStringLiteral("-2"));
     EXPECT_TRUE(field.markedAfterwards());
+    EXPECT_FALSE(field.guard->markedTooLong());
     field.paste(QStringLiteral("5"));
     EXPECT_EQ(field.edit->text(), QStringLiteral("-25"));
 }

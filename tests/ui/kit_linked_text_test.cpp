@@ -313,24 +313,26 @@ TEST_F(KitLinkedTextTest, Screenshots) {
                        "with the [Neuro checklist](checklist:neuro).\nScore it: [Score](calc:") +
         (calc.isEmpty() ? QStringLiteral("bmi") : calc) +
         QStringLiteral(") or see [Other](video:x). Broken [link(drug:x and [Upper](calc:BMI).");
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.langs = {};
+    series.widths = {320, 900};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const int width : {320, 900}) {
-            QWidget host;
-            host.setAutoFillBackground(true);
-            QPalette palette = host.palette();
-            palette.setColor(QPalette::Window, AppTheme::forMode(dark).surface);
-            host.setPalette(palette);
-            auto* column = new QVBoxLayout(&host);
-            column->addWidget(new LinkedText(text));
-            column->addStretch(1);
-            host.resize(width, 300);
-            host.show();
-            QCoreApplication::processEvents();
-            expectScreenshot(
-                &host,
-                QStringLiteral("kit_linked_text_%1_%2").arg(dark ? "dark" : "light").arg(width),
-                dark);
-        }
-    }
+    };
+    series.run([&text](const ScreenshotCase& shot) {
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, AppTheme::forMode(shot.dark).surface);
+        host.setPalette(palette);
+        auto* column = new QVBoxLayout(&host);
+        column->addWidget(new LinkedText(text));
+        column->addStretch(1);
+        host.resize(shot.width, 300);
+        host.show();
+        QCoreApplication::processEvents();
+        expectScreenshot(&host,
+                         QStringLiteral("kit_linked_text_%1_%2").arg(shot.mode()).arg(shot.width),
+                         shot.dark);
+    });
 }

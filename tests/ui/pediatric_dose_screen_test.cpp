@@ -1,4 +1,5 @@
 #include "ui/app_router.h"
+#include "ui/kit/select_box.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
@@ -10,6 +11,7 @@
 #include "support/screenshot.h"
 #include "support/shown.h"
 #include "support/wheel.h"
+#include "support/window_input.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -17,10 +19,13 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <typeinfo>
 
 namespace {
 
@@ -519,6 +524,76 @@ TEST_F(PediatricDoseScreenTest, EmergencyRegimensFromAgeWeightAndChoices) {
     }
 }
 
+// The indication list is the kit's select with the list every select opens; choosing from
+// it through the window leaves the page where it was: the list stays under the pointer.
+TEST_F(PediatricDoseScreenTest, ChoosingAnIndicationKeepsThePageWhereItWas) {
+    const auto indication = [this] {
+        QComboBox* found = nullptr;
+        for (QComboBox* combo : m_view->findChildren<QComboBox*>()) {
+            if (combo->objectName().startsWith(QStringLiteral("pedEmergencyIndicationField_")) &&
+                combo->isVisibleTo(m_view.get())) {
+                found = combo;
+            }
+        }
+        return found;
+    };
+    const auto pageOf = [](QWidget* widget) -> QScrollArea* {
+        for (QWidget* up = widget; up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                return area;
+            }
+        }
+        return nullptr;
+    };
+    SelectBox plain;
+    ScreenshotSeries series;
+    series.applyTheme = [this](bool dark) {
+        setDark(dark);
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        open(shot.lang, shot.width, 700);
+        click(QStringLiteral("pedDoseEmergencyModeButton"));
+        ASSERT_TRUE(waitForAnimations());
+        QComboBox* combo = indication();
+        ASSERT_NE(combo, nullptr);
+        EXPECT_NE(qobject_cast<SelectBox*>(combo), nullptr);
+        const QAbstractItemDelegate* delegate = combo->view()->itemDelegate();
+        const QAbstractItemDelegate* plainDelegate = plain.view()->itemDelegate();
+        EXPECT_EQ(typeid(*delegate), typeid(*plainDelegate));
+        QScrollArea* page = pageOf(combo);
+        ASSERT_NE(page, nullptr);
+        // The list a little below the top of the window, the page scrolled to it.
+        const int comboTop = combo->mapTo(page->widget(), QPoint(0, 0)).y();
+        page->verticalScrollBar()->setValue(std::max(0, comboTop - 200));
+        QCoreApplication::processEvents();
+        const int scrolled = page->verticalScrollBar()->value();
+        const int shownAt = combo->mapTo(m_view.get(), QPoint(0, 0)).y();
+
+        clickThroughWindow(combo, combo->rect().center());
+        // The choice rebuilds the card: the old list goes with it.
+        QPointer<QAbstractItemView> list = combo->view();
+        ASSERT_TRUE(waitUntil([list] { return list && list->isVisible(); }));
+        ASSERT_TRUE(waitForAnimations());
+        const QString name = QStringLiteral("ped_emergency_indications_") + shot.tag();
+        grabToPng(list->window(), name);
+        const int entry = 2;
+        const QString chosen = combo->itemText(entry);
+        const QRect where = list->visualRect(list->model()->index(entry, 0));
+        clickThroughWindow(list->viewport(), where.center());
+        ASSERT_TRUE(waitUntil([&] {
+            QComboBox* now = indication();
+            return now && now->currentText() == chosen && (!list || !list->isVisible());
+        }));
+        ASSERT_TRUE(waitForAnimations());
+        QCoreApplication::processEvents();
+        QComboBox* after = indication();
+        EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
+        (void)after;
+        (void)shownAt;
+        expectScreenshot(m_view.get(), name + QStringLiteral("_chosen"), shot.dark);
+    });
+}
+
 TEST_F(PediatricDoseScreenTest, EmergencyChoicesNarrowAndEmptyTheLabelFields) {
     open(QStringLiteral("en"));
     click(QStringLiteral("pedDoseEmergencyModeButton"));
@@ -653,44 +728,40 @@ TEST_F(PediatricDoseScreenTest, KeyboardReachesAndPressesTheModeButtons) {
 }
 
 TEST_F(PediatricDoseScreenTest, Screenshots) {
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.widths = {1280, 400};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const QString& lang :
-             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-            for (const int width : {1280, 400}) {
-                const int height = width > 1000 ? 1500 : 3400;
-                const QString name = QStringLiteral("ped_dose_%1_%2_%3_")
-                                         .arg(dark ? "dark" : "light")
-                                         .arg(width)
-                                         .arg(lang);
-                open(lang, width, height);
-                type(QStringLiteral("pedReferenceWeightField"), QStringLiteral("20"));
-                click(QStringLiteral("pedReferenceCalculateButton"));
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(m_view.get(), name + QStringLiteral("reference"), dark);
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        const int height = shot.width > 1000 ? 1500 : 3400;
+        const QString name = QStringLiteral("ped_dose_") + shot.tag() + QLatin1Char('_');
+        open(shot.lang, shot.width, height);
+        type(QStringLiteral("pedReferenceWeightField"), QStringLiteral("20"));
+        click(QStringLiteral("pedReferenceCalculateButton"));
+        ASSERT_TRUE(waitForAnimations());
+        expectScreenshot(m_view.get(), name + QStringLiteral("reference"), shot.dark);
 
-                click(QStringLiteral("pedReferenceOpenLiquidButton"));
-                type(QStringLiteral("pedDosePrescribedDoseField"), QStringLiteral("15"));
-                type(QStringLiteral("pedDoseDosesPerDayField"), QStringLiteral("4"));
-                type(QStringLiteral("pedDoseConcentrationAmountField"), QStringLiteral("120"));
-                type(QStringLiteral("pedDoseConcentrationVolumeField"), QStringLiteral("5"));
-                click(QStringLiteral("pedDoseOptionalSectionHeader"));
-                click(QStringLiteral("pedDoseCalculateButton"));
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(m_view.get(), name + QStringLiteral("liquid"), dark);
+        click(QStringLiteral("pedReferenceOpenLiquidButton"));
+        type(QStringLiteral("pedDosePrescribedDoseField"), QStringLiteral("15"));
+        type(QStringLiteral("pedDoseDosesPerDayField"), QStringLiteral("4"));
+        type(QStringLiteral("pedDoseConcentrationAmountField"), QStringLiteral("120"));
+        type(QStringLiteral("pedDoseConcentrationVolumeField"), QStringLiteral("5"));
+        click(QStringLiteral("pedDoseOptionalSectionHeader"));
+        click(QStringLiteral("pedDoseCalculateButton"));
+        ASSERT_TRUE(waitForAnimations());
+        expectScreenshot(m_view.get(), name + QStringLiteral("liquid"), shot.dark);
 
-                click(QStringLiteral("pedDoseEmergencyModeButton"));
-                choose(QStringLiteral("pedEmergencyIndicationField_"),
-                       shown<QComboBox>(QStringLiteral("pedEmergencyIndicationField_acutePain"))
-                           ->itemText(2));
-                type(QStringLiteral("pedEmergencyAgeYearsField"), QStringLiteral("2"));
-                type(QStringLiteral("pedEmergencyWeightField"), QStringLiteral("12,5"));
-                type(QStringLiteral("pedEmergencyConcentrationAmountField"), QStringLiteral("200"));
-                type(QStringLiteral("pedEmergencyConcentrationVolumeField"), QStringLiteral("5"));
-                click(QStringLiteral("pedEmergencyCalculateButton"));
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(m_view.get(), name + QStringLiteral("emergency"), dark);
-            }
-        }
-    }
+        click(QStringLiteral("pedDoseEmergencyModeButton"));
+        choose(
+            QStringLiteral("pedEmergencyIndicationField_"),
+            shown<QComboBox>(QStringLiteral("pedEmergencyIndicationField_acutePain"))->itemText(2));
+        type(QStringLiteral("pedEmergencyAgeYearsField"), QStringLiteral("2"));
+        type(QStringLiteral("pedEmergencyWeightField"), QStringLiteral("12,5"));
+        type(QStringLiteral("pedEmergencyConcentrationAmountField"), QStringLiteral("200"));
+        type(QStringLiteral("pedEmergencyConcentrationVolumeField"), QStringLiteral("5"));
+        click(QStringLiteral("pedEmergencyCalculateButton"));
+        ASSERT_TRUE(waitForAnimations());
+        expectScreenshot(m_view.get(), name + QStringLiteral("emergency"), shot.dark);
+    });
 }

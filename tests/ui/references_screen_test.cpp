@@ -589,41 +589,42 @@ TEST_F(ReferencesScreenTest, LanguageRelabelsKeepingQueryFilterAndPlace) {
 
 TEST_F(ReferencesScreenTest, Screenshots) {
     useFixture();
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const int width : {400, 1280}) {
-            for (const char* lang : {"tr", "en", "de"}) {
-                setLang(QString::fromLatin1(lang));
-                ReferencesScreen* screen = open(width, 900);
-                ASSERT_NE(screen, nullptr);
-                screen->list()->setFocus(Qt::TabFocusReason);
-                QTest::keyClick(screen->list(), Qt::Key_Down);
-                screen->page()->verticalScrollBar()->setValue(0);
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(m_view.get(),
-                                 QStringLiteral("references_%1_%2_%3")
-                                     .arg(dark ? "dark" : "light")
-                                     .arg(width)
-                                     .arg(QString::fromLatin1(lang)),
-                                 dark);
-            }
-        }
-        setLang(QStringLiteral("en"));
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        ReferencesScreen* screen = open(shot.width, 900);
+        ASSERT_NE(screen, nullptr);
+        screen->list()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->list(), Qt::Key_Down);
+        screen->page()->verticalScrollBar()->setValue(0);
+        ASSERT_TRUE(waitForAnimations());
+        expectScreenshot(m_view.get(), QStringLiteral("references_") + shot.tag(), shot.dark);
+    });
+    // A chosen kind, a search and a search that finds nothing, narrow and in English.
+    ScreenshotSeries filtered;
+    filtered.langs = {QStringLiteral("en")};
+    filtered.widths = {};
+    filtered.applyTheme = series.applyTheme;
+    filtered.applyLang = series.applyLang;
+    filtered.run([this](const ScreenshotCase& shot) {
+        const QString mode = shot.mode();
         ReferencesScreen* screen = open(400, 900);
         click(chip(screen, "assistant"));
         ASSERT_TRUE(waitForAnimations());
-        expectScreenshot(m_view.get(),
-                         QStringLiteral("references_%1_assistants").arg(dark ? "dark" : "light"),
-                         dark);
+        expectScreenshot(m_view.get(), QStringLiteral("references_%1_assistants").arg(mode),
+                         shot.dark);
         click(chip(screen, "all"));
         type(screen, QStringLiteral("standard formula"));
         ASSERT_TRUE(waitForAnimations());
-        expectScreenshot(m_view.get(),
-                         QStringLiteral("references_%1_standard").arg(dark ? "dark" : "light"),
-                         dark);
+        expectScreenshot(m_view.get(), QStringLiteral("references_%1_standard").arg(mode),
+                         shot.dark);
         type(screen, QStringLiteral("zzqx"));
         ASSERT_TRUE(waitForAnimations());
-        expectScreenshot(m_view.get(),
-                         QStringLiteral("references_%1_empty").arg(dark ? "dark" : "light"), dark);
-    }
+        expectScreenshot(m_view.get(), QStringLiteral("references_%1_empty").arg(mode), shot.dark);
+    });
 }

@@ -20,6 +20,9 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // A stand-in screen that names what the route handed it.
@@ -335,34 +338,31 @@ TEST_F(RoutesTest, TheNotFoundPageNamesTheAddressAndLeadsHome) {
                  {"en", "Page Not Found", "Back to Home"},
                  {"de", "Seite nicht gefunden", "Zur Startseite"}};
     const QString address = QStringLiteral("/no/such/page");
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.widths = {420, 1400};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const auto& c : cases) {
-            setLang(QString::fromLatin1(c.lang));
-            for (const int width : {420, 1400}) {
-                SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(width));
-                m_router->go(address);
-                m_view->resize(width, 800);
-                m_view->show();
-                ASSERT_TRUE(waitForPostedEvents(6)); // the page laid out at the new width
-                ASSERT_EQ(shown(), QStringLiteral("not found"));
-                QWidget* page = currentPage();
-                EXPECT_EQ(page->findChild<TextLabel*>(QStringLiteral("notFoundTitle"))->text(),
-                          QString::fromUtf8(c.title));
-                EXPECT_EQ(page->findChild<TextLabel*>(QStringLiteral("notFoundLocation"))->text(),
-                          address);
-                EXPECT_EQ(
-                    page->findChild<QAbstractButton*>(QStringLiteral("notFoundBackHome"))->text(),
-                    QString::fromUtf8(c.button));
-                expectScreenshot(m_view.get(),
-                                 QStringLiteral("not_found_%1_%2_%3")
-                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                     .arg(width)
-                                     .arg(QString::fromLatin1(c.lang)),
-                                 dark);
-            }
-        }
-    }
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        const auto& c = *std::find_if(std::begin(cases), std::end(cases), [&shot](const auto& row) {
+            return shot.lang == QLatin1String(row.lang);
+        });
+        m_router->go(address);
+        m_view->resize(shot.width, 800);
+        m_view->show();
+        ASSERT_TRUE(waitForPostedEvents(6)); // the page laid out at the new width
+        ASSERT_EQ(shown(), QStringLiteral("not found"));
+        QWidget* page = currentPage();
+        EXPECT_EQ(page->findChild<TextLabel*>(QStringLiteral("notFoundTitle"))->text(),
+                  QString::fromUtf8(c.title));
+        EXPECT_EQ(page->findChild<TextLabel*>(QStringLiteral("notFoundLocation"))->text(), address);
+        EXPECT_EQ(page->findChild<QAbstractButton*>(QStringLiteral("notFoundBackHome"))->text(),
+                  QString::fromUtf8(c.button));
+        expectScreenshot(m_view.get(), QStringLiteral("not_found_") + shot.tag(), shot.dark);
+    });
     auto* home = currentPage()->findChild<QAbstractButton*>(QStringLiteral("notFoundBackHome"));
     clickThroughWindow(home, home->rect().center());
     QCoreApplication::processEvents();

@@ -218,55 +218,54 @@ TEST_F(SampleContentTest, Screenshots) {
                 {"en", "Approach to the febrile adult"},
                 {"de", "Vorgehen beim fiebernden Erwachsenen"}};
     std::unique_ptr<QWidget> view(m_router->view());
-    for (const auto& row : rows) {
-        const char* lang = row.lang;
-        const QString language = QString::fromLatin1(lang);
-        setLang(language);
+    ScreenshotSeries series;
+    series.widths = {400, 1200};
+    series.applyTheme = [this](bool dark) {
+        setDark(dark);
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        const auto& row = *std::find_if(std::begin(rows), std::end(rows), [&shot](const auto& r) {
+            return shot.lang == QLatin1String(r.lang);
+        });
         const QString fever = QString::fromUtf8(row.fever);
-        for (const bool dark : {false, true}) {
-            setDark(dark);
-            for (const int width : {400, 1200}) {
-                const QString base =
-                    QStringLiteral("sample_%1_%2_%3")
-                        .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                        .arg(width);
-                view->resize(width, 1000);
-                m_router->go(QStringLiteral("/ai"));
-                view->show();
-                QApplication::setActiveWindow(view.get());
-                QCoreApplication::processEvents();
-                auto* screen = shown<AiTriageScreen>(view.get());
-                ASSERT_NE(screen, nullptr);
-                screen->setCardAnimation(0, 0);
-                auto* chip =
-                    shown<QAbstractButton>(view.get(), QStringLiteral("aiExample_example2"));
-                ASSERT_NE(chip, nullptr);
-                clickThroughWindow(chip, chip->rect().center());
-                QAbstractButton* accept = nullptr;
-                ASSERT_TRUE(waitUntil([&] {
-                    accept = shown<QAbstractButton>(view.get(), QStringLiteral("aiConsentAccept"));
-                    return accept != nullptr;
-                }));
-                clickThroughWindow(accept, accept->rect().center());
-                const AiRouteNotifier& route = m_container.get(aiRouteProvider);
-                ASSERT_TRUE(waitUntil([&] {
-                    return !route.state().loading && route.state().result.has_value() &&
-                           !allShown<QWidget>(view.get(), QStringLiteral("aiMatchCard")).isEmpty();
-                }));
-                QCoreApplication::processEvents();
-                QStringList titles;
-                for (QWidget* card : allShown<QWidget>(view.get(), QStringLiteral("aiMatchCard"))) {
-                    titles.append(
-                        card->findChild<TextLabel*>(QStringLiteral("aiMatchTitle"))->text());
-                }
-                EXPECT_EQ(titles.value(0), fever) << lang;
-                expectScreenshot(view.get(), base + QStringLiteral("_ai_fever"), dark);
-
-                m_router->go(QStringLiteral("/flowcharts/inf_fever_approach"));
-                QCoreApplication::processEvents();
-                expectScreenshot(view.get(), base + QStringLiteral("_fever_flowchart"), dark);
-            }
+        const QString base =
+            QStringLiteral("sample_%1_%2_%3").arg(shot.lang, shot.mode()).arg(shot.width);
+        view->resize(shot.width, 1000);
+        m_router->go(QStringLiteral("/ai"));
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        QCoreApplication::processEvents();
+        auto* screen = shown<AiTriageScreen>(view.get());
+        ASSERT_NE(screen, nullptr);
+        screen->setCardAnimation(0, 0);
+        auto* chip = shown<QAbstractButton>(view.get(), QStringLiteral("aiExample_example2"));
+        ASSERT_NE(chip, nullptr);
+        clickThroughWindow(chip, chip->rect().center());
+        QAbstractButton* accept = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            accept = shown<QAbstractButton>(view.get(), QStringLiteral("aiConsentAccept"));
+            return accept != nullptr;
+        }));
+        clickThroughWindow(accept, accept->rect().center());
+        const AiRouteNotifier& route = m_container.get(aiRouteProvider);
+        ASSERT_TRUE(waitUntil([&] {
+            return !route.state().loading && route.state().result.has_value() &&
+                   !allShown<QWidget>(view.get(), QStringLiteral("aiMatchCard")).isEmpty();
+        }));
+        QCoreApplication::processEvents();
+        QStringList titles;
+        for (QWidget* card : allShown<QWidget>(view.get(), QStringLiteral("aiMatchCard"))) {
+            titles.append(card->findChild<TextLabel*>(QStringLiteral("aiMatchTitle"))->text());
         }
-    }
+        EXPECT_EQ(titles.value(0), fever) << shot.lang.toStdString();
+        expectScreenshot(view.get(), base + QStringLiteral("_ai_fever"), shot.dark);
+
+        m_router->go(QStringLiteral("/flowcharts/inf_fever_approach"));
+        QCoreApplication::processEvents();
+        expectScreenshot(view.get(), base + QStringLiteral("_fever_flowchart"), shot.dark);
+    });
     view.reset();
 }

@@ -257,31 +257,32 @@ TEST_F(SettingsScreenTest, ReferencesCardOpensTheReferencesOnTop) {
 }
 
 TEST_F(SettingsScreenTest, Screenshots) {
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.widths = {400, 1000};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const QString& lang :
-             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-            setLang(lang);
-            for (const int width : {400, 1000}) {
-                QWidget* view = open(width);
-                ASSERT_TRUE(waitForAnimations());
-                // A card that rebuilds after a sync update is laid out a turn later: wait for it
-                // (a lasting overflow still fails below).
-                waitUntil([view] { return overflowingWidgets(view).isEmpty(); });
-                expectScreenshot(view,
-                                 QStringLiteral("settings_%1_%2_%3")
-                                     .arg(dark ? "dark" : "light")
-                                     .arg(width)
-                                     .arg(lang),
-                                 dark);
-                freeRouterAndView();
-            }
-        }
-        // The whole list with its footer, in the narrowest window.
-        setLang(QStringLiteral("tr"));
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        QWidget* view = open(shot.width);
+        ASSERT_TRUE(waitForAnimations());
+        // A card that rebuilds after a sync update is laid out a turn later: wait for it (a
+        // lasting overflow still fails below).
+        waitUntil([view] { return overflowingWidgets(view).isEmpty(); });
+        expectScreenshot(view, QStringLiteral("settings_") + shot.tag(), shot.dark);
+        freeRouterAndView();
+    });
+    // The whole list with its footer, in the narrowest window.
+    ScreenshotSeries full;
+    full.langs = {QStringLiteral("tr")};
+    full.widths = {};
+    full.applyTheme = series.applyTheme;
+    full.applyLang = series.applyLang;
+    full.run([this](const ScreenshotCase& shot) {
         QWidget* view = open(360, false, 1500);
         ASSERT_TRUE(waitForAnimations());
-        expectScreenshot(view, QStringLiteral("settings_%1_360_full").arg(dark ? "dark" : "light"),
-                         dark);
-    }
+        expectScreenshot(view, QStringLiteral("settings_%1_360_full").arg(shot.mode()), shot.dark);
+    });
 }

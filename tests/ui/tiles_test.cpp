@@ -392,48 +392,50 @@ TEST_F(TilesTest, BannerWithoutRouterShowsOnlyTheMessage) {
 }
 
 TEST_F(TilesTest, Screenshots) {
-    for (const bool dark : {false, true}) {
-        for (const char* lang : {"tr", "en", "de"}) {
-            setDark(dark);
-            setLang(QString::fromLatin1(lang));
-            setFavorites({QStringLiteral("gcs")});
-            auto* page = new QWidget();
-            auto* grid = new QGridLayout(page);
-            grid->setSpacing(8);
-            const char* ids[] = {"gcs", "opioid_toxicity", "cha2ds2va", "egfr_ckdepi"};
-            CalcCard* hovered = nullptr;
-            for (int i = 0; i < 4; ++i) {
-                auto* card = homeTile(ids[i], QString::fromLatin1(lang));
-                card->setFixedSize(150, 112);
-                grid->addWidget(card, 0, i);
-                if (i == 1) {
-                    hovered = card;
-                }
+    ScreenshotSeries series;
+    series.widths = {};
+    series.applyTheme = [this](bool dark) {
+        setDark(dark);
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        setFavorites({QStringLiteral("gcs")});
+        auto* page = new QWidget();
+        auto* grid = new QGridLayout(page);
+        grid->setSpacing(8);
+        const char* ids[] = {"gcs", "opioid_toxicity", "cha2ds2va", "egfr_ckdepi"};
+        CalcCard* hovered = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            auto* card = homeTile(ids[i], shot.lang);
+            card->setFixedSize(150, 112);
+            grid->addWidget(card, 0, i);
+            if (i == 1) {
+                hovered = card;
             }
-            auto* narrow = homeTile("cannabis_toxicity", QString::fromLatin1(lang));
-            narrow->setFixedSize(110, 112);
-            grid->addWidget(narrow, 1, 0);
-            auto* condition = new ConditionCard(sepsis(), QString::fromLatin1(lang));
-            grid->addWidget(condition, 1, 1, 1, 2);
-            auto* banners = new QVBoxLayout();
-            banners->setSpacing(0);
-            Router router({}, [](const RouteState&) { return new QWidget(); });
-            for (const char* key : {"rules.perc_pos", "rules.sofa10", "rules.bmi30"}) {
-                banners->addWidget(new RuleBanner(ruleNamed(QString::fromLatin1(key)),
-                                                  QString::fromLatin1(lang), &router));
-            }
-            banners->addWidget(new RuleBanner(ruleNamed(QStringLiteral("rules.gcs8")),
-                                              QString::fromLatin1(lang), nullptr));
-            grid->addLayout(banners, 2, 0, 1, 4);
-            auto window = host(page, {680, 560}, dark);
-            const QPointF at(10, 10);
-            QEnterEvent enter(at, at, hovered->mapToGlobal(at));
-            QApplication::sendEvent(hovered, &enter);
-            ASSERT_TRUE(waitForAnimations());
-            const QString name = QStringLiteral("tiles_%1_%2")
-                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                          QString::fromLatin1(lang));
-            expectScreenshot(window.get(), name, dark);
         }
-    }
+        auto* narrow = homeTile("cannabis_toxicity", shot.lang);
+        narrow->setFixedSize(110, 112);
+        grid->addWidget(narrow, 1, 0);
+        auto* condition = new ConditionCard(sepsis(), shot.lang);
+        grid->addWidget(condition, 1, 1, 1, 2);
+        auto* banners = new QVBoxLayout();
+        banners->setSpacing(0);
+        Router router({}, [](const RouteState&) { return new QWidget(); });
+        for (const char* key : {"rules.perc_pos", "rules.sofa10", "rules.bmi30"}) {
+            banners->addWidget(
+                new RuleBanner(ruleNamed(QString::fromLatin1(key)), shot.lang, &router));
+        }
+        banners->addWidget(
+            new RuleBanner(ruleNamed(QStringLiteral("rules.gcs8")), shot.lang, nullptr));
+        grid->addLayout(banners, 2, 0, 1, 4);
+        auto window = host(page, {680, 560}, shot.dark);
+        const QPointF at(10, 10);
+        QEnterEvent enter(at, at, hovered->mapToGlobal(at));
+        QApplication::sendEvent(hovered, &enter);
+        ASSERT_TRUE(waitForAnimations());
+        const QString name = QStringLiteral("tiles_%1_%2").arg(shot.mode(), shot.lang);
+        expectScreenshot(window.get(), name, shot.dark);
+    });
 }

@@ -218,9 +218,10 @@ TEST_F(UnitConverterScreenTest, ADigitTypedAtTheLengthCapIsRefusedAndMarked) {
     EXPECT_EQ(tiles(), results);
     mark = shown<TextLabel>(m_view.get(), QStringLiteral("valueFieldMark"));
     ASSERT_NE(mark, nullptr);
-    EXPECT_EQ(mark->text(), QStringLiteral("Keine lesbare Zahl"));
+    // Only too long: the mark says so.
+    EXPECT_EQ(mark->text(), QStringLiteral("Die Zahl ist zu lang"));
     EXPECT_TRUE(field()->property("inputWarning").toBool());
-    EXPECT_EQ(field()->accessibleDescription(), QStringLiteral("Keine lesbare Zahl"));
+    EXPECT_EQ(field()->accessibleDescription(), QStringLiteral("Die Zahl ist zu lang"));
 }
 
 TEST_F(UnitConverterScreenTest, ATappedCategoryResetsSubstanceAndUnitAndKeepsTheText) {
@@ -385,27 +386,29 @@ TEST_F(UnitConverterScreenTest, SmallTextsReachReadableContrastInBothThemes) {
 }
 
 TEST_F(UnitConverterScreenTest, Screenshots) {
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const QString& lang :
-             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-            setLang(lang);
-            for (const int width : {400, 1280}) {
-                QWidget* view = open(width, 800);
-                pickSubstance(QStringLiteral("ure_bun"));
-                type(QStringLiteral("10"));
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(view,
-                                 QStringLiteral("unit_converter_%1_%2_%3")
-                                     .arg(dark ? "dark" : "light")
-                                     .arg(width)
-                                     .arg(lang),
-                                 dark);
-            }
-        }
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        QWidget* view = open(shot.width, 800);
+        pickSubstance(QStringLiteral("ure_bun"));
+        type(QStringLiteral("10"));
+        ASSERT_TRUE(waitForAnimations());
+        expectScreenshot(view, QStringLiteral("unit_converter_") + shot.tag(), shot.dark);
+    });
+    // The empty converter, narrow, in the language the series ended with.
+    ScreenshotSeries empty;
+    empty.langs = {};
+    empty.widths = {};
+    empty.applyTheme = series.applyTheme;
+    empty.run([this](const ScreenshotCase& shot) {
         QWidget* view = open(400, 800);
         ASSERT_TRUE(waitForAnimations());
-        expectScreenshot(
-            view, QStringLiteral("unit_converter_%1_empty").arg(dark ? "dark" : "light"), dark);
-    }
+        expectScreenshot(view, QStringLiteral("unit_converter_%1_empty").arg(shot.mode()),
+                         shot.dark);
+    });
 }

@@ -344,27 +344,24 @@ TEST_F(WholeWordsTest, Screenshots) {
         Place::drugFilterPanel,  Place::ruleBanner,          Place::siteFooter,
     };
     for (const Place place : places) {
-        for (const bool dark : {false, true}) {
+        ScreenshotSeries series;
+        series.widths = {400, 900};
+        series.applyTheme = [this](bool dark) {
             setDark(dark);
-            for (const char* lang : {"tr", "en", "de"}) {
-                for (const int width : {400, 900}) {
-                    SCOPED_TRACE(std::string(nameOf(place)) + " " + lang);
-                    QWidget* root = build(place, QString::fromLatin1(lang), width);
-                    ASSERT_NE(root, nullptr);
-                    expectScreenshot(
-                        root,
-                        QStringLiteral("words_%1_%2_%3_%4")
-                            .arg(QString::fromLatin1(nameOf(place)),
-                                 dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                 QString::fromLatin1(lang))
-                            .arg(width),
-                        dark);
-                    m_owned.clear();
-                    deleteDialogs(windowsAndDialogs());
-                    m_view->hide();
-                    m_container.get(newContentAvailableProvider).set(false);
-                }
-            }
-        }
+        };
+        series.run([&](const ScreenshotCase& shot) {
+            SCOPED_TRACE(nameOf(place));
+            QWidget* root = build(place, shot.lang, shot.width);
+            ASSERT_NE(root, nullptr);
+            expectScreenshot(root,
+                             QStringLiteral("words_%1_%2_%3_%4")
+                                 .arg(QString::fromLatin1(nameOf(place)), shot.mode(), shot.lang)
+                                 .arg(shot.width),
+                             shot.dark);
+            m_owned.clear();
+            deleteDialogs(windowsAndDialogs());
+            m_view->hide();
+            m_container.get(newContentAvailableProvider).set(false);
+        });
     }
 }

@@ -41,10 +41,12 @@ QValidator::State NumberInputGuard::validate(QString& input, int& pos) const {
     }
     // A typed key the field does not take does nothing; one it would take but for the length
     // cap is marked as a refused paste is, so that the user sees why nothing came.
-    if (!m_typing ||
+    // A change refused only for the cap is marked as too long, one that does not read as such.
+    const bool tooLong =
         number_input::judgeChange(m_text, input, pos, m_kind, std::numeric_limits<int>::max())
-            .taken) {
-        const_cast<NumberInputGuard*>(this)->refused(input);
+            .taken;
+    if (!m_typing || tooLong) {
+        const_cast<NumberInputGuard*>(this)->refused(input, tooLong);
     }
     // The field undoes a refused change only from a text it took; from any other (set from
     // code) the refused change is turned back here.
@@ -67,6 +69,17 @@ QString NumberInputGuard::unreadableText(const QString& lang) {
         .in(lang, Texts::Fallback::turkish);
 }
 
+QString NumberInputGuard::tooLongText(const QString& lang) {
+    return Texts{.en = QStringLiteral("The number is too long"),
+                 .tr = QStringLiteral("Sayı çok uzun"),
+                 .de = QStringLiteral("Die Zahl ist zu lang")}
+        .in(lang, Texts::Fallback::turkish);
+}
+
+QString NumberInputGuard::markText(const QString& lang) const {
+    return markedTooLong() ? tooLongText(lang) : unreadableText(lang);
+}
+
 bool NumberInputGuard::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit) {
         if (event->type() == QEvent::KeyPress) {
@@ -86,9 +99,10 @@ bool NumberInputGuard::eventFilter(QObject* watched, QEvent* event) {
     return QValidator::eventFilter(watched, event);
 }
 
-void NumberInputGuard::refused(const QString& text) {
+void NumberInputGuard::refused(const QString& text, bool tooLong) {
     // Decided once the change has ended: text set from code arrives in textChanged first.
     m_refused = text;
+    m_refusedTooLong = tooLong;
     QTimer::singleShot(0, this, &NumberInputGuard::markIfRefusedByUser);
 }
 
@@ -97,6 +111,7 @@ void NumberInputGuard::markIfRefusedByUser() {
         return;
     }
     m_refused.reset();
+    m_markedTooLong = m_refusedTooLong;
     m_markTimer->start();
     Q_EMIT markChanged();
 }

@@ -34,9 +34,15 @@ public:
 
     // A refused insertion is being marked.
     bool isMarked() const;
+    // The refusal being marked came only from the length cap: the number is too long.
+    bool markedTooLong() const { return isMarked() && m_markedTooLong; }
 
     // The mark's text, as a number field shows it for a text that does not read.
     static QString unreadableText(const QString& lang);
+    // The mark's text for a number refused only for its length.
+    static QString tooLongText(const QString& lang);
+    // The text of the mark being shown: too long or unreadable.
+    QString markText(const QString& lang) const;
 
 signals:
     // The mark came or went.
@@ -46,7 +52,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refused(const QString& text);
+    void refused(const QString& text, bool tooLong);
     void markIfRefusedByUser();
 
     QPointer<QLineEdit> m_edit;
@@ -59,5 +65,7 @@ private:
     // A text refused outside typing; text set from code that was refused shows up in
     // textChanged and marks nothing.
     std::optional<QString> m_refused;
+    bool m_refusedTooLong = false;
+    bool m_markedTooLong = false;
     QTimer* m_markTimer = nullptr;
 };

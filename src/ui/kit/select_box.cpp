@@ -2,6 +2,7 @@
 
 #include "core/text/texts.h"
 #include "ui/kit/painters.h"
+#include "ui/kit/text_lines.h"
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -18,11 +20,57 @@ namespace {
 
 constexpr int textInset = 12;
 
+// An entry of the open list on up to SelectBox::entryLines lines, cut with "…" after that.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QString text = lines(index.data().toString(), option.font, textWidth(option));
+        const int count = int(text.count(QLatin1Char('\n'))) + 1;
+        return {option.rect.width(), count * option.fontMetrics.lineSpacing() + 16};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const QRect area = opt.rect.adjusted(12, 8, -12, -8);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.state & QStyle::State_Selected
+                            ? opt.palette.color(QPalette::HighlightedText)
+                            : opt.palette.color(QPalette::Text));
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                          lines(text, opt.font, area.width()));
+        painter->restore();
+    }
+
+private:
+    static QString lines(const QString& text, const QFont& font, int width) {
+        return text_lines::elided(text, font, width, SelectBox::entryLines).join(QLatin1Char('\n'));
+    }
+    static int textWidth(const QStyleOptionViewItem& option) {
+        const int width = option.widget ? option.widget->width() : option.rect.width();
+        return std::max(40, width - 24);
+    }
+};
+
 } // namespace
 
 SelectBox::SelectBox(QWidget* parent) : QComboBox(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // Every select opens the same list: the application's item look, long entries wrapped.
+    auto* list = new QListView(this);
+    list->setWordWrap(true);
+    list->setUniformItemSizes(false);
+    list->setTextElideMode(Qt::ElideRight);
+    setView(list);
+    list->setItemDelegate(new EntryDelegate(list));
 }
 
 QString SelectBox::defaultPrompt(const QString& lang) {

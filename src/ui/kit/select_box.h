@@ -8,7 +8,8 @@ class QPainter;
 // A drop-down list in the look of the text fields: the theme's input fill and border (the focus
 // colour while it has focus), a chevron at the right end in place of the style's arrow box, and
 // a prompt in the muted text colour while nothing is chosen. The open list is no taller than
-// its entries, and at most maxPopupHeight. A wheel over the closed box never changes its value:
+// its entries, and at most maxPopupHeight; every select opens the same list, an entry on up to
+// entryLines lines. A wheel over the closed box never changes its value:
 // the page scrolls. It follows the application palette.
 class SelectBox : public QComboBox {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
 
     static constexpr int defaultMaxPopupHeight = 360;
     static constexpr int chevronSlot = 32;
+    static constexpr int entryLines = 4;
 
     // The prompt for an empty box in the interface language ("Select…").
     static QString defaultPrompt(const QString& lang);

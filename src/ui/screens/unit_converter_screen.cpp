@@ -566,7 +566,10 @@ QWidget* UnitConverterScreen::makeInputRow() {
     mark->setObjectName(QStringLiteral("valueFieldMark"));
     mark->hide();
     column->addWidget(mark);
-    connect(guard, &NumberInputGuard::markChanged, mark, [field = m_field, guard, mark] {
+    connect(guard, &NumberInputGuard::markChanged, mark, [field = m_field, guard, mark, language] {
+        if (guard->isMarked()) {
+            mark->setText(guard->markText(language));
+        }
         mark->setVisible(guard->isMarked());
         field->setProperty("inputWarning", guard->isMarked());
         field->style()->unpolish(field);

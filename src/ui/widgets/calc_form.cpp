@@ -54,7 +54,6 @@ namespace {
 
 constexpr int controlGap = 12;
 constexpr int selectPopupMaxHeight = 360;
-constexpr int selectEntryLines = 4;
 constexpr int selectChosenLines = 2;
 constexpr int checkboxAnimationMs = 200;
 constexpr int prefixSlotWidth = 40;
@@ -129,6 +128,17 @@ protected:
     }
     const QString& lang() const { return m_form->m_lang; }
     const QString& calcId() const { return m_form->m_calcId; }
+    // The labels of the check boxes of this field's exclusive group, in form order.
+    QStringList groupLabels() const {
+        QStringList labels;
+        for (const CalculatorField& other : m_form->m_fields) {
+            if (other.type == FieldType::checkbox && other.group == m_field.group) {
+                labels.append(
+                    i18n::plainText(i18n::fieldLabel(m_form->m_calcId, other.key, m_form->m_lang)));
+            }
+        }
+        return labels;
+    }
     void report(const CalcValue& value) { m_form->report(m_field.key, value); }
     void reportCheckbox(bool on) { m_form->reportCheckbox(m_field, on); }
 
@@ -244,7 +254,9 @@ private:
         const QString text = m_edit->text();
         const CalcValue value = CalcForm::readNumberText(text);
         QString warning;
-        if (m_guard->isMarked() || (!text.isEmpty() && value.isNone())) {
+        if (m_guard->isMarked()) {
+            warning = m_guard->markText(lang());
+        } else if (!text.isEmpty() && value.isNone()) {
             warning = CalcForm::unreadableWarning(lang());
         } else {
             warning = CalcForm::rangeWarning(m_field, value, lang());
@@ -289,56 +301,10 @@ private:
     QString m_warningText;
 };
 
-// Entries of the drop-down list on up to four lines.
-class WrappingDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const int width = textWidth(option);
-        const QString text =
-            text_lines::elided(index.data().toString(), option.font, width, selectEntryLines)
-                .join(QLatin1Char('\n'));
-        const int lines = int(text.count(QLatin1Char('\n'))) + 1;
-        return {option.rect.width(), lines * option.fontMetrics.lineSpacing() + 16};
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        const QRect area = opt.rect.adjusted(12, 8, -12, -8);
-        painter->save();
-        painter->setFont(opt.font);
-        painter->setPen(opt.state & QStyle::State_Selected
-                            ? opt.palette.color(QPalette::HighlightedText)
-                            : opt.palette.color(QPalette::Text));
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                          text_lines::elided(text, opt.font, area.width(), selectEntryLines)
-                              .join(QLatin1Char('\n')));
-        painter->restore();
-    }
-
-private:
-    static int textWidth(const QStyleOptionViewItem& option) {
-        const int width = option.widget ? option.widget->width() : option.rect.width();
-        return std::max(40, width - 24);
-    }
-};
-
 // A drop-down list whose closed box shows the chosen entry on up to two lines.
 class WrappingComboBox : public SelectBox {
 public:
     explicit WrappingComboBox(QWidget* parent) : SelectBox(parent) {
-        auto* view = new QListView(this);
-        view->setWordWrap(true);
-        view->setUniformItemSizes(false);
-        view->setTextElideMode(Qt::ElideRight);
-        setView(view);
-        view->setItemDelegate(new WrappingDelegate(view));
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         setMinimumContentsLength(8);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -493,7 +459,37 @@ private:
     QList<OptionChip*> m_chips;
 };
 
-// The small switch of a check-box row.
+// The round mark of a check-box row in an exclusive group: a ring, with a dot while on, as a
+// radio button shows that only one of its group can be on.
+class ChoiceMark : public TapButton {
+public:
+    explicit ChoiceMark(QWidget* parent) : TapButton(parent) {
+        setCheckable(true);
+        setFixedSize(22, 22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppTheme& theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
+        const QColor on = theme.primary;
+        painter.setPen(QPen(isChecked() ? on : AppTheme::withOpacity(theme.onSurface, 0.45), 2));
+        painter.setBrush(isChecked() ? AppTheme::withOpacity(on, 0.08)
+                                     : AppTheme::withOpacity(theme.onSurface, 0.06));
+        painter.drawEllipse(ring);
+        if (isChecked()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(on);
+            painter.drawEllipse(ring.center(), 5, 5);
+        }
+        paintFocus(painter, QRectF(rect()), height() / 2.0);
+    }
+};
+
+// The small switch of a check-box row; in an exclusive group a round mark, and a line under the
+// label naming the group's boxes, of which one can be on.
 class CheckboxField : public CalcForm::Control {
 public:
     CheckboxField(CalcForm* form, const CalculatorField& field, const CalcValue& value)
@@ -503,9 +499,14 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
-        m_switch = new ToggleSwitch(false, this);
+        if (field.group.isEmpty()) {
+            auto* toggle = new ToggleSwitch(false, this);
+            toggle->setCompact(true);
+            m_switch = toggle;
+        } else {
+            m_switch = new ChoiceMark(this);
+        }
         m_switch->setObjectName(QStringLiteral("calcSwitch"));
-        m_switch->setCompact(true);
         // The row is the one Tab stop; Space and Enter on it flip the switch.
         m_switch->setFocusPolicy(Qt::NoFocus);
         row->addWidget(m_switch, 0, Qt::AlignVCenter);
@@ -519,6 +520,12 @@ public:
         m_badge->setFont(fontOf(12, QFont::DemiBold));
         texts->addWidget(m_label);
         texts->addWidget(m_badge);
+        if (!field.group.isEmpty()) {
+            m_choice = new TextLabel(QString(), this);
+            m_choice->setObjectName(QStringLiteral("calcChoiceHint"));
+            m_choice->setFont(fontOf(12, QFont::Medium));
+            texts->addWidget(m_choice);
+        }
         row->addLayout(texts, 1);
         m_tick = new QLabel(this);
         m_tick->setObjectName(QStringLiteral("calcTick"));
@@ -565,6 +572,10 @@ public:
         const QString badge = CalcForm::pointsBadge(m_field.points, lang());
         m_badge->setText(badge);
         m_badge->setVisible(!badge.isEmpty());
+        if (m_choice) {
+            m_choice->setText(CalcForm::choiceHint(groupLabels(), lang()));
+            setAccessibleName(m_label->text() + QStringLiteral(", ") + m_choice->text());
+        }
     }
 
     bool isOn() const { return m_on; }
@@ -574,6 +585,9 @@ protected:
         const AppTheme& theme = themeOf(this);
         setLabelColor(m_label, theme.onSurface);
         setLabelColor(m_badge, theme.primary);
+        if (m_choice) {
+            setLabelColor(m_choice, theme.mutedOn(theme.inputFill));
+        }
         m_tick->setPixmap(
             material_icon::icon(QStringLiteral("check_circle"), 20, theme.primary).pixmap(20, 20));
     }
@@ -617,8 +631,9 @@ private:
         setAccessibleDescription(m_on ? QStringLiteral("on") : QStringLiteral("off"));
     }
 
-    ToggleSwitch* m_switch = nullptr;
+    QAbstractButton* m_switch = nullptr;
     QLabel* m_badge = nullptr;
+    TextLabel* m_choice = nullptr;
     QLabel* m_tick = nullptr;
     QVariantAnimation* m_animation = nullptr;
     bool m_on = false;
@@ -855,6 +870,15 @@ QString CalcForm::rangeWarning(const CalculatorField& field, const CalcValue& va
         return QStringLiteral("Erwarteter Bereich: ") + range;
     }
     return QStringLiteral("Beklenen aralık: ") + range;
+}
+
+QString CalcForm::choiceHint(const QStringList& labels, const QString& lang) {
+    const QString joined = labels.join(QStringLiteral(" · "));
+    return Texts{.en = QStringLiteral("Only one of: "),
+                 .tr = QStringLiteral("Yalnızca biri: "),
+                 .de = QStringLiteral("Nur eines von: ")}
+               .in(lang, Texts::Fallback::turkish) +
+           joined;
 }
 
 QString CalcForm::unreadableWarning(const QString& lang) {

@@ -72,6 +72,8 @@ public:
                                 const QString& lang);
     // The mark of a number field whose text does not read as a number.
     static QString unreadableWarning(const QString& lang);
+    // The line under a box of an exclusive group: "Only one of: Age ≥75 · Age 65–74".
+    static QString choiceHint(const QStringList& labels, const QString& lang);
     // A number as the user would type it: "80" for 80.0, "0.0000001", "72.5"; the empty text
     // for anything that is not a number.
     static QString numberText(const CalcValue& value);

@@ -1,6 +1,7 @@
 #include "ui/widgets/content_download_notice.h"
 
 #include "core/text/texts.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/text_label.h"
 #include "ui/theme/app_theme.h"
@@ -9,7 +10,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 
 namespace {
 
@@ -33,11 +33,9 @@ ContentDownloadNotice::ContentDownloadNotice(const QString& lang, QWidget* paren
     m_text->setObjectName(QStringLiteral("contentDownloadNoticeText"));
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->addWidget(m_text, 0, 1, Qt::AlignVCenter);
-    m_retry = new QPushButton(this);
+    m_retry = new ActionButton(ActionButton::Look::outlined, QString(), QString(), false, this);
     m_retry->setObjectName(QStringLiteral("contentDownloadRetry"));
-    m_retry->setProperty("outlined", true);
-    m_retry->setCursor(Qt::PointingHandCursor);
-    connect(m_retry, &QPushButton::clicked, this, &ContentDownloadNotice::retryRequested);
+    connect(m_retry, &ActionButton::clicked, this, &ContentDownloadNotice::retryRequested);
     setLang(lang);
     applyColors();
 }
@@ -72,10 +70,10 @@ void ContentDownloadNotice::setLang(const QString& lang) {
                           .tr = QStringLiteral("İçerik indirilemedi."),
                           .de = QStringLiteral("Inhalte konnten nicht heruntergeladen werden.")}
                         .in(lang, Texts::Fallback::turkish));
-    m_retry->setText(Texts{.en = QStringLiteral("Try Again"),
-                           .tr = QStringLiteral("Tekrar Dene"),
-                           .de = QStringLiteral("Erneut versuchen")}
-                         .in(lang, Texts::Fallback::turkish));
+    m_retry->setLabel(Texts{.en = QStringLiteral("Try Again"),
+                            .tr = QStringLiteral("Tekrar Dene"),
+                            .de = QStringLiteral("Erneut versuchen")}
+                          .in(lang, Texts::Fallback::turkish));
     m_retry->setAccessibleDescription(m_text->text());
     placeButton();
 }

@@ -5,7 +5,7 @@
 
 class QGridLayout;
 class QLabel;
-class QPushButton;
+class ActionButton;
 class TextLabel;
 
 // One line on a content screen whose downloaded content is missing because the download
@@ -18,7 +18,7 @@ public:
 
     void setLang(const QString& lang);
     QString text() const;
-    QPushButton* retryButton() const { return m_retry; }
+    ActionButton* retryButton() const { return m_retry; }
 
 signals:
     void retryRequested();
@@ -36,5 +36,5 @@ private:
     bool m_buttonUnder = false;
     QLabel* m_icon = nullptr;
     TextLabel* m_text = nullptr;
-    QPushButton* m_retry = nullptr;
+    ActionButton* m_retry = nullptr;
 };

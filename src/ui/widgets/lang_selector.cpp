@@ -247,6 +247,8 @@ LangSelector::LangSelector(QString lang, bool compact, QWidget* parent)
         button->hide();
         connect(button, &QAbstractButton::clicked, this,
                 [this, code] { Q_EMIT languageChosen(code); });
+        // Moves over a button tell a button reached from one that slid under the pointer.
+        button->setMouseTracking(true);
         button->installEventFilter(this);
         m_buttons.append(button);
     }
@@ -310,6 +312,8 @@ void LangSelector::setExpanded(bool expanded) {
         return;
     }
     m_expanded = expanded;
+    m_openedByPointer = false;
+    m_reached.clear();
     m_widen->stop();
     m_widen->setStartValue(m_progress);
     m_widen->setEndValue(expanded ? 1.0 : 0.0);
@@ -326,7 +330,10 @@ void LangSelector::setExpanded(bool expanded) {
 }
 
 void LangSelector::enterEvent(QEnterEvent* event) {
-    setExpanded(true);
+    if (!m_expanded) {
+        setExpanded(true);
+        m_openedByPointer = true;
+    }
     QWidget::enterEvent(event);
 }
 
@@ -341,7 +348,13 @@ void LangSelector::leaveEvent(QEvent* event) {
 
 void LangSelector::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        setExpanded(!m_expanded);
+        // The pointer opened it on its way here, so the click the user gives to open it keeps
+        // it open; a further click closes it.
+        if (m_openedByPointer) {
+            m_openedByPointer = false;
+        } else {
+            setExpanded(!m_expanded);
+        }
         event->accept();
         return;
     }
@@ -373,9 +386,30 @@ void LangSelector::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+bool LangSelector::pressMeantThePill(QObject* button, QEvent* event) const {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) {
+        return false;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only while the pointer's arrival opened the pill and no click has come since; a touch has
+    // no pointer that moves: its tap means the button it lands on.
+    return m_openedByPointer && mouse->button() == Qt::LeftButton &&
+           mouse->source() == Qt::MouseEventNotSynthesized && !m_reached.contains(button);
+}
+
 bool LangSelector::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         collapseUnlessInside();
+    } else if (event->type() == QEvent::MouseMove) {
+        if (!m_reached.contains(watched)) {
+            m_reached.append(watched);
+        }
+    } else if (event->type() == QEvent::Leave) {
+        m_reached.removeAll(watched);
+    } else if (pressMeantThePill(watched, event)) {
+        m_openedByPointer = false;
+        event->accept();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

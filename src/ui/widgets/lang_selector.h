@@ -52,9 +52,16 @@ private:
     int collapsedWidth() const;
     int expandedWidth() const;
     void refreshTexts();
+    // A press on a language button that the pointer never moved onto: the pill widened under a
+    // pointer that stood still, so the press meant the pill.
+    bool pressMeantThePill(QObject* button, QEvent* event) const;
     QString m_lang;
     bool m_compact;
     bool m_expanded = false;
+    // Opened by the pointer entering: the click that follows keeps it open.
+    bool m_openedByPointer = false;
+    // The buttons the pointer has moved over since the pill last opened.
+    QList<QObject*> m_reached;
     double m_progress = 0;      // widening, 0 collapsed .. 1 expanded
     double m_buttonOpacity = 0; // the buttons' fade
     QVariantAnimation* m_widen = nullptr;

@@ -206,7 +206,7 @@ QWidget* fieldPair(QWidget* first, QWidget* second) {
 DoseNumberField::DoseNumberField(const QString& elementKey, const QString& label,
                                  const QString& suffix, bool wholeNumber, const QString& text,
                                  const QString& lang, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_lang(lang) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -259,6 +259,9 @@ void DoseNumberField::setSuffix(const QString& suffix) {
 
 void DoseNumberField::showMark() {
     const bool marked = m_guard->isMarked();
+    if (marked) {
+        m_mark->setText(m_guard->markText(m_lang));
+    }
     m_mark->setVisible(marked);
     m_edit->setProperty("inputWarning", marked);
     m_edit->style()->unpolish(m_edit);

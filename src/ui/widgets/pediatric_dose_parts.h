@@ -114,6 +114,7 @@ private:
     NumberInputGuard* m_guard = nullptr;
     TextLabel* m_mark = nullptr;
     QLabel* m_suffix = nullptr;
+    QString m_lang;
 };
 
 // A drop-down list that never changes under the wheel while closed, never widens its page and

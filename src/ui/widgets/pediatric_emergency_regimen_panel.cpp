@@ -134,6 +134,12 @@ void PediatricEmergencyRegimenPanel::build() {
 }
 
 void PediatricEmergencyRegimenPanel::rebuildInputCard(const QString& focusPrefix) {
+    // The old card hides with the focus inside it (the list just chosen from): the focus would
+    // move on to the next control, and the page would scroll to bring that one into view.
+    QWidget* holder = m_inputColumn->parentWidget();
+    if (QWidget* focused = QApplication::focusWidget(); focused && holder->isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
     kit::clearLayout(m_inputColumn);
     QWidget* card = buildInputCard();
     m_inputColumn->addWidget(card);

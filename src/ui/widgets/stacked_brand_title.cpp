@@ -9,7 +9,6 @@
 #include <cmath>
 
 namespace {
-constexpr double lineHeightFactor = 0.92;
 constexpr double letterSpacing = -0.2;
 } // namespace
 
@@ -34,19 +33,14 @@ QFont StackedBrandTitle::lineFont() const {
     return f;
 }
 
-double StackedBrandTitle::lineHeight() const {
-    return textPixelSize * lineHeightFactor;
-}
-
 double StackedBrandTitle::textWidth() const {
     const QFontMetricsF metrics(lineFont());
-    return std::max(metrics.horizontalAdvance(firstLine()),
-                    metrics.horizontalAdvance(secondLine()));
+    return metrics.horizontalAdvance(firstLine() + secondLine());
 }
 
 QSize StackedBrandTitle::sizeHint() const {
     const double w = logoSize + logoGap + textWidth();
-    const double h = std::max<double>(logoSize, 2 * lineHeight());
+    const double h = std::max<double>(logoSize, QFontMetricsF(lineFont()).height());
     return {int(std::ceil(w)), int(std::ceil(h))};
 }
 
@@ -81,13 +75,12 @@ void StackedBrandTitle::paintEvent(QPaintEvent*) {
     painter.setFont(f);
     const QFontMetricsF metrics(f);
     const double x = logoSize + logoGap;
-    const double lh = lineHeight();
-    const double top = (natural.height() - 2 * lh) / 2;
-    // Each line box is lh tall; the glyphs sit centred in it as the font's own line would.
-    const double baselineInBox =
-        (lh - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+    // One line, centred on the logo; the second part follows the first where the whole word
+    // would place it.
+    const double baseline =
+        (natural.height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QPointF(x, top + baselineInBox), firstLine());
+    painter.drawText(QPointF(x, baseline), firstLine());
     painter.setPen(palette().color(QPalette::Highlight));
-    painter.drawText(QPointF(x, top + lh + baselineInBox), secondLine());
+    painter.drawText(QPointF(x + metrics.horizontalAdvance(firstLine()), baseline), secondLine());
 }

@@ -2,10 +2,11 @@
 
 #include <QWidget>
 
-// The two-line brand title of the narrow app bars: the logo at 24 pixels, 7 pixels, then
-// "Cor" over "vell" at 13.5 pixels, weight 900. The whole shrinks to fit its width (never
-// grows) and stays left aligned. The first line takes the palette's WindowText colour, the
-// second its Highlight colour (the theme's primary colour under the application palette).
+// The brand title of the narrow app bars: the logo at 24 pixels, 7 pixels, then the name on one
+// line at 13.5 pixels, weight 900, its first part ("Cor") in the palette's WindowText colour and
+// the rest ("vell") in its Highlight colour (the theme's primary colour under the application
+// palette). The word never breaks: the whole shrinks to fit its width (never grows) and stays
+// left aligned.
 class StackedBrandTitle : public QWidget {
     Q_OBJECT
 public:
@@ -15,7 +16,7 @@ public:
     static constexpr int logoGap = 7;
     static constexpr double textPixelSize = 13.5;
 
-    // The two lines as shown.
+    // The two parts of the name, as coloured.
     static QString firstLine();
     static QString secondLine();
 
@@ -30,6 +31,5 @@ protected:
 
 private:
     QFont lineFont() const;
-    double lineHeight() const;
     double textWidth() const;
 };
