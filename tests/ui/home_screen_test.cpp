@@ -820,6 +820,10 @@ TEST_F(HomeScreenTest, NewContentDialogDimsTheWindowAndAnswersFromTheKeyboard) {
     setLang(QStringLiteral("en"));
     auto& catalog = m_container.get(contentCatalogProvider);
     settle(catalog);
+    // New content is offered only over content in use: Update Now is then a forced sync.
+    m_container.get(contentSyncStatusProvider)
+        .set(ContentSyncStatus(true, std::nullopt, std::nullopt, QStringLiteral("v1"), std::nullopt,
+                               std::nullopt, std::nullopt, false));
     HomeScreen* screen = home(1000);
     ASSERT_NE(screen, nullptr);
     auto& flag = m_container.get(newContentAvailableProvider);
@@ -859,6 +863,8 @@ TEST_F(HomeScreenTest, NewContentDialogDimsTheWindowAndAnswersFromTheKeyboard) {
         if (c.reloads) {
             ASSERT_TRUE(
                 waitUntil([&] { return !catalog.state().loading && *catalog.value() != before; }));
+            // The refresh ends after it has published (it clears the offer last).
+            ASSERT_TRUE(waitUntil([&] { return !catalog.isUserRefreshing(); }));
         } else {
             EXPECT_FALSE(catalog.state().loading);
             EXPECT_EQ(*catalog.value(), before);

@@ -290,7 +290,10 @@ TEST_F(ContentCardsTest, RefreshDialogReportsUpToDateAndClosesItself1500MsLater)
     // Nothing known: "Not checked yet"; during the refresh "Connecting…", a progress indicator
     // instead of the button, and a dialog that Escape does not close. The first request fails
     // and the clock holds the pause before the second, so the refresh is seen while it runs.
-    m_container.get(contentSyncStatusProvider).set(ContentSyncStatus());
+    // (The cached content stays in use, so the refresh is the forced sync of a cached start.)
+    m_container.get(contentSyncStatusProvider)
+        .set(ContentSyncStatus(true, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                               std::nullopt, std::nullopt, false));
     EXPECT_EQ(text(syncCard(), "syncNotChecked"), QStringLiteral("Not checked yet"));
     w.backend.scriptFaults({TestFault::serverError500});
     const int retryPauseMs = int(w.service.retryDelay.count());
