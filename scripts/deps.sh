@@ -2,7 +2,7 @@
 # Sourced by scripts/run and scripts/test.
 corvell_install_missing() {
     local wanted=(
-        cmake ninja-build g++ pkg-config openssl libssl-dev
+        cmake ninja-build g++ lld pkg-config openssl libssl-dev
         qt6-base-dev qt6-base-dev-tools libgl-dev
         qcoro-qt6-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
         fonts-material-design-icons-iconfont fonts-dejavu-core
