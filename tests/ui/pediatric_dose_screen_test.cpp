@@ -586,10 +586,12 @@ TEST_F(PediatricDoseScreenTest, ChoosingAnIndicationKeepsThePageWhereItWas) {
         }));
         ASSERT_TRUE(waitForAnimations());
         QCoreApplication::processEvents();
+        // The card above the list changes with the choice (the dosing weight note goes): the
+        // list is where it was on screen all the same.
         QComboBox* after = indication();
-        EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
-        (void)after;
-        (void)shownAt;
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->mapTo(m_view.get(), QPoint(0, 0)).y(), shownAt);
+        EXPECT_NE(page->verticalScrollBar()->value(), scrolled);
         expectScreenshot(m_view.get(), name + QStringLiteral("_chosen"), shot.dark);
     });
 }
