@@ -649,17 +649,23 @@ TEST(CalcForm, TheSwitchOfACheckBoxRowShowsTheFormsValue) {
 
 TEST(CalcForm, ScreenshotsInBothThemes) {
     const QPalette palette = QApplication::palette();
-    for (const bool dark : {false, true}) {
+    const auto onPage = [](CalcForm* form) {
+        form->setAutoFillBackground(true);
+        form->resize(420, form->heightForWidth(420) > 0 ? form->heightForWidth(420)
+                                                        : form->sizeHint().height());
+    };
+    ScreenshotSeries themes;
+    themes.langs = {};
+    themes.widths = {};
+    themes.applyTheme = [](bool dark) {
         // The look the application gives every window.
         const AppTheme& theme = AppTheme::forMode(dark);
         QApplication::setPalette(theme.palette());
         qApp->setStyleSheet(theme.styleSheet());
-        const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        const auto onPage = [](CalcForm* form) {
-            form->setAutoFillBackground(true);
-            form->resize(420, form->heightForWidth(420) > 0 ? form->heightForWidth(420)
-                                                            : form->sizeHint().height());
-        };
+    };
+    themes.run([&](const ScreenshotCase& shot) {
+        const bool dark = shot.dark;
+        const QString mode = shot.mode();
         FormHarness harness(QStringLiteral("cha2ds2va"), fieldsOf(QStringLiteral("cha2ds2va")),
                             {{QStringLiteral("age75"), true}}, QStringLiteral("tr"));
         onPage(harness.form);
@@ -678,7 +684,19 @@ TEST(CalcForm, ScreenshotsInBothThemes) {
         QTest::keyClicks(marked.edit(QStringLiteral("weight")), QStringLiteral("1234567"));
         onPage(marked.form);
         expectScreenshot(marked.form, QStringLiteral("calc_form_marked_") + mode, dark);
-    }
+    });
+    // The exclusive age bands of CHA2DS2-VA in every language, one of them ticked.
+    ScreenshotSeries exclusive = themes;
+    exclusive.langs = {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")};
+    exclusive.run([&](const ScreenshotCase& shot) {
+        FormHarness harness(QStringLiteral("cha2ds2va"), fieldsOf(QStringLiteral("cha2ds2va")),
+                            {{QStringLiteral("age6574"), true}}, shot.lang);
+        onPage(harness.form);
+        expectScreenshot(
+            harness.form,
+            QStringLiteral("calc_form_cha2ds2va_exclusive_%1_%2").arg(shot.mode(), shot.lang),
+            shot.dark);
+    });
     QApplication::setPalette(palette);
     qApp->setStyleSheet(QString());
 }
