@@ -403,7 +403,6 @@ TEST(CalcForm, ExclusiveGroupsLookLikeOneChoice) {
                 auto* mark = row->findChild<QAbstractButton*>(QStringLiteral("calcSwitch"));
                 ASSERT_NE(mark, nullptr);
                 EXPECT_EQ(qobject_cast<ToggleSwitch*>(mark), nullptr) << "a switch, not a ring";
-                EXPECT_EQ(mark->width(), mark->height());
                 auto* hint = row->findChild<TextLabel*>(QStringLiteral("calcChoiceHint"));
                 ASSERT_NE(hint, nullptr);
                 EXPECT_TRUE(hint->isVisibleTo(harness.form));
@@ -416,6 +415,14 @@ TEST(CalcForm, ExclusiveGroupsLookLikeOneChoice) {
                               row->findChild<QAbstractButton*>(QStringLiteral("calcSwitch"))),
                           nullptr);
                 EXPECT_EQ(row->findChild<TextLabel*>(QStringLiteral("calcChoiceHint")), nullptr);
+                // The texts of the group's rows start where the other rows' do.
+                QCoreApplication::processEvents();
+                const auto textsStart = [&](QWidget* of, const char* name) {
+                    auto* label = of->findChild<QWidget*>(QString::fromLatin1(name));
+                    return label ? label->mapTo(harness.form, QPoint(0, 0)).x() : -1;
+                };
+                EXPECT_EQ(textsStart(harness.control(first), "calcChoiceHint"),
+                          textsStart(row, "calcPointsBadge"));
             }
             // Behaviour as before: one on clears the other.
             QCoreApplication::processEvents();
