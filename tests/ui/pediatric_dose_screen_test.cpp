@@ -568,13 +568,14 @@ TEST_F(PediatricDoseScreenTest, ChoosingAnIndicationKeepsThePageWhereItWas) {
         QCoreApplication::processEvents();
         const int scrolled = page->verticalScrollBar()->value();
         const int shownAt = combo->mapTo(m_view.get(), QPoint(0, 0)).y();
+        const QString name = QStringLiteral("ped_emergency_indications_") + shot.tag();
+        expectScreenshot(m_view.get(), name + QStringLiteral("_before"), shot.dark);
 
         clickThroughWindow(combo, combo->rect().center());
         // The choice rebuilds the card: the old list goes with it.
         QPointer<QAbstractItemView> list = combo->view();
         ASSERT_TRUE(waitUntil([list] { return list && list->isVisible(); }));
         ASSERT_TRUE(waitForAnimations());
-        const QString name = QStringLiteral("ped_emergency_indications_") + shot.tag();
         grabToPng(list->window(), name);
         const int entry = 2;
         const QString chosen = combo->itemText(entry);
