@@ -898,13 +898,20 @@ TEST_F(MarketScreens, ScreenshotsOfTheListWith30000ProductsAndTheDetailPage) {
         QWidget* view = open(QStringLiteral("/market-products"), shot.width);
         ASSERT_TRUE(waitForAnimations());
         EXPECT_EQ(list()->model()->filteredCount(), 30000);
+        // The list lays its rows out in batches and shows them once the last batch is in.
+        CardListView* cards = list()->listView();
+        const auto rowsShown = [cards] {
+            return cards->indexAt(QPoint(cards->viewport()->width() / 2, 10)).isValid();
+        };
+        ASSERT_TRUE(waitUntil(rowsShown));
         const QString name = QStringLiteral("market_list_") + shot.tag();
         expectScreenshot(view, name, shot.dark);
         // Scrolled far down: headings and cards still line up.
-        QScrollBar* bar = list()->listView()->verticalScrollBar();
+        QScrollBar* bar = cards->verticalScrollBar();
         ASSERT_TRUE(waitForAnimations());
         bar->setValue(bar->maximum() / 2);
         ASSERT_TRUE(waitForAnimations());
+        ASSERT_TRUE(waitUntil(rowsShown));
         expectScreenshot(view, name + QStringLiteral("_scrolled"), shot.dark);
     });
     // The detail page in every language.
