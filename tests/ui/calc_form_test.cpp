@@ -403,7 +403,6 @@ TEST(CalcForm, ExclusiveGroupsLookLikeOneChoice) {
                 auto* mark = row->findChild<QAbstractButton*>(QStringLiteral("calcSwitch"));
                 ASSERT_NE(mark, nullptr);
                 EXPECT_EQ(qobject_cast<ToggleSwitch*>(mark), nullptr) << "a switch, not a ring";
-                EXPECT_EQ(mark->width(), mark->height());
                 auto* hint = row->findChild<TextLabel*>(QStringLiteral("calcChoiceHint"));
                 ASSERT_NE(hint, nullptr);
                 EXPECT_TRUE(hint->isVisibleTo(harness.form));
@@ -416,6 +415,14 @@ TEST(CalcForm, ExclusiveGroupsLookLikeOneChoice) {
                               row->findChild<QAbstractButton*>(QStringLiteral("calcSwitch"))),
                           nullptr);
                 EXPECT_EQ(row->findChild<TextLabel*>(QStringLiteral("calcChoiceHint")), nullptr);
+                // The texts of the group's rows start where the other rows' do.
+                QCoreApplication::processEvents();
+                const auto textsStart = [&](QWidget* of, const char* name) {
+                    auto* label = of->findChild<QWidget*>(QString::fromLatin1(name));
+                    return label ? label->mapTo(harness.form, QPoint(0, 0)).x() : -1;
+                };
+                EXPECT_EQ(textsStart(harness.control(first), "calcChoiceHint"),
+                          textsStart(row, "calcPointsBadge"));
             }
             // Behaviour as before: one on clears the other.
             QCoreApplication::processEvents();
@@ -649,17 +656,23 @@ TEST(CalcForm, TheSwitchOfACheckBoxRowShowsTheFormsValue) {
 
 TEST(CalcForm, ScreenshotsInBothThemes) {
     const QPalette palette = QApplication::palette();
-    for (const bool dark : {false, true}) {
+    const auto onPage = [](CalcForm* form) {
+        form->setAutoFillBackground(true);
+        form->resize(420, form->heightForWidth(420) > 0 ? form->heightForWidth(420)
+                                                        : form->sizeHint().height());
+    };
+    ScreenshotSeries themes;
+    themes.langs = {};
+    themes.widths = {};
+    themes.applyTheme = [](bool dark) {
         // The look the application gives every window.
         const AppTheme& theme = AppTheme::forMode(dark);
         QApplication::setPalette(theme.palette());
         qApp->setStyleSheet(theme.styleSheet());
-        const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        const auto onPage = [](CalcForm* form) {
-            form->setAutoFillBackground(true);
-            form->resize(420, form->heightForWidth(420) > 0 ? form->heightForWidth(420)
-                                                            : form->sizeHint().height());
-        };
+    };
+    themes.run([&](const ScreenshotCase& shot) {
+        const bool dark = shot.dark;
+        const QString mode = shot.mode();
         FormHarness harness(QStringLiteral("cha2ds2va"), fieldsOf(QStringLiteral("cha2ds2va")),
                             {{QStringLiteral("age75"), true}}, QStringLiteral("tr"));
         onPage(harness.form);
@@ -678,7 +691,19 @@ TEST(CalcForm, ScreenshotsInBothThemes) {
         QTest::keyClicks(marked.edit(QStringLiteral("weight")), QStringLiteral("1234567"));
         onPage(marked.form);
         expectScreenshot(marked.form, QStringLiteral("calc_form_marked_") + mode, dark);
-    }
+    });
+    // The exclusive age bands of CHA2DS2-VA in every language, one of them ticked.
+    ScreenshotSeries exclusive = themes;
+    exclusive.langs = {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")};
+    exclusive.run([&](const ScreenshotCase& shot) {
+        FormHarness harness(QStringLiteral("cha2ds2va"), fieldsOf(QStringLiteral("cha2ds2va")),
+                            {{QStringLiteral("age6574"), true}}, shot.lang);
+        onPage(harness.form);
+        expectScreenshot(
+            harness.form,
+            QStringLiteral("calc_form_cha2ds2va_exclusive_%1_%2").arg(shot.mode(), shot.lang),
+            shot.dark);
+    });
     QApplication::setPalette(palette);
     qApp->setStyleSheet(QString());
 }

@@ -154,12 +154,16 @@ TEST_F(ContentDownloadNoticeTest, TryAgainRunsCheckNowAndTheLineGoesOnceContentA
     setLang(QStringLiteral("en"));
     open(QStringLiteral("/drugs"));
     ASSERT_NE(notice(), nullptr);
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries themes;
+    themes.langs = {};
+    themes.widths = {};
+    themes.applyTheme = [](bool dark) {
         AppTheme::applyToApplication(dark);
         QCoreApplication::processEvents();
-        grabToPng(m_view.get(),
-                  QStringLiteral("content_download_notice_drugs_%1").arg(dark ? "dark" : "light"));
-    }
+    };
+    themes.run([this](const ScreenshotCase& shot) {
+        grabToPng(m_view.get(), QStringLiteral("content_download_notice_drugs_") + shot.mode());
+    });
     AppTheme::applyToApplication(false);
 
     // Still unreachable: the try fails, the dialog says why, the line stays.
@@ -241,17 +245,23 @@ TEST_F(ContentDownloadNoticeTest, ATryOfTheFirstDownloadShowsOnTheSyncCard) {
     EXPECT_EQ(line("syncNextCheckValue"), QStringLiteral("<none>")); // it runs now
     auto& theme = m_container.get(themeProvider);
     ASSERT_TRUE(waitUntil([&] { return !theme.state().loading; }));
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries themes;
+    themes.langs = {};
+    themes.widths = {1200};
+    themes.applyTheme = [&theme](bool dark) {
         if ((theme.current() == ThemeMode::dark) != dark) {
             waitFor(theme.toggle());
         }
         AppTheme::applyToApplication(dark);
-        open(QStringLiteral("/settings"), 1200, 1400);
+    };
+    themes.run([&](const ScreenshotCase& shot) {
+        open(QStringLiteral("/settings"), shot.width, 1400);
         ASSERT_NE(card(), nullptr);
         expectScreenshot(
-            card(), QStringLiteral("sync_card_downloading_%1_1200_de").arg(dark ? "dark" : "light"),
-            dark);
-    }
+            card(),
+            QStringLiteral("sync_card_downloading_%1_%2_de").arg(shot.mode()).arg(shot.width),
+            shot.dark);
+    });
     waitFor(theme.toggle());
     AppTheme::applyToApplication(false);
     open(QStringLiteral("/drugs"));

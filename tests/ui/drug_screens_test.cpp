@@ -603,9 +603,6 @@ TEST_F(DrugScreensTest, ScreenshotsOfTheListAndTheMonograph) {
         setLang(lang);
     };
     series.run([this](const ScreenshotCase& shot) {
-        if (shot.lang == QLatin1String("en") && shot.width == 400) {
-            return;
-        }
         auto* list = open<DrugReferenceScreen>(QStringLiteral("/drugs"), shot.width, 900);
         ASSERT_NE(list, nullptr);
         if (shot.width == 1280) {

@@ -696,19 +696,18 @@ TEST_F(GlobalSearchTest, Screenshots) {
         expectScreenshot(m_view.get(), QStringLiteral("search_results_") + shot.tag(), shot.dark);
     });
     setLang(QStringLiteral("en"));
-    for (const bool dark : {false, true}) {
-        setDark(dark);
-        openSearch(400, 900);
-        expectScreenshot(m_view.get(),
-                         QStringLiteral("search_empty_%1").arg(dark ? "dark" : "light"), dark);
+    ScreenshotSeries themes = series;
+    themes.langs = {};
+    themes.widths = {400};
+    themes.run([&](const ScreenshotCase& shot) {
+        openSearch(shot.width, 900);
+        expectScreenshot(m_view.get(), QStringLiteral("search_empty_") + shot.mode(), shot.dark);
         type(QStringLiteral("zolamid"));
         ASSERT_TRUE(waitForAnimations());
-        expectScreenshot(m_view.get(),
-                         QStringLiteral("search_brands_%1").arg(dark ? "dark" : "light"), dark);
+        expectScreenshot(m_view.get(), QStringLiteral("search_brands_") + shot.mode(), shot.dark);
         retype(QStringLiteral("qqzz"));
-        expectScreenshot(m_view.get(),
-                         QStringLiteral("search_none_%1").arg(dark ? "dark" : "light"), dark);
-    }
+        expectScreenshot(m_view.get(), QStringLiteral("search_none_") + shot.mode(), shot.dark);
+    });
 }
 
 TEST_F(GlobalSearchTest, AWholeGroupOfThousandsListsEveryCard) {

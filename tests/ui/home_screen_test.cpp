@@ -889,28 +889,30 @@ TEST_F(HomeScreenTest, NewContentDialogDimsTheWindowAndAnswersFromTheKeyboard) {
 TEST_F(HomeScreenTest, NewContentDialogScreenshots) {
     settle(m_container.get(contentCatalogProvider));
     auto& flag = m_container.get(newContentAvailableProvider);
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.widths = {};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const char* lang : {"tr", "en", "de"}) {
-            SCOPED_TRACE(std::string(lang) + (dark ? " dark" : " light"));
-            setLang(QString::fromLatin1(lang));
-            HomeScreen* screen = home(dark ? 1000 : 420, 700);
-            ASSERT_NE(screen, nullptr);
-            const double undimmed = meanLightness(screen->window());
-            flag.set(true);
-            ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
-            QDialog* dialog = openDialog("newContentDialog");
-            const QString name = QStringLiteral("new-content-%1-%2")
-                                     .arg(QString::fromLatin1(lang), dark ? "dark" : "light");
-            expectScreenshot(dialog, name, dark);
-            // The page behind, dimmed.
-            ASSERT_NE(ModalBackdrop::shownOver(screen->window()), nullptr);
-            EXPECT_FALSE(grabToPng(screen->window(), name + QStringLiteral("-behind")).isEmpty());
-            EXPECT_LT(meanLightness(screen->window()), undimmed * 0.75);
-            dialog->findChild<QAbstractButton*>(QStringLiteral("newContentLater"))->click();
-            ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") == 0; }));
-        }
-    }
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        HomeScreen* screen = home(shot.dark ? 1000 : 420, 700);
+        ASSERT_NE(screen, nullptr);
+        const double undimmed = meanLightness(screen->window());
+        flag.set(true);
+        ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") > 0; }));
+        QDialog* dialog = openDialog("newContentDialog");
+        const QString name = QStringLiteral("new-content-%1-%2").arg(shot.lang, shot.mode());
+        expectScreenshot(dialog, name, shot.dark);
+        // The page behind, dimmed.
+        ASSERT_NE(ModalBackdrop::shownOver(screen->window()), nullptr);
+        EXPECT_FALSE(grabToPng(screen->window(), name + QStringLiteral("-behind")).isEmpty());
+        EXPECT_LT(meanLightness(screen->window()), undimmed * 0.75);
+        dialog->findChild<QAbstractButton*>(QStringLiteral("newContentLater"))->click();
+        ASSERT_TRUE(waitUntil([] { return openDialogs("newContentDialog") == 0; }));
+    });
 }
 
 TEST_F(HomeScreenTest, NewContentDialogShowsAtFirstBuildWhenTheFlagIsUp) {
@@ -1208,48 +1210,46 @@ TEST_F(ConditionSheetFlowchartsTest, AClickedFlowchartRowClosesTheSheetAndOpensI
 
 // A flowchart row is a Tab stop with a ring; Enter closes the sheet and opens the flowchart.
 TEST_F(ConditionSheetFlowchartsTest, FlowchartRowsOpenByKeyboardAndAreGrabbed) {
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.widths = {360, 480};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const char* lang : {"tr", "en", "de"}) {
-            for (const int width : {360, 480}) {
-                SCOPED_TRACE(std::string(lang) + " " + std::to_string(width));
-                m_router->go(QStringLiteral("/"));
-                int closed = 0;
-                ConditionSheet sheet(m_container, *m_router, m_condition, QString::fromLatin1(lang),
-                                     width >= 480, [&closed] { ++closed; });
-                sheet.resize(width, 720);
-                // Keyboard use from the start: after a click (an earlier test's) the focus the
-                // window gives its first control at activation shows no ring until a key.
-                QTest::keyClick(&sheet, Qt::Key_Shift);
-                sheet.show();
-                sheet.activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
-                QAbstractButton* row = sheet.flowchartRow(0);
-                ASSERT_NE(row, nullptr);
-                const auto tab = [&sheet] {
-                    QWidget* target =
-                        QApplication::focusWidget() ? QApplication::focusWidget() : &sheet;
-                    QTest::keyClick(target, Qt::Key_Tab);
-                };
-                for (int i = 0; i < 60 && QApplication::focusWidget() != row; ++i) {
-                    tab();
-                }
-                ASSERT_EQ(QApplication::focusWidget(), row) << "Tab never reached the row";
-                const QImage focused = row->grab().toImage();
-                tab();
-                ASSERT_NE(QApplication::focusWidget(), row);
-                EXPECT_NE(row->grab().toImage(), focused) << "the row shows no focus ring";
-                row->setFocus(Qt::BacktabFocusReason);
-                expectScreenshot(&sheet,
-                                 QStringLiteral("condition-sheet-flowcharts-%1-%2-%3")
-                                     .arg(QString::fromLatin1(lang), dark ? "dark" : "light")
-                                     .arg(width),
-                                 dark);
-                QTest::keyClick(row, Qt::Key_Return);
-                EXPECT_EQ(closed, 1);
-                EXPECT_EQ(m_router->currentLocation(),
-                          QStringLiteral("/flowcharts/resp_pneumonia"));
-            }
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        const int width = shot.width;
+        m_router->go(QStringLiteral("/"));
+        int closed = 0;
+        ConditionSheet sheet(m_container, *m_router, m_condition, shot.lang, width >= 480,
+                             [&closed] { ++closed; });
+        sheet.resize(width, 720);
+        // Keyboard use from the start: after a click (an earlier test's) the focus the
+        // window gives its first control at activation shows no ring until a key.
+        QTest::keyClick(&sheet, Qt::Key_Shift);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        QAbstractButton* row = sheet.flowchartRow(0);
+        ASSERT_NE(row, nullptr);
+        const auto tab = [&sheet] {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &sheet;
+            QTest::keyClick(target, Qt::Key_Tab);
+        };
+        for (int i = 0; i < 60 && QApplication::focusWidget() != row; ++i) {
+            tab();
         }
-    }
+        ASSERT_EQ(QApplication::focusWidget(), row) << "Tab never reached the row";
+        const QImage focused = row->grab().toImage();
+        tab();
+        ASSERT_NE(QApplication::focusWidget(), row);
+        EXPECT_NE(row->grab().toImage(), focused) << "the row shows no focus ring";
+        row->setFocus(Qt::BacktabFocusReason);
+        expectScreenshot(&sheet,
+                         QStringLiteral("condition-sheet-flowcharts-%1-%2-%3")
+                             .arg(shot.lang, shot.mode())
+                             .arg(width),
+                         shot.dark);
+        QTest::keyClick(row, Qt::Key_Return);
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/flowcharts/resp_pneumonia"));
+    });
 }

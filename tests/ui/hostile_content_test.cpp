@@ -572,22 +572,20 @@ TEST_F(HostileContent, ScreenshotsShowTheTextsAsWrittenAndWidenNoPage) {
         }
         expectScreenshot(m_view.get(), name, dark);
     };
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const char* lang : {"tr", "en", "de"}) {
-            setLang(QString::fromLatin1(lang));
-            for (const int width : {400, 1280}) {
-                for (const char* location : locations) {
-                    shoot(location, width, dark,
-                          QStringLiteral("hostile_%1_%2_%3_%4")
-                              .arg(QString::fromLatin1(location + 1).replace('/', '_'))
-                              .arg(dark ? "dark" : "light")
-                              .arg(width)
-                              .arg(QString::fromLatin1(lang)));
-                }
-            }
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        for (const char* location : locations) {
+            shoot(location, shot.width, shot.dark,
+                  QStringLiteral("hostile_%1_%2")
+                      .arg(QString::fromLatin1(location + 1).replace('/', '_'), shot.tag()));
         }
-    }
+    });
     // The tooltip of the monograph's title, as it is drawn.
     setDark(false);
     setLang(QStringLiteral("en"));
@@ -610,13 +608,16 @@ TEST_F(HostileContent, ScreenshotsShowTheTextsAsWrittenAndWidenNoPage) {
     longer.indicationsLength = megabyte;
     longer.longBrandLength = megabyte;
     useCatalog(longer);
-    for (const int width : {400, 1280}) {
+    ScreenshotSeries widths;
+    widths.themes = {false};
+    widths.langs = {};
+    widths.run([&](const ScreenshotCase& shot) {
         for (const char* location :
              {"/drugs", "/drugs/hostile", "/market-products", "/market-products/mp_long"}) {
-            shoot(location, width, false,
+            shoot(location, shot.width, false,
                   QStringLiteral("long_%1_%2")
                       .arg(QString::fromLatin1(location + 1).replace('/', '_'))
-                      .arg(width));
+                      .arg(shot.width));
         }
-    }
+    });
 }

@@ -492,8 +492,13 @@ TEST_F(KeyboardPathsTest, Screenshots) {
         {"/calc/wells_pe", 420, "", "narrow-checkbox-row"},
         {"/calc/heart", 900, "calcChip", "wide-option-chip"},
     };
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.langs = {};
+    series.widths = {};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
+    };
+    series.run([&](const ScreenshotCase& theme) {
         for (const auto& shot : shots) {
             SCOPED_TRACE(shot.name);
             show(QString::fromLatin1(shot.path), shot.width, 700);
@@ -503,11 +508,10 @@ TEST_F(KeyboardPathsTest, Screenshots) {
                                         : w->objectName() == wanted;
             });
             ASSERT_NE(stop, nullptr);
-            expectScreenshot(m_view.get(),
-                             QStringLiteral("keyboard-%1-%2")
-                                 .arg(QString::fromLatin1(shot.name),
-                                      dark ? QStringLiteral("dark") : QStringLiteral("light")),
-                             dark);
+            expectScreenshot(
+                m_view.get(),
+                QStringLiteral("keyboard-%1-%2").arg(QString::fromLatin1(shot.name), theme.mode()),
+                theme.dark);
         }
-    }
+    });
 }

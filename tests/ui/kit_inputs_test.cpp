@@ -106,8 +106,13 @@ TEST_F(KitInputsTest, TheOpenListIsAsTallAsItsEntriesUpToItsLimit) {
 }
 
 TEST_F(KitInputsTest, Screenshots) {
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries themes;
+    themes.langs = {};
+    themes.widths = {};
+    themes.applyTheme = [](bool dark) {
         AppTheme::applyToApplication(dark);
+    };
+    themes.run([](const ScreenshotCase& shot) {
         QWidget window;
         window.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&window);
@@ -122,9 +127,8 @@ TEST_F(KitInputsTest, Screenshots) {
         window.resize(320, 140);
         window.show();
         QCoreApplication::processEvents();
-        expectScreenshot(&window, QStringLiteral("kit_select_box_%1").arg(dark ? "dark" : "light"),
-                         dark);
-    }
+        expectScreenshot(&window, QStringLiteral("kit_select_box_") + shot.mode(), shot.dark);
+    });
 }
 
 namespace {

@@ -451,17 +451,19 @@ TEST_F(MarketScreens, ADamagedCatalogueSaysItMustBeDownloadedAgain) {
     // What a user sees, light and dark, narrow and wide.
     damaged(true);
     publish(smallCatalog(false));
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.langs = {};
+    series.widths = {400, 1200};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const int width : {400, 1200}) {
-            open(QStringLiteral("/market-products"), width, true);
-            expectScreenshot(m_view.get(),
-                             QStringLiteral("market_products_damaged_%1_%2")
-                                 .arg(dark ? "dark" : "light")
-                                 .arg(width),
-                             dark);
-        }
-    }
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        open(QStringLiteral("/market-products"), shot.width, true);
+        expectScreenshot(
+            m_view.get(),
+            QStringLiteral("market_products_damaged_%1_%2").arg(shot.mode()).arg(shot.width),
+            shot.dark);
+    });
     setDark(false);
 }
 
@@ -884,44 +886,55 @@ TEST_F(MarketScreens, DetailOfAMissingDrugShowsTheNoticeAndUnknownIdGoesBackToTh
 
 TEST_F(MarketScreens, ScreenshotsOfTheListWith30000ProductsAndTheDetailPage) {
     publish(bigCatalog());
-    for (const bool dark : {false, true}) {
+    ScreenshotSeries series;
+    series.widths = {420, 1280};
+    series.applyTheme = [this](bool dark) {
         setDark(dark);
-        for (const QString& lang :
-             {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-            setLang(lang);
-            for (const int width : {420, 1280}) {
-                QWidget* view = open(QStringLiteral("/market-products"), width);
-                ASSERT_TRUE(waitForAnimations());
-                EXPECT_EQ(list()->model()->filteredCount(), 30000);
-                const QString name = QStringLiteral("market_list_%1_%2_%3")
-                                         .arg(dark ? "dark" : "light")
-                                         .arg(width)
-                                         .arg(lang);
-                expectScreenshot(view, name, dark);
-                // Scrolled far down: headings and cards still line up.
-                QScrollBar* bar = list()->listView()->verticalScrollBar();
-                ASSERT_TRUE(waitForAnimations());
-                bar->setValue(bar->maximum() / 2);
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(view, name + QStringLiteral("_scrolled"), dark);
-            }
-            QWidget* view = open(QStringLiteral("/market-products/mp_gen-10"), 1000);
-            ASSERT_TRUE(waitForAnimations());
-            expectScreenshot(
-                view, QStringLiteral("market_detail_%1_%2").arg(dark ? "dark" : "light").arg(lang),
-                dark);
-        }
-        setLang(QStringLiteral("tr"));
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([this](const ScreenshotCase& shot) {
+        QWidget* view = open(QStringLiteral("/market-products"), shot.width);
+        ASSERT_TRUE(waitForAnimations());
+        EXPECT_EQ(list()->model()->filteredCount(), 30000);
+        // The list lays its rows out in batches and shows them once the last batch is in.
+        CardListView* cards = list()->listView();
+        const auto rowsShown = [cards] {
+            return cards->indexAt(QPoint(cards->viewport()->width() / 2, 10)).isValid();
+        };
+        ASSERT_TRUE(waitUntil(rowsShown));
+        const QString name = QStringLiteral("market_list_") + shot.tag();
+        expectScreenshot(view, name, shot.dark);
+        // Scrolled far down: headings and cards still line up.
+        QScrollBar* bar = cards->verticalScrollBar();
+        ASSERT_TRUE(waitForAnimations());
+        bar->setValue(bar->maximum() / 2);
+        ASSERT_TRUE(waitForAnimations());
+        ASSERT_TRUE(waitUntil(rowsShown));
+        expectScreenshot(view, name + QStringLiteral("_scrolled"), shot.dark);
+    });
+    // The detail page in every language.
+    ScreenshotSeries details = series;
+    details.widths = {};
+    details.run([this](const ScreenshotCase& shot) {
+        QWidget* view = open(QStringLiteral("/market-products/mp_gen-10"), 1000);
+        ASSERT_TRUE(waitForAnimations());
+        expectScreenshot(view, QStringLiteral("market_detail_%1_%2").arg(shot.mode(), shot.lang),
+                         shot.dark);
+    });
+    // The list narrowed by a drug and the detail page, narrow, in Turkish.
+    ScreenshotSeries narrow = details;
+    narrow.langs = {QStringLiteral("tr")};
+    narrow.run([this](const ScreenshotCase& shot) {
         QWidget* view = open(QStringLiteral("/market-products?drug=paracetamol"), 420);
         type(QStringLiteral("parol"));
         ASSERT_TRUE(waitForAnimations());
-        expectScreenshot(view, QStringLiteral("market_list_%1_banner").arg(dark ? "dark" : "light"),
-                         dark);
+        expectScreenshot(view, QStringLiteral("market_list_%1_banner").arg(shot.mode()), shot.dark);
         view = open(QStringLiteral("/market-products/mp_gen-3"), 420);
         ASSERT_TRUE(waitForAnimations());
-        expectScreenshot(view, QStringLiteral("market_detail_%1_420").arg(dark ? "dark" : "light"),
-                         dark);
-    }
+        expectScreenshot(view, QStringLiteral("market_detail_%1_420").arg(shot.mode()), shot.dark);
+    });
     publish(smallCatalog(false));
     QWidget* view = open(QStringLiteral("/market-products"), 420);
     ASSERT_TRUE(waitForAnimations());

@@ -568,29 +568,44 @@ TEST_F(PediatricDoseScreenTest, ChoosingAnIndicationKeepsThePageWhereItWas) {
         QCoreApplication::processEvents();
         const int scrolled = page->verticalScrollBar()->value();
         const int shownAt = combo->mapTo(m_view.get(), QPoint(0, 0)).y();
-
-        clickThroughWindow(combo, combo->rect().center());
-        // The choice rebuilds the card: the old list goes with it.
-        QPointer<QAbstractItemView> list = combo->view();
-        ASSERT_TRUE(waitUntil([list] { return list && list->isVisible(); }));
-        ASSERT_TRUE(waitForAnimations());
         const QString name = QStringLiteral("ped_emergency_indications_") + shot.tag();
-        grabToPng(list->window(), name);
-        const int entry = 2;
-        const QString chosen = combo->itemText(entry);
-        const QRect where = list->visualRect(list->model()->index(entry, 0));
-        clickThroughWindow(list->viewport(), where.center());
-        ASSERT_TRUE(waitUntil([&] {
-            QComboBox* now = indication();
-            return now && now->currentText() == chosen && (!list || !list->isVisible());
-        }));
-        ASSERT_TRUE(waitForAnimations());
-        QCoreApplication::processEvents();
+        expectScreenshot(m_view.get(), name + QStringLiteral("_before"), shot.dark);
+
+        // Opens the list through the window and clicks an entry; the list's picture first.
+        const auto chooseThroughTheList = [&](QComboBox* box, int entry, const QString& picture) {
+            clickThroughWindow(box, box->rect().center());
+            // The choice rebuilds the card: the old list goes with it.
+            QPointer<QAbstractItemView> list = box->view();
+            ASSERT_TRUE(waitUntil([list] { return list && list->isVisible(); }));
+            ASSERT_TRUE(waitForAnimations());
+            if (!picture.isEmpty()) {
+                grabToPng(list->window(), picture);
+            }
+            const QString chosen = box->itemText(entry);
+            const QRect where = list->visualRect(list->model()->index(entry, 0));
+            clickThroughWindow(list->viewport(), where.center());
+            ASSERT_TRUE(waitUntil([&] {
+                QComboBox* now = indication();
+                return now && now->currentText() == chosen && (!list || !list->isVisible());
+            }));
+            ASSERT_TRUE(waitForAnimations());
+            QCoreApplication::processEvents();
+        };
+        chooseThroughTheList(combo, 2, name);
+        // The card above the list changes with the choice (the dosing weight note goes): the
+        // list is where it was on screen all the same.
         QComboBox* after = indication();
-        EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
-        (void)after;
-        (void)shownAt;
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->mapTo(m_view.get(), QPoint(0, 0)).y(), shownAt);
+        EXPECT_NE(page->verticalScrollBar()->value(), scrolled);
         expectScreenshot(m_view.get(), name + QStringLiteral("_chosen"), shot.dark);
+        // Back to the first entry: the note comes back above, the page grows, and the list
+        // still stays put, the page scrolled back as it was.
+        chooseThroughTheList(after, 0, QString());
+        QComboBox* back = indication();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->mapTo(m_view.get(), QPoint(0, 0)).y(), shownAt);
+        EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
     });
 }
 

@@ -140,28 +140,22 @@ protected:
     // The settings with both cards in view, light and dark, in the three languages, narrow and
     // wide: "<name>_<light|dark>_<width>_<lang>".
     void screenshots(const QString& name) {
-        for (const bool dark : {false, true}) {
+        ScreenshotSeries series;
+        series.applyTheme = [this](bool dark) {
             setDark(dark);
-            for (const QString& lang :
-                 {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
-                setLang(lang);
-                for (const int width : {400, 1280}) {
-                    QWidget* view = open(width, 1500);
-                    ASSERT_TRUE(waitForAnimations());
-                    if (auto* scroll = shown<QScrollArea>(view, QStringLiteral("settingsScroll"))) {
-                        scroll->ensureWidgetVisible(marketCard(), 0, 24);
-                    }
-                    ASSERT_TRUE(waitForAnimations());
-                    expectScreenshot(view,
-                                     QStringLiteral("%1_%2_%3_%4")
-                                         .arg(name)
-                                         .arg(dark ? "dark" : "light")
-                                         .arg(width)
-                                         .arg(lang),
-                                     dark);
-                }
+        };
+        series.applyLang = [this](const QString& lang) {
+            setLang(lang);
+        };
+        series.run([&](const ScreenshotCase& shot) {
+            QWidget* view = open(shot.width, 1500);
+            ASSERT_TRUE(waitForAnimations());
+            if (auto* scroll = shown<QScrollArea>(view, QStringLiteral("settingsScroll"))) {
+                scroll->ensureWidgetVisible(marketCard(), 0, 24);
             }
-        }
+            ASSERT_TRUE(waitForAnimations());
+            expectScreenshot(view, name + QLatin1Char('_') + shot.tag(), shot.dark);
+        });
     }
     QWidget* syncCard() { return shown<QWidget>(m_view.get(), QStringLiteral("contentSyncCard")); }
     QWidget* marketCard() {
@@ -678,19 +672,21 @@ TEST_F(ContentCardsTest, ACacheThatCannotBeReadIsNamedBesideTheServersResult) {
         ASSERT_NE(syncCard(), nullptr);
         EXPECT_EQ(text(syncCard(), "syncCacheErrorText"), QString::fromUtf8(row.cache));
         EXPECT_EQ(text(syncCard(), "syncErrorText"), QString::fromUtf8(row.server));
-        for (const bool dark : {false, true}) {
+        ScreenshotSeries series;
+        series.langs = {};
+        series.applyTheme = [this](bool dark) {
             setDark(dark);
-            for (const int width : {400, 1280}) {
-                QWidget* view = open(width, 1100);
-                ASSERT_TRUE(waitForAnimations());
-                expectScreenshot(view,
-                                 QStringLiteral("settings_sync_cache_unreadable_%1_%2_%3")
-                                     .arg(dark ? "dark" : "light")
-                                     .arg(width)
-                                     .arg(QString::fromLatin1(row.lang)),
-                                 dark);
-            }
-        }
+        };
+        series.run([&](const ScreenshotCase& shot) {
+            QWidget* view = open(shot.width, 1100);
+            ASSERT_TRUE(waitForAnimations());
+            expectScreenshot(view,
+                             QStringLiteral("settings_sync_cache_unreadable_%1_%2_%3")
+                                 .arg(shot.mode())
+                                 .arg(shot.width)
+                                 .arg(QString::fromLatin1(row.lang)),
+                             shot.dark);
+        });
         setDark(false);
     }
     // A cache error alone (no sync after it) is one line (the card is German now).

@@ -460,12 +460,13 @@ private:
 };
 
 // The round mark of a check-box row in an exclusive group: a ring, with a dot while on, as a
-// radio button shows that only one of its group can be on.
+// radio button shows that only one of its group can be on. It takes the place of a compact
+// switch (36 x 22), the ring in its middle, so that the labels of a form line up.
 class ChoiceMark : public TapButton {
 public:
     explicit ChoiceMark(QWidget* parent) : TapButton(parent) {
         setCheckable(true);
-        setFixedSize(22, 22);
+        setFixedSize(36, 22);
     }
 
 protected:
@@ -473,7 +474,8 @@ protected:
         const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
+        const QRectF square((width() - height()) / 2.0, 0, height(), height());
+        const QRectF ring = square.adjusted(2, 2, -2, -2);
         const QColor on = theme.primary;
         painter.setPen(QPen(isChecked() ? on : AppTheme::withOpacity(theme.onSurface, 0.45), 2));
         painter.setBrush(isChecked() ? AppTheme::withOpacity(on, 0.08)
@@ -484,7 +486,7 @@ protected:
             painter.setBrush(on);
             painter.drawEllipse(ring.center(), 5, 5);
         }
-        paintFocus(painter, QRectF(rect()), height() / 2.0);
+        paintFocus(painter, square, height() / 2.0);
     }
 };
 

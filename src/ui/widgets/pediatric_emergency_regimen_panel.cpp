@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -50,6 +52,42 @@ QString noteIcon(const DoseNote& note) {
         return QStringLiteral("scale");
     }
     return QStringLiteral("warning_amber");
+}
+
+// The list under `root` whose key starts with `prefix`.
+QComboBox* choiceUnder(QWidget* root, const QString& prefix) {
+    for (QComboBox* combo : root->findChildren<QComboBox*>()) {
+        if (combo->objectName().startsWith(prefix)) {
+            return combo;
+        }
+    }
+    return nullptr;
+}
+
+// The scroll area whose page holds `widget`.
+QScrollArea* pageOf(QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            return area;
+        }
+    }
+    return nullptr;
+}
+
+// Lays out now, from `widget` up to the page, what a change inside `widget` moved, and lets the
+// scroll area take the page's new height.
+void layOutUpToPage(QWidget* widget, QScrollArea* area) {
+    QWidget* page = area->widget();
+    for (QWidget* up = widget; up; up = up->parentWidget()) {
+        if (QLayout* layout = up->layout()) {
+            layout->activate();
+        }
+        if (up == page) {
+            break;
+        }
+    }
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(page, &request);
 }
 
 template <typename T>
@@ -140,16 +178,30 @@ void PediatricEmergencyRegimenPanel::rebuildInputCard(const QString& focusPrefix
     if (QWidget* focused = QApplication::focusWidget(); focused && holder->isAncestorOf(focused)) {
         focused->clearFocus();
     }
+    // The list just chosen from stays where it was on screen, under the pointer: what the new
+    // choice changes above it (the dosing weight note comes and goes) scrolls the page by as
+    // much.
+    QScrollArea* area = focusPrefix.isEmpty() ? nullptr : pageOf(this);
+    int shownAt = 0;
+    if (QComboBox* before = area ? choiceUnder(holder, focusPrefix) : nullptr) {
+        shownAt = before->mapTo(area->viewport(), QPoint(0, 0)).y();
+    } else {
+        area = nullptr;
+    }
     kit::clearLayout(m_inputColumn);
     QWidget* card = buildInputCard();
     m_inputColumn->addWidget(card);
+    card->show(); // now rather than when the layout gets round to it: it is measured below
     showOutcome();
-    if (!focusPrefix.isEmpty()) {
-        for (QComboBox* combo : card->findChildren<QComboBox*>()) {
-            if (combo->objectName().startsWith(focusPrefix)) {
-                combo->setFocus(Qt::OtherFocusReason);
-            }
-        }
+    QComboBox* chosen = focusPrefix.isEmpty() ? nullptr : choiceUnder(card, focusPrefix);
+    if (chosen) {
+        chosen->setFocus(Qt::OtherFocusReason);
+    }
+    if (area && chosen && area->isVisible()) {
+        layOutUpToPage(card, area);
+        QScrollBar* bar = area->verticalScrollBar();
+        const int moved = chosen->mapTo(area->viewport(), QPoint(0, 0)).y() - shownAt;
+        bar->setValue(bar->value() + moved);
     }
 }
 
