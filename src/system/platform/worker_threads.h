@@ -24,6 +24,7 @@
 #include <QFuture>
 #include <QPromise>
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -54,10 +55,14 @@ namespace detail {
 // task is then dropped without running.
 bool postToWorkerPool(std::function<void()> task);
 
-// What a worker hands back to the awaiting coroutine: the result or the exception.
+// What a worker hands back to the awaiting coroutine: the result or the exception. `ready` is
+// set (release) once the worker has written them and read (acquire) before the coroutine reads
+// them: the future already orders the two, but inside Qt's own locks, which a race detector
+// does not see; the flag states the order in the C++ memory model as well.
 template <class T> struct Handover {
     std::optional<T> value;
     std::exception_ptr error;
+    std::atomic<bool> ready{false};
 };
 
 } // namespace detail
@@ -81,17 +86,18 @@ template <class T> QCoro::Task<T> onWorkerThread(std::function<T()> work) {
                 handover->error = std::current_exception();
             }
             work = nullptr;
+            handover->ready.store(true, std::memory_order_release);
             promise->finish();
         });
     if (!queued) {
         throw WorkerStartError("No worker thread could be started.");
     }
     co_await done;
+    if (!handover->ready.load(std::memory_order_acquire)) {
+        throw WorkerStartError("The work was dropped before a worker ran it.");
+    }
     if (handover->error) {
         std::rethrow_exception(handover->error);
-    }
-    if (!handover->value) {
-        throw WorkerStartError("The work was dropped before a worker ran it.");
     }
     co_return std::move(*handover->value);
 }
