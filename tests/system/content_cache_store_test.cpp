@@ -412,7 +412,7 @@ TEST(ContentCacheStore, ACommitRemovesWhatTheNewSnapshotSupersedes) {
     EXPECT_FALSE(folder.dir().exists(QStringLiteral("data/content_bundle.json.Zz9yX8")));
     EXPECT_EQ(folder.cacheKeys(),
               (QStringList{ccs::contentVersionKey, ccs::lastCheckedAtKey, ccs::lastUpdatedAtKey,
-                           ccs::manifestPointerKey, ccs::optionalSetKey}));
+                           ccs::manifestPointerKey, ccs::optionalRecordKey, ccs::optionalSetKey}));
     EXPECT_EQ(folder.dir().readFile(QStringLiteral("data/content_chunks/Notes.json")), "mine");
     EXPECT_TRUE(servesWhole(folder.freshStore(), setAB));
     EXPECT_EQ(waitFor(store.readOptionalChunkChecksums()),

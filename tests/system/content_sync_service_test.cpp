@@ -995,6 +995,73 @@ TEST(ContentSyncService, ASyncDecodesEachChunkItReusesOrDownloadsOnce) {
     EXPECT_EQ(drugDosing(world.fromCache().catalog()), "500 mg (v2)");
 }
 
+// A sync handed the basis of the catalog published last starts from it: it loads nothing again
+// and decodes only the chunks it takes up (each reused or downloaded chunk once, the installed
+// market catalogue once for the link check and merge); one that finds the content unchanged
+// decodes nothing. A cache changed since the basis was made (here, a market catalogue
+// installed) is loaded again, and a basis is never made of a load that found damage.
+TEST(ContentSyncService, ASyncFromTheLastCatalogsBasisLoadsNothingAgain) {
+    World world;
+    world.cachedAt("v1");
+    const ContentSyncResult loaded = world.fromCache();
+    ASSERT_NE(loaded.basis(), nullptr);
+    const auto syncFrom = [&world](const ContentSyncResult& last) {
+        return waitFor(
+            world.service.resolveCatalog(world.preferences(), bundledCatalog(), true, last.basis()),
+            60000);
+    };
+    const auto decodesOf = [](const std::function<ContentSyncResult()>& run, quint64* decoded) {
+        const quint64 before = content_sync_worker::chunkTextDecodes();
+        ContentSyncResult result = run();
+        *decoded = content_sync_worker::chunkTextDecodes() - before;
+        EXPECT_FALSE(result.status().errorCode().has_value())
+            << result.status().lastError().value_or(QString()).toStdString();
+        return result;
+    };
+
+    world.backend.publishChunk(drugsKey, drugsChunk("v2"));
+    world.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+    quint64 decoded = 0;
+    const ContentSyncResult v2 = decodesOf([&] { return syncFrom(loaded); }, &decoded);
+    EXPECT_EQ(drugDosing(v2.catalog()), "500 mg (v2)");
+    EXPECT_EQ(decoded, 3u); // two reused chunks and one answer; no load
+    ASSERT_NE(v2.basis(), nullptr);
+
+    // Nothing new on the server: the catalog of the basis, nothing decoded.
+    const ContentSyncResult same = decodesOf([&] { return syncFrom(v2); }, &decoded);
+    EXPECT_EQ(decoded, 0u);
+    EXPECT_EQ(drugDosing(same.catalog()), "500 mg (v2)");
+    ASSERT_NE(same.basis(), nullptr);
+
+    // A market catalogue installed since: the basis no longer names the cache, which is loaded.
+    world.publishMarket(QStringLiteral("m1"), {{marketKey, marketChunk("m1", 2)}});
+    ASSERT_TRUE(world.download().success());
+    const ContentSyncResult withMarket = decodesOf([&] { return syncFrom(same); }, &decoded);
+    EXPECT_EQ(decoded, 4u); // the load: three required chunks and the market one
+    EXPECT_EQ(marketIds(withMarket.catalog()), "mp_m1_0 mp_m1_1");
+    ASSERT_NE(withMarket.basis(), nullptr);
+
+    // A new version over it: the chunks and the market catalogue, once each.
+    world.backend.publishChunk(flowchartsKey, flowchartsChunk("v3"));
+    world.backend.publishManifest(QStringLiteral("v3"), requiredKeys);
+    const ContentSyncResult v3 = decodesOf([&] { return syncFrom(withMarket); }, &decoded);
+    EXPECT_EQ(decoded, 4u);
+    EXPECT_EQ(marketIds(v3.catalog()), "mp_m1_0 mp_m1_1");
+    EXPECT_EQ(drugDosing(v3.catalog()), "500 mg (v2)");
+    // What the basis stood for is what a load of the cache gives.
+    const ContentSyncResult reloaded = world.fromCache();
+    EXPECT_EQ(marketIds(reloaded.catalog()), marketIds(v3.catalog()));
+    EXPECT_EQ(reloaded.catalog().idsForType(QStringLiteral("flowchart")),
+              v3.catalog().idsForType(QStringLiteral("flowchart")));
+
+    // Damage found by a load: no basis, so the next sync loads (and names it) again.
+    editStoredChunk(world, marketKey,
+                    [](QByteArray& bytes) { changeByteAfter(bytes, "mp_m1_1", 4, '7'); });
+    const ContentSyncResult damaged = world.fromCache();
+    EXPECT_TRUE(damaged.status().optionalContentDamage().has_value());
+    EXPECT_EQ(damaged.basis(), nullptr);
+}
+
 // A start meets a pointer that names no snapshot as it meets an unreadable cache: the first
 // step is the whole answer and names the damage; the next sync commits a snapshot over it.
 TEST(ContentSyncService, APointerThatNamesNoSnapshotIsDamageUntilASyncReplacesIt) {

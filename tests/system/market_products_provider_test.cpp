@@ -280,3 +280,45 @@ TEST(MarketProductsDownload, FailedDownloadKeepsTheCatalog) {
     EXPECT_EQ(state.state().value, OptionalContentState());
     EXPECT_EQ(catalogLoading, 0);
 }
+
+// The card's state comes from the record of the set's commit, and is damaged also while the
+// sync status names damage that only the catalog's load can find (a changed byte of the same
+// size): it follows the status both ways, and a download that mends the catalogue clears it.
+TEST(MarketProductsDownload, TheStateNamesTheDamageTheLoadFound) {
+    MarketWorld m;
+    publishMarket(m.w, QStringLiteral("m1"), "m1");
+    auto& state = m.download();
+    ASSERT_TRUE(waitFor(state.download(nullptr), 60000).success());
+    ASSERT_TRUE(waitUntil([&] { return !m.catalog().state().loading; }, 60000));
+    EXPECT_FALSE(state.state().value->damaged());
+    const qint64 bytes = state.state().value->bytes();
+
+    editStoredChunk(m.w, marketKey2,
+                    [](QByteArray& text) { changeByteAfter(text, "mp_m1b_1", 6, '7'); });
+    auto& status = m.container->get(contentSyncStatusProvider);
+    m.catalog().invalidate();
+    ASSERT_TRUE(
+        waitUntil([&] { return status.value().optionalContentDamage().has_value(); }, 60000));
+    EXPECT_EQ(m.catalogMarketIds(), "");
+    ASSERT_TRUE(waitUntil([&] { return state.state().value->damaged(); }, 60000));
+    EXPECT_EQ(state.state().value, OptionalContentState(true, bytes, false, true));
+    // Read again from the store (whose record holds: the size is the same), still damaged.
+    state.invalidate();
+    ASSERT_TRUE(waitUntil([&] { return !state.state().loading; }, 60000));
+    EXPECT_TRUE(state.state().value->damaged());
+
+    // The download writes the entry again: sound at once, and after the rebuild too.
+    ASSERT_TRUE(waitFor(state.download(nullptr), 60000).success());
+    EXPECT_FALSE(state.state().value->damaged());
+    EXPECT_FALSE(status.value().optionalContentDamage().has_value());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !m.catalog().state().loading && !m.catalog().isLoadingOptionalContent() &&
+                   !m.catalogMarketIds().empty();
+        },
+        60000));
+    EXPECT_FALSE(state.state().value->damaged());
+    EXPECT_FALSE(status.value().optionalContentDamage().has_value());
+    EXPECT_EQ(m.catalogMarketIds(), "mp_m1a_0 mp_m1a_1 mp_m1a_2 mp_m1b_0 mp_m1b_1 mp_m1b_2");
+    waitFor(m.catalog().syncsSettled(), 60000);
+}

@@ -2,6 +2,7 @@
 // scriptable back end and a real cache folder.
 #include "system/content_sync_test_support.h"
 #include "system/platform/worker_threads.h"
+#include "system/services/content_sync_worker.h"
 
 #include <QMutex>
 
@@ -307,6 +308,136 @@ TEST(OptionalContent, StateTellsADamagedCatalogue) {
         EXPECT_FALSE(
             waitFor(world.service.readOptionalContentState(world.folder.reopenPreferences()))
                 .damaged());
+    }
+}
+
+// The card's state comes from the record of the set's commit and the entries' sizes: no entry
+// is read and nothing decoded. What sizes can tell (an entry gone, one of another size) makes it
+// damaged; a changed byte of the same size is left to the load of the catalog, which names it in
+// the status. A cache without a record (an earlier version's) gets the full check, as before.
+TEST(OptionalContent, TheRecordedStateComesFromTheCommitsRecordAndTheSizes) {
+    struct Row {
+        const char* name;
+        std::function<void(World&)> change; // after the download
+        bool damaged;
+        int chunksRead; // by the state, on workers
+    };
+    const auto dropRecord = [](World& w) {
+        ASSERT_TRUE(waitFor(w.folder.preferences()->remove(ccs::optionalRecordKey)));
+    };
+    const Row rows[] = {
+        {"as stored", [](World&) {}, false, 0},
+        {"a deleted entry",
+         [](World& w) {
+             for (const QString& name : w.folder.chunkFiles().filter(marketKey2 + u'.')) {
+                 ASSERT_TRUE(
+                     QFile::remove(w.folder.root() + QStringLiteral("/content_chunks/") + name));
+             }
+         },
+         true, 0},
+        {"an entry cut short",
+         [](World& w) { editStoredChunk(w, marketKey2, [](QByteArray& bytes) { bytes.chop(3); }); },
+         true, 0},
+        {"an entry with a byte more",
+         [](World& w) { editStoredChunk(w, marketKey2, [](QByteArray& bytes) { bytes += ' '; }); },
+         true, 0},
+        {"one changed byte: the size holds, the load finds it",
+         [](World& w) {
+             editStoredChunk(w, marketKey2,
+                             [](QByteArray& bytes) { changeByteAfter(bytes, "m1b_1", 4, '7'); });
+         },
+         false, 0},
+        {"no record: every entry read and verified", dropRecord, false, 2},
+        {"no record, one changed byte: the full check finds it",
+         [dropRecord](World& w) {
+             dropRecord(w);
+             editStoredChunk(w, marketKey2,
+                             [](QByteArray& bytes) { changeByteAfter(bytes, "m1b_1", 4, '7'); });
+         },
+         true, 2},
+        {"a record of another set (an earlier version changed the set since)",
+         [](World& w) {
+             const QString set = *w.folder.preferences()->getString(ccs::optionalSetKey);
+             ASSERT_TRUE(waitFor(
+                 w.folder.preferences()->setString(ccs::optionalSetKey, set.section(u',', 0, 0))));
+         },
+         false, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World world;
+        publishM1(world);
+        ASSERT_TRUE(world.download().success());
+        const OptionalContentState checked =
+            waitFor(world.service.readOptionalContentState(world.folder.reopenPreferences()));
+        row.change(world);
+        if (::testing::Test::HasFatalFailure()) {
+            continue;
+        }
+        const QString root = world.folder.root();
+        auto files = std::make_shared<ReadWatchingFiles>(makeLocalAppFiles(root));
+        world.service.cacheFiles = [files] {
+            return files;
+        };
+        const quint64 decodes = content_sync_worker::chunkTextDecodes();
+        const OptionalContentState state = waitFor(
+            world.service.readRecordedOptionalContentState(world.folder.reopenPreferences()));
+        EXPECT_EQ(content_sync_worker::chunkTextDecodes() - decodes, quint64(row.chunksRead));
+        EXPECT_EQ(files->onInterface(), QStringList());
+        EXPECT_EQ(files->elsewhere(), row.chunksRead);
+        EXPECT_TRUE(state.installed());
+        EXPECT_EQ(state.damaged(), row.damaged);
+        EXPECT_FALSE(state.updateAvailable());
+        if (!row.damaged && row.chunksRead != 1) {
+            EXPECT_EQ(state, checked); // the same size as the full check counts
+        }
+    }
+}
+
+// The record goes with the set: a removal leaves nothing recorded, and the next download records
+// its own set at the clock's time.
+TEST(OptionalContent, TheRecordFollowsEveryChangeOfTheSet) {
+    World world;
+    publishM1(world);
+    ASSERT_TRUE(world.download().success());
+    const auto record = [&world] {
+        return world.folder.reopenPreferences()->getString(ccs::optionalRecordKey);
+    };
+    ASSERT_TRUE(record().has_value());
+    EXPECT_TRUE(record()->contains(ccs::formatDate(world.folder.clock()->now())));
+    const OptionalContentState m1 =
+        waitFor(world.service.readRecordedOptionalContentState(world.preferences()));
+    EXPECT_TRUE(m1.installed());
+
+    world.publishMarket(QStringLiteral("m2"), {{marketKey, m2}});
+    ASSERT_TRUE(world.download().success());
+    const OptionalContentState updated =
+        waitFor(world.service.readRecordedOptionalContentState(world.preferences()));
+    EXPECT_EQ(updated,
+              OptionalContentState(true, canonical_json::compactJsonEncode(m2).size(), false));
+    EXPECT_FALSE(record()->contains(QString::fromStdString(nameOf(marketKey2, m1b))));
+
+    waitFor(world.service.removeOptionalContent(world.preferences()));
+    EXPECT_FALSE(record().has_value());
+    EXPECT_EQ(waitFor(world.service.readRecordedOptionalContentState(world.preferences())),
+              OptionalContentState());
+}
+
+// A download decodes each answer once: the commit compares what is there byte for byte, and the
+// state afterwards comes from the record, so a second download of the same set decodes only
+// its answers again.
+TEST(OptionalContent, ADownloadDecodesEachChunkOnce) {
+    World world;
+    publishM1(world);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const quint64 before = content_sync_worker::chunkTextDecodes();
+        ASSERT_TRUE(world.download().success());
+        const OptionalContentState state =
+            waitFor(world.service.readRecordedOptionalContentState(world.preferences()));
+        EXPECT_EQ(content_sync_worker::chunkTextDecodes() - before, quint64(2));
+        EXPECT_TRUE(state.installed());
+        EXPECT_FALSE(state.damaged());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The kinds of sync failure, in this order. Shown to the user through the translation key
@@ -110,16 +111,25 @@ private:
     std::optional<QString> m_optionalContentDamage;
 };
 
+// What a catalog was built from, when it is exactly what the cache holds (opaque: made and read
+// by the sync service, which starts the next sync from it instead of loading the cache again).
+struct LoadedContentBasis;
+
 // What every sync operation returns: the catalog to publish and its status.
 class ContentSyncResult {
 public:
-    ContentSyncResult(ContentCatalog catalog, ContentSyncStatus status)
-        : m_catalog(std::move(catalog)), m_status(std::move(status)) {}
+    ContentSyncResult(ContentCatalog catalog, ContentSyncStatus status,
+                      std::shared_ptr<const LoadedContentBasis> basis = {})
+        : m_catalog(std::move(catalog)), m_status(std::move(status)), m_basis(std::move(basis)) {}
 
     const ContentCatalog& catalog() const { return m_catalog; }
     const ContentSyncStatus& status() const { return m_status; }
+    // Null when the catalog is not the whole cache as loaded (a first step of a start, a
+    // catalog that could not be stored, the built-in one).
+    const std::shared_ptr<const LoadedContentBasis>& basis() const { return m_basis; }
 
 private:
     ContentCatalog m_catalog;
     ContentSyncStatus m_status;
+    std::shared_ptr<const LoadedContentBasis> m_basis;
 };

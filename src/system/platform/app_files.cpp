@@ -257,7 +257,9 @@ private:
             const bool directory = info.isDir() && !link;
             // Neither a regular file, a directory nor a link: a device, pipe or socket.
             const bool special = !link && !directory && !info.isFile();
-            entries.append(AppFileEntry{info.fileName(), directory, link, special});
+            const bool plain = !link && !directory && !special;
+            entries.append(
+                AppFileEntry{info.fileName(), directory, link, special, plain ? info.size() : -1});
         }
         std::sort(entries.begin(), entries.end(),
                   [](const AppFileEntry& a, const AppFileEntry& b) { return a.name < b.name; });

@@ -14,6 +14,7 @@ struct AppFileEntry {
     bool isDirectory = false; // a directory (not a link to one)
     bool isSymLink = false;   // a symbolic link, whatever it points to (never followed)
     bool isSpecial = false;   // a device, pipe or socket (not a link)
+    qint64 size = -1;         // the size in bytes of a plain file; -1 for anything else
 
     // A plain file: a regular file, neither a directory, a link nor a special file.
     bool isPlainFile() const { return !isDirectory && !isSymLink && !isSpecial; }

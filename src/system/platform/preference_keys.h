@@ -40,6 +40,10 @@ inline const QString contentBundle = QStringLiteral("remote_content.bundle_json"
 // order, joined by ","; an empty text when none is installed. Caches of the versions before it
 // have no such key: their optional chunks are the key.checksum entries found.
 inline const QString contentOptionalSet = QStringLiteral("remote_content.optional_set");
+// What the commit of that set recorded: a JSON object with "verified_at" (when every entry was
+// checked against its checksum, an ISO 8601 text) and "sizes" ("key.checksum" -> the entry's
+// UTF-8 size). Written in the same step as the set; caches without it have the set alone.
+inline const QString contentOptionalRecord = QStringLiteral("remote_content.optional_record");
 // The cached content's version: a text.
 inline const QString contentVersion = QStringLiteral("remote_content.content_version");
 // The last check of the back end and the last update: ISO 8601 texts.

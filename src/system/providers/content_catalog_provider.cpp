@@ -143,6 +143,7 @@ ContentCatalogPtr ContentCatalogNotifier::publishResult(const ContentSyncResult&
     }
     installResult(result);
     m_optionalPending = false;
+    m_basis = result.basis();
     ContentCatalogPtr catalog = std::make_shared<const ContentCatalog>(result.catalog());
     switch (how) {
     case Publish::asBuildResult:
@@ -451,8 +452,9 @@ QCoro::Task<> ContentCatalogNotifier::performSyncNow(bool force, bool isBackgrou
         co_return;
     }
     const quint64 epoch = m_buildEpoch;
+    // Started from the catalog published last, so that the cache is not loaded again.
     const ContentSyncResult result =
-        co_await service.resolveCatalog(store, ContentCatalog::bundled(), force);
+        co_await service.resolveCatalog(store, ContentCatalog::bundled(), force, m_basis);
     if (!self) {
         co_return;
     }

@@ -184,6 +184,8 @@ private:
     std::shared_ptr<FifoLock> m_syncQueue;
     // The translation overlay this holder installed last.
     TextNodePtr m_installedOverlay;
+    // What the catalog published last was built from, for the next sync to start from.
+    std::shared_ptr<const LoadedContentBasis> m_basis;
     // First downloads that failed in a row while no content was installed, and when the next
     // try comes (none while none is planned).
     int m_firstDownloadFailures = 0;

@@ -57,12 +57,55 @@ const ProviderDef<MarketProductsDownloadNotifier> marketProductsDownloadProvider
 
 QCoro::Task<OptionalContentState> MarketProductsDownloadNotifier::build() {
     QPointer<MarketProductsDownloadNotifier> self(this);
+    followStatus();
     const PreferenceStorePtr store = co_await container().get(sharedPreferencesProvider).future();
     if (!self) {
         co_return OptionalContentState();
     }
     const ContentSyncService service = container().get(contentSyncServiceProvider).value();
-    co_return co_await service.readOptionalContentState(store);
+    const OptionalContentState stored = co_await service.readRecordedOptionalContentState(store);
+    if (!self) {
+        co_return stored;
+    }
+    co_return withStatusDamage(stored);
+}
+
+OptionalContentState
+MarketProductsDownloadNotifier::withStatusDamage(const OptionalContentState& stored) {
+    m_storedDamaged = stored.damaged();
+    const bool named =
+        container().get(contentSyncStatusProvider).value().optionalContentDamage().has_value();
+    return OptionalContentState(stored.installed(), stored.bytes(), stored.updateAvailable(),
+                                stored.damaged() || (stored.installed() && named));
+}
+
+void MarketProductsDownloadNotifier::followStatus() {
+    if (m_followingStatus) {
+        return;
+    }
+    m_followingStatus = true;
+    // The catalog's load names damage the record cannot see (a changed byte of the same size);
+    // the card says so as soon as the load has found it, and no longer once a sync or download
+    // has mended it.
+    connect(&container().get(contentSyncStatusProvider), &StateHolderBase::changed, this, [this] {
+        const std::optional<OptionalContentState> current = state().value;
+        if (!current || state().loading || isBusy()) {
+            return; // the build or operation running publishes with the newest status
+        }
+        const OptionalContentState stored(current->installed(), current->bytes(),
+                                          current->updateAvailable(), m_storedDamaged);
+        const OptionalContentState now = withStatusDamage(stored);
+        if (now != *current) {
+            setValue(now);
+        }
+    });
+}
+
+void MarketProductsDownloadNotifier::forgetStatusDamage() {
+    auto& status = container().get(contentSyncStatusProvider);
+    if (status.value().optionalContentDamage()) {
+        status.set(status.value().withOptionalContentDamage(std::nullopt));
+    }
 }
 
 void MarketProductsDownloadNotifier::setRunning(Operation operation) {
@@ -75,9 +118,10 @@ QCoro::Task<> MarketProductsDownloadNotifier::republishStoredState(PreferenceSto
                                                                    ContentSyncService service) {
     QPointer<MarketProductsDownloadNotifier> self(this);
     try {
-        const OptionalContentState stored = co_await service.readOptionalContentState(store);
+        const OptionalContentState stored =
+            co_await service.readRecordedOptionalContentState(store);
         if (self) {
-            setValue(stored);
+            setValue(withStatusDamage(stored));
         }
     } catch (...) {
         if (self) {
@@ -127,6 +171,7 @@ MarketProductsDownloadNotifier::download(ContentSyncService::PhaseCallback onPha
         co_return result;
     }
     if (result.success()) {
+        forgetStatusDamage();
         container().get(contentCatalogProvider).invalidate();
     }
     co_await republishStoredState(store, service);
@@ -154,6 +199,7 @@ QCoro::Task<> MarketProductsDownloadNotifier::remove() {
     if (!self) {
         co_return;
     }
+    forgetStatusDamage();
     container().get(contentCatalogProvider).invalidate();
     co_await republishStoredState(store, service);
 }

@@ -39,9 +39,15 @@ extern const ProviderDef<MarketProductsEnabledNotifier> marketProductsEnabledPro
 // Operations run one at a time: while one runs (isBusy), another download or removal does
 // nothing (a download then answers with a failure naming the running one).
 //
+// The state is what the store recorded of the installed set (readRecordedOptionalContentState:
+// no entry is read, so it is there as soon as the settings open), damaged also while the sync
+// status names damage of the installed catalogue (optionalContentDamage: an entry that failed
+// its checksum where the catalog loaded it); it follows the status as that changes.
+//
 // download: loading with the previous value; the sync service's download (the phase callback
-// gets each step); on success the content catalog is rebuilt from the cache; then the stored
-// state is read again and published. When that read fails, the previous value stays, with the
+// gets each step); on success the damage the status named is gone (the download verified every
+// entry it stored) and the content catalog is rebuilt from the cache; then the stored state is
+// read again and published. When that read fails, the previous value stays, with the
 // error. remove: no loading state; removal, rebuild of the catalog, the stored state.
 // checkForUpdate: only while installed; publishes a new update flag only when it changed.
 class MarketProductsDownloadNotifier : public AsyncHolder<OptionalContentState> {
@@ -67,8 +73,14 @@ protected:
 private:
     void setRunning(Operation operation);
     QCoro::Task<> republishStoredState(PreferenceStorePtr store, ContentSyncService service);
+    // The stored state with the damage the sync status names added; `stored` is remembered.
+    OptionalContentState withStatusDamage(const OptionalContentState& stored);
+    void followStatus();
+    void forgetStatusDamage();
 
     Operation m_running = Operation::none;
+    bool m_storedDamaged = false;
+    bool m_followingStatus = false;
     std::optional<OptionalContentPhase> m_phase;
 };
 

@@ -2,7 +2,6 @@
 
 #include "core/models/content_manifest.h"
 #include "core/services/iso_date_time.h"
-#include "core/services/json_reader.h"
 #include "core/services/sha256.h"
 #include "core/text/text_rules.h"
 #include "system/platform/worker_threads.h"
@@ -140,21 +139,6 @@ bool isLeftoverOfWrite(const QString& name) {
     return entry == ccs::bundleFileName || entry == legacyManifestFile ||
            (base.startsWith(manifestPrefix) && ccs::isChecksum(base.mid(manifestPrefix.size()))) ||
            parseChunkName(base).has_value();
-}
-
-bool chunkVerifies(const QString& text, const QString& checksum) {
-    try {
-        const nlohmann::ordered_json chunk = json_reader::parse(text.toUtf8());
-        return chunk.is_object() && content_manifest::chunkContentChecksum(chunk) == checksum;
-    } catch (...) {
-        return false;
-    }
-}
-
-Verifier chunkVerifier(const QString& checksum) {
-    return [checksum](const QString& text) {
-        return chunkVerifies(text, checksum);
-    };
 }
 
 Verifier identicalTo(const QString& expected) {

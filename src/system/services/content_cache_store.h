@@ -99,6 +99,33 @@ struct OptionalChunkSet {
     bool installed() const { return !chunks.isEmpty() || damage.has_value(); }
 };
 
+// The installed optional chunk set as the record of its commit and the entries' sizes tell it,
+// without reading an entry.
+struct RecordedOptionalSet {
+    bool installed = false;
+    // The sizes of the entries found (their UTF-8 bytes).
+    qint64 bytes = 0;
+    // Why the set cannot be used whole, as far as names and sizes tell (an entry missing, or of
+    // another size than recorded, or the set itself damaged). A changed byte that keeps the size
+    // is found only where the entries are read (the load of the catalog).
+    std::optional<QString> damage;
+    // When the commit verified every entry against its checksum.
+    std::optional<QDateTime> verifiedAt;
+
+    bool operator==(const RecordedOptionalSet&) const = default;
+};
+
+// What names the content the cache holds: the snapshot pointer, and the optional set's pointer
+// and record as stored (preference texts). Every commit and removal changes one of them, so a
+// catalog built from the cache is still the cache's while its stamp is the same.
+struct ContentStamp {
+    QString pointer;
+    // "=" and the stored texts of the set pointer and of its record, or "-" for each missing.
+    QString optional;
+
+    bool operator==(const ContentStamp&) const = default;
+};
+
 namespace content_cache_store {
 
 inline const QString chunkFolder = QStringLiteral("content_chunks");
@@ -110,6 +137,7 @@ inline const QString& manifestSnapshotKeyPrefix = preference_keys::contentManife
 inline const QString& legacyManifestKey = preference_keys::contentLegacyManifest;
 inline const QString& manifestPointerKey = preference_keys::contentManifestPointer;
 inline const QString& optionalSetKey = preference_keys::contentOptionalSet;
+inline const QString& optionalRecordKey = preference_keys::contentOptionalRecord;
 inline const QString& bundleKey = preference_keys::contentBundle;
 inline const QString& contentVersionKey = preference_keys::contentVersion;
 inline const QString& lastCheckedAtKey = preference_keys::contentLastCheckedAt;
@@ -218,6 +246,8 @@ public:
     QCoro::Task<bool> hasCachedContent() const;
     // A valid snapshot pointer is stored.
     bool hasChunkSnapshot() const;
+    // The stamp of what the cache holds now; none without a valid snapshot pointer.
+    std::optional<ContentStamp> contentStamp() const;
     // A pointer is stored that is no snapshot id (a damaged or foreign text): the reads take it
     // as no pointer and never make a name of it, but the snapshot it stood for cannot be found,
     // so a load of the cache names it as damage.
@@ -228,6 +258,11 @@ public:
     // The optional chunk set installed, damaged or not. Small reads only (the folder's listing
     // and the preferences), no entry is read.
     QCoro::Task<OptionalChunkSet> readOptionalChunkSet() const;
+    // The optional chunk set installed as its commit recorded it, checked against the entries'
+    // sizes (the folder's listing, or the mirrors' texts), no entry read and no lock taken. None
+    // when no record names exactly the installed set (a cache of the versions before the
+    // record, or one that such a version changed since): then only reading the entries tells.
+    QCoro::Task<std::optional<RecordedOptionalSet>> readRecordedOptionalSet() const;
 
     // The entries readChunkUtf8 and readBundleJson read, located now for reading on a worker.
     // Raises for a malformed key or checksum, as readChunkUtf8 does.
@@ -247,10 +282,11 @@ public:
                                      ChunkTexts chunkJsonByKey, QString contentVersion,
                                      QString manifestJson, std::optional<QDateTime> generatedAt);
 
-    // Stores optional chunks and then drops every other optional chunk version. Raises when a
-    // key is malformed or not optional. A missing or malformed checksum, or a failed write,
-    // gives false and removes only what this call wrote: the optional chunks installed before
-    // stay whole.
+    // Stores optional chunks and then drops every other optional chunk version, recording with
+    // the set each entry's UTF-8 size and the time (the chunks have been verified against their
+    // checksums by the caller). Raises when a key is malformed or not optional. A missing or
+    // malformed checksum, or a failed write, gives false and removes only what this call wrote: the
+    // optional chunks installed before stay whole.
     QCoro::Task<bool> commitOptionalChunks(ChunkChecksums checksums, ChunkTexts chunkJsonByKey);
 
     // Removes every optional chunk; false when something could not be removed.

@@ -49,7 +49,7 @@ QCoro::Task<bool> commitChunkSetUnlocked(ContextPtr context, QDateTime checkedAt
             const QString checksum = checksums.value(it.key());
             const QString path = inFolder(chunkFile(it.key(), checksum));
             const QString text = *it;
-            const Verifier verifier = chunkVerifier(checksum);
+            const Verifier verifier = identicalTo(text); // bytes compared: nothing decoded
             const EntryWrite written = co_await writeEntryFile(context, path, text, verifier);
             if (written == EntryWrite::failed) {
                 co_return fail(*context, entryFailure(path));
@@ -66,7 +66,7 @@ QCoro::Task<bool> commitChunkSetUnlocked(ContextPtr context, QDateTime checkedAt
         for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
             const QString key = chunkPreference(it.key(), checksums.value(it.key()));
             const std::optional<QString> stored = context->preferences->getString(key);
-            if (!stored || !chunkVerifies(*stored, checksums.value(it.key()))) {
+            if (stored != *it) {
                 changes.insert(key, *it);
             }
         }

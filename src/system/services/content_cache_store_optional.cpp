@@ -1,10 +1,14 @@
 #include "system/services/content_cache_store.h"
 
 #include "core/models/content_manifest.h"
+#include "core/services/canonical_json.h"
+#include "core/services/json_reader.h"
 #include "core/text/text_rules.h"
 #include "system/services/content_cache_store_parts.h"
 
 #include <QSet>
+
+#include <nlohmann/json.hpp>
 
 // The optional (market catalogue) chunk sets: reading, committing and removing them.
 
@@ -110,6 +114,143 @@ QCoro::Task<OptionalChunkSet> readOptionalSet(ContextPtr context) {
     co_return out;
 }
 
+// The UTF-8 size of a text, counted without encoding it (an unpaired surrogate is written as
+// the three bytes of U+FFFD, as QString::toUtf8 does).
+qint64 utf8Size(QStringView text) {
+    qint64 size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            size += 1;
+        } else if (unit < 0x800) {
+            size += 2;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
+            size += 4;
+            ++i;
+        } else {
+            size += 3;
+        }
+    }
+    return size;
+}
+
+using RecordedSizes = QMap<QString, qint64>; // "key.checksum" -> UTF-8 size
+
+QString recordText(const RecordedSizes& sizes, const QDateTime& verifiedAt) {
+    nlohmann::ordered_json record = nlohmann::ordered_json::object();
+    record["verified_at"] = ccs::formatDate(verifiedAt).toStdString();
+    nlohmann::ordered_json entries = nlohmann::ordered_json::object();
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+        entries[it.key().toStdString()] = it.value();
+    }
+    record["sizes"] = std::move(entries);
+    return QString::fromUtf8(canonical_json::compactJsonEncode(record));
+}
+
+struct Record {
+    RecordedSizes sizes;
+    std::optional<QDateTime> verifiedAt;
+};
+
+// The stored record, when it reads as one.
+std::optional<Record> storedRecord(const Context& context) {
+    const std::optional<QString> text = context.preferences->getString(ccs::optionalRecordKey);
+    if (!text || text_rules::isBlank(*text)) {
+        return std::nullopt;
+    }
+    try {
+        const nlohmann::ordered_json record = json_reader::parse(text->toUtf8());
+        const auto sizes = record.find("sizes");
+        const auto verified = record.find("verified_at");
+        if (!record.is_object() || sizes == record.end() || !sizes->is_object() ||
+            verified == record.end() || !verified->is_string()) {
+            return std::nullopt;
+        }
+        Record out;
+        out.verifiedAt = ccs::parseDate(QString::fromStdString(verified->get<std::string>()));
+        for (auto it = sizes->begin(); it != sizes->end(); ++it) {
+            if (!it.value().is_number_integer() || it.value().get<qint64>() < 0) {
+                return std::nullopt;
+            }
+            out.sizes.insert(QString::fromStdString(it.key()), it.value().get<qint64>());
+        }
+        return out;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<RecordedOptionalSet>> readRecordedSet(ContextPtr context) {
+    const std::optional<QStringList> named = optionalSetPointer(*context);
+    if (!named) {
+        co_return std::nullopt; // a cache of the versions before the set pointer
+    }
+    if (named->isEmpty()) {
+        co_return RecordedOptionalSet{}; // nothing installed
+    }
+    const std::optional<Record> record = storedRecord(*context);
+    if (!record || record->sizes.size() != named->size()) {
+        co_return std::nullopt;
+    }
+    for (const QString& name : *named) {
+        if (!record->sizes.contains(name)) {
+            co_return std::nullopt; // a record of another set
+        }
+    }
+    QHash<QString, qint64> fileSizes;
+    if (context->files) {
+        const std::optional<QList<AppFileEntry>> entries =
+            co_await context->files->list(ccs::chunkFolder);
+        for (const AppFileEntry& entry : entries.value_or(QList<AppFileEntry>())) {
+            if (entry.isPlainFile() && entry.name.endsWith(jsonSuffix)) {
+                fileSizes.insert(entry.name.chopped(jsonSuffix.size()), entry.size);
+            }
+        }
+    }
+    RecordedOptionalSet out;
+    out.installed = true;
+    out.verifiedAt = record->verifiedAt;
+    const auto damage = [&out](QString why) {
+        if (!out.damage) {
+            out.damage = std::move(why);
+        }
+    };
+    QSet<QString> keys;
+    for (const QString& name : *named) {
+        const std::optional<ChunkName> chunk = parseChunkName(name);
+        if (!chunk || !chunk->checksum || !content_manifest::isOptionalChunkKey(chunk->key) ||
+            keys.contains(chunk->key)) {
+            damage(QStringLiteral("The installed market catalogue names no chunk of its own: \"") +
+                   name + QStringLiteral("\"."));
+            continue;
+        }
+        keys.insert(chunk->key);
+        std::optional<qint64> size;
+        const auto file = fileSizes.constFind(name);
+        if (file != fileSizes.cend() && file.value() > 0) {
+            size = file.value();
+        } else {
+            const std::optional<QString> mirror =
+                context->preferences->getString(ccs::chunkKeyPrefix + name);
+            if (mirror && !text_rules::isBlank(*mirror)) {
+                size = utf8Size(*mirror);
+            }
+        }
+        if (!size) {
+            damage(QStringLiteral("Market catalogue chunk \"") + chunk->key +
+                   QStringLiteral("\" is missing from the cache."));
+            continue;
+        }
+        out.bytes += *size;
+        if (*size != record->sizes.value(name)) {
+            damage(QStringLiteral("Market catalogue chunk \"") + chunk->key +
+                   QStringLiteral("\" is not the size it was stored with."));
+        }
+    }
+    co_return out;
+}
+
 QCoro::Task<ChunkChecksums> readOptionalChecksums(ContextPtr context) {
     const OptionalChunkSet set = co_await readOptionalSet(context);
     co_return set.damage ? ChunkChecksums() : set.chunks;
@@ -143,6 +284,7 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
     }
     ChunkChecksums set;
     QStringList keep; // key.checksum of every chunk of this commit
+    RecordedSizes sizes;
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         const QString checksum = checksums.value(it.key());
         if (!ccs::isChecksum(checksum)) {
@@ -151,6 +293,7 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
         }
         set.insert(it.key(), checksum);
         keep.append(it.key() + u'.' + checksum);
+        sizes.insert(it.key() + u'.' + checksum, utf8Size(*it));
     }
 
     QMap<QString, std::optional<QString>> changes;
@@ -174,7 +317,7 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
             const QString name = chunkFile(it.key(), checksum);
             const QString path = inFolder(name);
             const QString text = *it;
-            const Verifier verifier = chunkVerifier(checksum);
+            const Verifier verifier = identicalTo(text); // bytes compared: nothing decoded
             const EntryWrite written = co_await writeEntryFile(context, path, text, verifier);
             if (written == EntryWrite::failed) {
                 ok = false;
@@ -192,7 +335,7 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
             const QString checksum = checksums.value(it.key());
             const QString key = chunkPreference(it.key(), checksum);
             const std::optional<QString> stored = context->preferences->getString(key);
-            if (!stored || !chunkVerifies(*stored, checksum)) {
+            if (stored != *it) {
                 changes.insert(key, *it);
             }
         }
@@ -200,6 +343,9 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
     // The switch: the pointer names the new set, and other versions go with the same write
     // (with a folder, every optional preference entry is a mirror or an older version).
     changes.insert(ccs::optionalSetKey, optionalSetText(set));
+    changes.insert(ccs::optionalRecordKey,
+                   recordText(sizes, context->clock ? context->clock->now()
+                                                    : QDateTime::currentDateTimeUtc()));
     for (const QString& key : context->preferences->keys()) {
         if (!key.startsWith(ccs::chunkKeyPrefix)) {
             continue;
@@ -239,6 +385,7 @@ QCoro::Task<bool> clearOptionalUnlocked(ContextPtr context) {
     } else {
         removeWhenPresent(*context, changes, ccs::optionalSetKey);
     }
+    removeWhenPresent(*context, changes, ccs::optionalRecordKey);
     bool ok = co_await context->preferences->writeStrings(changes);
     if (context->files) {
         QStringList optional;
@@ -270,6 +417,10 @@ QCoro::Task<ChunkChecksums> ContentCacheStore::readOptionalChunkChecksums() cons
 
 QCoro::Task<OptionalChunkSet> ContentCacheStore::readOptionalChunkSet() const {
     return readOptionalSet(m_context);
+}
+
+QCoro::Task<std::optional<RecordedOptionalSet>> ContentCacheStore::readRecordedOptionalSet() const {
+    return readRecordedSet(m_context);
 }
 
 QCoro::Task<bool> ContentCacheStore::commitOptionalChunks(ChunkChecksums checksums,

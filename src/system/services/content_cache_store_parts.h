@@ -61,12 +61,10 @@ bool isOptionalFile(const QString& name);
 // entries: the entry's name plus "." and six letters or digits.
 bool isLeftoverOfWrite(const QString& name);
 
-// The text is a chunk whose content checksum is `checksum`.
-bool chunkVerifies(const QString& text, const QString& checksum);
-
 using Verifier = std::function<bool(const QString&)>;
 
-Verifier chunkVerifier(const QString& checksum);
+// An entry already there is kept when it holds exactly the text to be written (an entry of the
+// same name with other bytes, such as a damaged one, is written again).
 Verifier identicalTo(const QString& expected);
 
 // The stored snapshot pointer when it is a valid id.
@@ -106,7 +104,7 @@ private:
 
 enum class EntryWrite { unchanged, created, replaced, failed };
 
-// Writes an entry file unless it already holds a text the verifier takes.
+// Writes an entry file unless it already holds a text the verifier takes (compared on a worker).
 QCoro::Task<EntryWrite> writeEntryFile(ContextPtr context, QString path, QString text,
                                        Verifier verifier);
 

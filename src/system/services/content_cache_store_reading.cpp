@@ -208,6 +208,19 @@ bool ContentCacheStore::hasChunkSnapshot() const {
     return storedPointer(*m_context).has_value();
 }
 
+std::optional<ContentStamp> ContentCacheStore::contentStamp() const {
+    const std::optional<QString> pointer = storedPointer(*m_context);
+    if (!pointer) {
+        return std::nullopt;
+    }
+    const auto stored = [this](const QString& key) {
+        const std::optional<QString> text = m_context->preferences->getString(key);
+        return text ? u'=' + *text : QStringLiteral("-");
+    };
+    return ContentStamp{*pointer,
+                        stored(ccs::optionalSetKey) + u'\n' + stored(ccs::optionalRecordKey)};
+}
+
 bool ContentCacheStore::hasMalformedSnapshotPointer() const {
     const std::optional<QString> pointer =
         m_context->preferences->getString(ccs::manifestPointerKey);

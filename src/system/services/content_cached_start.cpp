@@ -40,6 +40,9 @@ struct CachedStartRemainder {
     // No required chunk follows a market catalogue chunk in the whole load's order, so the
     // whole catalog is the first one with the market catalogue merged on.
     bool requiredFirst = true;
+    // The snapshot's manifest and the cache's stamp, for the basis of the whole catalog.
+    std::optional<ContentManifest> manifest;
+    std::optional<ContentStamp> stamp;
 };
 
 namespace content_sync {
@@ -66,12 +69,14 @@ struct LocatedCache {
     // Why the installed market catalogue cannot be used whole, as far as locating it tells.
     std::optional<QString> installedDamage;
     CacheEntryReader legacyBundle;
+    // The cache's stamp when it was located.
+    std::optional<ContentStamp> stamp;
 };
 
 // The cache with the snapshot's manifest and its chunks located (or the legacy manifest without
 // a pointer); the rest is left for locateCache.
 QCoro::Task<LocatedCache> locateManifest(ContentCacheStore store, ContentCatalog bundled) {
-    LocatedCache located{std::move(bundled), false, std::nullopt, nullptr, {}, {}, {}, {}};
+    LocatedCache located{std::move(bundled), false, std::nullopt, nullptr, {}, {}, {}, {}, {}};
     const std::optional<QString> manifestText = co_await store.readManifestJson();
     if (!manifestText && store.hasChunkSnapshot()) {
         // A snapshot is current but its manifest cannot be read (a damaged file, or a chunk
@@ -99,7 +104,8 @@ QCoro::Task<LocatedCache> locateManifest(ContentCacheStore store, ContentCatalog
 }
 
 QCoro::Task<LocatedCache> locateCache(ContentCacheStore store, ContentCatalog bundled) {
-    LocatedCache located{bundled, false, std::nullopt, nullptr, {}, {}, {}, {}};
+    const std::optional<ContentStamp> stamp = store.contentStamp();
+    LocatedCache located{bundled, false, std::nullopt, nullptr, {}, {}, {}, {}, {}};
     if (store.hasMalformedSnapshotPointer()) {
         // The pointer names no snapshot (a damaged preference file, or a text put there by
         // hand): the snapshot it stood for cannot be found, and the reads would fall back to
@@ -122,6 +128,7 @@ QCoro::Task<LocatedCache> locateCache(ContentCacheStore store, ContentCatalog bu
         }
     }
     located.legacyBundle = store.bundleReader();
+    located.stamp = stamp;
     co_return located;
 }
 
@@ -252,13 +259,14 @@ CachedContent loadLegacy(const LocatedCache& cache, std::optional<QString> lastE
             bundles.append(std::move(optional.bundles));
             return CachedContent{
                 mergeAll(cache.bundled, bundles), std::nullopt, true, lastError, errorCode,
-                std::move(optional.damage)};
+                std::move(optional.damage),       std::nullopt};
         } catch (...) {
             lastError = invalidCachePrefix + currentExceptionText();
             errorCode = ContentSyncErrorCode::cacheError;
         }
     }
-    return CachedContent{cache.bundled, std::nullopt, false, lastError, errorCode, std::nullopt};
+    return CachedContent{cache.bundled, std::nullopt, false,       lastError,
+                         errorCode,     std::nullopt, std::nullopt};
 }
 
 // The whole load of a located cache. Worker only.
@@ -298,7 +306,8 @@ CachedContent loadLocated(const LocatedCache& cache) {
                                  true,
                                  std::nullopt,
                                  std::nullopt,
-                                 std::move(optional.damage)};
+                                 std::move(optional.damage),
+                                 cache.stamp};
         } catch (...) {
             lastError = invalidCachePrefix + currentExceptionText();
             errorCode = ContentSyncErrorCode::cacheError;
@@ -319,7 +328,7 @@ QCoro::Task<T> overLocatedCache(ContentCacheStore store, ContentCatalog bundled,
     auto located = std::make_shared<LocatedCache>(std::move(found));
     std::function<T()> job = [located, work = std::move(work)]() {
         T out = work(*located);
-        *located = LocatedCache{located->bundled, false, std::nullopt, nullptr, {}, {}, {}, {}};
+        *located = LocatedCache{located->bundled, false, std::nullopt, nullptr, {}, {}, {}, {}, {}};
         return out;
     };
     co_return co_await onWorkerThread(std::move(job));
@@ -327,7 +336,8 @@ QCoro::Task<T> overLocatedCache(ContentCacheStore store, ContentCatalog bundled,
 
 ContentSyncResult resultOf(const ContentCacheStore& store, CachedContent cached) {
     ContentSyncStatus status = cachedStatus(store, cached);
-    return ContentSyncResult(std::move(cached.catalog), std::move(status));
+    std::shared_ptr<const LoadedContentBasis> basis = basisOf(cached);
+    return ContentSyncResult(std::move(cached.catalog), std::move(status), std::move(basis));
 }
 
 // What the first step's worker makes of the cache: the catalog of the required chunks with the
@@ -351,6 +361,8 @@ FirstStep firstStep(const LocatedCache& cache) {
     auto remainder = std::make_shared<CachedStartRemainder>();
     remainder->bundled = cache.bundled;
     remainder->installedDamage = cache.installedDamage;
+    remainder->manifest = cache.manifest;
+    remainder->stamp = cache.stamp;
     try {
         std::vector<ParsedChunk> parsed =
             parseChunks(cache.manifestChunks, [](const LocatedChunk& chunk) {
@@ -476,7 +488,9 @@ QCoro::Task<CachedContent> loadCachedCatalog(ContentCacheStore store, ContentCat
 
 QCoro::Task<OptionalBundles> loadCachedOptionalBundles(ContentCacheStore store) {
     std::function<OptionalBundles(const LocatedCache&)> work = [](const LocatedCache& cache) {
-        return installedBundles(cache, {});
+        OptionalBundles out = installedBundles(cache, {});
+        out.stamp = cache.stamp;
+        return out;
     };
     OptionalBundles bundles =
         co_await overLocatedCache(std::move(store), ContentCatalog::bundled(), std::move(work));
@@ -529,9 +543,14 @@ completeCachedStartOn(ContentSyncService service, PreferenceStorePtr preferences
     };
     SecondStep done = co_await onWorkerThread(std::move(work));
     if (done.catalog) {
+        CachedContent whole{
+            std::move(*done.catalog), step->manifest, true, std::nullopt, std::nullopt,
+            done.optionalDamage,      step->stamp};
+        std::shared_ptr<const LoadedContentBasis> basis = basisOf(whole);
         co_return ContentSyncResult(
-            std::move(*done.catalog),
-            store.readStatus(true).withOptionalContentDamage(std::move(done.optionalDamage)));
+            std::move(whole.catalog),
+            store.readStatus(true).withOptionalContentDamage(std::move(done.optionalDamage)),
+            std::move(basis));
     }
     if (done.failure) {
         const QString failure = invalidCachePrefix + *done.failure;

@@ -125,7 +125,7 @@ QCoro::Task<ContentSyncResult> syncFromLegacyRecord(RunPtr run) {
     };
     ContentCatalog catalog = co_await onWorkerThread(std::move(merge));
     co_return run->successResult(std::move(catalog), stored, generatedAt, parsed.contentVersion(),
-                                 previousVersion, optional.damage);
+                                 previousVersion, optional.damage, nullptr);
 }
 
 } // namespace content_sync

@@ -199,7 +199,8 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
         if (!run->store.hasChunkSnapshot()) {
             co_await migrateLegacyChunkCache(run, manifest, *payload);
         }
-        co_return ContentSyncResult(run->cached.catalog, cachedStatus(run->store, run->cached));
+        co_return ContentSyncResult(run->cached.catalog, cachedStatus(run->store, run->cached),
+                                    basisOf(run->cached));
     }
 
     QHash<QString, QString> cachedChecksums;
@@ -280,9 +281,10 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
 
             const QDateTime generatedAt = manifest.generatedAt().value_or(run->now);
             const std::optional<QString> previousVersion = run->store.readContentVersion();
+            const QString manifestText = textOf(*payload);
             const bool committed = co_await run->store.commitChunkSet(
                 run->now, assembled.checksums, std::move(assembled.texts),
-                manifest.contentVersion(), textOf(*payload), generatedAt);
+                manifest.contentVersion(), manifestText, generatedAt);
             if (!committed) {
                 co_await run->store.restoreLastCheckedAtAfterFailedCommit(run->now,
                                                                           run->lastChecked);
@@ -290,9 +292,17 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
                     co_return std::move(*failed);
                 }
             }
+            // What was committed is the cache's content now: the next sync starts from it. The
+            // market catalogue is the one read for it (its stamp as found then).
+            std::shared_ptr<const LoadedContentBasis> basis;
+            if (committed && optional.stamp) {
+                basis = basisOf(CachedContent{
+                    *assembled.catalog, manifest, true, std::nullopt, std::nullopt, optional.damage,
+                    ContentStamp{ccs::snapshotId(manifestText), optional.stamp->optional}});
+            }
             co_return run->successResult(std::move(*assembled.catalog), committed, generatedAt,
                                          manifest.contentVersion(), previousVersion,
-                                         optional.damage);
+                                         optional.damage, std::move(basis));
         }
 
         // A chunk that is missing or does not match may be one the server has replaced since
@@ -380,7 +390,8 @@ ContentSyncResult SyncRun::errorResult(ContentSyncErrorCode code, const QString&
     // was put back after a refused commit: then the times still agree, and tell that the next
     // start checks again.
     return ContentSyncResult(cached.catalog,
-                             withFaultsOf(store.readStatus(cached.hasCache, text, code), cached));
+                             withFaultsOf(store.readStatus(cached.hasCache, text, code), cached),
+                             basisOf(cached));
 }
 
 std::optional<ContentSyncResult> SyncRun::storeFailure() const {
@@ -394,26 +405,41 @@ std::optional<ContentSyncResult> SyncRun::storeFailure() const {
 ContentSyncResult SyncRun::successResult(ContentCatalog catalog, bool stored,
                                          const QDateTime& generatedAt, const QString& version,
                                          const std::optional<QString>& previousVersion,
-                                         const std::optional<QString>& optionalDamage) const {
+                                         const std::optional<QString>& optionalDamage,
+                                         std::shared_ptr<const LoadedContentBasis> basis) const {
     const bool changed = previousVersion && *previousVersion != version;
     return ContentSyncResult(std::move(catalog),
                              ContentSyncStatus(stored, now, generatedAt, version, std::nullopt,
                                                std::nullopt, nextCheck(), changed)
-                                 .withOptionalContentDamage(optionalDamage));
+                                 .withOptionalContentDamage(optionalDamage),
+                             std::move(basis));
 }
 
 QCoro::Task<ContentSyncResult> resolveOn(ContentSyncService service, PreferenceStorePtr preferences,
-                                         ContentCatalog bundled, bool force) {
+                                         ContentCatalog bundled, bool force,
+                                         std::shared_ptr<const LoadedContentBasis> from) {
     const ClockPtr clock = clockOf(service);
     const QDateTime now = clock->now();
     const ContentCacheStore store = storeOf(service, std::move(preferences), clock);
-    CachedContent cached = co_await loadCachedCatalog(store, bundled);
+    // The catalog published last stands for the cache while the cache holds what it was built
+    // from; else the cache is loaded.
+    const std::optional<ContentStamp> stamp = store.contentStamp();
+    std::optional<CachedContent> start;
+    if (from && stamp && from->cached.stamp == stamp) {
+        start.emplace(from->cached);
+    } else {
+        start.emplace(co_await loadCachedCatalog(store, bundled));
+    }
+    from.reset();
+    CachedContent cached = std::move(*start);
+    start.reset();
     const std::optional<QDateTime> lastChecked =
         ccs::effectiveLastCheck(store.readLastCheckedAt(), now);
     if (text_rules::isBlank(service.baseUrl) ||
         (!force && !service.shouldCheck(now, lastChecked))) {
         ContentSyncStatus status = cachedStatus(store, cached);
-        co_return ContentSyncResult(std::move(cached.catalog), std::move(status));
+        std::shared_ptr<const LoadedContentBasis> basis = basisOf(cached);
+        co_return ContentSyncResult(std::move(cached.catalog), std::move(status), std::move(basis));
     }
 
     const ContentRecordClient client = recordClientOf(service, clock);

@@ -115,6 +115,17 @@ QCoro::Task<OptionalContentState> readOptionalStateOn(ContentSyncService service
     co_return OptionalContentState(true, read.bytes, false, !read.sound || set.damage.has_value());
 }
 
+QCoro::Task<OptionalContentState> readRecordedStateOn(ContentSyncService service,
+                                                      PreferenceStorePtr preferences) {
+    const ContentCacheStore store = storeOf(service, preferences, clockOf(service));
+    const std::optional<RecordedOptionalSet> recorded = co_await store.readRecordedOptionalSet();
+    if (!recorded) {
+        co_return co_await readOptionalStateOn(std::move(service), std::move(preferences));
+    }
+    co_return OptionalContentState(recorded->installed, recorded->bytes, false,
+                                   recorded->damage.has_value());
+}
+
 QCoro::Task<OptionalContentResult> downloadOn(ContentSyncService service,
                                               PreferenceStorePtr preferences,
                                               ContentSyncService::PhaseCallback onPhase) {

@@ -67,13 +67,31 @@ struct CachedContent {
     std::optional<ContentSyncErrorCode> errorCode;
     // Why the installed market catalogue was left out of `catalog`.
     std::optional<QString> optionalDamage;
+    // The cache's stamp as the load found it (none without a snapshot pointer).
+    std::optional<ContentStamp> stamp;
 };
 
 // The installed market catalogue chunks as a load takes them: all of them, or none and why.
 struct OptionalBundles {
     QList<ContentBundle> bundles;
     std::optional<QString> damage;
+    // The cache's stamp as the load found it.
+    std::optional<ContentStamp> stamp;
 };
+
+} // namespace content_sync
+
+// A catalog that is exactly what the cache holds, loaded whole and sound, with the stamp of the
+// cache it was built from: a sync starts from it while the cache's stamp is the same.
+struct LoadedContentBasis {
+    content_sync::CachedContent cached;
+};
+
+namespace content_sync {
+
+// The basis a result of `cached` carries: null unless it is a whole, sound load of a snapshot
+// (no cache fault, no market catalogue damage), whose stamp is known.
+std::shared_ptr<const LoadedContentBasis> basisOf(const CachedContent& cached);
 
 // --- content_cached_start.cpp ---
 
@@ -126,15 +144,19 @@ struct SyncRun {
     std::optional<ContentSyncResult> storeFailure() const;
     // A sync that brought content: its catalog, with `optionalDamage` when the installed market
     // catalogue was left out of it.
+    // `basis`: of the committed set, when it was stored.
     ContentSyncResult successResult(ContentCatalog catalog, bool stored,
                                     const QDateTime& generatedAt, const QString& version,
                                     const std::optional<QString>& previousVersion,
-                                    const std::optional<QString>& optionalDamage) const;
+                                    const std::optional<QString>& optionalDamage,
+                                    std::shared_ptr<const LoadedContentBasis> basis) const;
 };
 using RunPtr = std::shared_ptr<SyncRun>;
 
+// `from`, when its stamp is the cache's, stands for the load of the cache the sync starts from.
 QCoro::Task<ContentSyncResult> resolveOn(ContentSyncService service, PreferenceStorePtr preferences,
-                                         ContentCatalog bundled, bool force);
+                                         ContentCatalog bundled, bool force,
+                                         std::shared_ptr<const LoadedContentBasis> from);
 
 // The chunks of `keys` fetched one at a time in that order, so that no answer holds more than
 // one chunk; each answer's payload is extracted and prepared (hashed, written, parsed) on
@@ -157,6 +179,8 @@ QCoro::Task<> migrateLegacyChunkCache(RunPtr run, ContentManifest manifest, Json
 // --- content_market_catalogue.cpp ---
 
 QCoro::Task<OptionalContentState> readOptionalStateOn(ContentSyncService service,
+                                                      PreferenceStorePtr preferences);
+QCoro::Task<OptionalContentState> readRecordedStateOn(ContentSyncService service,
                                                       PreferenceStorePtr preferences);
 QCoro::Task<OptionalContentResult> downloadOn(ContentSyncService service,
                                               PreferenceStorePtr preferences,

@@ -79,6 +79,14 @@ ContentCatalog mergeAll(ContentCatalog catalog, const QList<ContentBundle>& bund
     return catalog;
 }
 
+std::shared_ptr<const LoadedContentBasis> basisOf(const CachedContent& cached) {
+    if (!cached.stamp || !cached.manifest || !cached.hasCache || cached.errorCode ||
+        cached.optionalDamage) {
+        return nullptr;
+    }
+    return std::make_shared<const LoadedContentBasis>(LoadedContentBasis{cached});
+}
+
 QString chunkName(const QString& key, const QString& checksum) {
     return key + u'.' + checksum;
 }
@@ -130,15 +138,22 @@ QCoro::Task<ContentSyncResult> ContentSyncService::completeCachedStart(
     return content_sync::completeCachedStartOn(*this, std::move(preferences), std::move(remainder));
 }
 
-QCoro::Task<ContentSyncResult> ContentSyncService::resolveCatalog(PreferenceStorePtr preferences,
-                                                                  ContentCatalog bundled,
-                                                                  bool force) const {
-    return content_sync::resolveOn(*this, std::move(preferences), std::move(bundled), force);
+QCoro::Task<ContentSyncResult>
+ContentSyncService::resolveCatalog(PreferenceStorePtr preferences, ContentCatalog bundled,
+                                   bool force,
+                                   std::shared_ptr<const LoadedContentBasis> from) const {
+    return content_sync::resolveOn(*this, std::move(preferences), std::move(bundled), force,
+                                   std::move(from));
 }
 
 QCoro::Task<OptionalContentState>
 ContentSyncService::readOptionalContentState(PreferenceStorePtr preferences) const {
     return content_sync::readOptionalStateOn(*this, std::move(preferences));
+}
+
+QCoro::Task<OptionalContentState>
+ContentSyncService::readRecordedOptionalContentState(PreferenceStorePtr preferences) const {
+    return content_sync::readRecordedStateOn(*this, std::move(preferences));
 }
 
 QCoro::Task<OptionalContentResult>

@@ -37,7 +37,9 @@
 //       growing pause.
 //
 //   one queued sync (background or user refresh; the holder runs one at a time)
-//       result = co_await service.resolveCatalog(preferences, bundled, force);
+//       result = co_await service.resolveCatalog(preferences, bundled, force, basis);
+//       basis: the basis() of the result the holder published last (null when none), so that
+//       the sync does not load the cache again.
 //       A background result that arrives while a user refresh runs is dropped. Otherwise:
 //       overlay, status, the catalog published, and newContentAvailable set when
 //       result.status().newContentAvailable(). Failures come back the same way (the cached
@@ -48,10 +50,13 @@
 //       cacheError.
 //
 //   market catalogue (not queued with the syncs: the cache serialises its own writes)
-//       state    = co_await service.readOptionalContentState(preferences);    // no network
-//                  state.damaged(): installed, but unusable (an entry missing, unreadable or
-//                  failing its checksum); every catalog then leaves the catalogue out whole and
-//                  its status names why (optionalContentDamage); a download mends it.
+//       state    = co_await service.readRecordedOptionalContentState(preferences); // no network
+//                  from the record of the set's commit and the entries' sizes, at once;
+//                  state.damaged(): installed, but unusable (an entry missing or of another
+//                  size); every catalog then leaves the catalogue out whole and its status names
+//                  why (optionalContentDamage, also for an entry that fails its checksum, which
+//                  only the load finds): the card is damaged when either says so; a download
+//                  mends it. readOptionalContentState reads and verifies every entry instead.
 //       result   = co_await service.downloadOptionalContent(preferences, onPhase);
 //                  onPhase gets downloading, verifying, storing, in order, each at most once,
 //                  on the interface thread; on result.success() invalidate the catalog holder
@@ -69,7 +74,9 @@
 // serialised by the cache itself, so market catalogue operations may run beside a sync.
 //
 // A sync (resolveCatalog, when due or forced and a base address is set):
-//  1. the cache is loaded (as resolveCachedCatalog) and the stored last check read;
+//  1. the cache is loaded (as resolveCachedCatalog), unless the sync is handed the basis of a
+//     catalog the cache still holds (then that catalog stands for it), and the stored last
+//     check read;
 //  2. the manifest record is requested (request time-out, one retry after 1.5 s) and the time
 //     is stored as the last check, whatever the answer; no answer: fetchFailed;
 //  3. without a manifest record the legacy single record is used (below);
@@ -313,8 +320,13 @@ struct ContentSyncService {
                         std::shared_ptr<const CachedStartRemainder> remainder) const;
 
     // A sync, as described at the top; `force` contacts the back end even when no check is due.
-    QCoro::Task<ContentSyncResult> resolveCatalog(PreferenceStorePtr preferences,
-                                                  ContentCatalog bundled, bool force) const;
+    // `from` is the basis of the result published last (ContentSyncResult::basis): while the
+    // cache still holds what that catalog was built from, the sync starts from it and loads
+    // nothing again (step 1), reading only the chunks it reuses; otherwise it loads the cache.
+    // Every result that is the cache's content whole carries its own basis for the next sync.
+    QCoro::Task<ContentSyncResult>
+    resolveCatalog(PreferenceStorePtr preferences, ContentCatalog bundled, bool force,
+                   std::shared_ptr<const LoadedContentBasis> from = {}) const;
 
     // --- The optional market catalogue (records "medical_content_market_index" and the chunks
     // it lists, keys beginning "medical_content_market_products") ---
@@ -324,6 +336,15 @@ struct ContentSyncService {
     // listing and the preferences), while no cache change runs.
     QCoro::Task<OptionalContentState>
     readOptionalContentState(PreferenceStorePtr preferences) const;
+
+    // What the market card shows: the state as recorded when the set was committed (its
+    // checksums, sizes and the time it was verified), checked against the entries' sizes, with
+    // no entry read and no wait for a cache change; updateAvailable is false. A changed byte
+    // that keeps an entry's size is found where the catalog loads the entries and named in the
+    // status (optionalContentDamage), which the card adds. A cache without a record that names
+    // the installed set (written by an earlier version) gets readOptionalContentState.
+    QCoro::Task<OptionalContentState>
+    readRecordedOptionalContentState(PreferenceStorePtr preferences) const;
 
     // Fetches the index and every chunk it lists, verifies and parses each, and stores them in
     // one step, dropping other stored versions. Never throws; the failure texts are those of
