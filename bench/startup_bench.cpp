@@ -6,7 +6,7 @@
 // turn its event loop from home drawn until a quiet moment after that (a 5 ms ticker), and its
 // resident memory then and at its peak. Each figure is given as minimum and median of several
 // repetitions, and as a ratio against a baseline of the same run:
-//   cached start to home drawn      / empty-cache start to home drawn       (<= 2)
+//   cached start to home drawn      / empty-cache start to home drawn       (<= 1.3)
 //   cached start to whole catalog   / empty-cache start to settled          (<= 3)
 //   longest interface stall after home drawn                               (<= 50 ms)
 //   resident memory once settled    / the cached content's size on disk     (<= 4)
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     line("cached: peak resident memory", peak, "MB");
     line("the content's read and parse alone", readParse, "ms");
     ratio("cached home drawn / empty-cache home drawn", cachedHome_.min() / emptyHome.min(),
-          cachedHome_.median() / emptyHome.median(), 2);
+          cachedHome_.median() / emptyHome.median(), 1.3);
     ratio("cached whole catalog / empty-cache settled", cachedSettled.min() / emptySettled.min(),
           cachedSettled.median() / emptySettled.median(), 3);
     std::printf("  %-52s min %6.1fms median %6.1fms (target <= 50 ms) %s\n",

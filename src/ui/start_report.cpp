@@ -93,6 +93,15 @@ void StartReport::tick() {
 
 QCoro::Task<> StartReport::afterSyncs() {
     QPointer<StartReport> self(this);
+    // Home may be drawn from the built-in content while the start still reads the cache: the
+    // start has queued what follows its read once the catalog holder no longer loads.
+    try {
+        co_await m_container.get(contentCatalogProvider).future();
+    } catch (...) {
+    }
+    if (!self || !m_window) {
+        co_return;
+    }
     co_await m_container.get(contentCatalogProvider).syncsSettled();
     if (!self || !m_window) {
         co_return;

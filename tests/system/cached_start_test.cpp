@@ -30,6 +30,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -367,6 +368,58 @@ TEST_F(CachedStartTest, ReadsOneWholeSnapshotWhileASyncReplacesTheCache) {
     EXPECT_EQ((*n.state().value)->drugs().size(), size.drugs);
     // The load's background sync ends before the test does, so it leaves nothing waiting.
     waitFor(n.syncsSettled(), 120000);
+}
+
+// The first screens need not wait for the cache: while a worker reads it, the built-in catalog
+// is the value (still loading, so the start is not over), the screens are told that the content
+// is still coming, and the sync state is the one the cache stored; then the cached catalog and
+// the market catalogue follow, and the start settles as before.
+TEST_F(CachedStartTest, ShowsTheBuiltInCatalogWhileTheCacheIsRead) {
+    const generated_content::Size size = generated_content::Size::scaled(0.05);
+    const Layout layout{"market installed", true, false, false, ""};
+    CacheFolder folder;
+    fillCache(folder, size, layout, QStringLiteral("v1"));
+    auto files = std::make_shared<GatedAppFiles>(makeLocalAppFiles(folder.root()));
+    Start start(folder, files);
+    ContentCatalogNotifier& n = start.begin();
+    ASSERT_TRUE(waitUntil([&] { return files->entered.load(); }, 60000));
+    // The read goes on when the test ends, also when it fails half-way.
+    struct Open {
+        GatedAppFiles& files;
+        bool done = false;
+        void now() {
+            if (!std::exchange(done, true)) {
+                files.gate.release();
+            }
+        }
+        ~Open() { now(); }
+    } open{*files};
+
+    ASSERT_TRUE(n.state().hasValue());
+    EXPECT_TRUE(n.state().loading);
+    const ContentCatalogPtr shown = *n.state().value;
+    EXPECT_TRUE(shown->drugs().isEmpty());
+    EXPECT_EQ(shown->calculators().size(), ContentCatalog::bundled().calculators().size());
+    EXPECT_TRUE(n.isLoadingCachedContent());
+    EXPECT_TRUE(n.isLoadingOptionalContent());
+    const ContentSyncStatus status = start.container.get(contentSyncStatusProvider).value();
+    EXPECT_TRUE(status.hasCache());
+    EXPECT_EQ(status.contentVersion(), std::optional<QString>(QStringLiteral("v1")));
+    EXPECT_FALSE(status.errorCode().has_value());
+    auto& search = start.container.get(searchIndexProvider);
+    EXPECT_TRUE(waitUntil([&] { return !search.isBuilding(); }, 60000));
+    EXPECT_TRUE(search.isWaitingForContent());
+    EXPECT_EQ(search.index()->size(), shown->calculators().size());
+    EXPECT_TRUE(start.published.isEmpty()); // nothing counts as published while loading
+
+    open.now();
+    start.settle(n, size.products);
+    EXPECT_FALSE(n.isLoadingCachedContent());
+    EXPECT_FALSE(n.isLoadingOptionalContent());
+    EXPECT_FALSE(search.isWaitingForContent());
+    ASSERT_FALSE(start.published.isEmpty());
+    EXPECT_EQ(start.published.first()->drugs().size(), size.drugs);
+    EXPECT_EQ(start.published.last()->marketProducts().size(), size.products);
 }
 
 TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {

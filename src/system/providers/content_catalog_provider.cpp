@@ -144,6 +144,7 @@ ContentCatalogPtr ContentCatalogNotifier::publishResult(const ContentSyncResult&
     installResult(result);
     m_optionalPending = false;
     m_basis = result.basis();
+    m_cachedPending = false;
     ContentCatalogPtr catalog = std::make_shared<const ContentCatalog>(result.catalog());
     switch (how) {
     case Publish::asBuildResult:
@@ -180,7 +181,7 @@ void ContentCatalogNotifier::setFirstDownloadRunning(bool running) {
 
 QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
     QPointer<ContentCatalogNotifier> self(this);
-    ++m_buildEpoch;
+    const quint64 epoch = ++m_buildEpoch;
     const PreferenceStorePtr store = co_await container().get(sharedPreferencesProvider).future();
     if (!self) {
         co_return ContentCatalogPtr();
@@ -188,8 +189,8 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
     ContentCatalog bundled = ContentCatalog::bundled();
     const ContentSyncService service = container().get(contentSyncServiceProvider).value();
     const bool cached = co_await service.cacheStore(store).hasCachedContent();
-    if (!self) {
-        co_return ContentCatalogPtr();
+    if (!self || epoch != m_buildEpoch) {
+        co_return ContentCatalogPtr(); // rebuilt meanwhile: that build's result counts
     }
     if (!cached) {
         ContentCatalogPtr downloaded = co_await downloadBlocking(std::move(bundled), store);
@@ -201,29 +202,58 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
     // Only a start waits for the catalog; a rebuild keeps the previous one visible meanwhile,
     // so it loads the whole cache at once, and the products never blink out of the lists.
     std::optional<CachedStart> loaded;
+    // A start's read of the cache is the first turn of the sync queue, held until what follows
+    // it is queued: a sync asked for meanwhile runs on the catalog it publishes.
+    const std::shared_ptr<FifoLock> queue = m_syncQueue;
+    std::optional<FifoLockGuard> turn;
     if (state().hasValue()) {
         ContentSyncResult whole = co_await service.resolveCachedCatalog(store, std::move(bundled));
         loaded.emplace(CachedStart{std::move(whole), nullptr});
     } else {
-        CachedStart steps = co_await service.resolveCachedStart(store, std::move(bundled));
-        loaded.emplace(std::move(steps));
+        // The first screens are drawn from the built-in content while the cache is read.
+        showBuiltInWhileReading(bundled, service.cacheStore(store));
+        co_await queue->lock();
+        turn.emplace(*queue);
+        if (!self) {
+            co_return ContentCatalogPtr();
+        }
+        try {
+            CachedStart steps = co_await service.resolveCachedStart(store, std::move(bundled));
+            loaded.emplace(std::move(steps));
+        } catch (...) {
+            if (self && epoch == m_buildEpoch) {
+                m_cachedPending = false; // the build's error ends the wait
+            }
+            throw;
+        }
     }
     const CachedStart& start = *loaded;
-    if (!self) {
-        co_return ContentCatalogPtr();
+    if (!self || epoch != m_buildEpoch) {
+        co_return ContentCatalogPtr(); // rebuilt meanwhile: that build's result counts
     }
-    ContentCatalogPtr first = publishResult(start.first, m_buildEpoch, Publish::asBuildResult);
+    ContentCatalogPtr first = publishResult(start.first, epoch, Publish::asBuildResult);
     // Queued now, so that whoever waits for the queue waits for it too; it begins once this
     // build has published its catalog.
     m_optionalPending = start.remainder != nullptr;
     if (start.remainder) {
-        completeCachedStart(m_buildEpoch, first, start.remainder, store);
+        completeCachedStart(epoch, first, start.remainder, store);
     } else {
         backgroundSync(start.first.status().errorCode() == ContentSyncErrorCode::cacheError, store);
         memory_release::returnFreedMemory(); // what the load decoded is freed by now
     }
     removeCacheLeftoversOnce(store); // behind the syncs just queued
+    turn.reset();
     co_return first;
+}
+
+void ContentCatalogNotifier::showBuiltInWhileReading(const ContentCatalog& bundled,
+                                                     const ContentCacheStore& cache) {
+    // The stored sync state (the version and the last check the cache recorded): the sync card
+    // shows what is installed, and a refresh is a sync, not a first download. Damage found in
+    // the read replaces it when the read's catalog is published.
+    m_cachedPending = true;
+    installResult(ContentSyncResult(bundled, cache.readStatus(true)));
+    replaceValueKeepingLoading(std::make_shared<const ContentCatalog>(bundled));
 }
 
 QCoro::Task<>
@@ -330,6 +360,7 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::downloadBlocking(ContentC
     // The loading screen gives way; the download goes on and publishes what it brings.
     run->startGaveUp = true;
     m_optionalPending = false;
+    m_cachedPending = false;
     i18n::setRemoteLocalizationOverlay(bundled.localizationTree());
     m_installedOverlay = i18n::remoteLocalizationOverlay();
     co_return std::make_shared<const ContentCatalog>(std::move(bundled));

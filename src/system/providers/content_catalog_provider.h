@@ -52,8 +52,11 @@ extern const ProviderDef<NewContentPrompt> newContentPromptProvider;
 
 // The current content catalog, for the life of the process.
 //
-// Start-up (build): with content in the cache, the cached catalog is published at once and a
-// background sync follows (forced when the cache could not be read); with nothing cached, the
+// Start-up (build): with content in the cache, the built-in catalog is the value at once (the
+// state still loading, isLoadingCachedContent() true, the sync state the one the cache stored),
+// so that the first screens are drawn without waiting; the cache is read on workers as the first
+// turn of the sync queue, and its catalog ends the build, with a background sync following
+// (forced when the cache could not be read); with nothing cached, the
 // first download runs (ContentSyncService::forFirstDownload: a request fails only once no byte
 // has come for 30 s, the whole download within 30 minutes) as the first turn of the sync queue,
 // and no background sync follows. The start waits for it at most 30 s
@@ -120,9 +123,13 @@ public:
     // Completes once every sync queued so far has ended.
     QCoro::Task<> syncsSettled();
 
-    // The catalog shown is the first step of a cached start: the installed market catalogue is
-    // still being added, so an empty product list means "not yet", not "none".
-    bool isLoadingOptionalContent() const { return m_optionalPending; }
+    // The catalog shown is the built-in one a cached start shows while it reads the cache: an
+    // empty list of downloaded content means "not yet", not "none".
+    bool isLoadingCachedContent() const { return m_cachedPending; }
+
+    // The catalog shown lacks the installed market catalogue a start is still adding (also while
+    // the start still reads the cache), so an empty product list means "not yet", not "none".
+    bool isLoadingOptionalContent() const { return m_optionalPending || m_cachedPending; }
 
     // The pause before the first try of a failed first download, and the longest pause; each
     // later try waits twice as long as the one before.
@@ -172,11 +179,14 @@ private:
     // Once in the holder's life, after the start's syncs: removes what changes of the cache cut
     // short at an earlier run left behind.
     QCoro::Task<> removeCacheLeftoversOnce(PreferenceStorePtr store);
+    // A start with a cache: the built-in catalog is the value while the build reads the cache.
+    void showBuiltInWhileReading(const ContentCatalog& bundled, const ContentCacheStore& cache);
     // Overlay, then sync state; the caller publishes the catalog.
     void installResult(const ContentSyncResult& result);
 
     int m_userRefreshes = 0;
     bool m_optionalPending = false;
+    bool m_cachedPending = false;
     bool m_leftoversRemoved = false;
     // Counts the builds begun; a sync result from before the latest one is stale.
     quint64 m_buildEpoch = 0;

@@ -59,6 +59,10 @@ SearchIndexHolder::SearchIndexHolder(ContentCatalogNotifier& catalog, Builder bu
     catalogChanged();
 }
 
+bool SearchIndexHolder::isWaitingForContent() const {
+    return m_indexWaiting || m_catalog.isLoadingOptionalContent();
+}
+
 void SearchIndexHolder::catalogChanged() {
     const std::optional<ContentCatalogPtr> catalog = m_catalog.value();
     const ContentCatalogPtr current = catalog ? *catalog : ContentCatalogPtr();
@@ -70,15 +74,17 @@ void SearchIndexHolder::catalogChanged() {
     const quint64 generation = ++m_generation;
     if (!current) {
         m_building = false;
+        m_indexWaiting = false;
         worker_threads::releaseOnWorker(std::exchange(m_index, emptySearchIndex()));
         Q_EMIT changed();
         return;
     }
     m_building = true;
-    build(generation, current);
+    build(generation, current, m_catalog.isLoadingOptionalContent());
 }
 
-QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr catalog) {
+QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr catalog,
+                                       bool waiting) {
     QPointer<SearchIndexHolder> self(this);
     std::function<SearchIndexPtr()> work = [catalog, builder = m_builder]() {
         return std::make_shared<const SearchIndex>(builder(*catalog));
@@ -105,6 +111,7 @@ QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr cat
         co_return;
     }
     m_building = false;
+    m_indexWaiting = waiting;
     worker_threads::releaseOnWorker(std::exchange(m_index, std::move(built)));
     Q_EMIT changed();
     memory_release::returnFreedMemory();

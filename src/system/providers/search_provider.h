@@ -36,10 +36,15 @@ public:
     const SearchIndexPtr& index() const { return m_index; }
     // An index for a newer catalog is being built.
     bool isBuilding() const { return m_building; }
+    // A start is still loading content the index does not hold yet: the catalog shown is the
+    // built-in one or lacks the installed market catalogue, or the index in use was built from
+    // such a catalog and the index of the whole one is not ready.
+    bool isWaitingForContent() const;
 
 private:
     void catalogChanged();
-    QCoro::Task<> build(quint64 generation, std::shared_ptr<const ContentCatalog> catalog);
+    QCoro::Task<> build(quint64 generation, std::shared_ptr<const ContentCatalog> catalog,
+                        bool waiting);
 
     ContentCatalogNotifier& m_catalog;
     Builder m_builder;
@@ -47,6 +52,8 @@ private:
     quint64 m_generation = 0;
     bool m_building = false;
     SearchIndexPtr m_index;
+    // The index in use was built from a catalog a start was still completing.
+    bool m_indexWaiting = false;
 };
 
 extern const ProviderDef<SearchIndexHolder> searchIndexProvider;

@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 using checklist_view::ChecklistSession;
 using checklist_view::FindingState;
@@ -290,6 +291,25 @@ AssistantChecklistScreen::AssistantChecklistScreen(StateContainer& container, Ro
                 checklist_view::pickChecklist((*catalog)->checklists(), id)) {
             m_session.emplace(*found);
         }
+    }
+    ContentCatalogNotifier* holder = &container.get(contentCatalogProvider);
+    if (!m_session && holder->isLoadingCachedContent()) {
+        // A start still reads the cache: the checklist is taken from the catalog it publishes.
+        auto waiting = std::make_shared<QMetaObject::Connection>();
+        *waiting = connect(holder, &StateHolderBase::changed, this, [this, holder, id, waiting] {
+            if (holder->isLoadingCachedContent()) {
+                return;
+            }
+            disconnect(*waiting);
+            const std::optional<ContentCatalogPtr> published = holder->value();
+            if (published && *published) {
+                if (const AssistantChecklist* found =
+                        checklist_view::pickChecklist((*published)->checklists(), id)) {
+                    m_session.emplace(*found);
+                }
+            }
+            refill();
+        });
     }
     refill();
 }

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 using wizard_view::WizardSession;
 
@@ -46,6 +47,25 @@ AssistantWizardScreen::AssistantWizardScreen(StateContainer& container, Router& 
         if (const AssistantWizard* found = wizard_view::pickWizard((*catalog)->wizards(), id)) {
             m_session.emplace(*found);
         }
+    }
+    ContentCatalogNotifier* holder = &container.get(contentCatalogProvider);
+    if (!m_session && holder->isLoadingCachedContent()) {
+        // A start still reads the cache: the wizard is taken from the catalog it publishes.
+        auto waiting = std::make_shared<QMetaObject::Connection>();
+        *waiting = connect(holder, &StateHolderBase::changed, this, [this, holder, id, waiting] {
+            if (holder->isLoadingCachedContent()) {
+                return;
+            }
+            disconnect(*waiting);
+            const std::optional<ContentCatalogPtr> published = holder->value();
+            if (published && *published) {
+                if (const AssistantWizard* found =
+                        wizard_view::pickWizard((*published)->wizards(), id)) {
+                    m_session.emplace(*found);
+                }
+            }
+            refill();
+        });
     }
     refill();
 }

@@ -8,6 +8,7 @@
 #include "ui/kit/card_rows_model.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/empty_state.h"
+#include "ui/kit/loading_rows.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/round_icon_button.h"
@@ -178,6 +179,12 @@ void AssistantsScreen::fill() {
     m_empty->setObjectName(QStringLiteral("assistantsEmpty"));
     m_emptyBox = empty;
     listColumn->addWidget(empty);
+    LoadingRows::Look look;
+    look.margins = QMargins(0, 4, 0, 0);
+    look.rowName = QStringLiteral("assistantsLoadingRow");
+    m_loading = new LoadingRows(look);
+    m_loading->setObjectName(QStringLiteral("assistantsLoading"));
+    listColumn->addWidget(m_loading);
     contentColumn->addWidget(new PageMaxWidth(list));
     m_footer = makeFooter();
     contentColumn->addWidget(m_footer);
@@ -261,12 +268,18 @@ void AssistantsScreen::rebuildList() {
     }
     const QString language = lang();
     m_filter.update(currentCatalog(container()), m_category, m_query, language);
-    const bool empty = m_filter.bodyForm() == BodyForm::noContent;
+    // While a start still reads the cache, no assistant means "not yet".
+    const ContentCatalogPtr catalog = currentCatalog(container());
+    const bool loading =
+        container().get(contentCatalogProvider).isLoadingCachedContent() &&
+        (!catalog || (catalog->checklists().isEmpty() && catalog->wizards().isEmpty()));
+    const bool empty = loading || m_filter.bodyForm() == BodyForm::noContent;
     m_model->setRows(empty ? QList<CardRow>() : bodyRows());
-    m_empty->setText(empty ? i18n::t(QStringLiteral("assistantUi.noContent"), language)
-                           : QString());
+    m_empty->setText(empty && !loading ? i18n::t(QStringLiteral("assistantUi.noContent"), language)
+                                       : QString());
     m_list->setVisible(!empty);
-    m_emptyBox->setVisible(empty);
+    m_emptyBox->setVisible(empty && !loading);
+    m_loading->setVisible(loading);
     m_footer->setVisible(!empty);
 }
 

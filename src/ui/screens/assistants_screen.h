@@ -57,6 +57,7 @@ private:
     QPointer<CardListView> m_list;
     QPointer<TextLabel> m_empty;
     QPointer<QWidget> m_emptyBox;
+    QPointer<QWidget> m_loading;
     QPointer<QWidget> m_footer;
     QList<QPointer<CorChoiceChip>> m_chips;
     int m_bottomNavShown = -1;

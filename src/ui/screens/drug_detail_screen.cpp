@@ -197,7 +197,9 @@ void DrugDetailScreen::goHomeAfterThisFrame() {
             return;
         }
         self->m_homeScheduled = false;
-        if (self->m_missing && self->isVisible()) {
+        // While a start still reads the cache, the drug may yet come: the progress stays.
+        if (self->m_missing && self->isVisible() &&
+            !self->container().get(contentCatalogProvider).isLoadingCachedContent()) {
             self->router().go(routes::home());
         }
     });

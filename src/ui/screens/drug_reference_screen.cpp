@@ -9,6 +9,7 @@
 #include "ui/kit/divider.h"
 #include "ui/kit/empty_state.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/loading_rows.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/transparent_scroll_area.h"
@@ -289,6 +290,16 @@ QWidget* DrugReferenceScreen::buildList() {
     emptyColumn->addStretch(2);
     m_empty = state->messageLabel();
     stack->addWidget(empty);
+    // While a start still reads the cache: the drug cards are on their way.
+    LoadingRows::Look look;
+    look.cardHeight = DrugCardDelegate::cardHeight;
+    look.pitch = DrugCardDelegate::rowPitch;
+    look.badgeSide = 44;
+    look.margins = QMargins(16, 14, 16, 0);
+    look.rowName = QStringLiteral("drugsLoadingRow");
+    auto* loading = new PageMaxWidth(new LoadingRows(look), stack);
+    loading->setObjectName(QStringLiteral("drugsLoading"));
+    stack->addWidget(loading);
     return stack;
 }
 
@@ -338,7 +349,9 @@ void DrugReferenceScreen::refreshList() {
     }
     if (m_stack) {
         const bool empty = shown.isEmpty();
-        m_stack->setCurrentIndex(empty ? 1 : 0);
+        const bool loading = m_state.drugs().isEmpty() &&
+                             container().get(contentCatalogProvider).isLoadingCachedContent();
+        m_stack->setCurrentIndex(loading ? 2 : empty ? 1 : 0);
         if (m_empty) {
             m_empty->setText(
                 empty ? drug_list_view::emptyText(!m_state.selectedTags().isEmpty(), m_lang)

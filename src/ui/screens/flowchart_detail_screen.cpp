@@ -16,6 +16,7 @@
 #include "ui/router.h"
 #include "ui/routing/routes.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/linked_text.h"
 
 #include "ui/widgets/site_footer.h"
@@ -298,6 +299,19 @@ void FlowchartDetailScreen::fill() {
     }
     const ClinicalFlowchart* flowchart = detail::findFlowchart(flowcharts, m_id);
     m_found = flowchart != nullptr;
+    if (!flowchart && container().get(contentCatalogProvider).isLoadingCachedContent()) {
+        // A start still reads the cache: the flowchart may yet come.
+        setAppBar(nullptr);
+        setBottom(nullptr);
+        auto* wait = new QWidget;
+        wait->setObjectName(QStringLiteral("flowchartDetailLoading"));
+        auto* column = new QVBoxLayout(wait);
+        column->addStretch(1);
+        column->addWidget(new CircularProgress(36, wait), 0, Qt::AlignCenter);
+        column->addStretch(1);
+        setBody(wait);
+        return;
+    }
     if (!flowchart) {
         setAppBar(nullptr);
         setBottom(nullptr);

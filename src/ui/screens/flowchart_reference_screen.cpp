@@ -10,6 +10,7 @@
 #include "ui/kit/divider.h"
 #include "ui/kit/empty_state.h"
 #include "ui/kit/icon_tile.h"
+#include "ui/kit/loading_rows.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -290,6 +291,12 @@ void FlowchartReferenceScreen::fill() {
     m_empty->setObjectName(QStringLiteral("flowchartEmpty"));
     m_empty->messageLabel()->setObjectName(QStringLiteral("flowchartEmptyText"));
     list->addWidget(m_empty);
+    LoadingRows::Look look;
+    look.margins = QMargins(0, 4, 0, 0);
+    look.rowName = QStringLiteral("flowchartLoadingRow");
+    m_loading = new LoadingRows(look);
+    m_loading->setObjectName(QStringLiteral("flowchartLoading"));
+    list->addWidget(m_loading);
     list->addSpacing(24 - CardDelegate::rowGap);
     m_footer = makeFooter();
     list->addWidget(m_footer);
@@ -313,8 +320,11 @@ void FlowchartReferenceScreen::fillList() {
         list_view::visibleFlowcharts(catalogFlowcharts(container()), m_category);
     m_model->setRows(cardRows(visible, lang()));
     const bool empty = visible.isEmpty();
+    // While a start still reads the cache, no flowchart means "not yet".
+    const bool loading = empty && container().get(contentCatalogProvider).isLoadingCachedContent();
     m_header->setVisible(!empty);
     m_list->setVisible(!empty);
     m_footer->setVisible(!empty);
-    m_empty->setVisible(empty);
+    m_empty->setVisible(empty && !loading);
+    m_loading->setVisible(loading);
 }

@@ -60,6 +60,7 @@ private:
     QPointer<QWidget> m_listArea;
     QPointer<QWidget> m_header;
     QPointer<EmptyState> m_empty;
+    QPointer<QWidget> m_loading;
     QPointer<QWidget> m_footer;
     bool m_wide = false;
 };

@@ -2,11 +2,13 @@
 
 #include "core/data/l10n/i18n.h"
 #include "core/text/text_rules.h"
+#include "system/providers/content_catalog_provider.h"
 #include "system/providers/search_provider.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/text_lines.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -14,6 +16,7 @@
 #include "ui/screens/search_results_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/chip_scroll_row.h"
+#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/cor_app_bar.h"
 #include "ui/widgets/cor_search_bar.h"
 #include "ui/widgets/search_filter_chip.h"
@@ -88,6 +91,22 @@ void CenteredMessage::paintEvent(QPaintEvent*) {
     }
 }
 
+LoadingTexts loadingTexts(const QString& lang) {
+    if (lang == QLatin1String("en")) {
+        return {QStringLiteral("Content is still loading: more results will follow."),
+                QStringLiteral("Still loading content"),
+                QStringLiteral("Results appear as soon as it is ready")};
+    }
+    if (lang == QLatin1String("de")) {
+        return {QStringLiteral("Inhalte werden noch geladen: weitere Ergebnisse folgen."),
+                QStringLiteral("Inhalte werden noch geladen"),
+                QStringLiteral("Ergebnisse erscheinen, sobald sie bereit sind")};
+    }
+    return {QStringLiteral("İçerik hâlâ yükleniyor: diğer sonuçlar birazdan gelecek."),
+            QStringLiteral("İçerik hâlâ yükleniyor"),
+            QStringLiteral("Hazır olur olmaz sonuçlar burada görünecek")};
+}
+
 } // namespace global_search_screen
 
 namespace {
@@ -146,6 +165,11 @@ GlobalSearchScreen::GlobalSearchScreen(StateContainer& container, Router& router
     connect(m_query, &QueryNotifier::valueChanged, this, &GlobalSearchScreen::queryTyped);
     connect(&container.get(searchResultsFamily), &StateHolderBase::changed, this,
             &GlobalSearchScreen::resultsChanged);
+    // A start that still loads content: the line says so until the index holds it.
+    connect(&container.get(searchIndexProvider), &StateHolderBase::changed, this,
+            &GlobalSearchScreen::contentLoadingChanged);
+    connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
+            &GlobalSearchScreen::contentLoadingChanged);
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("globalSearchBody"));
@@ -165,6 +189,20 @@ GlobalSearchScreen::GlobalSearchScreen(StateContainer& container, Router& router
     bandColumn->addWidget(hairline(0.25, band));
     column->addWidget(band);
     column->addWidget(new PageMaxWidth(makeContentDownloadNotice()));
+    m_loadingNotice = new QWidget;
+    m_loadingNotice->setObjectName(QStringLiteral("globalSearchLoading"));
+    auto* noticeRow = new QHBoxLayout(m_loadingNotice);
+    noticeRow->setContentsMargins(16, 10, 16, 2);
+    noticeRow->setSpacing(10);
+    auto* spinner = new CircularProgress(16, m_loadingNotice);
+    noticeRow->addWidget(spinner, 0, Qt::AlignVCenter);
+    m_loadingText = makeTextLabel(QString(), TextStyle{AppTheme::smallBodySize, QFont::Medium, {}},
+                                  TextLabel::Tone::muted, TextLabel::Wrap::wrapWords);
+    m_loadingText->setObjectName(QStringLiteral("globalSearchLoadingText"));
+    m_loadingText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    noticeRow->addWidget(m_loadingText, 1);
+    m_loadingNotice->hide();
+    column->addWidget(new PageMaxWidth(m_loadingNotice));
 
     m_stack = new QStackedWidget;
     m_stack->setObjectName(QStringLiteral("globalSearchStack"));
@@ -349,6 +387,7 @@ void GlobalSearchScreen::showResults() {
         return;
     }
     m_stale = false;
+    updateLoadingNotice();
     const QString lang = this->lang();
     const std::optional<SearchResultType> shown = effectiveKind();
     const SearchResultsFamily::Ranked& ranked = container().get(searchResultsFamily).ranked(lang);
@@ -395,6 +434,14 @@ void GlobalSearchScreen::showResults() {
         m_model->setResults(SearchResultGroups::empty(), shown, lang);
         return;
     }
+    if (groups.isEmpty() && container().get(searchIndexProvider).isWaitingForContent()) {
+        // Nothing yet, not nothing at all.
+        const global_search_screen::LoadingTexts texts = global_search_screen::loadingTexts(lang);
+        m_noResults->setTexts(texts.title, texts.subtitle);
+        m_stack->setCurrentWidget(m_noResults);
+        m_model->setResults(SearchResultGroups::empty(), shown, lang);
+        return;
+    }
     if (groups.isEmpty()) {
         m_noResults->setTexts(i18n::t(QStringLiteral("ui.searchNoResults"), lang),
                               QLatin1Char('"') + ranked.state.query + QLatin1Char('"'));
@@ -407,6 +454,28 @@ void GlobalSearchScreen::showResults() {
     if (toTop) {
         m_list->scrollToTop();
     }
+}
+
+void GlobalSearchScreen::contentLoadingChanged() {
+    if (m_restoring || (m_shownOnce && !isVisible())) {
+        m_stale = m_stale || m_stack->currentWidget() == m_noResults;
+        return; // caught up when it shows again
+    }
+    if (m_stack->currentWidget() == m_noResults) {
+        showResults(); // "not yet" or "none": nothing to rank again, nothing to copy
+        return;
+    }
+    updateLoadingNotice();
+}
+
+void GlobalSearchScreen::updateLoadingNotice() {
+    const bool waiting = container().get(searchIndexProvider).isWaitingForContent();
+    m_loadingText->setText(waiting ? global_search_screen::loadingTexts(lang()).notice : QString());
+    m_loadingNotice->setVisible(waiting);
+}
+
+QString GlobalSearchScreen::loadingNotice() const {
+    return m_loadingNotice && !m_loadingNotice->isHidden() ? m_loadingText->text() : QString();
 }
 
 GlobalSearchScreen::Body GlobalSearchScreen::body() const {
@@ -447,6 +516,7 @@ void GlobalSearchScreen::showEvent(QShowEvent* event) {
         if (m_stale) {
             showResults();
         }
+        updateLoadingNotice();
     }
     m_shownOnce = true;
 }

@@ -16,11 +16,21 @@ class QueryNotifier;
 class SearchFilterChip;
 class SearchResultsModel;
 class SearchResultsView;
+class TextLabel;
 
 namespace global_search_screen {
 
 // The results as the platform gate leaves them: the flowcharts and their total only.
 SearchResultGroups withoutGatedResults(const SearchResultGroups& groups);
+
+// What the search says while a start still loads content: the line under the chips, and the
+// message in place of "no results". English for "en", German for "de", else Turkish.
+struct LoadingTexts {
+    QString notice;
+    QString title;
+    QString subtitle;
+};
+LoadingTexts loadingTexts(const QString& lang);
 
 // A centred message of the search body: a large faded icon, a line and a line under it.
 class CenteredMessage : public QWidget {
@@ -86,6 +96,8 @@ public:
     const global_search_screen::CenteredMessage* emptyPrompt() const { return m_emptyPrompt; }
     const global_search_screen::CenteredMessage* noResults() const { return m_noResults; }
     SearchResultsView* resultsView() const { return m_list; }
+    // The line that says content is still loading, or empty while it is hidden.
+    QString loadingNotice() const;
     SearchResultsModel* resultsModel() const { return m_model; }
 
     // What the chips and the "+n" lines do.
@@ -103,6 +115,9 @@ private:
     void queryTyped(const QString& text);
     void resultsChanged();
     void showResults();
+    // The line that says content is still loading, shown while the index waits for it.
+    void updateLoadingNotice();
+    void contentLoadingChanged();
     void buildChips();
     void activate(int row);
     std::optional<SearchResultType> effectiveKind() const;
@@ -126,4 +141,6 @@ private:
     global_search_screen::CenteredMessage* m_noResults = nullptr;
     SearchResultsModel* m_model = nullptr;
     SearchResultsView* m_list = nullptr;
+    QWidget* m_loadingNotice = nullptr;
+    TextLabel* m_loadingText = nullptr;
 };

@@ -8,11 +8,11 @@
 #include "ui/kit/card.h"
 #include "ui/kit/card_list_view.h"
 #include "ui/kit/empty_state.h"
+#include "ui/kit/loading_rows.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/round_icon_button.h"
-#include "ui/kit/skeleton_row.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
@@ -230,34 +230,14 @@ QWidget* MarketProductsScreen::buildNotDownloaded() {
 
 QWidget* MarketProductsScreen::buildLoading() {
     // Placeholder cards where the product cards will stand: a faint badge and two faint lines.
-    auto* rows = new QWidget;
-    auto* column = new QVBoxLayout(rows);
-    column->setContentsMargins(16, 16, 16, 0);
-    column->setSpacing(MarketProductsDelegate::productHeight - loadingCardHeight);
-    for (int i = 0; i < loadingRows; ++i) {
-        auto* card = new Card(&CardLook::surface);
-        card->setObjectName(QStringLiteral("catalogueLoadingRow"));
-        card->setFixedHeight(loadingCardHeight);
-        card->column()->setContentsMargins(14, 0, 14, 0);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(14);
-        auto* badge = new SkeletonRow(1.0);
-        badge->setFixedSize(MarketProductsDelegate::badgeSide, MarketProductsDelegate::badgeSide);
-        badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        line->addWidget(badge, 0, Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(8);
-        texts->addStretch(1);
-        // Lines of different lengths, as brand names and ingredients have.
-        texts->addWidget(new SkeletonRow(i % 2 == 0 ? 0.55 : 0.4));
-        texts->addWidget(new SkeletonRow(i % 3 == 0 ? 0.3 : 0.45));
-        texts->addStretch(1);
-        line->addLayout(texts, 1);
-        card->column()->addLayout(line);
-        column->addWidget(card);
-    }
-    column->addStretch(1);
-    auto* view = new PageMaxWidth(rows, nullptr, isNarrow() ? QWIDGETSIZE_MAX : columnWidth);
+    LoadingRows::Look look;
+    look.count = loadingRows;
+    look.cardHeight = loadingCardHeight;
+    look.pitch = MarketProductsDelegate::productHeight;
+    look.badgeSide = MarketProductsDelegate::badgeSide;
+    look.rowName = QStringLiteral("catalogueLoadingRow");
+    auto* view = new PageMaxWidth(new LoadingRows(look), nullptr,
+                                  isNarrow() ? QWIDGETSIZE_MAX : columnWidth);
     view->setObjectName(QStringLiteral("catalogueLoading"));
     return view;
 }

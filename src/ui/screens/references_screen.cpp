@@ -5,6 +5,7 @@
 #include "ui/kit/card_list_view.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/empty_state.h"
+#include "ui/kit/loading_rows.h"
 #include "ui/kit/page_max_width.h"
 #include "ui/kit/painters.h"
 #include "ui/kit/text_label.h"
@@ -140,6 +141,13 @@ ReferencesScreen::ReferencesScreen(StateContainer& container, Router& router, QW
     column->addWidget(m_list);
     m_emptyHost = kit::makeSlot(QStringLiteral("referencesEmptyHost"), content);
     column->addWidget(m_emptyHost);
+    // While a start still reads the cache: the references of the content are on their way.
+    LoadingRows::Look look;
+    look.margins = QMargins(0, 4, 0, 0);
+    look.rowName = QStringLiteral("referencesLoadingRow");
+    m_loading = new LoadingRows(look, content);
+    m_loading->setObjectName(QStringLiteral("referencesLoading"));
+    column->addWidget(m_loading);
     column->addSpacing(16);
     m_footerHost = kit::makeSlot(QStringLiteral("referencesFooterHost"), content);
     column->addWidget(m_footerHost);
@@ -155,6 +163,7 @@ ReferencesScreen::ReferencesScreen(StateContainer& container, Router& router, QW
         if (catalog.state().value) {
             m_model->setCatalog(*catalog.state().value);
         }
+        listChanged();
     });
     refill();
 }
@@ -274,9 +283,13 @@ void ReferencesScreen::listChanged() {
         m_count->setText(countLine(count, lang()));
     }
     const bool empty = count == 0;
+    const bool loading = container().get(contentCatalogProvider).isLoadingCachedContent();
     m_list->setVisible(!empty);
     if (m_empty) {
-        m_empty->setVisible(empty);
+        m_empty->setVisible(empty && !loading);
+    }
+    if (m_loading) {
+        m_loading->setVisible(loading);
     }
 }
 

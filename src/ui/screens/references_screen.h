@@ -72,6 +72,7 @@ private:
     QWidget* m_footerHost = nullptr;
     QPointer<QWidget> m_header;
     QPointer<QWidget> m_empty;
+    QWidget* m_loading = nullptr;
     QPointer<QWidget> m_footer;
     QPointer<CorSearchBar> m_search;
     QPointer<ChipScrollRow> m_chipRow;
