@@ -4,7 +4,6 @@
 #include "core/data/market_product_groups.h"
 #include "core/models/content_catalog.h"
 #include "core/models/format_errors.h"
-#include "system/platform/memory_release.h"
 #include "system/platform/worker_threads.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
@@ -360,8 +359,7 @@ QCoro::Task<> MarketProductIndexHolder::build(quint64 generation, QList<MarketPr
     publish(built->index);
     Q_EMIT buildingChanged();
     built.reset();
-    worker_threads::releaseOnWorker(std::move(previous));
-    memory_release::returnFreedMemory();
+    worker_threads::releaseOnWorkerAndReturnMemory(std::move(previous));
 }
 
 MarketProductGroupsHolder::MarketProductGroupsHolder(StateContainer& container) {
