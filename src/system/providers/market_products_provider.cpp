@@ -189,13 +189,33 @@ MarketProductEntry::MarketProductEntry(MarketProduct product) : m_product(std::m
     m_searchText = drug_search::normalizeDrugSearchText(raw);
 }
 
-void MarketProductsByDrug::append(const QString& drugId, const MarketProduct& product) {
-    auto it = m_products.find(drugId);
-    if (it == m_products.end()) {
-        m_drugIds.append(drugId);
-        it = m_products.insert(drugId, {});
+MarketProductsByDrug::MarketProductsByDrug(const QList<MarketProductEntry>& index)
+    : m_index(index) {
+    for (qsizetype i = 0; i < index.size(); ++i) {
+        const std::optional<QString>& drugId = index.at(i).product().linkedDrugId();
+        if (!drugId) {
+            continue;
+        }
+        auto it = m_positions.find(*drugId);
+        if (it == m_positions.end()) {
+            m_drugIds.append(*drugId);
+            it = m_positions.insert(*drugId, {});
+        }
+        it->append(i);
     }
-    it->append(product);
+}
+
+QList<MarketProduct> MarketProductsByDrug::productsFor(const QString& drugId) const {
+    QList<MarketProduct> products;
+    const auto it = m_positions.constFind(drugId);
+    if (it == m_positions.constEnd()) {
+        return products;
+    }
+    products.reserve(it->size());
+    for (const qsizetype position : *it) {
+        products.append(m_index.at(position).product());
+    }
+    return products;
 }
 
 namespace market_products {
@@ -230,13 +250,7 @@ QStringList atcGroups(const QList<MarketProductEntry>& index) {
 }
 
 MarketProductsByDrug byDrug(const QList<MarketProductEntry>& index) {
-    MarketProductsByDrug map;
-    for (const MarketProductEntry& entry : index) {
-        if (const auto& drugId = entry.product().linkedDrugId()) {
-            map.append(*drugId, entry.product());
-        }
-    }
-    return map;
+    return MarketProductsByDrug(index);
 }
 
 namespace {
