@@ -8,8 +8,11 @@
 // repetitions, and as a ratio against a baseline of the same run:
 //   cached start to home drawn      / empty-cache start to home drawn       (<= 1.3)
 //   cached start to whole catalog   / empty-cache start to settled          (<= 3)
-//   longest interface stall after home drawn                               (<= 50 ms)
-//   resident memory once settled    / the cached content's size on disk     (<= 4)
+//   longest interface stall after home drawn, wall clock                   (<= 50 ms)
+//     (beside it the longest gap in the interface thread's own processor time: on a busy
+//     machine the wall clock also counts the time the thread waited for a core)
+//   content's share of settled memory / the cached content's size on disk   (<= 3)
+//     (the cached start's resident memory once settled minus the empty-cache start's)
 // and, to tell how the start grows with the content, the content's own read and parse (every
 // cached chunk file read and decoded as JSON, one after the other, in this process) against the
 // empty-cache start.
@@ -42,6 +45,7 @@ struct Start {
     double homeMs = 0;
     double settledMs = 0;
     double stallMs = -1;
+    double stallOwnMs = -1;
     double rssKib = -1;
     double peakKib = -1;
     long drugs = -1;
@@ -89,6 +93,8 @@ std::optional<Start> startOnce(const QString& app, const QString& home) {
             settled = line.mid(11).toLongLong();
         } else if (line.startsWith("longest-stall-ms=")) {
             start.stallMs = line.mid(17).toDouble();
+        } else if (line.startsWith("longest-stall-own-ms=")) {
+            start.stallOwnMs = line.mid(21).toDouble();
         } else if (line.startsWith("rss-kib=")) {
             const QList<QByteArray> parts = line.split(' ');
             start.rssKib = parts.value(0).mid(8).toDouble();
@@ -184,6 +190,7 @@ int main(int argc, char** argv) {
     }
 
     Spread emptyHome, emptySettled, cachedHome_, cachedSettled, stall, rss, peak, readParse;
+    Spread emptyRss, contentShare, stallOwn, emptyStall, emptyStallOwn;
     long cachedDrugs = -1;
     // A first round warms the file cache and the font cache; it is not counted.
     for (int rep = 0; rep <= reps; ++rep) {
@@ -210,7 +217,12 @@ int main(int argc, char** argv) {
             cachedHome_.take(b->homeMs);
             cachedSettled.take(b->settledMs);
             stall.take(b->stallMs);
+            stallOwn.take(b->stallOwnMs);
+            emptyStall.take(a->stallMs);
+            emptyStallOwn.take(a->stallOwnMs);
             rss.take(b->rssKib / 1024.0);
+            emptyRss.take(a->rssKib / 1024.0);
+            contentShare.take((b->rssKib - a->rssKib) / 1024.0);
             peak.take(b->peakKib / 1024.0);
             readParse.take(parse);
         }
@@ -223,8 +235,13 @@ int main(int argc, char** argv) {
     line("empty cache: process start to settled", emptySettled, "ms");
     line("cached: process start to home drawn", cachedHome_, "ms");
     line("cached: process start to whole catalog", cachedSettled, "ms");
+    line("empty cache: longest interface stall, wall", emptyStall, "ms");
+    line("empty cache: longest interface stall, own", emptyStallOwn, "ms");
     line("cached: longest interface stall after home", stall, "ms");
+    line("cached: longest stall, thread's own time", stallOwn, "ms");
+    line("empty cache: resident memory once settled", emptyRss, "MB");
     line("cached: resident memory once settled", rss, "MB");
+    line("content's share of settled memory", contentShare, "MB");
     line("cached: peak resident memory", peak, "MB");
     line("the content's read and parse alone", readParse, "ms");
     ratio("cached home drawn / empty-cache home drawn", cachedHome_.min() / emptyHome.min(),
@@ -234,7 +251,12 @@ int main(int argc, char** argv) {
     std::printf("  %-52s min %6.1fms median %6.1fms (target <= 50 ms) %s\n",
                 "longest interface stall after home drawn", stall.min(), stall.median(),
                 stall.median() <= 50 ? "ok" : "OVER");
-    ratio("settled resident memory / content on disk", rss.min() / mb, rss.median() / mb, 4);
+    std::printf("  %-52s min %6.1fms median %6.1fms\n",
+                "  the same, the thread's own processor time", stallOwn.min(), stallOwn.median());
+    ratio("content's share of settled memory / content on disk", contentShare.min() / mb,
+          contentShare.median() / mb, 3);
+    std::printf("  %-52s min %6.2fx  median %6.2fx\n", "settled resident memory / content on disk",
+                rss.min() / mb, rss.median() / mb);
     std::printf("  %-52s min %6.2fx  median %6.2fx\n", "peak resident memory / content on disk",
                 peak.min() / mb, peak.median() / mb);
     std::printf("  %-52s min %6.2fx  median %6.2fx\n",

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -26,6 +27,13 @@ long long steadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The processor time this thread has used, in nanoseconds.
+long long threadCpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 // A report line holds no line break or tab of its own.
@@ -77,6 +85,7 @@ bool StartReport::eventFilter(QObject* watched, QEvent* event) {
 void StartReport::homeDrawn() {
     print(QStringLiteral("home-drawn-ns=%1").arg(steadyNanoseconds()));
     m_lastTickNs = steadyNanoseconds();
+    m_lastTickCpuNs = threadCpuNanoseconds();
     m_ticker = new QTimer(this);
     m_ticker->setTimerType(Qt::PreciseTimer);
     m_ticker->setInterval(5);
@@ -87,8 +96,11 @@ void StartReport::homeDrawn() {
 
 void StartReport::tick() {
     const long long now = steadyNanoseconds();
+    const long long cpu = threadCpuNanoseconds();
     m_longestGapNs = std::max(m_longestGapNs, now - m_lastTickNs);
+    m_longestOwnNs = std::max(m_longestOwnNs, cpu - m_lastTickCpuNs);
     m_lastTickNs = now;
+    m_lastTickCpuNs = cpu;
 }
 
 QCoro::Task<> StartReport::afterSyncs() {
@@ -126,6 +138,7 @@ QCoro::Task<> StartReport::afterSyncs() {
     tick();
     m_ticker->stop();
     print(QStringLiteral("longest-stall-ms=%1").arg(double(m_longestGapNs) / 1e6, 0, 'f', 1));
+    print(QStringLiteral("longest-stall-own-ms=%1").arg(double(m_longestOwnNs) / 1e6, 0, 'f', 1));
     print(QStringLiteral("rss-kib=%1 peak-rss-kib=%2")
               .arg(statusKib("VmRSS:"))
               .arg(statusKib("VmHWM:")));

@@ -23,7 +23,10 @@ class StateContainer;
 //                                               included), its syncs and indexes were done
 //   longest-stall-ms=<ms>                       the longest the interface thread did not turn
 //                                               its event loop from home drawn until a quiet
-//                                               moment after settling (a 5 ms ticker)
+//                                               moment after settling (a 5 ms ticker), as a
+//                                               clock on the wall sees it
+//   longest-stall-own-ms=<ms>                   the same gap counted in the thread's own
+//                                               processor time (what it worked itself)
 //   rss-kib=<KiB> peak-rss-kib=<KiB>            resident memory then, and its peak so far
 //   content-version=<version>|none              the content in use
 //   sync-error=<code>|none                      the last sync's failure, by code name
@@ -63,4 +66,6 @@ private:
     QTimer* m_ticker = nullptr;
     long long m_lastTickNs = 0;
     long long m_longestGapNs = 0;
+    long long m_lastTickCpuNs = 0;
+    long long m_longestOwnNs = 0;
 };

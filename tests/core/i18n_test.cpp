@@ -71,6 +71,45 @@ TEST(I18nLookup, DeepMergeKeepsOrderAndLeavesInputsAlone) {
     EXPECT_FALSE(base->value(s("a"))->contains(s("z")));
 }
 
+// Tables of every size find each key, in order, with a repeated key keeping its first place
+// and taking the later value, and a deep merge of large tables does the same.
+TEST(I18nLookup, TablesOfAnySizeFindTheirKeysInOrder) {
+    for (const int size : {1, 15, 16, 17, 300}) {
+        QList<std::pair<QString, TextNodePtr>> entries;
+        for (int i = 0; i < size; ++i) {
+            entries.append({QStringLiteral("k%1").arg(i), TextNode::makeText(QString::number(i))});
+        }
+        entries.append({s("k0"), TextNode::makeText(s("again"))});
+        entries.append({s("k0"), nullptr}); // no value: an "other" node
+        entries.append({s("last"), TextNode::makeText(s("end"))});
+        const TextNodePtr table = TextNode::makeTable(entries);
+        SCOPED_TRACE(size);
+        ASSERT_EQ(table->size(), size + 1);
+        EXPECT_EQ(table->keys().first(), s("k0"));
+        EXPECT_EQ(table->keys().last(), s("last"));
+        EXPECT_EQ(table->value(s("k0"))->kind(), TextNode::Kind::other);
+        EXPECT_EQ(table->value(QStringLiteral("k%1").arg(size - 1))->text(),
+                  size > 1 ? QString::number(size - 1) : QString());
+        EXPECT_EQ(table->value(s("last"))->text(), s("end"));
+        EXPECT_FALSE(table->contains(s("k-1")));
+        EXPECT_EQ(table->value(s("missing")), nullptr);
+        EXPECT_EQ(table->leafCount(), size); // k0 is no text any more
+
+        const TextNodePtr over = TextNode::makeTable(
+            {{s("last"), TextNode::makeText(s("new"))}, {s("extra"), TextNode::makeText(s("x"))}});
+        const TextNodePtr merged = TextNode::deepMerge(table, over);
+        EXPECT_EQ(merged->size(), size + 2);
+        EXPECT_EQ(merged->keys().at(size), s("last"));
+        EXPECT_EQ(merged->value(s("last"))->text(), s("new"));
+        EXPECT_EQ(merged->value(s("extra"))->text(), s("x"));
+        EXPECT_EQ(table->value(s("last"))->text(), s("end"));
+    }
+    // A leaf and an "other" node hold no keys.
+    EXPECT_TRUE(TextNode::makeText(s("a"))->keys().isEmpty());
+    EXPECT_EQ(TextNode::makeOther()->size(), 0);
+    EXPECT_EQ(TextNode::makeText(s("a"))->value(s("a")), nullptr);
+}
+
 TEST(I18nFallback, InlineTextForTurkishAndMissingKeys) {
     OverlayScope overlay(R"json({"en": {"drugs": {"d1": {"name": "Paracetamol [x](drug:d1)"}}},
                              "tr": {"drugs": {"d1": {"name": "Overlay TR"}}}})json");

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <array>
+#include <type_traits>
 
 namespace search_index {
 
@@ -22,12 +23,14 @@ const std::array<QString, 3> langCodes = {QStringLiteral("tr"), QStringLiteral("
 // over them, read exactly as the lookups (i18n::t and its fallbacks) read the installed tables.
 class Translations {
 public:
-    explicit Translations(const ContentCatalog& catalog) {
-        const TextNodePtr overlay = catalog.localizationTree();
+    explicit Translations(const ContentCatalog& catalog) : m_tree(catalog.localizationTree()) {
         for (int lang = 0; lang < 3; ++lang) {
-            m_tables[lang] = i18n::langMapWith(overlay, langCodes[lang]);
+            m_tables[lang] = i18n::langMapWith(m_tree, langCodes[lang]);
         }
     }
+
+    // The catalog's own translation tree (language code -> section -> id -> field).
+    const TextNodePtr& tree() const { return m_tree; }
 
     // i18n::t of a dotted key.
     QString t(int lang, const QString& key) const {
@@ -57,6 +60,7 @@ public:
     const TextNodePtr& table(int lang) const { return m_tables[lang]; }
 
 private:
+    TextNodePtr m_tree;
     std::array<TextNodePtr, 3> m_tables;
     mutable std::array<QHash<QString, QHash<QString, std::optional<QString>>>, 3> m_cache;
 };
@@ -348,26 +352,30 @@ SearchIndexEntry flowchartEntry(const ClinicalFlowchart& flowchart,
 
 // --- checklists and wizards: translated texts read straight from the catalog's tree ---
 
-// The object at localizations[lang]["assistants"][id][key], or null when a level is missing or
-// not an object.
-const Json* assistantTranslations(const ContentCatalog& catalog, int lang, const QString& id,
-                                  const char* key) {
-    const Json* node = &catalog.localizations();
-    for (const std::string& step : {langCodes[lang].toStdString(), std::string("assistants"),
-                                    id.toStdString(), std::string(key)}) {
-        if (!node->is_object()) {
+// The table at localizations[lang]["assistants"][id][key], or null when a level is missing or
+// not a table.
+TextNodePtr assistantTranslations(const TextNodePtr& tree, int lang, const QString& id,
+                                  const QString& key) {
+    TextNodePtr node = tree;
+    for (const QString& step : {langCodes[lang], QStringLiteral("assistants"), id, key}) {
+        if (!node || !node->isTable()) {
             return nullptr;
         }
-        const auto it = node->find(step);
-        if (it == node->end()) {
-            return nullptr;
-        }
-        node = &*it;
+        node = node->value(step);
     }
-    return node->is_object() ? node : nullptr;
+    return node && node->isTable() ? node : nullptr;
 }
 
-// The member as a text when it is a non-empty JSON string.
+// The member as a text when it is a non-empty text.
+std::optional<QString> nonEmptyText(const TextNode& table, const QString& key) {
+    const TextNodePtr value = table.value(key);
+    if (!value || !value->isText() || value->text().isEmpty()) {
+        return std::nullopt;
+    }
+    return value->text();
+}
+
+// The same for a JSON object (the members of a list, which the tree keeps as JSON).
 std::optional<QString> nonEmptyText(const Json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
@@ -376,21 +384,31 @@ std::optional<QString> nonEmptyText(const Json& object, const char* key) {
     return QString::fromStdString(it->get_ref<const std::string&>());
 }
 
-void addTranslatedItemTexts(BlobParts& parts, const ContentCatalog& catalog, int lang,
+const QString titleKey = QStringLiteral("title");
+const QString sectionKey = QStringLiteral("section");
+const QString hintsKey = QStringLiteral("hints");
+const QString questionKey = QStringLiteral("question");
+const QString infoKey = QStringLiteral("info");
+const QString optionsKey = QStringLiteral("options");
+const QString labelKey = QStringLiteral("label");
+const QString conclusionKey = QStringLiteral("conclusion");
+
+void addTranslatedItemTexts(BlobParts& parts, const TextNodePtr& tree, int lang,
                             const QString& id) {
-    const Json* items = assistantTranslations(catalog, lang, id, "items");
+    const TextNodePtr items = assistantTranslations(tree, lang, id, QStringLiteral("items"));
     if (!items) {
         return;
     }
-    for (const auto& item : items->items()) {
-        const Json& value = item.value();
-        if (!value.is_object()) {
+    for (const QString& itemKey : items->keys()) {
+        const TextNodePtr value = items->value(itemKey);
+        if (!value->isTable()) {
             continue;
         }
-        parts.add(nonEmptyText(value, "title"));
-        parts.add(nonEmptyText(value, "section"));
-        const auto hints = value.find("hints");
-        if (hints != value.end() && hints->is_array()) {
+        parts.add(nonEmptyText(*value, titleKey));
+        parts.add(nonEmptyText(*value, sectionKey));
+        const TextNodePtr hintsNode = value->value(hintsKey);
+        const Json* hints = hintsNode ? hintsNode->otherValue() : nullptr;
+        if (hints && hints->is_array()) {
             for (const Json& hint : *hints) {
                 if (hint.is_string() && !hint.get_ref<const std::string&>().empty()) {
                     parts.add(snip(QString::fromStdString(hint.get_ref<const std::string&>()), 80));
@@ -400,39 +418,60 @@ void addTranslatedItemTexts(BlobParts& parts, const ContentCatalog& catalog, int
     }
 }
 
-void addTranslatedNodeTexts(BlobParts& parts, const ContentCatalog& catalog, int lang,
+// One answer of a wizard node: its label and the start of its conclusion.
+template <class Answer> void addAnswerTexts(BlobParts& parts, const Answer& answer) {
+    if constexpr (std::is_same_v<Answer, Json>) {
+        parts.add(nonEmptyText(answer, "label"));
+        if (const auto conclusion = nonEmptyText(answer, "conclusion")) {
+            parts.add(snip(*conclusion, 150));
+        }
+    } else {
+        parts.add(nonEmptyText(answer, labelKey));
+        if (const auto conclusion = nonEmptyText(answer, conclusionKey)) {
+            parts.add(snip(*conclusion, 150));
+        }
+    }
+}
+
+void addTranslatedNodeTexts(BlobParts& parts, const TextNodePtr& tree, int lang,
                             const QString& id) {
-    const Json* nodes = assistantTranslations(catalog, lang, id, "nodes");
+    const TextNodePtr nodes = assistantTranslations(tree, lang, id, QStringLiteral("nodes"));
     if (!nodes) {
         return;
     }
-    for (const auto& node : nodes->items()) {
-        const Json& value = node.value();
-        if (!value.is_object()) {
+    for (const QString& nodeKey : nodes->keys()) {
+        const TextNodePtr value = nodes->value(nodeKey);
+        if (!value->isTable()) {
             continue;
         }
-        parts.add(nonEmptyText(value, "question"));
-        if (const auto info = nonEmptyText(value, "info")) {
+        parts.add(nonEmptyText(*value, questionKey));
+        if (const auto info = nonEmptyText(*value, infoKey)) {
             parts.add(snip(*info, 100));
         }
-        const auto options = value.find("options");
-        if (options == value.end() || !(options->is_array() || options->is_object())) {
+        const TextNodePtr options = value->value(optionsKey);
+        if (!options) {
             continue;
         }
-        for (const auto& option : options->items()) {
-            const Json& answer = option.value();
-            if (!answer.is_object()) {
-                continue;
+        if (options->isTable()) {
+            // Options keyed by name: each a table of texts.
+            for (const QString& optionKey : options->keys()) {
+                const TextNodePtr answer = options->value(optionKey);
+                if (answer->isTable()) {
+                    addAnswerTexts(parts, *answer);
+                }
             }
-            parts.add(nonEmptyText(answer, "label"));
-            if (const auto conclusion = nonEmptyText(answer, "conclusion")) {
-                parts.add(snip(*conclusion, 150));
+        } else if (const Json* list = options->otherValue(); list && list->is_array()) {
+            // A list of options, kept as its JSON.
+            for (const Json& answer : *list) {
+                if (answer.is_object()) {
+                    addAnswerTexts(parts, answer);
+                }
             }
         }
     }
 }
 
-SearchIndexEntry checklistEntry(const AssistantChecklist& checklist, const ContentCatalog& catalog,
+SearchIndexEntry checklistEntry(const AssistantChecklist& checklist,
                                 const Translations& translations) {
     const auto texts = itemTexts(translations, QStringLiteral("assistants"), checklist.id());
     BlobParts parts;
@@ -451,7 +490,7 @@ SearchIndexEntry checklistEntry(const AssistantChecklist& checklist, const Conte
         }
     }
     for (int lang = en; lang <= de; ++lang) {
-        addTranslatedItemTexts(parts, catalog, lang, checklist.id());
+        addTranslatedItemTexts(parts, translations.tree(), lang, checklist.id());
         parts.add(texts[lang].fallback(titleField, checklist.title()));
         parts.add(texts[lang].fallback(subtitleField, checklist.subtitle()));
     }
@@ -463,8 +502,7 @@ SearchIndexEntry checklistEntry(const AssistantChecklist& checklist, const Conte
                             parts.normalized());
 }
 
-SearchIndexEntry wizardEntry(const AssistantWizard& wizard, const ContentCatalog& catalog,
-                             const Translations& translations) {
+SearchIndexEntry wizardEntry(const AssistantWizard& wizard, const Translations& translations) {
     const auto texts = itemTexts(translations, QStringLiteral("assistants"), wizard.id());
     BlobParts parts;
     parts.add(wizard.title());
@@ -493,7 +531,7 @@ SearchIndexEntry wizardEntry(const AssistantWizard& wizard, const ContentCatalog
     for (int lang = en; lang <= de; ++lang) {
         parts.add(texts[lang].fallback(titleField, wizard.title()));
         parts.add(texts[lang].fallback(subtitleField, wizard.subtitle()));
-        addTranslatedNodeTexts(parts, catalog, lang, wizard.id());
+        addTranslatedNodeTexts(parts, translations.tree(), lang, wizard.id());
     }
     return SearchIndexEntry(wizard.id(), SearchResultType::wizard,
                             QStringLiteral("/assistants/wizard/") + wizard.id(),
@@ -578,12 +616,12 @@ SearchIndex buildSearchIndex(const ContentCatalog& catalog,
     }
     if (wanted(SearchResultType::checklist)) {
         for (const AssistantChecklist& checklist : catalog.checklists()) {
-            index.append(checklistEntry(checklist, catalog, translations));
+            index.append(checklistEntry(checklist, translations));
         }
     }
     if (wanted(SearchResultType::wizard)) {
         for (const AssistantWizard& wizard : catalog.wizards()) {
-            index.append(wizardEntry(wizard, catalog, translations));
+            index.append(wizardEntry(wizard, translations));
         }
     }
     if (wanted(SearchResultType::marketProduct)) {

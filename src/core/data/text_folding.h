@@ -118,8 +118,11 @@ public:
         feedOther(lower, previous);
     }
 
+    // The folded text, holding no more memory than it needs: the room made for the worst case
+    // (twice the input) would otherwise stay with the text for as long as it is kept.
     QString take() {
         m_text.truncate(m_size);
+        m_text.squeeze();
         return std::move(m_text);
     }
 

@@ -11,6 +11,7 @@
 //                                   the processor has, the calling one included. Only ever
 //                                   called on a worker (inside onWorkerThread).
 //   releaseOnWorker(value)          drops the caller's share of a large value on a worker.
+//   releaseOnWorkerAndReturnMemory  the same, then gives the freed memory back to the system.
 //
 // Both pools are bounded by the processor's thread count and keep their threads for the life
 // of the process. A thread that cannot be started never ends the process: inParallel leaves
@@ -18,6 +19,7 @@
 // no worker runs at all, gives the awaiting coroutine a WorkerStartError.
 
 #include "system/platform/background_work.h"
+#include "system/platform/memory_release.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
@@ -108,6 +110,18 @@ template <class T> void releaseOnWorker(std::shared_ptr<T> value) {
     if (value) {
         // A task that no worker takes is dropped here, and the value with it.
         detail::postToWorkerPool([value = std::move(value)]() mutable { value.reset(); });
+    }
+}
+
+// releaseOnWorker, and once the value is freed the allocator gives what it kept of it back to
+// the system (memory_release::returnFreedMemory): for a large value replaced whole, such as an
+// index, whose memory would otherwise stay with the process.
+template <class T> void releaseOnWorkerAndReturnMemory(std::shared_ptr<T> value) {
+    if (value) {
+        detail::postToWorkerPool([value = std::move(value)]() mutable {
+            value.reset();
+            memory_release::returnFreedMemory();
+        });
     }
 }
 

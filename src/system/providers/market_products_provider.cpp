@@ -4,7 +4,6 @@
 #include "core/data/market_product_groups.h"
 #include "core/models/content_catalog.h"
 #include "core/models/format_errors.h"
-#include "system/platform/memory_release.h"
 #include "system/platform/worker_threads.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
@@ -236,13 +235,33 @@ MarketProductEntry::MarketProductEntry(MarketProduct product) : m_product(std::m
     m_searchText = drug_search::normalizeDrugSearchText(raw);
 }
 
-void MarketProductsByDrug::append(const QString& drugId, const MarketProduct& product) {
-    auto it = m_products.find(drugId);
-    if (it == m_products.end()) {
-        m_drugIds.append(drugId);
-        it = m_products.insert(drugId, {});
+MarketProductsByDrug::MarketProductsByDrug(const QList<MarketProductEntry>& index)
+    : m_index(index) {
+    for (qsizetype i = 0; i < index.size(); ++i) {
+        const std::optional<QString>& drugId = index.at(i).product().linkedDrugId();
+        if (!drugId) {
+            continue;
+        }
+        auto it = m_positions.find(*drugId);
+        if (it == m_positions.end()) {
+            m_drugIds.append(*drugId);
+            it = m_positions.insert(*drugId, {});
+        }
+        it->append(i);
     }
-    it->append(product);
+}
+
+QList<MarketProduct> MarketProductsByDrug::productsFor(const QString& drugId) const {
+    QList<MarketProduct> products;
+    const auto it = m_positions.constFind(drugId);
+    if (it == m_positions.constEnd()) {
+        return products;
+    }
+    products.reserve(it->size());
+    for (const qsizetype position : *it) {
+        products.append(m_index.at(position).product());
+    }
+    return products;
 }
 
 namespace market_products {
@@ -277,13 +296,7 @@ QStringList atcGroups(const QList<MarketProductEntry>& index) {
 }
 
 MarketProductsByDrug byDrug(const QList<MarketProductEntry>& index) {
-    MarketProductsByDrug map;
-    for (const MarketProductEntry& entry : index) {
-        if (const auto& drugId = entry.product().linkedDrugId()) {
-            map.append(*drugId, entry.product());
-        }
-    }
-    return map;
+    return MarketProductsByDrug(index);
 }
 
 namespace {
@@ -406,8 +419,7 @@ QCoro::Task<> MarketProductIndexHolder::build(quint64 generation, QList<MarketPr
     publish(built->index);
     Q_EMIT buildingChanged();
     built.reset();
-    worker_threads::releaseOnWorker(std::move(previous));
-    memory_release::returnFreedMemory();
+    worker_threads::releaseOnWorkerAndReturnMemory(std::move(previous));
 }
 
 MarketProductGroupsHolder::MarketProductGroupsHolder(StateContainer& container) {

@@ -104,22 +104,23 @@ private:
 };
 
 // Drug id -> its market products, keys in the order they first occur in the index, each list
-// in index order. Holds only drugs with at least one product.
+// in index order. Holds only drugs with at least one product. It keeps positions in the index
+// (whose data it shares), not copies of the products.
 class MarketProductsByDrug {
 public:
+    MarketProductsByDrug() = default;
+    explicit MarketProductsByDrug(const QList<MarketProductEntry>& index);
+
     const QStringList& drugIds() const { return m_drugIds; }
     // Empty for a drug without products.
-    QList<MarketProduct> productsFor(const QString& drugId) const {
-        return m_products.value(drugId);
-    }
+    QList<MarketProduct> productsFor(const QString& drugId) const;
     bool isEmpty() const { return m_drugIds.isEmpty(); }
     qsizetype size() const { return m_drugIds.size(); }
 
-    void append(const QString& drugId, const MarketProduct& product);
-
 private:
+    QList<MarketProductEntry> m_index;
     QStringList m_drugIds;
-    QHash<QString, QList<MarketProduct>> m_products;
+    QHash<QString, QList<qsizetype>> m_positions;
 };
 
 namespace market_products {

@@ -4,7 +4,6 @@
 #include "core/models/content_catalog.h"
 #include "core/services/search_ranking.h"
 #include "core/text/text_rules.h"
-#include "system/platform/memory_release.h"
 #include "system/platform/worker_threads.h"
 #include "system/providers/content_catalog_provider.h"
 
@@ -112,9 +111,8 @@ QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr cat
     }
     m_building = false;
     m_indexWaiting = waiting;
-    worker_threads::releaseOnWorker(std::exchange(m_index, std::move(built)));
+    worker_threads::releaseOnWorkerAndReturnMemory(std::exchange(m_index, std::move(built)));
     Q_EMIT changed();
-    memory_release::returnFreedMemory();
 }
 
 void SearchNotifier::setQuery(const QString& query) {

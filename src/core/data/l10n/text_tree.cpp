@@ -26,13 +26,30 @@ TextNodePtr TextNode::makeOther(std::shared_ptr<const nlohmann::ordered_json> va
 TextNodePtr TextNode::makeTable(const QList<std::pair<QString, TextNodePtr>>& entries) {
     auto node = std::make_shared<TextNode>();
     node->m_kind = Kind::table;
-    node->m_keys.reserve(entries.size());
+    node->m_table = std::make_unique<Table>();
+    Table& table = *node->m_table;
+    table.keys.reserve(entries.size());
+    table.values.reserve(entries.size());
     for (const auto& [key, value] : entries) {
-        if (!node->m_values.contains(key)) {
-            node->m_keys.append(key);
+        const qsizetype at = node->find(key);
+        if (at >= 0) {
+            table.values[at] = value ? value : makeOther();
+            continue;
         }
-        node->m_values.insert(key, value ? value : makeOther());
+        table.keys.append(key);
+        table.values.append(value ? value : makeOther());
+        if (table.positions) {
+            table.positions->insert(key, table.keys.size() - 1);
+        } else if (table.keys.size() > scannedKeys) {
+            table.positions = std::make_unique<QHash<QString, qsizetype>>();
+            table.positions->reserve(entries.size());
+            for (qsizetype i = 0; i < table.keys.size(); ++i) {
+                table.positions->insert(table.keys.at(i), i);
+            }
+        }
     }
+    table.keys.squeeze();
+    table.values.squeeze();
     return node;
 }
 
@@ -59,9 +76,24 @@ const TextNodePtr& TextNode::emptyTable() {
     return empty;
 }
 
+const QList<QString>& TextNode::keys() const {
+    static const QList<QString> none;
+    return m_table ? m_table->keys : none;
+}
+
+qsizetype TextNode::find(const QString& key) const {
+    if (!m_table) {
+        return -1;
+    }
+    if (m_table->positions) {
+        return m_table->positions->value(key, -1);
+    }
+    return m_table->keys.indexOf(key);
+}
+
 TextNodePtr TextNode::value(const QString& key) const {
-    const auto it = m_values.constFind(key);
-    return it == m_values.constEnd() ? TextNodePtr() : it.value();
+    const qsizetype at = find(key);
+    return at < 0 ? TextNodePtr() : m_table->values.at(at);
 }
 
 int TextNode::leafCount() const {
@@ -69,8 +101,10 @@ int TextNode::leafCount() const {
         return 1;
     }
     int count = 0;
-    for (const auto& value : m_values) {
-        count += value->leafCount();
+    if (m_table) {
+        for (const TextNodePtr& value : m_table->values) {
+            count += value->leafCount();
+        }
     }
     return count;
 }

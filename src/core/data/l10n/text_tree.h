@@ -41,18 +41,29 @@ public:
     const nlohmann::ordered_json* otherValue() const { return m_other.get(); }
 
     // Table access; an empty result on a node that is not a table.
-    const QList<QString>& keys() const { return m_keys; }
-    qsizetype size() const { return m_keys.size(); }
+    const QList<QString>& keys() const;
+    qsizetype size() const { return m_table ? m_table->keys.size() : 0; }
     TextNodePtr value(const QString& key) const;
-    bool contains(const QString& key) const { return m_values.contains(key); }
+    bool contains(const QString& key) const { return find(key) >= 0; }
 
     // Number of text leaves below this node (1 for a text).
     int leafCount() const;
 
 private:
+    // The entries of a table, in order. Most tables hold a few keys (the fields of one item),
+    // found by a scan; only a larger one keeps a hash of its keys.
+    struct Table {
+        QList<QString> keys;
+        QList<TextNodePtr> values;
+        std::unique_ptr<QHash<QString, qsizetype>> positions;
+    };
+    static constexpr qsizetype scannedKeys = 16;
+
+    // The position of a key in the table; -1 when it is not there.
+    qsizetype find(const QString& key) const;
+
     Kind m_kind = Kind::other;
     QString m_text;
-    QList<QString> m_keys;
-    QHash<QString, TextNodePtr> m_values;
+    std::unique_ptr<Table> m_table;
     std::shared_ptr<const nlohmann::ordered_json> m_other;
 };

@@ -1,16 +1,31 @@
 #include "core/data/l10n/text_tree_json.h"
 
+#include <QSet>
+
 namespace text_tree_json {
 
-TextNodePtr fromJson(const nlohmann::ordered_json& value, int maxDepth) {
+namespace {
+
+// Keys repeat throughout a tree (every item has the same fields, every language the same ids):
+// the tree keeps one copy of each.
+using KeyPool = QSet<QString>;
+
+TextNodePtr fromJsonPooled(const nlohmann::ordered_json& value, int maxDepth, KeyPool& keys) {
     if (value.is_string()) {
-        return TextNode::makeText(QString::fromStdString(value.get<std::string>()));
+        return TextNode::makeText(QString::fromStdString(value.get_ref<const std::string&>()));
     }
     if (value.is_object() && maxDepth > 0) {
         QList<std::pair<QString, TextNodePtr>> entries;
         entries.reserve(static_cast<qsizetype>(value.size()));
         for (const auto& [key, child] : value.items()) {
-            entries.append({QString::fromStdString(key), fromJson(child, maxDepth - 1)});
+            QString name = QString::fromStdString(key);
+            const auto known = keys.constFind(name);
+            if (known != keys.constEnd()) {
+                name = *known;
+            } else {
+                keys.insert(name);
+            }
+            entries.append({std::move(name), fromJsonPooled(child, maxDepth - 1, keys)});
         }
         return TextNode::makeTable(entries);
     }
@@ -18,6 +33,13 @@ TextNodePtr fromJson(const nlohmann::ordered_json& value, int maxDepth) {
         return TextNode::makeOther();
     }
     return TextNode::makeOther(std::make_shared<const nlohmann::ordered_json>(value));
+}
+
+} // namespace
+
+TextNodePtr fromJson(const nlohmann::ordered_json& value, int maxDepth) {
+    KeyPool keys;
+    return fromJsonPooled(value, maxDepth, keys);
 }
 
 nlohmann::ordered_json toJson(const TextNodePtr& node) {
