@@ -678,22 +678,37 @@ TEST_F(HomeScreenTest, AssistantEntryOpensTheTriageScreenByPointerAndKeyboard) {
     }
 }
 
-TEST_F(HomeScreenTest, HeaderPutsItsTrailingElementOnItsOwnLineWhenNarrow) {
-    for (const int width : {379, 380}) {
-        SCOPED_TRACE(width);
-        auto* trailing = new QPushButton(QStringLiteral("Combined Assessment"));
-        SectionHeader header(QStringLiteral("Clinical Conditions"), QStringLiteral("star"), Qt::red,
+TEST_F(HomeScreenTest, HeaderPutsItsTrailingElementOnItsOwnLineWhenNarrowOrTheTitleWouldBeCut) {
+    // Beside the title the element takes what it asks for; narrower than 380 pixels, or where
+    // two lines beside it would cut the title, the element stands under it.
+    struct Row {
+        const char* title;
+        const char* trailing;
+        int width;
+        bool ownLine;
+    };
+    const Row rows[] = {
+        {"Clinical Conditions", "Combined Assessment", 379, true},
+        {"Clinical Conditions", "Combined Assessment", 380, false},
+        {"Klinische Krankheitsbilderübersichten", "Kombinierte Beurteilung", 420, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.title) + " " + std::to_string(row.width));
+        auto* trailing = new QPushButton(QString::fromUtf8(row.trailing));
+        SectionHeader header(QString::fromUtf8(row.title), QStringLiteral("star"), Qt::red,
                              Qt::white, trailing);
-        header.resize(width, header.heightForWidth(width));
+        header.resize(row.width, header.heightForWidth(row.width));
         header.show();
         QCoreApplication::processEvents();
-        EXPECT_EQ(header.trailingOnOwnLine(), width < 380);
-        EXPECT_EQ(trailing->geometry().right(), width - 16 - 1); // right-aligned
-        if (width < 380) {
+        EXPECT_EQ(header.trailingOnOwnLine(), row.ownLine);
+        EXPECT_EQ(trailing->geometry().right(), row.width - 16 - 1); // right-aligned
+        if (row.ownLine) {
             EXPECT_GE(trailing->y(), 20 + 28 + 8);
         } else {
             EXPECT_LT(trailing->y(), 20 + 28);
         }
+        EXPECT_EQ(header.titleLines().join(u' '), QString::fromUtf8(row.title))
+            << "the title is cut";
     }
 }
 
@@ -998,6 +1013,10 @@ TEST_F(HomeScreenTest, Screenshots) {
         ASSERT_NE(screen, nullptr);
         const QString name = QStringLiteral("home_") + shot.tag();
         expectScreenshot(&app, name, shot.dark);
+        // No section title is cut.
+        for (SectionHeader* header : screen->findChildren<SectionHeader*>()) {
+            EXPECT_EQ(header->titleLines().join(u' '), header->title());
+        }
         if (shot.lang == QLatin1String("tr") || shot.width == 900) {
             auto* scroll = screen->content()->findChild<QScrollArea*>(QStringLiteral("homeScroll"));
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 3);

@@ -481,7 +481,12 @@ TEST_F(KitDialogTest, TheWidgetDialogsOpenInsideTheWindowAndGiveTheFocusBack) {
              return m_window->findChild<DialogFrame*>(QStringLiteral("calcDatePicker"));
          }},
     };
-    for (const int width : {400, 1000}) {
+    ScreenshotSeries widths;
+    widths.themes = {false};
+    widths.langs = {};
+    widths.widths = {400, 1000};
+    widths.run([&](const ScreenshotCase& shot) {
+        const int width = shot.width;
         m_window->resize(width, 700);
         QCoreApplication::processEvents();
         for (const Case& c : cases) {
@@ -526,5 +531,5 @@ TEST_F(KitDialogTest, TheWidgetDialogsOpenInsideTheWindowAndGiveTheFocusBack) {
                         : std::string("no focus"));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-    }
+    });
 }

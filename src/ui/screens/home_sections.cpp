@@ -271,16 +271,25 @@ SectionHeader::Geometry SectionHeader::geometryFor(int width) const {
     if (m_trailing) {
         trailing = m_trailing->sizeHint().expandedTo(m_trailing->minimumSizeHint());
     }
-    g.ownLine = m_trailing && width < ownLineBelowWidth;
+    const auto titleWidthIn = [](int part) {
+        return std::max(0, part - headerTile - headerTileGap);
+    };
     int titlePart = content;
     int trailingPart = 0;
+    g.ownLine = m_trailing && width < ownLineBelowWidth;
     if (m_trailing && !g.ownLine) {
-        titlePart = (content - headerTrailingGap) / 2;
-        trailingPart = content - headerTrailingGap - titlePart;
-    } else if (m_trailing) {
+        trailingPart = std::min(trailing.width(), (content - headerTrailingGap) / 2);
+        titlePart = content - headerTrailingGap - trailingPart;
+        // A title that two lines beside the element would cut gets the whole row.
+        const QStringList beside =
+            text_lines::elided(m_title, titleFont(), titleWidthIn(titlePart), 2);
+        g.ownLine = beside.isEmpty() || beside.last().endsWith(QChar(0x2026));
+    }
+    if (g.ownLine) {
+        titlePart = content;
         trailingPart = content;
     }
-    const int titleWidth = std::max(0, titlePart - headerTile - headerTileGap);
+    const int titleWidth = titleWidthIn(titlePart);
     g.lines = text_lines::elided(m_title, titleFont(), titleWidth, 2);
     const int titleHeight = metrics.height() * std::max<int>(1, int(g.lines.size()));
     const int trailingWidth = std::min(trailing.width(), trailingPart);
@@ -314,7 +323,7 @@ SectionHeader::Geometry SectionHeader::geometryFor(int width) const {
 }
 
 bool SectionHeader::trailingOnOwnLine() const {
-    return m_trailing && width() < ownLineBelowWidth;
+    return geometryFor(width()).ownLine;
 }
 
 QStringList SectionHeader::titleLines() const {

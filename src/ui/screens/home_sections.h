@@ -31,8 +31,9 @@ class Router;
 class StateContainer;
 
 // The header row of a home section: a small tinted icon tile, the title (at most two lines) and
-// an optional trailing element. Narrower than 380 pixels, the trailing element stands on a line
-// of its own, right-aligned under the title row.
+// an optional trailing element. Beside the title the trailing element takes the width it asks
+// for, at most half the row; narrower than 380 pixels, or where the title would not fit in two
+// lines beside it, it stands on a line of its own, right-aligned under the title row.
 class SectionHeader : public QWidget {
     Q_OBJECT
 public:
