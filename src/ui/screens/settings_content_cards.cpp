@@ -571,6 +571,9 @@ void MarketProductsCard::rebuild() {
     }
     if (m_body != nullptr) {
         m_body->hide();
+        // Out of the card at once, deleted on the next turn of the event loop: until then the
+        // card would hold two bodies, and whatever walks its children would meet the old one.
+        m_body->setParent(nullptr);
         m_body->deleteLater();
     }
     m_body = new QWidget(this);
