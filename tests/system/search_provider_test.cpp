@@ -276,18 +276,26 @@ TEST_F(FailingBackgroundWork, AFailedIndexBuildKeepsTheIndexAndTheNextCatalogBui
     const SearchIndexPtr good = holder.index();
 
     // A build that throws: the flag clears, the index in use stays, nothing is published.
+    // (The workers are held while the flag is looked at: a build that throws at once could
+    // otherwise end before the publication returns.)
     toFail->store(1);
     const auto second = std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
-    catalog->publish(second);
-    ASSERT_TRUE(holder.isBuilding());
+    {
+        HeldWorkers held;
+        catalog->publish(second);
+        ASSERT_TRUE(holder.isBuilding());
+    }
     ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
     EXPECT_EQ(holder.index(), good);
     EXPECT_EQ(changes.size(), 1);
 
     // The same catalog published again, and then another, build afresh.
     catalog->startLoading();
-    catalog->publish(second);
-    ASSERT_TRUE(holder.isBuilding());
+    {
+        HeldWorkers held;
+        catalog->publish(second);
+        ASSERT_TRUE(holder.isBuilding());
+    }
     ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
     EXPECT_NE(holder.index(), good);
     EXPECT_EQ(holder.index()->size(), 80);

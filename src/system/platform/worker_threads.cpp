@@ -16,6 +16,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace worker_threads {
 namespace {
@@ -197,8 +198,9 @@ void inParallel(std::size_t count, const std::function<void(std::size_t)>& work)
     std::unique_lock lock(fan->mutex);
     fan->closed = true;
     fan->idle.wait(lock, [&fan] { return fan->active == 0; });
-    if (fan->error) {
-        std::rethrow_exception(fan->error);
+    // Taken out: a late helper, which drops the last share of the fan, holds no reference to it.
+    if (std::exception_ptr error = std::exchange(fan->error, nullptr)) {
+        std::rethrow_exception(error);
     }
 }
 

@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace worker_threads {
 
@@ -98,8 +99,10 @@ template <class T> QCoro::Task<T> onWorkerThread(std::function<T()> work) {
     if (!handover->ready.load(std::memory_order_acquire)) {
         throw WorkerStartError("The work was dropped before a worker ran it.");
     }
-    if (handover->error) {
-        std::rethrow_exception(handover->error);
+    // The exception is taken out, so that the worker's share of the hand-over, which it may
+    // drop after the caller has caught it, holds no reference to it.
+    if (std::exception_ptr error = std::exchange(handover->error, nullptr)) {
+        std::rethrow_exception(error);
     }
     co_return std::move(*handover->value);
 }
