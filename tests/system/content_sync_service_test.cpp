@@ -1037,7 +1037,9 @@ TEST(ContentSyncService, ASyncFromTheLastCatalogsBasisLoadsNothingAgain) {
     world.publishMarket(QStringLiteral("m1"), {{marketKey, marketChunk("m1", 2)}});
     ASSERT_TRUE(world.download().success());
     const ContentSyncResult withMarket = decodesOf([&] { return syncFrom(same); }, &decoded);
-    EXPECT_EQ(decoded, 4u); // the load: three required chunks and the market one
+    // The load: the three required chunks; the market chunk's parse is the download's, whose
+    // bytes the file still holds.
+    EXPECT_EQ(decoded, 3u);
     EXPECT_EQ(marketIds(withMarket.catalog()), "mp_m1_0 mp_m1_1");
     ASSERT_NE(withMarket.basis(), nullptr);
 

@@ -6,6 +6,7 @@
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/market_products_provider.h"
+#include "system/services/content_sync_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -321,4 +322,26 @@ TEST(MarketProductsDownload, TheStateNamesTheDamageTheLoadFound) {
     EXPECT_FALSE(status.value().optionalContentDamage().has_value());
     EXPECT_EQ(m.catalogMarketIds(), "mp_m1a_0 mp_m1a_1 mp_m1a_2 mp_m1b_0 mp_m1b_1 mp_m1b_2");
     waitFor(m.catalog().syncsSettled(), 60000);
+}
+
+// A download parses each market chunk once: the rebuild of the catalog after it takes the
+// download's parses for the entries that still hold the bytes stored, and reads only the
+// required chunks.
+TEST(MarketProductsDownload, TheRebuildAfterADownloadTakesTheDownloadsParses) {
+    MarketWorld m;
+    publishMarket(m.w, QStringLiteral("m1"), "m1");
+    auto& state = m.download();
+    const quint64 before = content_sync_worker::chunkTextDecodes();
+    ASSERT_TRUE(waitFor(state.download(nullptr), 60000).success());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !m.catalog().state().loading && !m.catalog().isLoadingOptionalContent() &&
+                   !m.catalogMarketIds().empty();
+        },
+        60000));
+    waitFor(m.catalog().syncsSettled(), 60000);
+    EXPECT_EQ(m.catalogMarketIds(), "mp_m1a_0 mp_m1a_1 mp_m1a_2 mp_m1b_0 mp_m1b_1 mp_m1b_2");
+    // The two answers once each, then the rebuild's three required chunks.
+    EXPECT_EQ(content_sync_worker::chunkTextDecodes() - before, quint64(2 + 3));
+    EXPECT_FALSE(state.state().value->damaged());
 }

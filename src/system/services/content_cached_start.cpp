@@ -9,6 +9,7 @@
 #include "core/models/format_errors.h"
 #include "core/services/content_bundle_parser.h"
 #include "core/services/content_link_validator.h"
+#include "core/services/sha256.h"
 #include "system/services/content_sync_parts.h"
 #include "system/services/content_sync_worker.h"
 
@@ -43,6 +44,8 @@ struct CachedStartRemainder {
     // The snapshot's manifest and the cache's stamp, for the basis of the whole catalog.
     std::optional<ContentManifest> manifest;
     std::optional<ContentStamp> stamp;
+    // What a download just parsed of the market catalogue (content_sync::DownloadedParses).
+    std::shared_ptr<const QHash<QString, content_sync::DownloadedParse>> downloaded;
 };
 
 namespace content_sync {
@@ -71,12 +74,14 @@ struct LocatedCache {
     CacheEntryReader legacyBundle;
     // The cache's stamp when it was located.
     std::optional<ContentStamp> stamp;
+    // The parses of the download just stored, taken for this load.
+    std::shared_ptr<const DownloadedParses> downloaded;
 };
 
 // The cache with the snapshot's manifest and its chunks located (or the legacy manifest without
 // a pointer); the rest is left for locateCache.
 QCoro::Task<LocatedCache> locateManifest(ContentCacheStore store, ContentCatalog bundled) {
-    LocatedCache located{std::move(bundled), false, std::nullopt, nullptr, {}, {}, {}, {}, {}};
+    LocatedCache located{std::move(bundled), false, std::nullopt, nullptr, {}, {}, {}, {}, {}, {}};
     const std::optional<QString> manifestText = co_await store.readManifestJson();
     if (!manifestText && store.hasChunkSnapshot()) {
         // A snapshot is current but its manifest cannot be read (a damaged file, or a chunk
@@ -103,9 +108,15 @@ QCoro::Task<LocatedCache> locateManifest(ContentCacheStore store, ContentCatalog
     co_return located;
 }
 
+// The parses the last download kept, until a load takes them.
+std::shared_ptr<const DownloadedParses>& keptParses() {
+    static std::shared_ptr<const DownloadedParses> kept;
+    return kept;
+}
+
 QCoro::Task<LocatedCache> locateCache(ContentCacheStore store, ContentCatalog bundled) {
     const std::optional<ContentStamp> stamp = store.contentStamp();
-    LocatedCache located{bundled, false, std::nullopt, nullptr, {}, {}, {}, {}, {}};
+    LocatedCache located{bundled, false, std::nullopt, nullptr, {}, {}, {}, {}, {}, {}};
     if (store.hasMalformedSnapshotPointer()) {
         // The pointer names no snapshot (a damaged preference file, or a text put there by
         // hand): the snapshot it stood for cannot be found, and the reads would fall back to
@@ -129,6 +140,7 @@ QCoro::Task<LocatedCache> locateCache(ContentCacheStore store, ContentCatalog bu
     }
     located.legacyBundle = store.bundleReader();
     located.stamp = stamp;
+    located.downloaded = std::exchange(keptParses(), nullptr);
     co_return located;
 }
 
@@ -158,12 +170,20 @@ struct ParsedChunk {
 };
 
 ParsedChunk parseChunkText(std::optional<QByteArray> text, const QString& key,
-                           const QString& checksum) {
+                           const QString& checksum, const DownloadedParses* downloaded) {
     ParsedChunk out;
     if (!text) {
         return out;
     }
     out.present = true;
+    if (downloaded != nullptr) {
+        // Stored by the download just now: its parse stands for exactly the bytes it stored.
+        const auto parse = downloaded->constFind(chunkName(key, checksum));
+        if (parse != downloaded->cend() && sha256::hex(*text) == parse->bytesDigest) {
+            out.bundle.emplace(parse->bundle);
+            return out;
+        }
+    }
     try {
         out.bundle.emplace(ContentBundleParser::parseMap(
             content_sync_worker::decodeVerifiedChunk(std::move(*text), checksum, key), false));
@@ -176,12 +196,13 @@ ParsedChunk parseChunkText(std::optional<QByteArray> text, const QString& key,
 // Reads and parses the chunks for which `wanted` holds, several at a time; the others stay
 // absent.
 std::vector<ParsedChunk> parseChunks(const QList<LocatedChunk>& chunks,
-                                     const std::function<bool(const LocatedChunk&)>& wanted) {
+                                     const std::function<bool(const LocatedChunk&)>& wanted,
+                                     const DownloadedParses* downloaded) {
     std::vector<ParsedChunk> parsed(std::size_t(chunks.size()));
-    inParallel(parsed.size(), [&chunks, &parsed, &wanted](std::size_t i) {
+    inParallel(parsed.size(), [&chunks, &parsed, &wanted, downloaded](std::size_t i) {
         const LocatedChunk& chunk = chunks.at(qsizetype(i));
         if (wanted(chunk)) {
-            parsed[i] = parseChunkText(chunk.reader.read(), chunk.key, chunk.checksum);
+            parsed[i] = parseChunkText(chunk.reader.read(), chunk.key, chunk.checksum, downloaded);
         }
     });
     return parsed;
@@ -219,10 +240,12 @@ OptionalBundles installedBundles(const LocatedCache& cache, const QSet<QString>&
     OptionalBundles out;
     out.damage = cache.installedDamage;
     if (!out.damage) {
-        std::vector<ParsedChunk> parsed =
-            parseChunks(cache.installed, [&skip](const LocatedChunk& chunk) {
+        std::vector<ParsedChunk> parsed = parseChunks(
+            cache.installed,
+            [&skip](const LocatedChunk& chunk) {
                 return !skip.contains(chunkName(chunk.key, chunk.checksum));
-            });
+            },
+            cache.downloaded.get());
         for (qsizetype i = 0; i < cache.installed.size() && !out.damage; ++i) {
             const LocatedChunk& chunk = cache.installed.at(i);
             ParsedChunk& read = parsed[std::size_t(i)];
@@ -278,8 +301,9 @@ CachedContent loadLocated(const LocatedCache& cache) {
             if (cache.manifestError) {
                 std::rethrow_exception(cache.manifestError);
             }
-            std::vector<ParsedChunk> parsed =
-                parseChunks(cache.manifestChunks, [](const LocatedChunk&) { return true; });
+            std::vector<ParsedChunk> parsed = parseChunks(
+                cache.manifestChunks, [](const LocatedChunk&) { return true; },
+                cache.downloaded.get());
             QList<ContentBundle> bundles;
             QSet<QString> loaded;
             for (qsizetype i = 0; i < cache.manifestChunks.size(); ++i) {
@@ -328,7 +352,8 @@ QCoro::Task<T> overLocatedCache(ContentCacheStore store, ContentCatalog bundled,
     auto located = std::make_shared<LocatedCache>(std::move(found));
     std::function<T()> job = [located, work = std::move(work)]() {
         T out = work(*located);
-        *located = LocatedCache{located->bundled, false, std::nullopt, nullptr, {}, {}, {}, {}, {}};
+        *located =
+            LocatedCache{located->bundled, false, std::nullopt, nullptr, {}, {}, {}, {}, {}, {}};
         return out;
     };
     co_return co_await onWorkerThread(std::move(job));
@@ -363,11 +388,14 @@ FirstStep firstStep(const LocatedCache& cache) {
     remainder->installedDamage = cache.installedDamage;
     remainder->manifest = cache.manifest;
     remainder->stamp = cache.stamp;
+    remainder->downloaded = cache.downloaded;
     try {
-        std::vector<ParsedChunk> parsed =
-            parseChunks(cache.manifestChunks, [](const LocatedChunk& chunk) {
+        std::vector<ParsedChunk> parsed = parseChunks(
+            cache.manifestChunks,
+            [](const LocatedChunk& chunk) {
                 return !content_manifest::isOptionalChunkKey(chunk.key);
-            });
+            },
+            nullptr);
         QList<ContentBundle> required;
         QSet<QString> named;
         bool optionalSeen = false;
@@ -436,8 +464,8 @@ SecondStep secondStep(CachedStartRemainder& step) {
         std::vector<ParsedChunk> parsed(std::size_t(step.optional.size()));
         inParallel(parsed.size(), [&step, &parsed](std::size_t i) {
             CachedStartRemainder::OptionalText& text = step.optional[qsizetype(i)];
-            parsed[i] =
-                parseChunkText(std::exchange(text.utf8, QByteArray()), text.key, text.checksum);
+            parsed[i] = parseChunkText(std::exchange(text.utf8, QByteArray()), text.key,
+                                       text.checksum, step.downloaded.get());
         });
         out.optionalDamage = step.installedDamage;
         for (qsizetype i = 0; i < step.optional.size(); ++i) {
@@ -478,6 +506,10 @@ SecondStep secondStep(CachedStartRemainder& step) {
 }
 
 } // namespace
+
+void keepDownloadedParses(std::shared_ptr<const DownloadedParses> parses) {
+    worker_threads::releaseOnWorker(std::exchange(keptParses(), std::move(parses)));
+}
 
 QCoro::Task<CachedContent> loadCachedCatalog(ContentCacheStore store, ContentCatalog bundled) {
     std::function<CachedContent(const LocatedCache&)> work = loadLocated;

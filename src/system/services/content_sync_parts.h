@@ -95,6 +95,18 @@ std::shared_ptr<const LoadedContentBasis> basisOf(const CachedContent& cached);
 
 // --- content_cached_start.cpp ---
 
+// The market catalogue chunks a download has just stored, parsed, by name ("key.checksum"),
+// each with the SHA-256 (hex) of the bytes stored for it. The next load of the cache (the
+// catalog holder's rebuild after the download) takes a parse in place of decoding an entry
+// whose bytes have that digest; an entry with other bytes (a changed byte) is decoded and
+// verified as always. Kept for one load; interface thread only.
+struct DownloadedParse {
+    QString bytesDigest;
+    ContentBundle bundle;
+};
+using DownloadedParses = QHash<QString, DownloadedParse>;
+void keepDownloadedParses(std::shared_ptr<const DownloadedParses> parses);
+
 // The catalog the cache holds: the snapshot (its chunks verified, parsed, link-checked
 // together with the installed market catalogue, merged onto `bundled`), else the legacy single
 // bundle, else `bundled`; a failure is kept as "Invalid cached content: ..." with cacheError.

@@ -60,8 +60,11 @@
 //       result   = co_await service.downloadOptionalContent(preferences, onPhase);
 //                  onPhase gets downloading, verifying, storing, in order, each at most once,
 //                  on the interface thread; on result.success() invalidate the catalog holder
-//                  (its build reads the cache again, which merges the installed chunks), then
-//                  read the state again; result.message() is the English failure text.
+//                  (its build reads the cache again and merges the installed chunks, taking
+//                  the download's own parse of each entry that holds the bytes it stored, so
+//                  that no answer is decoded twice), then read the state again (from the
+//                  record the download's commit wrote); result.message() is the English
+//                  failure text.
 //       co_await service.removeOptionalContent(preferences); then invalidate and read the
 //                  state again, as after a download.
 //       update   = co_await service.hasOptionalContentUpdate(preferences);
@@ -346,8 +349,10 @@ struct ContentSyncService {
     QCoro::Task<OptionalContentState>
     readRecordedOptionalContentState(PreferenceStorePtr preferences) const;
 
-    // Fetches the index and every chunk it lists, verifies and parses each, and stores them in
-    // one step, dropping other stored versions. Never throws; the failure texts are those of
+    // Fetches the index and every chunk it lists, verifies and parses each (once: the parses
+    // are kept for the next load of the cache, which takes them for the entries that still
+    // hold the bytes stored), and stores them in one step, dropping other stored versions,
+    // with the record of the set (sizes, time). Never throws; the failure texts are those of
     // optional_content, or "Manifest rejected: ", "Market catalogue rejected: " (a chunk that
     // does not parse) or "Market catalogue failed: " followed by the error. A failure before
     // the storing phase leaves the stored catalogue as it was; a failed store keeps the
