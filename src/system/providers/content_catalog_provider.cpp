@@ -214,7 +214,9 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
         showBuiltInWhileReading(bundled, service.cacheStore(store));
         co_await queue->lock();
         turn.emplace(*queue);
-        if (!self) {
+        // The first screen is built and drawn before the workers take the cores.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self || epoch != m_buildEpoch) {
             co_return ContentCatalogPtr();
         }
         try {
