@@ -14,6 +14,7 @@
 #include "ui/platform/uri_helper.h"
 #include "ui/router.h"
 #include "ui/routing/routes.h"
+#include "ui/screens/cached_content_wait.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/accent_icon_button.h"
 #include "ui/widgets/circular_progress.h"
@@ -48,24 +49,18 @@ AssistantWizardScreen::AssistantWizardScreen(StateContainer& container, Router& 
             m_session.emplace(*found);
         }
     }
-    ContentCatalogNotifier* holder = &container.get(contentCatalogProvider);
-    if (!m_session && holder->isLoadingCachedContent()) {
+    if (!m_session) {
         // A start still reads the cache: the wizard is taken from the catalog it publishes.
-        auto waiting = std::make_shared<QMetaObject::Connection>();
-        *waiting = connect(holder, &StateHolderBase::changed, this, [this, holder, id, waiting] {
-            if (holder->isLoadingCachedContent()) {
-                return;
-            }
-            disconnect(*waiting);
-            const std::optional<ContentCatalogPtr> published = holder->value();
-            if (published && *published) {
-                if (const AssistantWizard* found =
-                        wizard_view::pickWizard((*published)->wizards(), id)) {
-                    m_session.emplace(*found);
-                }
-            }
-            refill();
-        });
+        cached_content::whenRead(container.get(contentCatalogProvider), this,
+                                 [this, id](const ContentCatalogPtr& published) {
+                                     if (published) {
+                                         if (const AssistantWizard* found = wizard_view::pickWizard(
+                                                 published->wizards(), id)) {
+                                             m_session.emplace(*found);
+                                         }
+                                     }
+                                     refill();
+                                 });
     }
     refill();
 }
