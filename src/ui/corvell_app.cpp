@@ -25,6 +25,11 @@ CorvellApp::CorvellApp(StateContainer& container, QWidget* parent)
     resize(1200, 800);
     // No value changes under a wheel meant to scroll the page.
     qApp->installEventFilter(new WheelGuard(this));
+    // The theme goes on the application before the screens are built: applied after, it would
+    // polish every widget of them a second time.
+    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
+            &CorvellApp::refreshTheme);
+    refreshTheme();
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_loading = new ContentLoadingScreen(container, this);
@@ -37,11 +42,8 @@ CorvellApp::CorvellApp(StateContainer& container, QWidget* parent)
     container.get(searchIndexProvider);
     container.get(marketProductIndexProvider);
 
-    connect(&container.get(themeProvider), &StateHolderBase::changed, this,
-            &CorvellApp::refreshTheme);
     connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
             &CorvellApp::refreshCatalog);
-    refreshTheme();
     refreshCatalog();
 }
 
