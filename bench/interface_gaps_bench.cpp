@@ -22,6 +22,7 @@
 //
 //   interface_gaps_bench --cache DIR [--reps N] [--label TEXT]
 
+#include "cache_bench_options.h"
 #include "spread.h"
 #include "support/stall_ticker.h"
 #include "system/platform/app_files.h"
@@ -295,19 +296,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AppTheme::applyToApplication(false);
-    QString root;
-    QString label;
-    int reps = 5;
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args.at(i) == QStringLiteral("--cache")) {
-            root = args.at(i + 1);
-        } else if (args.at(i) == QStringLiteral("--reps")) {
-            reps = std::max(1, args.at(i + 1).toInt());
-        } else if (args.at(i) == QStringLiteral("--label")) {
-            label = args.at(i + 1);
-        }
-    }
+    const CacheBenchOptions options = cacheBenchOptions(QCoreApplication::arguments());
+    const QString& root = options.root;
+    const QString& label = options.label;
+    const int reps = options.reps;
     if (root.isEmpty() || !hasCache(root)) {
         std::fprintf(stderr, "usage: interface_gaps_bench --cache DIR [--reps N] [--label TEXT] "
                              "(DIR holding a filled cache)\n");
