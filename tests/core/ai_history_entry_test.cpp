@@ -7,6 +7,8 @@
 
 #include <limits>
 
+namespace core_ai_history_entry_test {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -168,3 +170,5 @@ TEST(SmartTime, TodayShowsTheClockOtherDaysTheDate) {
             << row.time.toString(Qt::ISODate).toStdString();
     }
 }
+
+} // namespace core_ai_history_entry_test

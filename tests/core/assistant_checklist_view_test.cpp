@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_assistant_checklist_view_test {
+
 using checklist_view::ChecklistSession;
 using checklist_view::Counts;
 using checklist_view::FindingState;
@@ -291,3 +293,5 @@ TEST(ChecklistSections, GroupingAndCountingAHundredThousandItemsTakesUnderASecon
     EXPECT_LT(groupingMs, 1000);
     EXPECT_LT(sessionMs, 1000);
 }
+
+} // namespace core_assistant_checklist_view_test

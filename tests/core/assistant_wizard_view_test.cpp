@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_assistant_wizard_view_test {
+
 using wizard_view::WizardSession;
 
 namespace {
@@ -228,3 +230,5 @@ TEST(WizardWalk, ACurrentNodeMissingFromTheWizardHasNoQuestion) {
     EXPECT_EQ(session.conclusion(), nullptr);
     EXPECT_EQ(wizard_view::nodeNotFoundText, s("Düğüm bulunamadı"));
 }
+
+} // namespace core_assistant_wizard_view_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_assistants_list_view_test {
+
 using namespace assistants_list_view;
 
 namespace {
@@ -202,3 +204,5 @@ TEST(AssistantsBody, FilteredListsAreRecomputedOnlyWhenAnInputChanges) {
     EXPECT_EQ(filter.bodyForm(), BodyForm::noContent);
     EXPECT_EQ(filter.categories(), (QStringList{"all", "examination"}));
 }
+
+} // namespace core_assistants_list_view_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_calculator_references_test {
+
 namespace {
 
 const QSet<QString> withoutAddress = {
@@ -93,3 +95,5 @@ TEST(CalculatorReferences, StandardFormulaIds) {
     EXPECT_FALSE(calculator_references::isStandardFormula(QStringLiteral("gcs")));
     EXPECT_FALSE(calculator_references::isStandardFormula(QString()));
 }
+
+} // namespace core_calculator_references_test

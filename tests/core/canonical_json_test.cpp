@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+namespace core_canonical_json_test {
+
 using namespace content_test;
 using canonical_json::canonicalJsonEncode;
 using canonical_json::compactJsonEncode;
@@ -262,3 +264,5 @@ TEST(CanonicalJson, ReaderRefusesNulBytesAndIntegersBeyondSixtyFourBits) {
         canonicalJsonEncode(json_reader::parse("[18446744073709551615,-9223372036854775808]")),
         "[18446744073709551615,-9223372036854775808]");
 }
+
+} // namespace core_canonical_json_test

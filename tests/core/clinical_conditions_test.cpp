@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+namespace core_clinical_conditions_test {
+
 namespace {
 
 QString s(const char* text) {
@@ -121,3 +123,5 @@ TEST(ClinicalConditions, FindConditionMatchesTheExactIdOnly) {
         EXPECT_EQ(conditions::findCondition(s(unknown)), nullptr) << unknown;
     }
 }
+
+} // namespace core_clinical_conditions_test

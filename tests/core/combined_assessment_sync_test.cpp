@@ -10,6 +10,8 @@
 
 #include <initializer_list>
 
+namespace core_combined_assessment_sync_test {
+
 using combined_assessment_sync::sharesValue;
 using combined_assessment_sync::syncCombinedAssessmentValues;
 using combined_assessment_sync::ValuesByCalculator;
@@ -384,3 +386,5 @@ TEST(CombinedAssessmentSync, EverySharedRegistryKeyHasBeenReviewed) {
     }
     EXPECT_EQ(shared.keys(), reviewed.keys());
 }
+
+} // namespace core_combined_assessment_sync_test

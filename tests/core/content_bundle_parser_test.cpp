@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace core_content_bundle_parser_test {
+
 using namespace content_test;
 
 namespace {
@@ -601,3 +603,5 @@ TEST(ContentBundleParser, CalculatorOverrideNamesABuiltInCalculator) {
     EXPECT_EQ(parseFailure(b), QStringLiteral("Missing localized string "
                                               "\"localizations.tr.calcs.bmi.short\"."));
 }
+
+} // namespace core_content_bundle_parser_test

@@ -9,6 +9,8 @@
 
 #include <type_traits>
 
+namespace core_content_catalog_test {
+
 using namespace content_test;
 
 namespace {
@@ -294,3 +296,5 @@ TEST(ContentCatalog, ListsAndMapsRefuseChanges) {
     copy.clear();
     EXPECT_EQ(catalog.drugs().size(), 1);
 }
+
+} // namespace core_content_catalog_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_content_iso_date_test {
+
 TEST(ContentIsoDate, ReadsDatesAndDateTimesWithTheirZones) {
     const QDateTime noonUtc(QDate(2024, 2, 29), QTime(12, 0), QTimeZone::utc());
     struct Row {
@@ -94,3 +96,5 @@ TEST(ContentIsoDate, RefusesAnythingElse) {
         EXPECT_FALSE(iso_date_time::parse(QString::fromUtf8(text)).has_value()) << text;
     }
 }
+
+} // namespace core_content_iso_date_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_content_link_validator_test {
+
 using namespace content_test;
 
 namespace {
@@ -141,3 +143,5 @@ TEST(ContentLinkValidator, ExceptionNamesItselfInItsTextForm) {
                                  "missing internal target \"drug:x\"."));
     }
 }
+
+} // namespace core_content_link_validator_test

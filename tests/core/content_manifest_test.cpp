@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace core_content_manifest_test {
+
 using namespace content_test;
 
 namespace {
@@ -195,3 +197,5 @@ TEST(ContentManifest, SameContentMeansSameVersionAndKeyChecksumPairs) {
     EXPECT_FALSE(m.describesSameContentAs(manifest("v2", {{"a", sumA}, {"b", sumB}})));
     EXPECT_FALSE(m.describesSameContentAs(manifest("v1", {{"a", sumA}, {"c", sumB}})));
 }
+
+} // namespace core_content_manifest_test

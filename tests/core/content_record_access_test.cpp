@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace core_content_record_access_test {
+
 using nlohmann::ordered_json;
 namespace records = content_record_access;
 
@@ -367,3 +369,5 @@ TEST(ContentRecordAccess, LegacyRecordGivesItsBundleAndChecksum) {
             << payload;
     }
 }
+
+} // namespace core_content_record_access_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_content_records_test {
+
 using namespace content_test;
 
 namespace {
@@ -89,3 +91,5 @@ TEST(ContentRecords, JsonFormsParseBackToTheSameRecords) {
     EXPECT_EQ(second.items().wizards().at(0).iconColor(),
               first.items().wizards().at(0).iconColor());
 }
+
+} // namespace core_content_records_test

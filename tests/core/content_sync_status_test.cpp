@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_content_sync_status_test {
+
 TEST(ContentSyncStatus, StartsWithNothingKnown) {
     const ContentSyncStatus status;
     EXPECT_FALSE(status.hasCache());
@@ -58,3 +60,5 @@ TEST(ContentSyncStatus, ResultPairsCatalogAndStatus) {
     EXPECT_TRUE(result.status().nextCheckAt().has_value());
     EXPECT_FALSE(result.status().errorCode().has_value());
 }
+
+} // namespace core_content_sync_status_test

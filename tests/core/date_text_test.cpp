@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_date_text_test {
+
 TEST(DateText, EachLanguageWritesItsOwnForm) {
     struct Case {
         const char* lang;
@@ -24,3 +26,5 @@ TEST(DateText, EachLanguageWritesItsOwnForm) {
         EXPECT_EQ(date_text::firstDayOfWeek(lang), c.firstDay) << c.lang;
     }
 }
+
+} // namespace core_date_text_test

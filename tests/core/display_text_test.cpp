@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_display_text_test {
+
 namespace {
 
 const QString ellipsis = QStringLiteral("\u2026");
@@ -62,3 +64,5 @@ TEST(DisplayText, CutLinkedNeverSplitsALink) {
         EXPECT_EQ(display_text::cutLinked(c.text, c.max), c.expected) << c.what;
     }
 }
+
+} // namespace core_display_text_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_flowchart_markup_test {
+
 namespace {
 
 using flowchart_markup::classifyLine;
@@ -283,3 +285,5 @@ TEST(FlowchartMarkup, AgreesWithTheSpelledOutPatternsOnEveryShortLine) {
 }
 
 } // namespace
+
+} // namespace core_flowchart_markup_test

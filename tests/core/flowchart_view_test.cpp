@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_flowchart_view_test {
+
 using namespace content_test;
 
 namespace {
@@ -384,3 +386,5 @@ TEST_F(FlowchartViewTest, ASourceSectionThatALaterCatalogAddsStartsExpandedAndAn
 }
 
 } // namespace
+
+} // namespace core_flowchart_view_test

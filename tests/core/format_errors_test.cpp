@@ -9,6 +9,8 @@
 #include <functional>
 #include <stdexcept>
 
+namespace core_format_errors_test {
+
 // Result texts embed caught errors in one form whatever raised them.
 TEST(ExceptionText, EveryKindOfErrorHasOneTextForm) {
     struct Row {
@@ -58,3 +60,5 @@ TEST(ExceptionText, EveryKindOfErrorHasOneTextForm) {
             << exceptionText(error).toStdString();
     }
 }
+
+} // namespace core_format_errors_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_i18n_test {
+
 namespace {
 
 QString s(const char* utf8) {
@@ -170,3 +172,5 @@ TEST(I18nCalcTexts, FieldAndOptionLabelsFollowTheirChains) {
     EXPECT_EQ(i18n::calcExtDesc(s("aaa"), s("en")), s("calcs.aaa.ext_desc"));
     EXPECT_EQ(i18n::calcShort(s("aaa"), s("en")), s("calcs.aaa.short"));
 }
+
+} // namespace core_i18n_test

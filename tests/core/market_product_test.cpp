@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_market_product_test {
+
 namespace {
 
 MarketProduct product(const QString& id, std::optional<QString> storedSlug) {
@@ -66,3 +68,5 @@ TEST(MarketProduct, SourceSlugAndAddressStayOnTheCatalogueSite) {
         EXPECT_EQ(url->scheme(), QStringLiteral("https"));
     }
 }
+
+} // namespace core_market_product_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_number_input_test {
+
 using number_input::Characters;
 using number_input::judgeChange;
 
@@ -78,3 +80,5 @@ TEST(NumberInput, TrimmedBlanksMoveTheCursorToTheEndOfTheNumber) {
     EXPECT_EQ(change.text, QStringLiteral("129"));
     EXPECT_EQ(change.cursor, 2);
 }
+
+} // namespace core_number_input_test

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace core_number_text_test {
+
 using namespace number_text;
 
 namespace {
@@ -192,3 +194,5 @@ TEST(TextRules, WholeTextPatternDoesNotMatchBeforeAFinalLineBreak) {
     EXPECT_FALSE(text_rules::matchesWhole(id, QStringLiteral("x y")));
     EXPECT_FALSE(text_rules::matchesWhole(id, QString()));
 }
+
+} // namespace core_number_text_test

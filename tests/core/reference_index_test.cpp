@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_reference_index_test {
+
 namespace {
 
 using namespace content_test;
@@ -347,3 +349,5 @@ TEST(ReferenceIndex, ExternalAddressMustBePresentAndNotBlank) {
         EXPECT_EQ(entry.hasExternalUrl(), row.external);
     }
 }
+
+} // namespace core_reference_index_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_reference_list_test {
+
 namespace {
 
 using namespace reference_list;
@@ -140,3 +142,5 @@ TEST(ReferenceList, EveryLabelKeyHasItsText) {
     EXPECT_EQ(i18n::t(filterLabelKey(ReferenceFilter::assistant), "en"),
               QStringLiteral("Assistants"));
 }
+
+} // namespace core_reference_list_test

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace core_translation_tables_test {
+
 using l10n_tables::builtInTable;
 using l10n_tables::Table;
 
@@ -644,3 +646,5 @@ TEST(TranslationTablesCalcCheck, BuiltInTablesHoldEveryCalculatorsTexts) {
     }
     EXPECT_TRUE(missingOrIncompleteCalculatorTexts({}).isEmpty());
 }
+
+} // namespace core_translation_tables_test

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+namespace core_unit_conversion_test {
+
 namespace {
 
 using unit_conversion_data::allSubstances;
@@ -281,3 +283,5 @@ TEST(UnitConverterText, CopyTextIsValueBlankUnit) {
     EXPECT_EQ(unit_converter_text::copyText({mu + QStringLiteral("mol/L"), 176803.39}),
               QStringLiteral("176803 ") + mu + QStringLiteral("mol/L"));
 }
+
+} // namespace core_unit_conversion_test

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <csignal>
 
+namespace integration_app_start_test {
+
 namespace {
 
 // Generous: a sanitizer build on a loaded machine starts slowly, and the first download has
@@ -391,3 +393,5 @@ TEST_F(OneApplicationPerDataFolder, ALockFromAnotherHostOrACopiedFolderDoesNotKe
 }
 
 } // namespace
+
+} // namespace integration_app_start_test

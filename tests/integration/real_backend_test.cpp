@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace integration_real_backend_test {
+
 using nlohmann::ordered_json;
 using namespace std::chrono_literals;
 namespace records = content_record_access;
@@ -255,3 +257,5 @@ TEST_F(RealBackendTest, ALargeChunkSetComesThroughOneChunkARequest) {
             << key.toStdString();
     }
 }
+
+} // namespace integration_real_backend_test

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+namespace integration_sync_integration_test {
+
 using nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
@@ -336,3 +338,5 @@ TEST_F(SyncIntegrationTest, OneChunkOverTheReplyCapIsRefusedAndOneUnderItComesTh
                 double(overBytes) / 1e6, static_cast<long long>(refusedMs),
                 double(underBytes) / 1e6, static_cast<long long>(elapsed.elapsed()));
 }
+
+} // namespace integration_sync_integration_test

@@ -17,6 +17,8 @@
 
 #include <vector>
 
+namespace system_ai_history_test {
+
 namespace {
 
 const QString key = QStringLiteral("ai_history.entries.v1");
@@ -362,3 +364,5 @@ TEST(AiHistoryNotifier, HistoryStaysOutOfTheSharedSettingsFile) {
     EXPECT_FALSE(shared.contains("sepsis"));
     EXPECT_FALSE(shared.contains("ai_history"));
 }
+
+} // namespace system_ai_history_test

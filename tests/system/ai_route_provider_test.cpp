@@ -19,6 +19,8 @@
 
 #include <stdexcept>
 
+namespace system_ai_route_provider_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -232,3 +234,5 @@ TEST_F(AiRouteProvider, AnAnswerWithoutMatchesIsShownButNotRecorded) {
     EXPECT_TRUE(historyWhenSettled().isEmpty());
     EXPECT_FALSE(preferences.store()->containsKey(QStringLiteral("ai_history.entries.v1")));
 }
+
+} // namespace system_ai_route_provider_test

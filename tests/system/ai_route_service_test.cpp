@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_ai_route_service_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -363,3 +365,5 @@ TEST(AiRouteBuildSettings, DefaultsKeepTriageLocal) {
     ASSERT_FALSE(result.matches.isEmpty());
     EXPECT_EQ(result.matches.first().id, QStringLiteral("w_syncope"));
 }
+
+} // namespace system_ai_route_service_test

@@ -32,6 +32,8 @@
 #include <string>
 #include <utility>
 
+namespace system_cached_start_test {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -482,3 +484,5 @@ TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {
     EXPECT_LE(shortest, boundMs) << "longest stall " << shortest << " ms in a start of " << took
                                  << " ms";
 }
+
+} // namespace system_cached_start_test

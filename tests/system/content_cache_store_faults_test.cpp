@@ -20,6 +20,8 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+namespace system_content_cache_store_faults_test {
 #endif
 
 using namespace cache_test;
@@ -524,3 +526,5 @@ TEST(ContentCacheStoreFaults, AKilledCommitLeavesTheOldSnapshotOrTheNewOneWhole)
 }
 
 #endif
+
+} // namespace system_content_cache_store_faults_test

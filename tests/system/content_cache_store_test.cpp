@@ -13,6 +13,8 @@
 
 #include <ctime>
 
+namespace system_content_cache_store_test {
+
 using namespace cache_test;
 namespace ccs = content_cache_store;
 
@@ -948,3 +950,5 @@ TEST(ContentCacheStore, PruningRemovesLinksAndSpecialFilesUnderEntryNames) {
         }
     }
 }
+
+} // namespace system_content_cache_store_test

@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+namespace system_content_catalog_notifier_test {
+
 using namespace sync_test;
 
 namespace {
@@ -1248,3 +1250,5 @@ TEST_F(ContentCatalogNotifierTest, AnUnreadableCacheIsTriedAgainAsAStartWithoutC
         EXPECT_EQ(clock->pendingCalls(), 0);
     }
 }
+
+} // namespace system_content_catalog_notifier_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_content_record_client_test {
+
 using nlohmann::ordered_json;
 using namespace std::chrono_literals;
 namespace records = content_record_access;
@@ -378,3 +380,5 @@ TEST_F(ContentRecordClientTest, ABasePathIsKeptAndAddressFaultsThrowWhenAwaited)
     EXPECT_THROW(waitFor(client().fetchChunkRecord(QStringLiteral("not ok")), 30000),
                  ArgumentError);
 }
+
+} // namespace system_content_record_client_test

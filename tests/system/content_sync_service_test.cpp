@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_content_sync_service_test {
+
 using namespace sync_test;
 namespace ccs = content_cache_store;
 
@@ -1221,3 +1223,5 @@ TEST(ContentSyncService, AFailedSyncThatCouldNotStoreItsCheckTellsTimesThatAgree
         EXPECT_EQ(w.store().readLastCheckedAt(), longAgo);
     }
 }
+
+} // namespace system_content_sync_service_test

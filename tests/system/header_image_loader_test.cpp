@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_header_image_loader_test {
+
 namespace {
 
 // A small striped picture in one of the formats, as a server would send it.
@@ -273,3 +275,5 @@ TEST_F(HeaderImageLoading, ASlowBodyWithinTheDeadlineStillArrives) {
     const std::shared_ptr<HeaderImageLoader> images = loader(3000);
     EXPECT_TRUE(waitFor(images->load(server.url(QStringLiteral("/slow.png")).toString())));
 }
+
+} // namespace system_header_image_loader_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_launch_options_test {
+
 namespace {
 
 RemoteConfigSettings buildSettings() {
@@ -135,3 +137,5 @@ TEST_F(LaunchOptionsTest, UnusableOptionsAreRefusedWithAReason) {
 }
 
 } // namespace
+
+} // namespace system_launch_options_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_market_products_provider_test {
+
 using namespace sync_test;
 
 namespace {
@@ -345,3 +347,5 @@ TEST(MarketProductsDownload, TheRebuildAfterADownloadTakesTheDownloadsParses) {
     EXPECT_EQ(content_sync_worker::chunkTextDecodes() - before, quint64(2 + 3));
     EXPECT_FALSE(state.state().value->damaged());
 }
+
+} // namespace system_market_products_provider_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_optional_content_test {
+
 using namespace sync_test;
 namespace ccs = content_cache_store;
 using Phase = OptionalContentPhase;
@@ -546,3 +548,5 @@ TEST(OptionalContent, RemovingLeavesTheRequiredContent) {
         EXPECT_EQ(marketIds(next.catalog()), "");
     }
 }
+
+} // namespace system_optional_content_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_platform_app_files_test {
+
 namespace {
 
 QStringList names(const std::optional<QList<AppFileEntry>>& entries) {
@@ -228,3 +230,5 @@ TEST(PlatformAppFiles, TheDefaultRootIsTheApplicationDataDirectory) {
     EXPECT_NE(defaultAppDataDirectory(),
               QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
+
+} // namespace system_platform_app_files_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_platform_clock_test {
+
 TEST(PlatformClock, SystemClockGivesUtcAndWaits) {
     SystemClock clock;
     const QDateTime before = QDateTime::currentDateTimeUtc();
@@ -68,3 +70,5 @@ TEST(PlatformAppVersion, VersionAndBuildNumberComeFromTheBuild) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A\\d+\\z")).match(appBuildNumber()).hasMatch())
         << appBuildNumber().toStdString();
 }
+
+} // namespace system_platform_clock_test

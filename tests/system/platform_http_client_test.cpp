@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_platform_http_client_test {
+
 namespace {
 
 quint32 crc32(const QByteArray& data) {
@@ -313,3 +315,5 @@ TEST_F(PlatformHttpClient, EncodedBodiesAreNeverTakenForTheContent) {
     EXPECT_TRUE(response.succeeded()) << response.errorText.toStdString();
     EXPECT_EQ(response.body, content);
 }
+
+} // namespace system_platform_http_client_test

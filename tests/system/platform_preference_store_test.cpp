@@ -18,6 +18,8 @@
 
 #include <variant>
 
+namespace system_platform_preference_store_test {
+
 namespace {
 
 using Value = std::variant<QString, QStringList, bool>;
@@ -529,3 +531,5 @@ TEST(PlatformPreferenceStore, ABatchOfTextsLandsWholeOrNotAtAll) {
         {{QString(), QStringLiteral("x")}, {QStringLiteral("version"), QStringLiteral("v3")}})));
     EXPECT_EQ(store->getString(QStringLiteral("version")), QStringLiteral("v2"));
 }
+
+} // namespace system_platform_preference_store_test

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace system_platform_signal_wait_test {
+
 namespace {
 
 // Emits QObject::objectNameChanged, telling whether the emit is still running.
@@ -81,3 +83,5 @@ TEST(PlatformSignalWait, TheFirstEndWins) {
         EXPECT_FALSE(outcome->came);
     }
 }
+
+} // namespace system_platform_signal_wait_test

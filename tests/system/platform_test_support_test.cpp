@@ -19,6 +19,8 @@
 #include <chrono>
 #include <stdexcept>
 
+namespace system_platform_test_support_test {
+
 using nlohmann::ordered_json;
 
 namespace {
@@ -201,3 +203,5 @@ TEST(SupportPocketBase, RefusesFiltersAndSortsTheContentRequestsNeverSendAndCaps
     }
     EXPECT_EQ(collection.requests().size(), qsizetype(std::size(rows)));
 }
+
+} // namespace system_platform_test_support_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace system_platform_worker_threads_test {
+
 namespace {
 
 using worker_threads::inParallel;
@@ -222,3 +224,5 @@ TEST(WorkerThreads, FifoLockServesInTheOrderAskedAndIsReleasedByAHolderThatThrow
 }
 
 } // namespace
+
+} // namespace system_platform_worker_threads_test

@@ -21,6 +21,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace system_search_provider_test {
+
 namespace {
 
 // A catalog holder whose catalogs the test publishes; its own build yields none.
@@ -394,3 +396,5 @@ TEST_F(FailingBackgroundWork, AFailedMarketIndexBuildKeepsTheIndexAndTheNextCata
 }
 
 } // namespace
+
+} // namespace system_search_provider_test

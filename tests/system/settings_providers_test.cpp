@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_settings_providers_test {
+
 namespace {
 
 bool waitFor(const std::function<bool()>& done) {
@@ -220,3 +222,5 @@ TEST(SettingsProviders, TheSettingsFileKeepsItsKeysAndForm) {
     EXPECT_EQ(loaded(*container, themeProvider).current(), ThemeMode::dark);
     EXPECT_FALSE(loaded(*container, marketProductsEnabledProvider).isEnabled());
 }
+
+} // namespace system_settings_providers_test

@@ -23,6 +23,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace system_single_instance_test {
+
 namespace {
 
 using Outcome = SingleInstance::Outcome;
@@ -282,3 +284,5 @@ TEST_F(SilentHolder, OneThatDoesNotListenYetGetsAShortWait) {
 }
 
 } // namespace
+
+} // namespace system_single_instance_test

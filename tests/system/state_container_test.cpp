@@ -10,6 +10,8 @@
 
 #include <deque>
 
+namespace system_state_container_test {
+
 namespace {
 
 // A build whose outcome the test decides: each build waits until the test answers it.
@@ -136,3 +138,5 @@ TEST(StateHolder, AContainerGoneMidBuildLeavesNothingBehind) {
     ASSERT_TRUE(waitFor([&] { return script.answers.empty(); }));
     ASSERT_TRUE(waitForPostedEvents());
 }
+
+} // namespace system_state_container_test

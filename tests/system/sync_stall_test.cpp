@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+namespace system_sync_stall_test {
+
 namespace {
 
 using namespace sync_test;
@@ -258,3 +260,5 @@ TEST(SyncStallTest, TheInterfaceKeepsTurningDuringDownloadsOfLargeContent) {
 }
 
 } // namespace
+
+} // namespace system_sync_stall_test

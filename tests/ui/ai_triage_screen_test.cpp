@@ -39,6 +39,8 @@
 #include <iostream>
 #include <memory>
 
+namespace ui_ai_triage_screen_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -658,3 +660,5 @@ TEST_F(AiTriageScreenTest, Screenshots) {
                          shot.dark);
     });
 }
+
+} // namespace ui_ai_triage_screen_test

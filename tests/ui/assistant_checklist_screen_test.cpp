@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+namespace ui_assistant_checklist_screen_test {
+
 using namespace assistants_fixture;
 
 namespace {
@@ -278,3 +280,5 @@ TEST_F(ChecklistScreenTest, ScreenshotChecklistLanguagesThemesAndWidths) {
     m_view.reset();
     m_router.reset();
 }
+
+} // namespace ui_assistant_checklist_screen_test

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace ui_assistant_wizard_screen_test {
+
 using namespace assistants_fixture;
 
 namespace {
@@ -176,3 +178,5 @@ TEST_F(WizardScreenTest, ScreenshotWizardQuestionAndConclusion) {
             shot.dark);
     }
 }
+
+} // namespace ui_assistant_wizard_screen_test

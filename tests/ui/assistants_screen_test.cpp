@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace ui_assistants_screen_test {
+
 using namespace assistants_fixture;
 
 namespace {
@@ -186,3 +188,5 @@ TEST_F(AssistantsScreenTest, ScreenshotAssistantsList) {
             shot.dark);
     }
 }
+
+} // namespace ui_assistants_screen_test

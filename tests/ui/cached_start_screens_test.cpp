@@ -37,6 +37,8 @@
 
 #include <atomic>
 
+namespace ui_cached_start_screens_test {
+
 namespace {
 
 using namespace sync_test;
@@ -222,3 +224,5 @@ TEST_F(CachedStartScreensTest, Screenshots) {
 }
 
 } // namespace
+
+} // namespace ui_cached_start_screens_test

@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ui_calc_form_test {
+
 namespace {
 
 // A form over some fields that records every reported map and, like a real owner, passes it
@@ -707,3 +709,5 @@ TEST(CalcForm, ScreenshotsInBothThemes) {
     QApplication::setPalette(palette);
     qApp->setStyleSheet(QString());
 }
+
+} // namespace ui_calc_form_test

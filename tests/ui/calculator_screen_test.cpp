@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace ui_calculator_screen_test {
+
 namespace {
 
 class CalculatorScreenTest : public KitFixture {
@@ -522,3 +524,5 @@ TEST(ResultColours, CriticalTextStaysReadableInTheDarkTheme) {
         EXPECT_EQ(AppTheme::dark().textAccent(strong), strong);
     }
 }
+
+} // namespace ui_calculator_screen_test

@@ -60,6 +60,8 @@
 #include <set>
 #include <tuple>
 
+namespace ui_click_through_test {
+
 namespace {
 
 // What the pointer operates: buttons (tiles, chips, switches, links, cards), fields, menus, lists
@@ -961,3 +963,5 @@ TEST_F(ClickThroughTest, SettingsAndTheDialogsOfItsCards) {
         expectSameEffects(byClick, bySpace);
     }
 }
+
+} // namespace ui_click_through_test

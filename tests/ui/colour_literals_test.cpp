@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ui_colour_literals_test {
+
 namespace {
 
 // The source with every comment replaced by spaces (line breaks kept, so line numbers hold);
@@ -216,3 +218,5 @@ TEST(ColourLiterals, NoFileOfTheInterfaceOutsideTheThemeWritesAColour) {
 }
 
 } // namespace
+
+} // namespace ui_colour_literals_test

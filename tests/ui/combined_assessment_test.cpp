@@ -25,6 +25,8 @@
 
 #include <stdexcept>
 
+namespace ui_combined_assessment_test {
+
 namespace {
 
 const QString en = QStringLiteral("en");
@@ -416,3 +418,5 @@ TEST_F(CombinedAssessmentTest, ANarrowWindowKeepsThePageInsideTheWindow) {
         EXPECT_LE(card->geometry().right(), scroll->viewport()->width() - 16);
     }
 }
+
+} // namespace ui_combined_assessment_test

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QWindow>
 
+namespace ui_combined_selection_dialog_test {
+
 namespace {
 
 const QString en = QStringLiteral("en");
@@ -280,3 +282,5 @@ TEST_F(CombinedSelectionDialogTest, Screenshots) {
         }
     });
 }
+
+} // namespace ui_combined_selection_dialog_test

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ui_content_download_notice_test {
+
 using namespace sync_test;
 
 namespace {
@@ -282,3 +284,5 @@ TEST_F(ContentDownloadNoticeTest, ATryOfTheFirstDownloadShowsOnTheSyncCard) {
     open(QStringLiteral("/drugs"));
     EXPECT_EQ(notice(), nullptr);
 }
+
+} // namespace ui_content_download_notice_test

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+namespace ui_cor_search_bar_test {
+
 namespace {
 
 class CorSearchBarTest : public KitFixture {
@@ -209,3 +211,5 @@ TEST_F(CorSearchBarTest, Screenshots) {
 }
 
 } // namespace
+
+} // namespace ui_cor_search_bar_test

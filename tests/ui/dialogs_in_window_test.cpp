@@ -35,6 +35,8 @@
 
 #include <functional>
 
+namespace ui_dialogs_in_window_test {
+
 namespace {
 
 // One dialog or sheet and how the user opens it.
@@ -397,3 +399,5 @@ TEST_F(DialogsInWindowTest, EveryDialogAndSheetOpensInsideTheWindowAndGivesTheFo
         }
     }
 }
+
+} // namespace ui_dialogs_in_window_test

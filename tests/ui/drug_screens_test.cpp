@@ -37,6 +37,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace ui_drug_screens_test {
+
 namespace {
 
 using namespace drug_page_parts;
@@ -486,7 +488,8 @@ TEST_F(DrugScreensTest, MonographShowsItsSectionsInThreeLanguages) {
         EXPECT_EQ(linked->shownPlainText().trimmed(), "ile kanama riski artar.");
         EXPECT_EQ(screen->findChild<BrandNamesCard*>()->tagTexts(),
                   (QStringList{"Coumadin", "Orfarin"}));
-        EXPECT_EQ(screen->findChild<MarketProductsCard*>(), nullptr) << "market switched off";
+        EXPECT_EQ(screen->findChild<drug_page_parts::MarketProductsCard*>(), nullptr)
+            << "market switched off";
     }
 }
 
@@ -516,7 +519,7 @@ TEST_F(DrugScreensTest, MarketSectionCountsAndBrandFirstOrder) {
     setMarket(true);
     auto* screen = open<DrugDetailScreen>(QStringLiteral("/drugs/warfarin"), 1000);
     ASSERT_NE(screen, nullptr);
-    auto* market = screen->findChild<MarketProductsCard*>();
+    auto* market = screen->findChild<drug_page_parts::MarketProductsCard*>();
     ASSERT_NE(market, nullptr);
     QStringList rows;
     for (MarketProductRow* row : market->rows()) {
@@ -535,7 +538,7 @@ TEST_F(DrugScreensTest, MarketSectionCountsAndBrandFirstOrder) {
     settle();
     auto* again = currentScreen<DrugDetailScreen>();
     ASSERT_NE(again, nullptr);
-    again->findChild<MarketProductsCard*>()->seeAllButton()->click();
+    again->findChild<drug_page_parts::MarketProductsCard*>()->seeAllButton()->click();
     settle();
     EXPECT_EQ(m_router->currentLocation(), "/market-products?drug=warfarin");
 
@@ -543,7 +546,7 @@ TEST_F(DrugScreensTest, MarketSectionCountsAndBrandFirstOrder) {
          {std::tuple{5, 5, "See all (5)"}, std::tuple{1, 1, "See all (1)"}}) {
         replaceCatalog(drug_fixture::makeCatalog(count));
         auto* page = open<DrugDetailScreen>(QStringLiteral("/drugs/warfarin"), 1000);
-        auto* card = page->findChild<MarketProductsCard*>();
+        auto* card = page->findChild<drug_page_parts::MarketProductsCard*>();
         ASSERT_NE(card, nullptr) << count;
         EXPECT_EQ(card->rows().size(), rowsShown);
         EXPECT_EQ(card->moreLabel(), nullptr);
@@ -553,7 +556,7 @@ TEST_F(DrugScreensTest, MarketSectionCountsAndBrandFirstOrder) {
     auto* page = currentScreen<DrugDetailScreen>();
     setMarket(false);
     settle();
-    EXPECT_EQ(page->findChild<MarketProductsCard*>(), nullptr);
+    EXPECT_EQ(page->findChild<drug_page_parts::MarketProductsCard*>(), nullptr);
 }
 
 TEST_F(DrugScreensTest, SourceCardOpensTheHttpsAddress) {
@@ -617,3 +620,5 @@ TEST_F(DrugScreensTest, ScreenshotsOfTheListAndTheMonograph) {
         expectScreenshot(m_view.get(), QStringLiteral("drug_monograph_") + shot.tag(), shot.dark);
     });
 }
+
+} // namespace ui_drug_screens_test

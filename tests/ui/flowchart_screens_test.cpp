@@ -32,6 +32,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+namespace ui_flowchart_screens_test {
+
 using namespace content_test;
 
 namespace {
@@ -594,3 +596,5 @@ TEST_F(FlowchartScreensTest, Screenshots) {
 }
 
 } // namespace
+
+} // namespace ui_flowchart_screens_test

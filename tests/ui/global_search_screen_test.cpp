@@ -39,6 +39,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace ui_global_search_screen_test {
+
 namespace {
 
 using drug_fixture::Json;
@@ -768,3 +770,5 @@ TEST_F(GlobalSearchTest, APastedLongQueryIsCutToTheFieldsLimit) {
     EXPECT_LT(pasteMs, 2000);
     EXPECT_LT(keystrokesMs, 4000);
 }
+
+} // namespace ui_global_search_screen_test

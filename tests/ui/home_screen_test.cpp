@@ -48,6 +48,8 @@
 
 #include <set>
 
+namespace ui_home_screen_test {
+
 namespace {
 
 // What the stand-in combined assessment was opened with.
@@ -1272,3 +1274,5 @@ TEST_F(ConditionSheetFlowchartsTest, FlowchartRowsOpenByKeyboardAndAreGrabbed) {
         EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/flowcharts/resp_pneumonia"));
     });
 }
+
+} // namespace ui_home_screen_test

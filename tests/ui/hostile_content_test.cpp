@@ -45,6 +45,8 @@
 #include <functional>
 #include <iostream>
 
+namespace ui_hostile_content_test {
+
 namespace {
 
 using namespace drug_page_parts;
@@ -621,3 +623,5 @@ TEST_F(HostileContent, ScreenshotsShowTheTextsAsWrittenAndWidenNoPage) {
         }
     });
 }
+
+} // namespace ui_hostile_content_test

@@ -16,6 +16,8 @@
 #include <QLayout>
 #include <QTest>
 
+namespace ui_ios_gate_page_test {
+
 namespace {
 
 class IosGatePageTest : public KitFixture, public RouterAndView {
@@ -186,3 +188,5 @@ TEST_F(IosGatePageTest, Screenshots) {
         expectScreenshot(gate.get(), QStringLiteral("ios_gate_") + shot.tag(), shot.dark);
     });
 }
+
+} // namespace ui_ios_gate_page_test

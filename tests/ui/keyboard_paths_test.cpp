@@ -32,6 +32,8 @@
 
 #include <set>
 
+namespace ui_keyboard_paths_test {
+
 namespace {
 
 // What a user can operate with the pointer: each must be a Tab stop, or lie inside one that
@@ -515,3 +517,5 @@ TEST_F(KeyboardPathsTest, Screenshots) {
         }
     });
 }
+
+} // namespace ui_keyboard_paths_test

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+namespace ui_kit_app_bar_test {
+
 namespace {
 
 class KitAppBarTest : public KitFixture, public RouterAndView {
@@ -232,3 +234,5 @@ TEST_F(KitAppBarTest, Screenshots) {
         expectScreenshot(bar, QStringLiteral("kit_app_bar_") + shot.tag(), shot.dark);
     });
 }
+
+} // namespace ui_kit_app_bar_test

@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QTest>
 
+namespace ui_kit_bottom_nav_test {
+
 namespace {
 
 class KitBottomNavTest : public KitFixture {
@@ -100,3 +102,5 @@ TEST_F(KitBottomNavTest, Screenshots) {
         expectScreenshot(&nav, QStringLiteral("kit_bottom_nav_") + shot.tag(), shot.dark);
     });
 }
+
+} // namespace ui_kit_bottom_nav_test

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace ui_kit_chip_row_test {
+
 namespace {
 
 // A chip row in the middle of a scrolling page, as the home and list screens show it.
@@ -127,3 +129,5 @@ TEST_F(ChipRowTest, TheRightArrowScrollsAndSelectsNothing) {
     EXPECT_EQ(m_row->scrollOffset(), ChipScrollRow::scrollStep);
     EXPECT_EQ(selections, 0);
 }
+
+} // namespace ui_kit_chip_row_test

@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 
+namespace ui_kit_dialog_test {
+
 namespace {
 
 // A window with two fields and a button that opens a dialog, as a screen has.
@@ -533,3 +535,5 @@ TEST_F(KitDialogTest, TheWidgetDialogsOpenInsideTheWindowAndGiveTheFocusBack) {
         }
     });
 }
+
+} // namespace ui_kit_dialog_test

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ui_kit_elements_test {
+
 namespace {
 
 // A fixed-size child of a flow layout.
@@ -274,3 +276,5 @@ TEST(KitTheme, ResultTextsReadOnTheirPanelsInBothThemes) {
     EXPECT_NE(amber.text, amber.strong);
     EXPECT_LT(amber.text.lightness(), amber.strong.lightness());
 }
+
+} // namespace ui_kit_elements_test

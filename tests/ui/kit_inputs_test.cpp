@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ui_kit_inputs_test {
+
 namespace {
 
 class KitInputsTest : public ::testing::Test {
@@ -344,3 +346,5 @@ TEST_F(KitInputsTest, TheRefusalMarkGoesAfterAMoment) {
     EXPECT_EQ(NumberInputGuard::unreadableText(QStringLiteral("tr")),
               QStringLiteral("Okunabilir bir sayı değil"));
 }
+
+} // namespace ui_kit_inputs_test

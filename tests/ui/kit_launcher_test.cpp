@@ -9,6 +9,8 @@
 
 #include <QUrlQuery>
 
+namespace ui_kit_launcher_test {
+
 namespace {
 
 class KitLauncherTest : public KitFixture {
@@ -87,3 +89,5 @@ TEST_F(KitLauncherTest, PageMaxWidthPadsOnlyWideParents) {
         EXPECT_EQ(child->width(), width - 2 * pad) << width;
     }
 }
+
+} // namespace ui_kit_launcher_test

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace ui_kit_linked_text_test {
+
 namespace {
 
 using inline_links::Segment;
@@ -336,3 +338,5 @@ TEST_F(KitLinkedTextTest, Screenshots) {
                          shot.dark);
     });
 }
+
+} // namespace ui_kit_linked_text_test

@@ -27,6 +27,8 @@
 #include <limits>
 #include <memory>
 
+namespace ui_kit_parts_test {
+
 namespace {
 
 // Gives the application a theme's palette for the life of the object.
@@ -290,3 +292,5 @@ TEST(KitParts, EachPartPaintsWithTheThemeItFindsAtPaintTime) {
         EXPECT_TRUE(near(QColor(chipPicture.pixel(4, chipPicture.height() / 2)), theme.surface, 6));
     }
 }
+
+} // namespace ui_kit_parts_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ui_kit_wheel_guard_test {
+
 // Spin boxes, date edits and drop-downs on a page taller than its window, with the guard the
 // root view installs for the whole application.
 TEST(KitWheelGuard, AWheelChangesOnlyAFocusedSpinBoxAndNeverAClosedList) {
@@ -72,3 +74,5 @@ TEST(KitWheelGuard, AWheelChangesOnlyAFocusedSpinBoxAndNeverAClosedList) {
     }
     qApp->removeEventFilter(&guard);
 }
+
+} // namespace ui_kit_wheel_guard_test

@@ -41,6 +41,8 @@
 
 #include <stdexcept>
 
+namespace ui_market_products_screen_test {
+
 namespace {
 
 using content_test::Json;
@@ -940,3 +942,5 @@ TEST_F(MarketScreens, ScreenshotsOfTheListWith30000ProductsAndTheDetailPage) {
     ASSERT_TRUE(waitForAnimations());
     expectScreenshot(view, QStringLiteral("market_list_dark_not_downloaded"), true);
 }
+
+} // namespace ui_market_products_screen_test

@@ -27,6 +27,8 @@
 
 #include <typeinfo>
 
+namespace ui_pediatric_dose_screen_test {
+
 namespace {
 
 std::string str(const QString& text) {
@@ -780,3 +782,5 @@ TEST_F(PediatricDoseScreenTest, Screenshots) {
         expectScreenshot(m_view.get(), name + QStringLiteral("emergency"), shot.dark);
     });
 }
+
+} // namespace ui_pediatric_dose_screen_test

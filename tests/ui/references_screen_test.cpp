@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace ui_references_screen_test {
+
 namespace {
 
 using assistants_fixture::FixedCatalogNotifier;
@@ -628,3 +630,5 @@ TEST_F(ReferencesScreenTest, Screenshots) {
         expectScreenshot(m_view.get(), QStringLiteral("references_%1_empty").arg(mode), shot.dark);
     });
 }
+
+} // namespace ui_references_screen_test

@@ -21,6 +21,8 @@
 
 #include <deque>
 
+namespace ui_root_view_test {
+
 namespace {
 
 bool waitFor(const std::function<bool()>& done) {
@@ -169,3 +171,5 @@ TEST_F(RootViewTest, ThemeFollowsTheSettingAndDarkLoadingScreenLooksRight) {
     ASSERT_TRUE(waitFor([&] { return label(&app, "errorMessage")->isVisible(); }));
     grabToPng(&app, QStringLiteral("loading_error_dark_narrow"));
 }
+
+} // namespace ui_root_view_test

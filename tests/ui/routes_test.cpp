@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace ui_routes_test {
+
 namespace {
 
 // A stand-in screen that names what the route handed it.
@@ -428,3 +430,5 @@ TEST_F(KitFixture, AScreenOpenedByAClickFocusesWithoutARingUntilAKey) {
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(kit::showsFocusRing(next)) << next->objectName().toStdString();
 }
+
+} // namespace ui_routes_test

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ui_sample_content_test {
+
 namespace {
 
 class SampleContentTest : public KitFixture {
@@ -269,3 +271,5 @@ TEST_F(SampleContentTest, Screenshots) {
     });
     view.reset();
 }
+
+} // namespace ui_sample_content_test

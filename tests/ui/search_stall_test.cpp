@@ -33,6 +33,8 @@
 #include <functional>
 #include <vector>
 
+namespace ui_search_stall_test {
+
 namespace {
 
 // One step of the user: a key, a paste, a click; or a pause until the results have come.
@@ -222,3 +224,5 @@ INSTANTIATE_TEST_SUITE_P(Scales, SearchStall, testing::Values(1, 3, 10));
 #endif
 
 } // namespace
+
+} // namespace ui_search_stall_test

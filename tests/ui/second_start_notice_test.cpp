@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ui_second_start_notice_test {
+
 namespace {
 
 QStringList labelTexts(const QWidget& window) {
@@ -76,3 +78,5 @@ TEST(SecondStartNotice, SaysInTheStoredLanguageThatCorvellRunsAndDoesNotAnswer) 
 }
 
 } // namespace
+
+} // namespace ui_second_start_notice_test

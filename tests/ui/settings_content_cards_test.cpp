@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ui_settings_content_cards_test {
+
 using namespace sync_test;
 namespace sc = settings_content;
 
@@ -786,3 +788,5 @@ TEST_F(ContentCardsTest, Screenshots) {
                                ContentSyncErrorCode::fetchFailed, s.nextCheckAt(), false));
     screenshots(QStringLiteral("settings_content"));
 }
+
+} // namespace ui_settings_content_cards_test

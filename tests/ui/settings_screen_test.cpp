@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QTest>
 
+namespace ui_settings_screen_test {
+
 namespace {
 
 // The child of that name that is on screen now (views replaced by a rebuild are hidden until
@@ -286,3 +288,5 @@ TEST_F(SettingsScreenTest, Screenshots) {
         expectScreenshot(view, QStringLiteral("settings_%1_360_full").arg(shot.mode()), shot.dark);
     });
 }
+
+} // namespace ui_settings_screen_test

@@ -28,6 +28,8 @@
 
 #include <optional>
 
+namespace ui_text_contrast_test {
+
 namespace {
 
 // The colour that covers most of the box in the picture.
@@ -262,3 +264,5 @@ TEST_F(TextContrastTest, MutedGreyTextsReadOnTheirGroundInBothThemes) {
         }
     }
 }
+
+} // namespace ui_text_contrast_test

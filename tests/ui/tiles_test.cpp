@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace ui_tiles_test {
+
 namespace {
 
 // Favourites whose loading the test releases: each build waits for the gate to fire.
@@ -439,3 +441,5 @@ TEST_F(TilesTest, Screenshots) {
         expectScreenshot(window.get(), name, shot.dark);
     });
 }
+
+} // namespace ui_tiles_test

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace ui_unit_converter_screen_test {
+
 namespace {
 
 void click(QWidget* widget) {
@@ -412,3 +414,5 @@ TEST_F(UnitConverterScreenTest, Screenshots) {
                          shot.dark);
     });
 }
+
+} // namespace ui_unit_converter_screen_test

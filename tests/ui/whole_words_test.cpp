@@ -36,6 +36,8 @@
 
 #include <stdexcept>
 
+namespace ui_whole_words_test {
+
 namespace {
 
 // A catalog that cannot be loaded, failing with a long German message.
@@ -365,3 +367,5 @@ TEST_F(WholeWordsTest, Screenshots) {
         });
     }
 }
+
+} // namespace ui_whole_words_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_ai_ai_route_ranking_test {
+
 namespace {
 
 using ai_route_fixture::flowchart;
@@ -392,3 +394,5 @@ TEST(AiRouteMerge, RemoteAndLocal) {
         EXPECT_EQ(ai_route::mergeRemoteAndLocal(row.remote, row.local), row.merged) << row.what;
     }
 }
+
+} // namespace core_ai_ai_route_ranking_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_ai_ai_route_wire_test {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -272,3 +274,5 @@ TEST(AiRouteWire, ReadingAnAnswer) {
         }
     }
 }
+
+} // namespace core_ai_ai_route_wire_test

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace core_calc_calc_algorithms_test {
+
 using calc_test::run;
 using calc_test::str;
 
@@ -345,3 +347,5 @@ TEST(CalcAlgorithms, TextsAreCompleteInAllLanguages) {
                    "opioid_toxicity", "cannabis_toxicity"}),
               QList<calc_table_check::CalculatorTextProblem>{});
 }
+
+} // namespace core_calc_calc_algorithms_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_calc_calc_body_measures_test {
+
 using calc_test::checkPatients;
 using calc_test::Expect;
 using calc_test::expectResult;
@@ -377,3 +379,5 @@ TEST(CalcBodyMeasures, TranslationSubtreesAreCompleteInTheThreeLanguages) {
         }
     }
 }
+
+} // namespace core_calc_calc_body_measures_test

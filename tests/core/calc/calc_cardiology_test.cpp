@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace core_calc_calc_cardiology_test {
+
 using calc_test::checkPatients;
 using calc_test::Expect;
 using calc_test::expectResult;
@@ -478,3 +480,5 @@ TEST(CalcCardiology, TextChooserVariantAFallsBackToEnglish) {
     EXPECT_EQ(str(run("addrs", boxes(kAddrs, {"chest_pain"}), "de").label),
               "Moderates Risiko (~15%)");
 }
+
+} // namespace core_calc_calc_cardiology_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace core_calc_calc_emergency_test {
+
 using calc_test::checkPatients;
 using calc_test::Expect;
 using calc_test::expectResult;
@@ -312,3 +314,5 @@ TEST(CalcEmergency, DefinitionsAndTranslations) {
     EXPECT_EQ(gbs->fields.at(6).points, 2.0);
     EXPECT_EQ(str(i18n::fieldLabel("glasgow_blatchford", "pulse_ge100", "en")), "Pulse ≥ 100 bpm");
 }
+
+} // namespace core_calc_calc_emergency_test

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace core_calc_calc_endocrine_test {
+
 using calc_test::run;
 using calc_test::str;
 
@@ -191,3 +193,5 @@ TEST(CalcEndocrine, DefinitionsAndTexts) {
         EXPECT_EQ(list.at(i)->iconColor, 0xFFD69E2Eu);
     }
 }
+
+} // namespace core_calc_calc_endocrine_test

@@ -9,12 +9,14 @@
 #include <stdexcept>
 #include <vector>
 
+namespace core_calc_calc_fluid_test {
+
+using calc_test::checkPatients;
+using calc_test::Expect;
+using calc_test::expectResult;
+using calc_test::Patient;
 using calc_test::run;
 using calc_test::str;
-using calc_test::Expect;
-using calc_test::Patient;
-using calc_test::checkPatients;
-using calc_test::expectResult;
 
 namespace {
 
@@ -245,3 +247,5 @@ TEST(CalcFluid, DefinitionsAndTexts) {
         EXPECT_EQ(list.at(i)->category, QStringLiteral("fluid"));
     }
 }
+
+} // namespace core_calc_calc_fluid_test

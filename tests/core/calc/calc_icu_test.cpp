@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_calc_calc_icu_test {
+
 using calc_test::checkPatients;
 using calc_test::Expect;
 using calc_test::expectResult;
@@ -403,3 +405,5 @@ TEST(CalcIcu, RegistryEntriesAndTexts) {
               "3 - PaO2/FiO2 100-199 with respiratory support");
     EXPECT_EQ(str(i18n::optLabel("nutric", "age", "age50_74", "en")), "50–74 years");
 }
+
+} // namespace core_calc_calc_icu_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_calc_calc_input_safety_test {
+
 using calc_test::run;
 using calc_test::str;
 
@@ -188,3 +190,5 @@ TEST(CalcInputSafety, NumbersPastTheIntegerRangeGiveNoDose) {
     // The largest weight the form accepts (twelve digits) still computes a whole dose.
     EXPECT_EQ(str(run("vanco", renalPatient(999999999999.0, 60, 1.0)).value), "15000000000000 mg");
 }
+
+} // namespace core_calc_calc_input_safety_test

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+namespace core_calc_calc_liver_test {
+
+using calc_test::checkPatients;
+using calc_test::Expect;
+using calc_test::expectResult;
+using calc_test::Patient;
 using calc_test::run;
 using calc_test::str;
-using calc_test::Expect;
-using calc_test::Patient;
-using calc_test::checkPatients;
-using calc_test::expectResult;
 
 namespace {
 
@@ -262,3 +264,5 @@ TEST(CalcLiver, DefinitionsAndTranslations) {
     EXPECT_EQ(meldNa->fields.at(4).type, FieldType::checkbox);
     EXPECT_FALSE(meldNa->fields.at(4).required);
 }
+
+} // namespace core_calc_calc_liver_test

@@ -10,6 +10,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace core_calc_calc_model_test {
+
 using calc_test::str;
 
 namespace {
@@ -263,3 +265,5 @@ TEST(CalcModel, ResultShapesAndSeverityColours) {
     EXPECT_EQ(sevColors(SevClass::critical).strong, 0xFF822727u);
     EXPECT_EQ(sevColors(SevClass::critical).light, 0xFFFDE8E8u);
 }
+
+} // namespace core_calc_calc_model_test

@@ -9,12 +9,14 @@
 
 #include <vector>
 
+namespace core_calc_calc_nephrology_test {
+
+using calc_test::checkPatients;
+using calc_test::Expect;
+using calc_test::expectResult;
+using calc_test::Patient;
 using calc_test::run;
 using calc_test::str;
-using calc_test::Expect;
-using calc_test::Patient;
-using calc_test::checkPatients;
-using calc_test::expectResult;
 
 namespace {
 
@@ -307,3 +309,5 @@ TEST(CalcNephrology, DefinitionsAndTexts) {
                                QStringLiteral("en")),
               QStringLiteral("Creatinine"));
 }
+
+} // namespace core_calc_calc_nephrology_test

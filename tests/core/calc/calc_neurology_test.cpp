@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+namespace core_calc_calc_neurology_test {
+
+using calc_test::checkPatients;
+using calc_test::Expect;
+using calc_test::expectResult;
+using calc_test::Patient;
 using calc_test::run;
 using calc_test::str;
-using calc_test::Expect;
-using calc_test::Patient;
-using calc_test::checkPatients;
-using calc_test::expectResult;
 
 namespace {
 
@@ -283,3 +285,5 @@ TEST(CalcNeurology, TextTablesAreComplete) {
     EXPECT_EQ(str(i18n::optLabel("gcs", "motor", "2", "en")),
               "2 - Abnormal extension (decerebrate)");
 }
+
+} // namespace core_calc_calc_neurology_test

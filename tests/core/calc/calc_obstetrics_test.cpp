@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_calc_calc_obstetrics_test {
+
 using calc_test::str;
 
 namespace {
@@ -252,3 +254,5 @@ TEST(CalcObstetrics, TextsAreCompleteInAllLanguages) {
                   {"edd", "apgar", "bishop", "ped_dose", "unit_converter"}),
               QList<calc_table_check::CalculatorTextProblem>{});
 }
+
+} // namespace core_calc_calc_obstetrics_test

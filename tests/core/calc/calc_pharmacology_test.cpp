@@ -7,6 +7,8 @@
 
 #include <limits>
 
+namespace core_calc_calc_pharmacology_test {
+
 using calc_test::checkPatients;
 using calc_test::Expect;
 using calc_test::expectResult;
@@ -389,3 +391,5 @@ TEST(CalcPharmacology, RegistryEntriesAndTexts) {
     EXPECT_EQ(str(i18n::optLabel("opioid", "opioid", "fentanyl_mcg", "en")),
               "Transdermal fentanyl (mcg/hour)");
 }
+
+} // namespace core_calc_calc_pharmacology_test

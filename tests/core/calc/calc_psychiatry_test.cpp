@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+namespace core_calc_calc_psychiatry_test {
+
+using calc_test::checkPatients;
+using calc_test::Expect;
+using calc_test::expectResult;
+using calc_test::Patient;
 using calc_test::run;
 using calc_test::str;
-using calc_test::Expect;
-using calc_test::Patient;
-using calc_test::checkPatients;
-using calc_test::expectResult;
 
 namespace {
 
@@ -216,3 +218,5 @@ TEST(CalcPsychiatry, DefinitionsAndTranslations) {
     EXPECT_EQ(str(i18n::optLabel("phq9", "q9", "3", "en")), "3 - Nearly every day");
     EXPECT_EQ(str(i18n::optLabel("centor", "age_band", "45_plus", "en")), "Age >=45 (-1)");
 }
+
+} // namespace core_calc_calc_psychiatry_test

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+namespace core_calc_calc_pulmonary_test {
+
+using calc_test::checkPatients;
+using calc_test::Expect;
+using calc_test::expectResult;
+using calc_test::Patient;
 using calc_test::run;
 using calc_test::str;
-using calc_test::Expect;
-using calc_test::Patient;
-using calc_test::checkPatients;
-using calc_test::expectResult;
 
 namespace {
 
@@ -374,3 +376,5 @@ TEST(CalcPulmonary, TextTablesAreComplete) {
     EXPECT_EQ(str(i18n::fieldLabel("wells_dvt", "alt_dx", "en")),
               "Alternative diagnosis as likely (-2)");
 }
+
+} // namespace core_calc_calc_pulmonary_test

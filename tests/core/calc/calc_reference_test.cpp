@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_calc_calc_reference_test {
+
 using calc_test::run;
 using calc_test::str;
 
@@ -109,3 +111,5 @@ TEST(CalcReference, TextsAreCompleteInAllLanguages) {
     EXPECT_EQ(calc_table_check::missingOrIncompleteCalculatorTexts({"lab_values", "ped_vitals"}),
               QList<calc_table_check::CalculatorTextProblem>{});
 }
+
+} // namespace core_calc_calc_reference_test

@@ -12,6 +12,8 @@
 
 #include <type_traits>
 
+namespace core_calc_calc_registry_test {
+
 using calc_test::str;
 
 namespace {
@@ -136,3 +138,5 @@ TEST(CalcRegistry, ToolEntriesHaveNoInputsAndTheConstantResult) {
         }
     }
 }
+
+} // namespace core_calc_calc_registry_test

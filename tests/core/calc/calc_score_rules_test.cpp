@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_calc_calc_score_rules_test {
+
 using calc_test::str;
 
 namespace {
@@ -131,3 +133,5 @@ TEST(CalcScoreRules, RegisteredBmiResultsDriveTheObesityRule) {
     EXPECT_TRUE(rulesFor({{"weight", 100.0}, {"height", 0.0}}).isEmpty())
         << "an infinite BMI is incomplete input, not obesity";
 }
+
+} // namespace core_calc_calc_score_rules_test

@@ -11,6 +11,7 @@
 //   CORVELL_WRITE_CALCULATOR_TEXTS=1 core_tests --gtest_filter='CalculatorTexts.*'
 // and review its diff.
 
+#include "calc_test_support.h"
 #include "core/data/all_calculators.h"
 #include "core/models/calculator.h"
 #include "support/source_files.h"
@@ -26,6 +27,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+
+namespace core_calc_calc_texts_snapshot_test {
 
 namespace {
 
@@ -121,11 +124,6 @@ QList<CalcValues> inputsOf(const Calculator& calculator) {
     return inputs;
 }
 
-const char* sevName(SevClass sev) {
-    static const char* const names[] = {"info", "low", "mod", "high", "critical"};
-    return names[static_cast<int>(sev)];
-}
-
 QString lineOf(const QString& lang, const ComputeOutcome& outcome) {
     const CalculatorResult& r = outcome.result;
     QString line = QStringList{lang,
@@ -210,3 +208,5 @@ TEST(CalculatorTexts, EveryCalculatorWritesTheRecordedTextsInAllThreeLanguages) 
             << "calculator " << it.key().toStdString();
     }
 }
+
+} // namespace core_calc_calc_texts_snapshot_test

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace core_dosing_dose_number_text_test {
+
 using namespace dosing_test;
 using dose_number_text::formatDoseNumber;
 
@@ -134,3 +136,5 @@ TEST(DoseNumberText, OptionalAndWholeFieldTexts) {
         EXPECT_EQ(readWholeFieldNumber(qs(row.text)), row.value) << row.text;
     }
 }
+
+} // namespace core_dosing_dose_number_text_test

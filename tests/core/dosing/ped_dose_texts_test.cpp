@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_dosing_ped_dose_texts_test {
+
 using namespace dosing_test;
 
 namespace {
@@ -192,3 +194,5 @@ TEST(PedDoseTexts, ShortUnitsOfEachLanguage) {
     EXPECT_EQ(str(i18n::t(QStringLiteral("calcs.ped_dose.modes.emergency"), qs("en"))),
               "Emergency regimens");
 }
+
+} // namespace core_dosing_ped_dose_texts_test

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+namespace core_dosing_pediatric_dose_form_state_test {
+
 using namespace dosing_test;
 using Field = PediatricLiquidDoseFormState::Field;
 using EField = PediatricEmergencyPanelState::Field;
@@ -401,3 +403,5 @@ TEST(PediatricEmergencyPanelState, LabelFieldsAreIgnoredForRoutesWithoutAVolume)
     EXPECT_TRUE(panel.text(EField::weight).isEmpty());
     EXPECT_TRUE(panel.dosingWeightNote(qs("en")).has_value());
 }
+
+} // namespace core_dosing_pediatric_dose_form_state_test

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace core_dosing_pediatric_emergency_regimen_test {
+
 using namespace dosing_test;
 using Id = PediatricEmergencyRegimenId;
 using Drug = PediatricEmergencyDrug;
@@ -398,3 +400,5 @@ TEST(PediatricEmergencyRegimenService, TextForms) {
     EXPECT_EQ(str(e.toString()), "PediatricEmergencyRegimenException(ageOutOfRange)");
     EXPECT_STREQ(e.what(), "PediatricEmergencyRegimenException(ageOutOfRange)");
 }
+
+} // namespace core_dosing_pediatric_emergency_regimen_test

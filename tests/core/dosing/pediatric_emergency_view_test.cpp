@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace core_dosing_pediatric_emergency_view_test {
+
 using namespace dosing_test;
 namespace view = pediatric_emergency_view;
 using Id = PediatricEmergencyRegimenId;
@@ -508,3 +510,5 @@ TEST(PediatricEmergencyView, SelectionNarrowsAndStaysConsistent) {
     EXPECT_EQ(str(view::drugFieldKey(Drug::dexamethasone)), "pedEmergencyDrugField_dexamethasone");
     EXPECT_EQ(str(view::routeFieldKey(Route::intraosseous)), "pedEmergencyRouteField_intraosseous");
 }
+
+} // namespace core_dosing_pediatric_emergency_view_test

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace core_dosing_pediatric_liquid_dose_service_test {
+
 using namespace dosing_test;
 using Basis = PediatricDoseBasis;
 using Code = PediatricLiquidDoseErrorCode;
@@ -283,3 +285,5 @@ TEST(PediatricLiquidDoseService, TextFormsOfTheEnumerationsAndTheException) {
     EXPECT_EQ(str(PediatricLiquidDoseException(Code::calculationOutOfRange).toString()),
               "PediatricLiquidDoseException(calculationOutOfRange)");
 }
+
+} // namespace core_dosing_pediatric_liquid_dose_service_test

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace core_dosing_pediatric_liquid_dose_view_test {
+
 using namespace dosing_test;
 namespace view = pediatric_liquid_dose_view;
 using Basis = PediatricDoseBasis;
@@ -469,3 +471,5 @@ TEST(PediatricLiquidDoseView, ChoicesFieldsAndHandOver) {
     EXPECT_EQ(str(pediatric_dosing::toString(PediatricDoseMode::emergency)),
               "PediatricDoseMode.emergency");
 }
+
+} // namespace core_dosing_pediatric_liquid_dose_view_test

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace core_dosing_pediatric_reference_test {
+
 using namespace dosing_test;
 namespace view = pediatric_reference_view;
 using Drug = PediatricReferenceDrug;
@@ -355,3 +357,5 @@ TEST(PediatricDrugDoseReference, DrugChoicesInTableOrder) {
     EXPECT_EQ(str(view::range(2, 2 + 1e-13, qs("en"))), "2");
     EXPECT_EQ(str(view::range(2, 2.01, qs("en"))), "2–2.01");
 }
+
+} // namespace core_dosing_pediatric_reference_test

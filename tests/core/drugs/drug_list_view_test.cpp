@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_drugs_drug_list_view_test {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -338,3 +340,5 @@ TEST(DrugListState, FiltersAgainOnlyWhenAnInputChanges) {
 }
 
 } // namespace
+
+} // namespace core_drugs_drug_list_view_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_drugs_drug_monograph_view_test {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -344,3 +346,5 @@ TEST(MarketProductsOfDrug, LinkedProductsByFoldedBrandName) {
 }
 
 } // namespace
+
+} // namespace core_drugs_drug_monograph_view_test

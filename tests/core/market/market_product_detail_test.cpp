@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_market_market_product_detail_test {
+
 namespace {
 
 using content_test::Json;
@@ -136,3 +138,5 @@ TEST_F(MarketDetail, NoticeTextsByLanguage) {
 }
 
 } // namespace
+
+} // namespace core_market_market_product_detail_test

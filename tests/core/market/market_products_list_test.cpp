@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_market_market_products_list_test {
+
 namespace {
 
 using market_fixture::Entry;
@@ -410,3 +412,5 @@ TEST_F(MarketBanner, NameOfTheDrugOrTheIdItself) {
 }
 
 } // namespace
+
+} // namespace core_market_market_products_list_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_search_drug_search_test {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -221,3 +223,5 @@ TEST(LayTerms, InverseViewGroupsTermsByTagInMapOrder) {
 }
 
 } // namespace
+
+} // namespace core_search_drug_search_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace core_search_search_index_test {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -287,3 +289,5 @@ TEST(SearchIndex, MatchesTheReferenceOnAGeneratedCatalog) {
 }
 
 } // namespace
+
+} // namespace core_search_search_index_test

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <optional>
 
+namespace core_search_search_ranking_test {
+
 namespace {
 
 SearchIndexEntry entry(const char* id, SearchResultType type, const char* title,
@@ -249,3 +251,5 @@ TEST(SearchRun, RepeatedTermsCountAsOftenAsTheyStandAndCostAsOne) {
 }
 
 } // namespace
+
+} // namespace core_search_search_ranking_test

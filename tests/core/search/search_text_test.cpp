@@ -11,6 +11,8 @@
 
 #include <random>
 
+namespace core_search_search_text_test {
+
 namespace {
 
 struct TextCase {
@@ -289,3 +291,5 @@ TEST(Normaliser, MatchesTheReferenceOnLongTexts) {
 }
 
 } // namespace
+
+} // namespace core_search_search_text_test
