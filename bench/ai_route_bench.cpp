@@ -95,8 +95,8 @@ int main() {
     std::vector<Texts> texts;
     qsizetype characters = 0;
     for (const SearchIndexEntry& entry : *index) {
-        texts.push_back(
-            {entry.title(tr), entry.subtitle(tr), entry.blob(), routing->priorityTerms(entry, tr)});
+        texts.push_back({entry.title(tr), entry.subtitle(tr), QString::fromLatin1(entry.blob()),
+                         routing->priorityTerms(entry, tr)});
         characters += entry.title(tr).size() + entry.subtitle(tr).size() + entry.blob().size();
         for (const QString& phrase : texts.back().phrases) {
             characters += phrase.size();

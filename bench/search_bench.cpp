@@ -152,8 +152,8 @@ int main() {
                            search_ranking::runSearch(index, query, std::nullopt, "tr").totalCount();
                 }));
             scan[size_t(i)] = std::min(scan[size_t(i)], timed([&] {
-                                           const QString q =
-                                               search_index::corSearchNormalize(query);
+                                           const QByteArray q =
+                                               search_index::corSearchNormalize(query).toLatin1();
                                            for (const SearchIndexEntry& entry : index) {
                                                sink = sink + (entry.blob().contains(q) ? 1 : 0);
                                            }

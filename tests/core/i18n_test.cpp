@@ -49,6 +49,21 @@ TEST(I18nLookup, OverlayWinsUntilItIsReplacedAndRestoresLineBreaks) {
     EXPECT_EQ(i18n::t(s("drugs.x.name"), s("en")), s("X"));
 }
 
+// The tree keeps delivered texts as their UTF-8 bytes: every lookup and the tree written back
+// give the texts as delivered, letters beyond ASCII and beyond the first plane included.
+TEST(I18nLookup, TextsBeyondAsciiReadBackAsDelivered) {
+    const char* json = R"json({"tr": {"drugs": {"x": {"name": "İnme ışığı ğüşöç"}}},
+                              "de": {"drugs": {"x": {"name": "Straße Überwachung \u00e4"}}},
+                              "en": {"drugs": {"x": {"name": "a \ud83d\ude00 b", "e": ""}}}})json";
+    OverlayScope overlay(json);
+    EXPECT_EQ(i18n::t(s("drugs.x.name"), s("tr")), s("İnme ışığı ğüşöç"));
+    EXPECT_EQ(i18n::t(s("drugs.x.name"), s("de")), s("Straße Überwachung ä"));
+    EXPECT_EQ(i18n::t(s("drugs.x.name"), s("en")), s("a \U0001F600 b"));
+    EXPECT_EQ(i18n::tSilent(s("drugs.x.e"), s("en")), QString());
+    const auto parsed = nlohmann::ordered_json::parse(json);
+    EXPECT_EQ(text_tree_json::toJson(text_tree_json::fromJson(parsed)), parsed);
+}
+
 TEST(I18nLookup, WrongKindsInTheOverlayAreIgnoredOrReplaceWhole) {
     OverlayScope overlay(
         R"json({"en": "not a table", "de": {"ui": "flat"}, "tr": {"ui": {"settings": 5}}})json");

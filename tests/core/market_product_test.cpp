@@ -1,5 +1,7 @@
 #include "core/models/market_product.h"
 
+#include "core/data/drug_search.h"
+
 #include <gtest/gtest.h>
 
 namespace core_market_product_test {
@@ -66,6 +68,46 @@ TEST(MarketProduct, SourceSlugAndAddressStayOnTheCatalogueSite) {
         EXPECT_EQ(url->toString(QUrl::FullyEncoded), site + QString::fromUtf8(*row.path));
         EXPECT_EQ(url->host(), MarketProduct::sourceSiteBase().host());
         EXPECT_EQ(url->scheme(), QStringLiteral("https"));
+    }
+}
+
+// The product keeps one folded search text; its sort key is where that text begins. Both must
+// be what folding the joined texts and the brand name alone gives, also where the brand ends
+// or the next text begins with a character the folding treats on its own.
+TEST(MarketProduct, SearchTextAndSortKeyAreTheFoldingOfItsTexts) {
+    struct Case {
+        const char* brand;
+        const char* ingredient;
+        const char* atc;
+        std::optional<const char*> barcode;
+        const char* searchText;
+        const char* sortKey;
+    };
+    const Case cases[] = {
+        {"Parol®", "Parasetamol 500 mg", "N02BE01", "8699514010019",
+         "parol parasetamol 500 mg n02be01 8699514010019", "parol"},
+        {"İNSÜLİN Işık", "ıslak şurup", "", std::nullopt, "insulin isik islak surup",
+         "insulin isik"},
+        {"Straße", "\u0307ağrı", "A", "12345678", "strasse agri a 12345678", "strasse"},
+        {"®™", "Ärzte-Info", "B01", std::nullopt, "arzte info b01", ""},
+        {"", "", "", std::nullopt, "", ""},
+        {"Naïve  café ", " x", "", "12345678", "na ve caf x 12345678", "na ve caf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brand);
+        const MarketProduct p(QStringLiteral("mp_x"), QString::fromUtf8(c.brand),
+                              QString::fromUtf8(c.ingredient), QString::fromUtf8(c.atc),
+                              c.barcode ? std::optional(QString::fromUtf8(*c.barcode))
+                                        : std::nullopt,
+                              std::nullopt, std::nullopt);
+        EXPECT_EQ(p.searchText(), QByteArray(c.searchText));
+        EXPECT_EQ(QString(p.sortKey()), QString::fromUtf8(c.sortKey));
+        // the same as folding the texts joined by blanks, and the brand name alone
+        const QString joined = p.brandName() + u' ' + p.activeIngredient() + u' ' + p.atcCode() +
+                               u' ' + p.barcode().value_or(QString());
+        EXPECT_EQ(QString::fromLatin1(p.searchText()),
+                  drug_search::normalizeDrugSearchText(joined));
+        EXPECT_EQ(QString(p.sortKey()), drug_search::normalizeDrugSearchText(p.brandName()));
     }
 }
 

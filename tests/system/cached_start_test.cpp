@@ -270,12 +270,13 @@ QString digestOf(Start& start, ContentCatalogNotifier& n) {
             add(hash, entry.title(QString::fromLatin1(lang)));
             add(hash, entry.subtitle(QString::fromLatin1(lang)));
         }
-        add(hash, entry.blob());
+        add(hash, QString::fromLatin1(entry.blob()));
         add(hash, entry.brandNames().join(u','));
     }
     auto& market = start.container.get(marketProductIndexProvider);
     for (const MarketProductEntry& entry : market.value()) {
-        add(hash, entry.product().id() + u' ' + entry.sortKey() + u' ' + entry.searchText());
+        add(hash, entry.product().id() + u' ' + QString(entry.sortKey()) + u' ' +
+                      QString::fromLatin1(entry.searchText()));
     }
     add(hash, start.container.get(marketProductGroupsProvider).value().join(u','));
     const MarketProductsByDrug& byDrug = start.container.get(marketProductsByDrugProvider).value();

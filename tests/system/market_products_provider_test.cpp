@@ -134,7 +134,7 @@ TEST(MarketProductIndex, DerivedValues) {
         const QList<MarketProductEntry> index = market_products::buildIndex(row.products);
         QStringList keys;
         for (const MarketProductEntry& entry : index) {
-            keys.append(entry.sortKey());
+            keys.append(QString(entry.sortKey()));
         }
         EXPECT_EQ(ids(index), row.order);
         EXPECT_EQ(keys, row.sortKeys);
@@ -149,7 +149,7 @@ TEST(MarketProductIndex, DerivedValues) {
     // The search text joins the folded brand, ingredient, ATC code and barcode.
     const MarketProductEntry entry(
         product("mp_p", "Parol®", "N02BE01", std::nullopt, "Parasetamol 500 mg", "8699514010019"));
-    EXPECT_EQ(entry.searchText(), QStringLiteral("parol parasetamol 500 mg n02be01 8699514010019"));
+    EXPECT_EQ(entry.searchText(), QByteArray("parol parasetamol 500 mg n02be01 8699514010019"));
 }
 
 namespace {

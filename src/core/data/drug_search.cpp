@@ -174,6 +174,37 @@ QString normalizeDrugSearchText(QStringView text) {
     return folded.take();
 }
 
+QByteArray normalizeDrugSearchTextLatin1(QStringView text) {
+    FoldedText folded(text.size());
+    char16_t previous = 0;
+    feedText(folded, text, previous);
+    return folded.takeLatin1();
+}
+
+QByteArray normalizeDrugSearchTextsLatin1(std::initializer_list<QStringView> texts,
+                                          qsizetype* firstLength) {
+    qsizetype size = 0;
+    for (const QStringView text : texts) {
+        size += text.size() + 1;
+    }
+    FoldedText folded(size);
+    char16_t previous = 0;
+    bool first = true;
+    for (const QStringView text : texts) {
+        if (!first) {
+            folded.reserveFor(1);
+            folded.feed(u' ', previous);
+            previous = u' ';
+        }
+        feedText(folded, text, previous);
+        if (first && firstLength) {
+            *firstLength = folded.size();
+        }
+        first = false;
+    }
+    return folded.takeLatin1();
+}
+
 QList<qsizetype> searchDrugIndicesDirectFirst(const QList<Drug>& drugs, const QString& query,
                                               const QString& lang) {
     QList<qsizetype> found;

@@ -2,10 +2,13 @@
 
 #include "core/models/drug.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <initializer_list>
 
 // Drug search and the text folding that every search of the application shares.
 namespace drug_search {
@@ -19,6 +22,13 @@ namespace drug_search {
 //   4. no blank at either end.
 // "Ärzte-Info®" gives "arzte info", "Brand®X" "brandx", "Naïve café" "na ve caf".
 QString normalizeDrugSearchText(QStringView text);
+// The same one byte a letter (the folding holds only ASCII).
+QByteArray normalizeDrugSearchTextLatin1(QStringView text);
+// normalizeDrugSearchTextLatin1 of the texts joined by single blanks, without building the
+// joined text. The folding of the first text alone is the result's first `firstLength` bytes:
+// a blank that follows it comes only before letters of the next texts.
+QByteArray normalizeDrugSearchTextsLatin1(std::initializer_list<QStringView> texts,
+                                          qsizetype* firstLength = nullptr);
 
 // The drugs a query finds, in their given order, by the first of three steps that finds any:
 //   1. identity: the folded query inside the folded generic name, subcategory, brand names

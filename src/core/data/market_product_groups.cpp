@@ -70,6 +70,11 @@ QString groupBadge(QStringView group) {
     return group.isEmpty() ? QStringLiteral("?") : group.toString();
 }
 
+QChar headingLetter(QLatin1StringView sortKey) {
+    const QChar first = sortKey.isEmpty() ? QChar() : QChar(sortKey.front());
+    return headingLetter(QStringView(&first, sortKey.isEmpty() ? 0 : 1));
+}
+
 QChar headingLetter(QStringView sortKey) {
     if (sortKey.isEmpty()) {
         return QLatin1Char('#');

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 
@@ -25,6 +26,8 @@ QString groupBadge(QStringView group);
 QString headingOfSortKey(QStringView sortKey);
 // The same heading as one character.
 QChar headingLetter(QStringView sortKey);
+// The same of a sort key kept one byte a letter.
+QChar headingLetter(QLatin1StringView sortKey);
 
 // The heading of a brand name: its first Latin letter or digit after folding, else "#".
 QString headingOfBrandName(QStringView brandName);

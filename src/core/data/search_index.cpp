@@ -2,7 +2,6 @@
 
 #include "core/data/drug_search.h"
 #include "core/data/l10n/i18n.h"
-#include "core/data/text_folding.h"
 
 #include <QHash>
 
@@ -138,13 +137,13 @@ public:
             add(*text);
         }
     }
-    QString normalized() const {
+    QByteArray normalized() const {
         QList<QStringView> views;
         views.reserve(m_parts.size());
         for (const QString& part : m_parts) {
             views.append(part);
         }
-        return corSearchNormalizeJoined(views);
+        return corSearchNormalizeJoinedLatin1(views);
     }
 
 private:
@@ -369,10 +368,14 @@ TextNodePtr assistantTranslations(const TextNodePtr& tree, int lang, const QStri
 // The member as a text when it is a non-empty text.
 std::optional<QString> nonEmptyText(const TextNode& table, const QString& key) {
     const TextNodePtr value = table.value(key);
-    if (!value || !value->isText() || value->text().isEmpty()) {
+    if (!value || !value->isText()) {
         return std::nullopt;
     }
-    return value->text();
+    QString text = value->text();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 // The same for a JSON object (the members of a list, which the tree keeps as JSON).
@@ -542,37 +545,12 @@ SearchIndexEntry wizardEntry(const AssistantWizard& wizard, const Translations& 
 
 // --- market products: folded only, never rewritten ---
 
-QString foldedProductText(const MarketProduct& product) {
-    const QString& brand = product.brandName();
-    const QString& ingredient = product.activeIngredient();
-    const QString& atc = product.atcCode();
-    const QString barcode = product.barcode().value_or(QString());
-    text_folding::FoldedText folded(brand.size() + ingredient.size() + atc.size() + barcode.size() +
-                                    3);
-    char16_t previous = 0;
-    bool first = true;
-    for (const QString* text : {&brand, &ingredient, &atc, &barcode}) {
-        folded.reserveFor(text->size() + 1);
-        if (!first) {
-            folded.feed(u' ', previous);
-            previous = u' ';
-        }
-        first = false;
-        for (const QChar unit : *text) {
-            const char16_t lower = text_folding::lowerUnit(unit.unicode());
-            folded.feed(lower, previous);
-            previous = lower;
-        }
-    }
-    return folded.take();
-}
-
 SearchIndexEntry marketProductEntry(const MarketProduct& product) {
     return SearchIndexEntry(
         product.id(), SearchResultType::marketProduct,
         QStringLiteral("/market-products/") + product.id(),
         sameInEveryLanguage(product.brandName()), sameInEveryLanguage(product.activeIngredient()),
-        QStringLiteral("local_pharmacy_outlined"), 0xFF4527A0, foldedProductText(product));
+        QStringLiteral("local_pharmacy_outlined"), 0xFF4527A0, product.searchText());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/models/content_catalog.h"
 #include "core/models/search_result.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -24,6 +25,8 @@ QString corSearchNormalize(QStringView text);
 
 // corSearchNormalize of the texts joined by single blanks, without building the joined text.
 QString corSearchNormalizeJoined(const QList<QStringView>& parts);
+// The same one byte a letter (the form holds only ASCII): the form an index keeps.
+QByteArray corSearchNormalizeJoinedLatin1(const QList<QStringView>& parts);
 
 // The 55 ordered rewrites alone, on a text that is already lower case: each row replaces every
 // occurrence of its word (plain substrings, left to right, no word boundaries; a later row sees

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <type_traits>
 #include <vector>
 
 namespace search_index {
@@ -379,11 +380,20 @@ void feedLowered(text_folding::FoldedText& folded, QStringView lowered, char16_t
     }
 }
 
-QString foldLowered(QStringView lowered) {
+// The folded text as a QString, or one byte a letter as a QByteArray.
+template <class Out> Out takeFolded(text_folding::FoldedText& folded) {
+    if constexpr (std::is_same_v<Out, QByteArray>) {
+        return folded.takeLatin1();
+    } else {
+        return folded.take();
+    }
+}
+
+template <class Out> Out foldLowered(QStringView lowered) {
     text_folding::FoldedText folded(lowered.size());
     char16_t previous = 0;
     feedLowered(folded, lowered, previous);
-    return folded.take();
+    return takeFolded<Out>(folded);
 }
 
 // The texts joined by single blanks and lower-cased in one pass, with every occurrence of a
@@ -542,12 +552,14 @@ QString corNormalize(QStringView lowered) {
     return table.rewrite(lowered.toString(), rows);
 }
 
-QString corSearchNormalizeJoined(const QList<QStringView>& parts) {
+namespace {
+
+template <class Out> Out normalizeJoined(const QList<QStringView>& parts) {
     const RewriteTable& table = rewriteTable();
     std::vector<Occurrence> occurrences;
     const QString lowered = lowerAndScan(parts, occurrences);
     if (occurrences.empty()) {
-        return foldLowered(lowered);
+        return foldLowered<Out>(lowered);
     }
     const QStringView text(lowered);
     const qsizetype guardUnits = table.longestSource();
@@ -568,7 +580,7 @@ QString corSearchNormalizeJoined(const QList<QStringView>& parts) {
             const EdgeGuard guard{start > 0, end < text.size(), guardUnits, &nearEdge};
             const QString rewritten = table.rewrite(piece.toString(), table.rowsIn(piece), guard);
             if (nearEdge) {
-                return foldLowered(table.rewrite(lowered, table.rowsIn(text)));
+                return foldLowered<Out>(table.rewrite(lowered, table.rowsIn(text)));
             }
             feedLowered(folded, rewritten, previous);
             done = end;
@@ -584,7 +596,17 @@ QString corSearchNormalizeJoined(const QList<QStringView>& parts) {
         }
     }
     feedLowered(folded, text.mid(done), previous);
-    return folded.take();
+    return takeFolded<Out>(folded);
+}
+
+} // namespace
+
+QString corSearchNormalizeJoined(const QList<QStringView>& parts) {
+    return normalizeJoined<QString>(parts);
+}
+
+QByteArray corSearchNormalizeJoinedLatin1(const QList<QStringView>& parts) {
+    return normalizeJoined<QByteArray>(parts);
 }
 
 QString corSearchNormalize(QStringView text) {

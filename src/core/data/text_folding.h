@@ -6,6 +6,7 @@
 
 #include "core/text/text_rules.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 
@@ -118,12 +119,29 @@ public:
         feedOther(lower, previous);
     }
 
+    // The units collected so far (a blank still pending is not among them).
+    qsizetype size() const { return m_size; }
+
     // The folded text, holding no more memory than it needs: the room made for the worst case
     // (twice the input) would otherwise stay with the text for as long as it is kept.
     QString take() {
         m_text.truncate(m_size);
         m_text.squeeze();
         return std::move(m_text);
+    }
+
+    // The same as one byte a letter: a folded text holds only a-z, 0-9 and blanks, so its
+    // Latin-1 form is exact and takes half the room.
+    QByteArray takeLatin1() {
+        QByteArray out(m_size, Qt::Uninitialized);
+        char* to = out.data();
+        for (qsizetype i = 0; i < m_size; ++i) {
+            to[i] = char(m_data[i]);
+        }
+        m_text = QString();
+        m_data = nullptr;
+        m_size = 0;
+        return out;
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "core/models/market_product.h"
 
+#include "core/data/drug_search.h"
 #include "core/models/content_json.h"
 #include "core/text/text_rules.h"
 
@@ -12,22 +13,32 @@ const char* const sourceSiteAddress = "https://ilac-rehberi.corvell.app";
 MarketProduct::MarketProduct(QString id, QString brandName, QString activeIngredient,
                              QString atcCode, std::optional<QString> barcode,
                              std::optional<QString> linkedDrugId,
-                             std::optional<QString> storedSourceSlug)
-    : m_id(std::move(id)), m_brandName(std::move(brandName)),
-      m_activeIngredient(std::move(activeIngredient)), m_atcCode(std::move(atcCode)),
-      m_barcode(std::move(barcode)), m_linkedDrugId(std::move(linkedDrugId)),
-      m_storedSourceSlug(std::move(storedSourceSlug)) {}
+                             std::optional<QString> storedSourceSlug) {
+    auto body = std::make_shared<Body>();
+    body->id = std::move(id);
+    body->brandName = std::move(brandName);
+    body->activeIngredient = std::move(activeIngredient);
+    body->atcCode = std::move(atcCode);
+    body->barcode = std::move(barcode);
+    body->linkedDrugId = std::move(linkedDrugId);
+    body->storedSourceSlug = std::move(storedSourceSlug);
+    body->searchText = drug_search::normalizeDrugSearchTextsLatin1(
+        {body->brandName, body->activeIngredient, body->atcCode,
+         body->barcode ? QStringView(*body->barcode) : u""},
+        &body->sortKeyLength);
+    d = std::move(body);
+}
 
 QString MarketProduct::atcGroup() const {
-    return m_atcCode.left(1);
+    return d->atcCode.left(1);
 }
 
 QString MarketProduct::sourceSlug() const {
-    if (m_storedSourceSlug) {
-        return *m_storedSourceSlug;
+    if (d->storedSourceSlug) {
+        return *d->storedSourceSlug;
     }
     static const QString prefix = QStringLiteral("mp_");
-    return m_id.startsWith(prefix) ? m_id.mid(prefix.size()) : m_id;
+    return d->id.startsWith(prefix) ? d->id.mid(prefix.size()) : d->id;
 }
 
 const QUrl& MarketProduct::sourceSiteBase() {
@@ -68,18 +79,18 @@ std::optional<QUrl> MarketProduct::sourceUrl() const {
 nlohmann::ordered_json MarketProduct::toJson() const {
     using content_json::text;
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["id"] = text(m_id);
-    json["brandName"] = text(m_brandName);
-    json["activeIngredient"] = text(m_activeIngredient);
-    json["atcCode"] = text(m_atcCode);
-    if (m_barcode) {
-        json["barcode"] = text(*m_barcode);
+    json["id"] = text(d->id);
+    json["brandName"] = text(d->brandName);
+    json["activeIngredient"] = text(d->activeIngredient);
+    json["atcCode"] = text(d->atcCode);
+    if (d->barcode) {
+        json["barcode"] = text(*d->barcode);
     }
-    if (m_linkedDrugId) {
-        json["linkedDrugId"] = text(*m_linkedDrugId);
+    if (d->linkedDrugId) {
+        json["linkedDrugId"] = text(*d->linkedDrugId);
     }
-    if (m_storedSourceSlug) {
-        json["sourceSlug"] = text(*m_storedSourceSlug);
+    if (d->storedSourceSlug) {
+        json["sourceSlug"] = text(*d->storedSourceSlug);
     }
     return json;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 
 // One trade-name product of the optional market catalogue. Immutable; built by the bundle
@@ -16,19 +19,29 @@ public:
                   std::optional<QString> storedSourceSlug);
 
     // Always begins with "mp_".
-    const QString& id() const { return m_id; }
+    const QString& id() const { return d->id; }
     // Plain text: link mark-up reduced to labels.
-    const QString& brandName() const { return m_brandName; }
+    const QString& brandName() const { return d->brandName; }
     // May be empty.
-    const QString& activeIngredient() const { return m_activeIngredient; }
+    const QString& activeIngredient() const { return d->activeIngredient; }
     // Trimmed; empty or an ATC code such as "J01CA04".
-    const QString& atcCode() const { return m_atcCode; }
+    const QString& atcCode() const { return d->atcCode; }
     // 8 to 14 digits; absent rather than empty.
-    const std::optional<QString>& barcode() const { return m_barcode; }
+    const std::optional<QString>& barcode() const { return d->barcode; }
     // Id of the drug whose monograph covers the product; the drug need not exist.
-    const std::optional<QString>& linkedDrugId() const { return m_linkedDrugId; }
+    const std::optional<QString>& linkedDrugId() const { return d->linkedDrugId; }
     // The slug as delivered (JSON key "sourceSlug"); absent rather than empty.
-    const std::optional<QString>& storedSourceSlug() const { return m_storedSourceSlug; }
+    const std::optional<QString>& storedSourceSlug() const { return d->storedSourceSlug; }
+
+    // The folded brand name, active ingredient, ATC code and barcode, separated by blanks
+    // (drug_search::normalizeDrugSearchText), one byte a letter: what both the market list and
+    // the global search look in, kept once with the product.
+    const QByteArray& searchText() const { return d->searchText; }
+    // The folded brand name: a-z, 0-9 and single blanks; empty without a Latin letter or digit.
+    // It is where the search text begins.
+    QLatin1StringView sortKey() const {
+        return QLatin1StringView(d->searchText.constData(), d->sortKeyLength);
+    }
 
     // The ATC main group letter, or "" without a code.
     QString atcGroup() const;
@@ -45,18 +58,26 @@ public:
     // The https base address of the outside drug-catalogue site.
     static const QUrl& sourceSiteBase();
 
-    bool operator==(const MarketProduct&) const = default;
+    bool operator==(const MarketProduct& other) const { return d == other.d || *d == *other.d; }
 
     // "id", "brandName", "activeIngredient", "atcCode", then "barcode", "linkedDrugId" and
     // "sourceSlug" (the stored slug) each only when present.
     nlohmann::ordered_json toJson() const;
 
 private:
-    QString m_id;
-    QString m_brandName;
-    QString m_activeIngredient;
-    QString m_atcCode;
-    std::optional<QString> m_barcode;
-    std::optional<QString> m_linkedDrugId;
-    std::optional<QString> m_storedSourceSlug;
+    // Copies share one body: a product is copied into the catalog's lists and the market index.
+    struct Body {
+        QString id;
+        QString brandName;
+        QString activeIngredient;
+        QString atcCode;
+        std::optional<QString> barcode;
+        std::optional<QString> linkedDrugId;
+        std::optional<QString> storedSourceSlug;
+        QByteArray searchText;
+        qsizetype sortKeyLength = 0;
+
+        bool operator==(const Body&) const = default;
+    };
+    std::shared_ptr<const Body> d;
 };

@@ -30,7 +30,7 @@ const QString& LanguageTexts::forLanguage(const QString& lang) const {
 
 SearchIndexEntry::SearchIndexEntry(QString id, SearchResultType type, QString route,
                                    LanguageTexts titles, LanguageTexts subtitles, QString icon,
-                                   quint32 iconColor, QString blob, QStringList brandNames)
+                                   quint32 iconColor, QByteArray blob, QStringList brandNames)
     : d(std::make_shared<Body>(Body{std::move(id),
                                     type,
                                     std::move(route),
@@ -40,7 +40,6 @@ SearchIndexEntry::SearchIndexEntry(QString id, SearchResultType type, QString ro
                                     iconColor,
                                     std::move(blob),
                                     std::move(brandNames),
-                                    {},
                                     {}})) {}
 
 const QString& SearchIndexEntry::title(const QString& lang) const {
@@ -51,18 +50,25 @@ const QString& SearchIndexEntry::subtitle(const QString& lang) const {
     return d->subtitles.forLanguage(lang);
 }
 
-const QString& SearchIndexEntry::normalizedTitle(const QString& lang) const {
-    std::optional<QString>& cached = d->foldedTitles[languageSlot(lang)];
+SearchIndexEntry::Body::Folded& SearchIndexEntry::folded() const {
+    if (!d->folded) {
+        d->folded = std::make_unique<Body::Folded>();
+    }
+    return *d->folded;
+}
+
+const QByteArray& SearchIndexEntry::normalizedTitle(const QString& lang) const {
+    std::optional<QByteArray>& cached = folded().titles[languageSlot(lang)];
     if (!cached) {
-        cached = drug_search::normalizeDrugSearchText(title(lang));
+        cached = drug_search::normalizeDrugSearchTextLatin1(title(lang));
     }
     return *cached;
 }
 
-const QString& SearchIndexEntry::normalizedSubtitle(const QString& lang) const {
-    std::optional<QString>& cached = d->foldedSubtitles[languageSlot(lang)];
+const QByteArray& SearchIndexEntry::normalizedSubtitle(const QString& lang) const {
+    std::optional<QByteArray>& cached = folded().subtitles[languageSlot(lang)];
     if (!cached) {
-        cached = drug_search::normalizeDrugSearchText(subtitle(lang));
+        cached = drug_search::normalizeDrugSearchTextLatin1(subtitle(lang));
     }
     return *cached;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,7 +54,7 @@ struct LanguageTexts {
 class SearchIndexEntry {
 public:
     SearchIndexEntry(QString id, SearchResultType type, QString route, LanguageTexts titles,
-                     LanguageTexts subtitles, QString icon, quint32 iconColor, QString blob,
+                     LanguageTexts subtitles, QString icon, quint32 iconColor, QByteArray blob,
                      QStringList brandNames = {});
 
     const QString& id() const { return d->id; }
@@ -66,8 +67,9 @@ public:
     const QString& icon() const { return d->icon; }
     // Accent colour, ARGB.
     quint32 iconColor() const { return d->iconColor; }
-    // Every searchable text of the item in its normalised search form.
-    const QString& blob() const { return d->blob; }
+    // Every searchable text of the item in its normalised search form, one byte a letter (the
+    // form holds only a-z, 0-9 and blanks).
+    const QByteArray& blob() const { return d->blob; }
     // A drug's brand names in the drug's order; empty for every other kind.
     const QStringList& brandNames() const { return d->brandNames; }
 
@@ -78,9 +80,9 @@ public:
     const QString& subtitle(const QString& lang) const;
 
     // The folded title and subtitle of a language (drug_search::normalizeDrugSearchText only,
-    // not the search normaliser), computed at the first call and kept.
-    const QString& normalizedTitle(const QString& lang) const;
-    const QString& normalizedSubtitle(const QString& lang) const;
+    // not the search normaliser), one byte a letter, computed at the first call and kept.
+    const QByteArray& normalizedTitle(const QString& lang) const;
+    const QByteArray& normalizedSubtitle(const QString& lang) const;
 
 private:
     struct Body {
@@ -91,12 +93,17 @@ private:
         LanguageTexts subtitles;
         QString icon;
         quint32 iconColor;
-        QString blob;
+        QByteArray blob;
         QStringList brandNames;
-        // Folded titles and subtitles by language slot (tr, en, de).
-        std::array<std::optional<QString>, 3> foldedTitles;
-        std::array<std::optional<QString>, 3> foldedSubtitles;
+        // Folded titles and subtitles by language slot (tr, en, de), made at the first call:
+        // most entries of a large index are never ranked in every language.
+        struct Folded {
+            std::array<std::optional<QByteArray>, 3> titles;
+            std::array<std::optional<QByteArray>, 3> subtitles;
+        };
+        std::unique_ptr<Folded> folded;
     };
+    Body::Folded& folded() const;
     std::shared_ptr<Body> d;
 };
 

@@ -467,7 +467,8 @@ std::shared_ptr<const QList<RouteCandidate>> CatalogRouting::candidates(int mask
         }
         list.append(
             RouteCandidate{entry, *type,
-                           scoringTokens(entry.title(lang), entry.subtitle(lang), entry.blob(),
+                           scoringTokens(entry.title(lang), entry.subtitle(lang),
+                                         QString::fromLatin1(entry.blob()),
                                          d->priorityTermsLocked(*catalog, entry, lang), lang)});
     }
     auto made = std::make_shared<const QList<RouteCandidate>>(std::move(list));

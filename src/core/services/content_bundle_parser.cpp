@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -453,7 +454,32 @@ AssistantWizard parseWizard(const Json& entry) {
                            std::move(nodes), std::move(reference), std::move(referenceUrl));
 }
 
-MarketProduct parseMarketProduct(const Json& entry) {
+// One copy of each text that many records repeat (a product's ATC code, active ingredient and
+// linked drug): each record shares the first copy the parse made.
+class SharedTexts {
+public:
+    void share(QString& text) {
+        if (text.isEmpty()) {
+            return;
+        }
+        const auto known = m_texts.constFind(text);
+        if (known != m_texts.constEnd()) {
+            text = *known;
+        } else {
+            m_texts.insert(text);
+        }
+    }
+    void share(std::optional<QString>& text) {
+        if (text) {
+            share(*text);
+        }
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
+MarketProduct parseMarketProduct(const Json& entry, SharedTexts& shared) {
     const QString& p = marketProductsPath;
     QString atcCode = trimmedOptional(entry, "atcCode").value_or(QString());
     if (!atcCode.isEmpty() && !text_rules::matchesWhole(atcPattern(), atcCode)) {
@@ -488,6 +514,9 @@ MarketProduct parseMarketProduct(const Json& entry) {
     QString brandName = plainText(requiredString(entry, "brandName", p));
     QString activeIngredient =
         plainText(optionalString(entry, "activeIngredient").value_or(QString()));
+    shared.share(atcCode);
+    shared.share(activeIngredient);
+    shared.share(linkedDrugId);
     return MarketProduct(std::move(id), std::move(brandName), std::move(activeIngredient),
                          std::move(atcCode), std::move(barcode), std::move(linkedDrugId),
                          std::move(sourceSlug));
@@ -815,8 +844,10 @@ ContentBundle parseBundle(const Json& map, Json* owned, bool validateLinks) {
                                                        checklistsPath, parseChecklist);
     auto wizards =
         parseSection<AssistantWizard>(items, ownedItems, "wizards", wizardsPath, parseWizard);
-    auto marketProducts = parseSection<MarketProduct>(items, ownedItems, "marketProducts",
-                                                      marketProductsPath, parseMarketProduct);
+    SharedTexts sharedTexts;
+    auto marketProducts = parseSection<MarketProduct>(
+        items, ownedItems, "marketProducts", marketProductsPath,
+        [&sharedTexts](const Json& entry) { return parseMarketProduct(entry, sharedTexts); });
     ContentBundleItems bundleItems(std::move(calculators), std::move(drugs), std::move(flowcharts),
                                    std::move(checklists), std::move(wizards),
                                    std::move(marketProducts));

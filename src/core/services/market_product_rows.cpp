@@ -105,9 +105,8 @@ const MarketProductRows::Haystack& MarketProductRows::haystack() {
         for (qsizetype i = 0; i < count; ++i) {
             built.text.push_back('\n');
             built.starts.push_back(built.text.size());
-            // Folded texts are ASCII; UTF-8 keeps any other character apart from a query's.
-            const QByteArray utf8 = m_items->searchText(i).toUtf8();
-            built.text.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+            const QByteArrayView folded = m_items->searchText(i);
+            built.text.append(folded.data(), static_cast<std::size_t>(folded.size()));
         }
         built.starts.push_back(built.text.size() + 1);
         m_haystack = std::move(built);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -31,8 +32,8 @@ class MarketListSource {
 public:
     virtual ~MarketListSource() = default;
     virtual qsizetype size() const = 0;
-    // The folded brand, ingredient, ATC code and barcode.
-    virtual QStringView searchText(qsizetype entry) const = 0;
+    // The folded brand, ingredient, ATC code and barcode: ASCII, one byte a letter.
+    virtual QByteArrayView searchText(qsizetype entry) const = 0;
     // Empty when none.
     virtual QStringView linkedDrugId(qsizetype entry) const = 0;
     // The first character of the ATC code; null without one.

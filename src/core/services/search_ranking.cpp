@@ -2,6 +2,8 @@
 
 #include "core/data/search_index.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <atomic>
 
@@ -37,9 +39,10 @@ void sortAndCap(QList<SearchResult>& group, int& total, bool selected) {
 // A term's points depend only on the term and the entry, so a term given n times scores n
 // times its points, and "every term is in the title" holds for the repeats when it holds for
 // the term: ranking the counted terms gives every entry the points the whole list gives it,
-// while each text is searched once per distinct term.
+// while each text is searched once per distinct term. The terms are kept one byte a letter, as
+// the entries keep their folded texts (a normalised query holds only a-z, 0-9 and blanks).
 struct CountedTerms {
-    QStringList distinct;
+    QList<QByteArray> distinct;
     QList<int> counts;
     qsizetype total = 0; // with repeats
 };
@@ -48,22 +51,23 @@ CountedTerms countedTerms(const QStringList& terms) {
     CountedTerms counted;
     counted.total = terms.size();
     for (const QString& term : terms) {
-        const qsizetype at = counted.distinct.indexOf(term);
+        QByteArray bytes = term.toLatin1();
+        const qsizetype at = counted.distinct.indexOf(bytes);
         if (at >= 0) {
             ++counted.counts[at];
         } else {
-            counted.distinct.append(term);
+            counted.distinct.append(std::move(bytes));
             counted.counts.append(1);
         }
     }
     return counted;
 }
 
-int scoreOnce(const SearchIndexEntry& entry, const QString& normalizedQuery,
+int scoreOnce(const SearchIndexEntry& entry, const QByteArray& normalizedQuery,
               const CountedTerms& terms, const QString& lang) {
-    const QString& title = entry.normalizedTitle(lang);
-    const QString& subtitle = entry.normalizedSubtitle(lang);
-    const QString& blob = entry.blob();
+    const QByteArray& title = entry.normalizedTitle(lang);
+    const QByteArray& subtitle = entry.normalizedSubtitle(lang);
+    const QByteArray& blob = entry.blob();
     int points = 0;
     if (title == normalizedQuery) {
         points += titleEqualsQuery;
@@ -72,7 +76,7 @@ int scoreOnce(const SearchIndexEntry& entry, const QString& normalizedQuery,
     }
     bool everyTermInTitle = terms.total > 1;
     for (qsizetype i = 0; i < terms.distinct.size(); ++i) {
-        const QString& term = terms.distinct.at(i);
+        const QByteArray& term = terms.distinct.at(i);
         int termPoints = 0;
         if (title.contains(term)) {
             termPoints += title.startsWith(term) ? termStartsTitle : termInTitle;
@@ -117,7 +121,7 @@ QStringList queryTerms(const QString& normalizedQuery) {
 
 int score(const SearchIndexEntry& entry, const QString& normalizedQuery, const QStringList& terms,
           const QString& lang) {
-    return scoreOnce(entry, normalizedQuery, countedTerms(terms), lang);
+    return scoreOnce(entry, normalizedQuery.toLatin1(), countedTerms(terms), lang);
 }
 
 SearchResultGroups runSearch(const SearchIndex& index, const QString& query,
@@ -137,6 +141,7 @@ std::optional<SearchResultGroups> runSearch(const SearchIndex& index, const QStr
     if (terms.total == 0) {
         return SearchResultGroups::empty();
     }
+    const QByteArray normalizedBytes = normalized.toLatin1();
     SearchResultGroups groups;
     for (const SearchIndexEntry& entry : index) {
         if (stop.load(std::memory_order_relaxed)) {
@@ -145,7 +150,7 @@ std::optional<SearchResultGroups> runSearch(const SearchIndex& index, const QStr
         if (!admits(filter, entry.type())) {
             continue;
         }
-        const int points = scoreOnce(entry, normalized, terms, lang);
+        const int points = scoreOnce(entry, normalizedBytes, terms, lang);
         if (points < 1) {
             continue;
         }

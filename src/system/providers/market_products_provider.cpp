@@ -228,12 +228,7 @@ QCoro::Task<> MarketProductsDownloadNotifier::checkForUpdate() {
 
 // --- The market index and what derives from it ---
 
-MarketProductEntry::MarketProductEntry(MarketProduct product) : m_product(std::move(product)) {
-    m_sortKey = drug_search::normalizeDrugSearchText(m_product.brandName());
-    const QString raw = m_product.brandName() + u' ' + m_product.activeIngredient() + u' ' +
-                        m_product.atcCode() + u' ' + m_product.barcode().value_or(QString());
-    m_searchText = drug_search::normalizeDrugSearchText(raw);
-}
+MarketProductEntry::MarketProductEntry(MarketProduct product) : m_product(std::move(product)) {}
 
 MarketProductsByDrug::MarketProductsByDrug(const QList<MarketProductEntry>& index)
     : m_index(index) {
@@ -272,10 +267,10 @@ QList<MarketProductEntry> buildIndex(const QList<MarketProduct>& products) {
     for (const MarketProduct& product : products) {
         index.append(MarketProductEntry(product));
     }
-    std::stable_sort(index.begin(), index.end(),
-                     [](const MarketProductEntry& a, const MarketProductEntry& b) {
-                         return QString::compare(a.sortKey(), b.sortKey(), Qt::CaseSensitive) < 0;
-                     });
+    std::stable_sort(
+        index.begin(), index.end(), [](const MarketProductEntry& a, const MarketProductEntry& b) {
+            return QtPrivate::compareStrings(a.sortKey(), b.sortKey(), Qt::CaseSensitive) < 0;
+        });
     return index;
 }
 
@@ -306,7 +301,9 @@ public:
     explicit IndexSource(QList<MarketProductEntry> index) : m_index(std::move(index)) {}
 
     qsizetype size() const override { return m_index.size(); }
-    QStringView searchText(qsizetype entry) const override { return m_index[entry].searchText(); }
+    QByteArrayView searchText(qsizetype entry) const override {
+        return m_index[entry].searchText();
+    }
     QStringView linkedDrugId(qsizetype entry) const override {
         const std::optional<QString>& id = m_index[entry].product().linkedDrugId();
         return id ? QStringView(*id) : QStringView();

@@ -92,15 +92,14 @@ public:
     explicit MarketProductEntry(MarketProduct product);
 
     const MarketProduct& product() const { return m_product; }
-    // Folded brand name, active ingredient, ATC code and barcode, separated by blanks.
-    const QString& searchText() const { return m_searchText; }
+    // Folded brand name, active ingredient, ATC code and barcode, separated by blanks: the
+    // product's own, shared with the global search.
+    const QByteArray& searchText() const { return m_product.searchText(); }
     // The folded brand name: a-z, 0-9 and single blanks; empty without a Latin letter or digit.
-    const QString& sortKey() const { return m_sortKey; }
+    QLatin1StringView sortKey() const { return m_product.sortKey(); }
 
 private:
     MarketProduct m_product;
-    QString m_searchText;
-    QString m_sortKey;
 };
 
 // Drug id -> its market products, keys in the order they first occur in the index, each list

@@ -17,7 +17,7 @@ namespace market_fixture {
 
 struct Entry {
     MarketProduct product;
-    QString searchText;
+    QByteArray searchText;
     QString sortKey;
 };
 
@@ -28,7 +28,7 @@ inline QList<Entry> index(const QList<MarketProduct>& products) {
         const QString raw = product.brandName() + QLatin1Char(' ') + product.activeIngredient() +
                             QLatin1Char(' ') + product.atcCode() + QLatin1Char(' ') +
                             product.barcode().value_or(QString());
-        entries.append({product, drug_search::normalizeDrugSearchText(raw),
+        entries.append({product, drug_search::normalizeDrugSearchText(raw).toLatin1(),
                         drug_search::normalizeDrugSearchText(product.brandName())});
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -41,7 +41,9 @@ class Source : public MarketListSource {
 public:
     explicit Source(QList<Entry> entries) : m_entries(std::move(entries)) {}
     qsizetype size() const override { return m_entries.size(); }
-    QStringView searchText(qsizetype entry) const override { return m_entries[entry].searchText; }
+    QByteArrayView searchText(qsizetype entry) const override {
+        return m_entries[entry].searchText;
+    }
     QStringView linkedDrugId(qsizetype entry) const override {
         const auto& id = m_entries[entry].product.linkedDrugId();
         return id ? QStringView(*id) : QStringView();

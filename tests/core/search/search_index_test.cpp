@@ -118,7 +118,7 @@ const SearchIndexEntry& entryOf(const SearchIndex& index, const char* id) {
 }
 
 bool hasWord(const SearchIndexEntry& entry, const char* word) {
-    return (QLatin1Char(' ') + entry.blob() + QLatin1Char(' '))
+    return (QLatin1Char(' ') + QString::fromLatin1(entry.blob()) + QLatin1Char(' '))
         .contains(QLatin1Char(' ') + QString::fromUtf8(word) + QLatin1Char(' '));
 }
 
@@ -159,7 +159,7 @@ TEST(SearchIndex, DrugEntryCarriesItsTextsTitlesAndLooks) {
     EXPECT_EQ(drug.title(QStringLiteral("de")), QStringLiteral("Enalapril"));
     EXPECT_EQ(drug.title(QStringLiteral("fr")), QStringLiteral("Enalapril"));
     EXPECT_EQ(drug.subtitle(QStringLiteral("en")), QStringLiteral("ACE inhibitörü"));
-    EXPECT_EQ(drug.normalizedSubtitle(QStringLiteral("en")), QStringLiteral("ace inhibitoru"));
+    EXPECT_EQ(drug.normalizedSubtitle(QStringLiteral("en")), QByteArray("ace inhibitoru"));
     EXPECT_EQ(drug.icon(), QStringLiteral("favorite_border"));
     EXPECT_EQ(drug.iconColor(), 0xFF1565C0u);
 
@@ -206,7 +206,7 @@ TEST(SearchIndex, OtherKindsCarryTheirTexts) {
     EXPECT_EQ(flow.icon(), ClinicalFlowchart::fixedIcon);
     EXPECT_EQ(flow.iconColor(), 0xFFE53E3Eu);
     EXPECT_EQ(flow.title(QStringLiteral("de")), QStringLiteral("Akuter Schlaganfall"));
-    EXPECT_EQ(flow.normalizedTitle(QStringLiteral("en")), QStringLiteral("acute stroke"));
+    EXPECT_EQ(flow.normalizedTitle(QStringLiteral("en")), QByteArray("acute stroke"));
     EXPECT_TRUE(hasWord(flow, "inme"));
     EXPECT_TRUE(hasWord(flow, "acute"));
     EXPECT_FALSE(hasWord(flow, "stroke")); // rewritten, but the title keeps it
@@ -241,7 +241,7 @@ TEST(SearchIndex, OtherKindsCarryTheirTexts) {
     EXPECT_EQ(product.subtitle(QStringLiteral("en")), QStringLiteral("Enalapril heart failure"));
     // folded only: the English words stay English
     EXPECT_EQ(product.blob(),
-              QStringLiteral("enapril 10 mg enalapril heart failure c09aa02 8699514090123"));
+              QByteArray("enapril 10 mg enalapril heart failure c09aa02 8699514090123"));
 }
 
 TEST(SearchIndex, CalculatorEntryReadsItsTexts) {
@@ -271,7 +271,8 @@ void expectSameIndex(const ContentCatalog& catalog) {
         ASSERT_EQ(s.id(), r.id);
         EXPECT_EQ(s.type(), r.type) << r.id.toStdString();
         EXPECT_EQ(s.route(), r.route);
-        EXPECT_EQ(s.blob(), r.blob) << r.id.toStdString();
+        // The index keeps one byte a letter; the reference folds to a QString.
+        EXPECT_EQ(QString::fromLatin1(s.blob()), r.blob) << r.id.toStdString();
         EXPECT_EQ(s.brandNames(), r.brandNames);
         for (int l = 0; l < 3; ++l) {
             EXPECT_EQ(s.title(langs[l]), r.titles[l]) << r.id.toStdString();

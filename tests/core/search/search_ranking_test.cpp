@@ -24,8 +24,7 @@ SearchIndexEntry entry(const char* id, SearchResultType type, const char* title,
     const QString en = englishTitle ? QString::fromUtf8(englishTitle) : tr;
     return SearchIndexEntry(QString::fromUtf8(id), type, QStringLiteral("/x/") + id, {tr, en, tr},
                             LanguageTexts{subtitle, subtitle, subtitle},
-                            QStringLiteral("medication_outlined"), 0xFF37474F,
-                            QString::fromUtf8(blob));
+                            QStringLiteral("medication_outlined"), 0xFF37474F, QByteArray(blob));
 }
 
 int scoreOf(const SearchIndexEntry& e, const char* query, const char* lang = "tr") {
@@ -175,7 +174,8 @@ TEST(SearchRun, MatchesTheReferenceOnAGeneratedCatalog) {
             << QStringLiteral("İSKEMİ") << QStringLiteral("SIRS/qSOFA")
             << QStringLiteral("Ärzte-Info®") << QStringLiteral("a b c")
             << QStringLiteral("fasciitis thrombosis") << QStringLiteral("8690000")
-            << QStringLiteral("c09aa05");
+            << QStringLiteral("c09aa05") << QStringLiteral("İnsülin ınsülin INSULIN")
+            << QStringLiteral("Straße strasse") << QStringLiteral("Naïve café ağrı");
     int compared = 0;
     for (const QString& query : queries) {
         for (const char* lang : {"tr", "en", "de"}) {

@@ -9,6 +9,20 @@ TextNodePtr TextNode::makeText(QString text) {
     return node;
 }
 
+TextNodePtr TextNode::makeUtf8Text(QByteArray utf8) {
+    auto node = std::make_shared<TextNode>();
+    node->m_kind = Kind::text;
+    node->m_text = std::move(utf8);
+    return node;
+}
+
+QString TextNode::text() const {
+    if (const QByteArray* utf8 = std::get_if<QByteArray>(&m_text)) {
+        return QString::fromUtf8(*utf8);
+    }
+    return std::get<QString>(m_text);
+}
+
 TextNodePtr TextNode::makeOther() {
     static const TextNodePtr other = std::make_shared<TextNode>();
     return other;

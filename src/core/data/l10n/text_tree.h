@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -7,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <memory>
+#include <variant>
 
 // An immutable nested table of texts: the shape of the built-in translation tables and of the
 // translations that content bundles lay over them. A node is a text, a table (keys in their
@@ -20,6 +22,9 @@ public:
     enum class Kind { text, table, other };
 
     static TextNodePtr makeText(QString text);
+    // A text kept as its UTF-8 bytes, as JSON delivers it: about half the room of the decoded
+    // text for the Latin scripts of the translations. text() decodes it.
+    static TextNodePtr makeUtf8Text(QByteArray utf8);
     static TextNodePtr makeOther();
     // An other node that keeps the JSON value it stands for (a number, list, ...), so that the
     // table can be written back as the JSON it came from.
@@ -36,7 +41,7 @@ public:
     Kind kind() const { return m_kind; }
     bool isText() const { return m_kind == Kind::text; }
     bool isTable() const { return m_kind == Kind::table; }
-    const QString& text() const { return m_text; }
+    QString text() const;
     // The JSON value of an other node made from one; null otherwise.
     const nlohmann::ordered_json* otherValue() const { return m_other.get(); }
 
@@ -63,7 +68,7 @@ private:
     qsizetype find(const QString& key) const;
 
     Kind m_kind = Kind::other;
-    QString m_text;
+    std::variant<QString, QByteArray> m_text;
     std::unique_ptr<Table> m_table;
     std::shared_ptr<const nlohmann::ordered_json> m_other;
 };

@@ -12,7 +12,8 @@ using KeyPool = QSet<QString>;
 
 TextNodePtr fromJsonPooled(const nlohmann::ordered_json& value, int maxDepth, KeyPool& keys) {
     if (value.is_string()) {
-        return TextNode::makeText(QString::fromStdString(value.get_ref<const std::string&>()));
+        const std::string& text = value.get_ref<const std::string&>();
+        return TextNode::makeUtf8Text(QByteArray(text.data(), qsizetype(text.size())));
     }
     if (value.is_object() && maxDepth > 0) {
         QList<std::pair<QString, TextNodePtr>> entries;
