@@ -8,6 +8,7 @@
 #include "ui/kit/wheel_guard.h"
 #include "ui/router.h"
 #include "ui/screens/content_loading_screen.h"
+#include "ui/screens/screen_scaffold.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_logo.h"
 
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTimer>
 
 CorvellApp::CorvellApp(StateContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_router(makeAppRouter(container)) {
@@ -45,6 +48,15 @@ CorvellApp::CorvellApp(StateContainer& container, QWidget* parent)
     connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
             &CorvellApp::refreshCatalog);
     refreshCatalog();
+    // While the loading screen shows, the first route's screen is built and polished out of
+    // view, so that the switch to it only lays it out and draws it.
+    QTimer::singleShot(0, this, [this] {
+        auto* pages = qobject_cast<QStackedWidget*>(m_routed);
+        auto* screen = pages ? qobject_cast<ScreenScaffold*>(pages->currentWidget()) : nullptr;
+        if (screen && m_stack->currentWidget() != m_routed) {
+            screen->buildAhead();
+        }
+    });
 }
 
 CorvellApp::~CorvellApp() = default;

@@ -6,6 +6,7 @@
 #include "ui/kit/divider.h"
 #include "ui/kit/empty_state.h"
 #include "ui/kit/gradient_header.h"
+#include "ui/kit/painters.h"
 #include "ui/kit/progress_line.h"
 #include "ui/kit/round_icon_button.h"
 #include "ui/kit/skeleton_row.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace ui_kit_parts_test {
 
@@ -49,7 +52,72 @@ bool near(const QColor& a, const QColor& b, int tolerance = 12) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// The largest difference of one colour channel between two images of the same size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
 } // namespace
+
+// A soft shadow drawn again and again on the interface thread is copied from the first drawing;
+// every copy must land where the layers themselves would have, whatever the box's place within
+// its pixel and the painter's translation. Off the interface thread the layers are drawn
+// directly: that drawing is the reference.
+TEST(KitSoftShadow, EachCopyMatchesTheLayersAtItsOwnPlace) {
+    struct Case {
+        QRectF box;
+        QPointF translation;
+        double radius, dy, blur;
+        QColor background, shadow;
+        bool antialiased;
+    };
+    const QColor light = AppTheme::light().pageBackground;
+    const QColor dark = AppTheme::dark().pageBackground;
+    const std::vector<Case> cases{
+        {{20, 20, 180, 116}, {0, 0}, 16, 1, 3, light, AppTheme::shadow(15), true},
+        {{20.5, 20.25, 180, 116}, {0, 0}, 16, 1, 3, light, AppTheme::shadow(15), true},
+        {{20, 20, 180, 116}, {3.5, -0.75}, 16, 4, 8, light, AppTheme::shadow(18), true},
+        {{20, 20, 180, 116}, {3.5, -0.75}, 16, 4, 8, dark, AppTheme::shadow(77), true},
+        {{8, 12, 60, 40}, {1, 2}, 14, 1.5, 4, light, QColor(43, 108, 176, 26), true},
+        {{8, 12, 60, 40}, {0, 0}, 6, 3, 8, light, AppTheme::shadow(30), false},
+        // Not a resting value: drawn directly, the same by both ways.
+        {{8, 12, 60, 40}, {0, 0}, 14, 1.73, 5.46, light, AppTheme::shadow(30), true},
+    };
+    const auto draw = [](const Case& c) {
+        QImage image(240, 170, QImage::Format_ARGB32_Premultiplied);
+        image.fill(c.background);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, c.antialiased);
+        painter.translate(c.translation);
+        kit::paintSoftShadow(painter, c.box, c.radius, c.shadow, c.dy, c.blur);
+        return image;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.box.x() << "," << c.box.y() << " moved by " << c.translation.x() << ","
+                     << c.translation.y() << " blur " << c.blur);
+        QImage reference;
+        std::thread worker([&] { reference = draw(c); });
+        worker.join();
+        const QImage first = draw(c);
+        const QImage again = draw(c);
+        EXPECT_NE(reference.pixel(int(c.box.center().x() + c.translation.x()),
+                                  int(c.box.bottom() + c.translation.y() + c.dy)),
+                  c.background.rgb())
+            << "the shadow shows below the box";
+        EXPECT_LE(largestDifference(first, reference), 2);
+        EXPECT_EQ(again, first);
+    }
+}
 
 TEST(KitProgressLine, DrawsTheShareDoneAndNoMoreOverItsTrack) {
     const PaletteScope light(false);

@@ -3,15 +3,19 @@
 #include "ui/kit/material_icon.h"
 #include "ui/theme/app_theme.h"
 
+#include <QCache>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit {
 
@@ -26,8 +30,10 @@ void paintGlyph(QPainter& painter, const QRectF& box, const QString& iconName, d
     painter.restore();
 }
 
-void paintSoftShadow(QPainter& painter, const QRectF& box, double radius, const QColor& color,
-                     double dy, double blur) {
+namespace {
+
+void paintShadowLayers(QPainter& painter, const QRectF& box, double radius, const QColor& color,
+                       double dy, double blur) {
     const int steps = std::max(2, int(blur));
     QColor layer = color;
     layer.setAlphaF(float(color.alphaF() / steps));
@@ -42,6 +48,78 @@ void paintSoftShadow(QPainter& painter, const QRectF& box, double radius, const 
         painter.drawPath(path);
     }
     painter.restore();
+}
+
+// A shadow of the same box size, place within its pixel, radius, colour and spread looks the
+// same wherever it is drawn: its layers are drawn once into an image that every later paint
+// copies in one step (a page of cards paints the same shadow dozens of times, each layer a fill
+// of its whole area).
+QCache<QString, QImage>& shadowImages() {
+    static QCache<QString, QImage> images(4 * 1024 * 1024); // bytes
+    return images;
+}
+
+bool isQuarter(double value) {
+    return value * 4 == std::round(value * 4);
+}
+
+} // namespace
+
+void paintSoftShadow(QPainter& painter, const QRectF& box, double radius, const QColor& color,
+                     double dy, double blur) {
+    // Only where the copy lands pixel for pixel on what the layers would give: no scaling or
+    // rotation, full opacity, plain source-over, one device pixel per pixel. The in-between
+    // frames of an animated shadow are drawn directly rather than kept.
+    const QTransform device = painter.deviceTransform();
+    const QPaintDevice* target = painter.device();
+    if (device.type() > QTransform::TxTranslate || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || target == nullptr ||
+        target->devicePixelRatio() != 1.0 || !isQuarter(dy) || !isQuarter(blur) ||
+        qApp == nullptr || QThread::currentThread() != qApp->thread()) {
+        paintShadowLayers(painter, box, radius, color, dy, blur);
+        return;
+    }
+    const QRectF placed = device.mapRect(box);
+    const QRectF reach = placed.translated(0, dy).adjusted(-blur, -blur, blur, blur);
+    const QPoint origin(int(std::floor(reach.left())), int(std::floor(reach.top())));
+    const QSize size(int(std::ceil(reach.right())) - origin.x() + 1,
+                     int(std::ceil(reach.bottom())) - origin.y() + 1);
+    if (size.width() <= 0 || size.height() <= 0 ||
+        qint64(size.width()) * size.height() > 512 * 512) {
+        paintShadowLayers(painter, box, radius, color, dy, blur);
+        return;
+    }
+    const QRectF local = placed.translated(-QPointF(origin));
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                            .arg(local.x(), 0, 'g', 17)
+                            .arg(local.y(), 0, 'g', 17)
+                            .arg(local.width(), 0, 'g', 17)
+                            .arg(local.height(), 0, 'g', 17)
+                            .arg(radius, 0, 'g', 17)
+                            .arg(color.rgba64().toArgb32(), 0, 16)
+                            .arg(dy, 0, 'g', 17)
+                            .arg(blur, 0, 'g', 17)
+                            .arg(int(antialiased));
+    QCache<QString, QImage>& images = shadowImages();
+    const QImage* image = images.object(key);
+    if (image == nullptr) {
+        auto* made = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+        made->fill(Qt::transparent);
+        {
+            QPainter layers(made);
+            layers.setRenderHint(QPainter::Antialiasing, antialiased);
+            paintShadowLayers(layers, local, radius, color, dy, blur);
+        }
+        image = made;
+        if (!images.insert(key, made, qsizetype(made->sizeInBytes()))) {
+            // Larger than the whole cache, which has deleted it.
+            paintShadowLayers(painter, box, radius, color, dy, blur);
+            return;
+        }
+    }
+    // The transform is a translation: the image's corner lands on the whole device pixel.
+    painter.drawImage(device.inverted().map(QPointF(origin)), *image);
 }
 
 void paintDropShadow(QPainter& painter, const QRectF& band, bool dark) {

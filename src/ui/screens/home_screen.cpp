@@ -333,7 +333,7 @@ int HomeScreen::conditionTileHeight(Form form) {
 // ---- the screen ----
 
 HomeScreen::HomeScreen(StateContainer& container, Router& router, QWidget* parent)
-    : ScreenScaffold(container, router, parent), m_form(formForWidth(width())) {
+    : ScreenScaffold(container, router, parent), m_form(Form::narrow) {
     setObjectName(QStringLiteral("homeScreen"));
 
     // The prompt must see every change of the flag before any screen acts on it.
@@ -341,7 +341,8 @@ HomeScreen::HomeScreen(StateContainer& container, Router& router, QWidget* paren
     watch(watchGate | watchMarket);
     connect(&container.get(newContentAvailableProvider), &StateHolderBase::changed, this,
             &HomeScreen::onNewContentFlag);
-    refill();
+    // Not built yet: a screen made before its window has its size would be built in one form
+    // and at once again in another.
     onNewContentFlag();
 }
 
@@ -360,16 +361,34 @@ CorChoiceChip* HomeScreen::categoryChip(const QString& categoryId) const {
     return nullptr;
 }
 
+int HomeScreen::formWidth() const {
+    const QWidget* top = window();
+    return testAttribute(Qt::WA_Resized) || top == this ? width() : top->width();
+}
+
+void HomeScreen::buildAhead() {
+    if (!m_built) {
+        refill();
+    }
+    if (m_content) {
+        m_content->ensurePolished();
+    }
+}
+
 void HomeScreen::resizeEvent(QResizeEvent* event) {
     ScreenScaffold::resizeEvent(event);
     const Form form = formForWidth(width());
-    if (form != m_form) {
+    if (!m_built || form != m_form) {
         m_form = form;
         refill();
     }
 }
 
 void HomeScreen::fill() {
+    if (!m_built) {
+        m_built = true;
+        m_form = formForWidth(formWidth());
+    }
     const QString lang = this->lang();
     const bool dark = isDark();
     const bool gate = gateActive();
@@ -725,6 +744,9 @@ void HomeScreen::showConditionSheet(const ClinicalCondition& condition, const QS
 }
 
 void HomeScreen::showEvent(QShowEvent* event) {
+    if (!m_built) {
+        refill();
+    }
     ScreenScaffold::showEvent(event);
     onNewContentFlag();
 }

@@ -19,7 +19,9 @@ class StateContainer;
 // favourites and every built-in calculator filtered by category, each tile opening its
 // calculator. Its form follows the window width (narrow below 800, wide below 1100, large from
 // 1100). While the platform gate is active it shows the platform-gate page instead. When a
-// background sync has brought new content it asks whether to reload now.
+// background sync has brought new content it asks whether to reload now. Its content is built
+// when it is first sized or shown (or built ahead), in the form of the width it has then (its
+// window's until a layout has given it its own).
 class HomeScreen : public ScreenScaffold {
     Q_OBJECT
 public:
@@ -53,6 +55,8 @@ public:
     // What the screen shows now: its app bar, body and bottom bar, or the platform-gate page.
     QWidget* content() const { return m_content; }
 
+    void buildAhead() override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void fill() override;
@@ -73,8 +77,11 @@ private:
     void showEvent(QShowEvent* event) override;
     void onNewContentFlag();
     void showNewContentIfDue();
+    // The width the form is chosen by before a layout has given the screen its own.
+    int formWidth() const;
 
     Form m_form;
+    bool m_built = false;
     QString m_category = QStringLiteral("all");
     QStringList m_allToolsIds;
     QString m_toolsLang;

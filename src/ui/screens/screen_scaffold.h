@@ -59,6 +59,11 @@ public:
     virtual bool hasBackAction() const;
     virtual void goBack();
 
+    // Builds and polishes, out of view, what a screen that builds its content late would build
+    // when it is first shown (the window's idle time before it shows the screen); by default
+    // nothing.
+    virtual void buildAhead() {}
+
 protected:
     enum Watch { watchLanguageAndTheme = 0, watchGate = 1, watchMarket = 2 };
 
