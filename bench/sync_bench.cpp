@@ -254,9 +254,10 @@ int measure(const QString& baseUrl, const QString& caPath, int reps) {
         ContentSyncService service = serviceFor(baseUrl, trust, root);
         if (logUrls) {
             const remote_config_http::FetchJson inner = service.fetchJson;
-            service.fetchJson = [inner, urls](QUrl url, remote_config_http::RequestLimits limits) {
+            service.fetchJson = [inner, urls](QUrl url, remote_config_http::RequestLimits limits,
+                                              remote_config_http::Received received) {
                 urls->append(url);
-                return inner(std::move(url), limits);
+                return inner(std::move(url), limits, std::move(received));
             };
         }
         const PreferenceStorePtr preferences = openPreferences(root);

@@ -10,8 +10,10 @@
 #include "system/services/content_sync_parts.h"
 #include "system/services/content_sync_worker.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
+#include <coroutine>
 #include <functional>
 #include <map>
 #include <utility>
@@ -182,6 +184,50 @@ QCoro::Task<ArrivedChunk> prepareArrived(Json response, QString key) {
     co_return out;
 }
 
+// Opens once: when a chunk's answer is in (only its decoding left) or its request has ended.
+// A coroutine that awaits it is resumed from the event loop, never inside the call that opens
+// it.
+class AnswerIn {
+public:
+    void open() {
+        if (m_open) {
+            return;
+        }
+        m_open = true;
+        if (const std::coroutine_handle<> waiting = std::exchange(m_waiting, {})) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiting] { waiting.resume(); },
+                Qt::QueuedConnection);
+        }
+    }
+
+    // Awaited by name (see signal_wait.h for the GCC faults this avoids).
+    class Awaiter {
+    public:
+        explicit Awaiter(AnswerIn* turn) : m_turn(turn) {}
+        bool await_ready() const noexcept { return m_turn->m_open; }
+        void await_suspend(std::coroutine_handle<> waiting) { m_turn->m_waiting = waiting; }
+        void await_resume() const noexcept {}
+
+    private:
+        AnswerIn* m_turn;
+    };
+
+private:
+    bool m_open = false;
+    std::coroutine_handle<> m_waiting;
+};
+
+// One chunk's request (with its retry), opening `turn` when its answer is in or it ends.
+QCoro::Task<std::optional<Json>> fetchUntilIn(ContentRecordClient client, QString key,
+                                              std::shared_ptr<AnswerIn> turn) {
+    // Made beside the co_await: GCC destroys a temporary made inside it twice.
+    const remote_config_http::Received in = [turn] { turn->open(); };
+    std::optional<Json> response = co_await client.fetchChunkRecord(std::move(key), in);
+    turn->open();
+    co_return response;
+}
+
 // Steps from the manifest request to the commit. Errors of the manifest rules and every other
 // exception reach the caller.
 QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
@@ -334,8 +380,11 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
 QCoro::Task<std::optional<std::map<QString, PreparedChunk>>>
 fetchPreparedChunks(ContentRecordClient client, QStringList keys,
                     QHash<QString, QString> expected) {
-    // Each answer is prepared on workers while the next one downloads; what is prepared is taken
-    // up in key order, and a fault found there ends the fetching.
+    // The requests go one after another on the client's kept-alive connection, in key order;
+    // the next one is sent as soon as the answer before it is in, while that answer is still
+    // decoded on a worker. Each decoded answer is prepared on workers while the next ones
+    // download; what is prepared is taken up in key order, and a fault found there, or a chunk
+    // that got no answer, ends the fetching.
     std::vector<std::pair<QString, QCoro::Task<ArrivedChunk>>> arriving;
     std::size_t taken = 0;
     std::map<QString, PreparedChunk> prepared;
@@ -352,6 +401,9 @@ fetchPreparedChunks(ContentRecordClient client, QStringList keys,
         }
         faulted = true; // an extraction fault, or no payload: missing on the server
     };
+    // The request whose answer came in and is being decoded (or that is being tried again)
+    // while the next one downloads.
+    std::optional<std::pair<QString, QCoro::Task<std::optional<Json>>>> decoding;
     for (const QString& key : keys) {
         while (!faulted && taken < arriving.size() && arriving[taken].second.isReady()) {
             ArrivedChunk one = co_await arriving[taken].second; // ready: no suspension
@@ -361,12 +413,46 @@ fetchPreparedChunks(ContentRecordClient client, QStringList keys,
         if (faulted) {
             break;
         }
-        std::optional<Json> response = co_await client.fetchChunkRecord(key);
+        if (decoding && decoding->second.isReady()) {
+            std::optional<Json> response = co_await decoding->second; // no suspension
+            const QString done = std::move(decoding->first);
+            decoding.reset();
+            if (!response) {
+                answered = false;
+                break;
+            }
+            arriving.emplace_back(done, prepareArrived(std::move(*response), done));
+        }
+        const auto turn = std::make_shared<AnswerIn>();
+        QCoro::Task<std::optional<Json>> fetch = fetchUntilIn(client, key, turn);
+        AnswerIn::Awaiter in(turn.get());
+        co_await in;
+        if (!decoding) {
+            decoding.emplace(key, std::move(fetch));
+            continue;
+        }
+        std::optional<Json> response = co_await decoding->second;
+        const QString done = std::move(decoding->first);
+        decoding.emplace(key, std::move(fetch));
         if (!response) {
             answered = false;
             break;
         }
-        arriving.emplace_back(key, prepareArrived(std::move(*response), key));
+        arriving.emplace_back(done, prepareArrived(std::move(*response), done));
+    }
+    // The last request ends before this does; after a fault, or a chunk without an answer
+    // before it, its answer is dropped.
+    if (decoding) {
+        std::optional<Json> response = co_await decoding->second;
+        if (answered && !faulted) {
+            if (response) {
+                arriving.emplace_back(decoding->first,
+                                      prepareArrived(std::move(*response), decoding->first));
+            } else {
+                answered = false;
+            }
+        }
+        decoding.reset();
     }
     // Every preparation ends before this does; after a fault the rest is dropped.
     for (; taken < arriving.size(); ++taken) {
