@@ -103,9 +103,9 @@ QCoro::Task<QHash<QString, ReusedChunk>> verifiedChunks(QHash<QString, CacheEntr
 
 // The chunk set of a sync, assembled on a worker: the fetched chunks as prepared and the
 // reused ones as verified, the installed market catalogue appended, all link-checked together
-// against the built-in catalog and merged onto it; or the first error in manifest order.
+// against the built-in catalog (to be merged onto it); or the first error in manifest order.
 struct AssembledChunks {
-    std::optional<ContentCatalog> catalog;
+    std::shared_ptr<QList<ContentBundle>> bundles;
     ChunkChecksums checksums;
     ChunkTexts texts;
     std::exception_ptr error;
@@ -146,20 +146,33 @@ AssembledChunks assemble(AssemblyInput& in) {
         bundles.append(in.optional);
         in.optional.clear();
         ContentLinkValidator::validateBundles(bundles, in.bundled);
-        out.catalog.emplace(mergeAll(in.bundled, bundles));
+        out.bundles = std::make_shared<QList<ContentBundle>>(std::move(bundles));
     } catch (...) {
         out.error = std::current_exception();
-        out.catalog.reset();
+        out.bundles.reset();
     }
     return out;
 }
 
+// The link-checked bundles merged onto the built-in catalog on a worker; the bundles are
+// released there.
+QCoro::Task<ContentCatalog> mergeOnWorker(ContentCatalog bundled,
+                                          std::shared_ptr<QList<ContentBundle>> bundles) {
+    std::function<ContentCatalog()> work = [bundled, bundles]() {
+        ContentCatalog merged = mergeAll(bundled, *bundles);
+        bundles->clear();
+        return merged;
+    };
+    co_return co_await onWorkerThread(std::move(work));
+}
+
 // One chunk's answer made ready on workers: the prepared payload of its key (none when the
-// answer has no payload for it), or the fault its extraction raised. The answer is released
-// there.
+// answer has no payload for it), or the fault its extraction raised; or no answer at all (the
+// request failed, its retry too). The answer is released there.
 struct ArrivedChunk {
     std::optional<PreparedChunk> prepared;
     std::exception_ptr error;
+    bool answered = true;
 };
 
 QCoro::Task<ArrivedChunk> prepareArrived(Json response, QString key) {
@@ -218,14 +231,22 @@ private:
     std::coroutine_handle<> m_waiting;
 };
 
-// One chunk's request (with its retry), opening `turn` when its answer is in or it ends.
-QCoro::Task<std::optional<Json>> fetchUntilIn(ContentRecordClient client, QString key,
-                                              std::shared_ptr<AnswerIn> turn) {
+// One chunk's request (with its retry), opening `turn` when its answer is in or the request
+// has ended; then the answer decoded and made ready on workers.
+QCoro::Task<ArrivedChunk> fetchAndPrepare(ContentRecordClient client, QString key,
+                                          std::shared_ptr<AnswerIn> turn) {
     // Made beside the co_await: GCC destroys a temporary made inside it twice.
-    const remote_config_http::Received in = [turn] { turn->open(); };
-    std::optional<Json> response = co_await client.fetchChunkRecord(std::move(key), in);
+    const remote_config_http::Received in = [turn] {
+        turn->open();
+    };
+    std::optional<Json> response = co_await client.fetchChunkRecord(key, in);
     turn->open();
-    co_return response;
+    if (!response) {
+        ArrivedChunk none;
+        none.answered = false;
+        co_return none;
+    }
+    co_return co_await prepareArrived(std::move(*response), std::move(key));
 }
 
 // Steps from the manifest request to the commit. Errors of the manifest rules and every other
@@ -325,16 +346,22 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
                 std::rethrow_exception(assembled.error);
             }
 
+            // The set passed its checks: it is merged on a worker while it is committed.
+            QCoro::Task<ContentCatalog> merging =
+                mergeOnWorker(run->bundled, std::move(assembled.bundles));
             const QDateTime generatedAt = manifest.generatedAt().value_or(run->now);
             const std::optional<QString> previousVersion = run->store.readContentVersion();
             const QString manifestText = textOf(*payload);
             const bool committed = co_await run->store.commitChunkSet(
                 run->now, assembled.checksums, std::move(assembled.texts),
                 manifest.contentVersion(), manifestText, generatedAt);
+            ContentCatalog catalog = co_await merging;
             if (!committed) {
                 co_await run->store.restoreLastCheckedAtAfterFailedCommit(run->now,
                                                                           run->lastChecked);
                 if (std::optional<ContentSyncResult> failed = run->storeFailure()) {
+                    worker_threads::releaseOnWorker(
+                        std::make_shared<ContentCatalog>(std::move(catalog)));
                     co_return std::move(*failed);
                 }
             }
@@ -343,10 +370,10 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
             std::shared_ptr<const LoadedContentBasis> basis;
             if (committed && optional.stamp) {
                 basis = basisOf(CachedContent{
-                    *assembled.catalog, manifest, true, std::nullopt, std::nullopt, optional.damage,
+                    catalog, manifest, true, std::nullopt, std::nullopt, optional.damage,
                     ContentStamp{ccs::snapshotId(manifestText), optional.stamp->optional}});
             }
-            co_return run->successResult(std::move(*assembled.catalog), committed, generatedAt,
+            co_return run->successResult(std::move(catalog), committed, generatedAt,
                                          manifest.contentVersion(), previousVersion,
                                          optional.damage, std::move(basis));
         }
@@ -381,10 +408,9 @@ QCoro::Task<std::optional<std::map<QString, PreparedChunk>>>
 fetchPreparedChunks(ContentRecordClient client, QStringList keys,
                     QHash<QString, QString> expected) {
     // The requests go one after another on the client's kept-alive connection, in key order;
-    // the next one is sent as soon as the answer before it is in, while that answer is still
-    // decoded on a worker. Each decoded answer is prepared on workers while the next ones
-    // download; what is prepared is taken up in key order, and a fault found there, or a chunk
-    // that got no answer, ends the fetching.
+    // the next one is sent as soon as the answer before it is in, while that answer is decoded
+    // and prepared on workers. What is prepared is taken up in key order, and a fault found
+    // there, or a chunk that got no answer, ends the fetching.
     std::vector<std::pair<QString, QCoro::Task<ArrivedChunk>>> arriving;
     std::size_t taken = 0;
     std::map<QString, PreparedChunk> prepared;
@@ -392,6 +418,10 @@ fetchPreparedChunks(ContentRecordClient client, QStringList keys,
     bool faulted = false;
     bool answered = true;
     const auto takeUp = [&](ArrivedChunk one, const QString& key) {
+        if (!one.answered) {
+            answered = false;
+            return;
+        }
         if (one.error) {
             error = one.error;
         } else if (one.prepared) {
@@ -401,63 +431,26 @@ fetchPreparedChunks(ContentRecordClient client, QStringList keys,
         }
         faulted = true; // an extraction fault, or no payload: missing on the server
     };
-    // The request whose answer came in and is being decoded (or that is being tried again)
-    // while the next one downloads.
-    std::optional<std::pair<QString, QCoro::Task<std::optional<Json>>>> decoding;
     for (const QString& key : keys) {
-        while (!faulted && taken < arriving.size() && arriving[taken].second.isReady()) {
+        while (!faulted && answered && taken < arriving.size() &&
+               arriving[taken].second.isReady()) {
             ArrivedChunk one = co_await arriving[taken].second; // ready: no suspension
             takeUp(std::move(one), arriving[taken].first);
             ++taken;
         }
-        if (faulted) {
+        if (faulted || !answered) {
             break;
-        }
-        if (decoding && decoding->second.isReady()) {
-            std::optional<Json> response = co_await decoding->second; // no suspension
-            const QString done = std::move(decoding->first);
-            decoding.reset();
-            if (!response) {
-                answered = false;
-                break;
-            }
-            arriving.emplace_back(done, prepareArrived(std::move(*response), done));
         }
         const auto turn = std::make_shared<AnswerIn>();
-        QCoro::Task<std::optional<Json>> fetch = fetchUntilIn(client, key, turn);
+        arriving.emplace_back(key, fetchAndPrepare(client, key, turn));
         AnswerIn::Awaiter in(turn.get());
         co_await in;
-        if (!decoding) {
-            decoding.emplace(key, std::move(fetch));
-            continue;
-        }
-        std::optional<Json> response = co_await decoding->second;
-        const QString done = std::move(decoding->first);
-        decoding.emplace(key, std::move(fetch));
-        if (!response) {
-            answered = false;
-            break;
-        }
-        arriving.emplace_back(done, prepareArrived(std::move(*response), done));
     }
-    // The last request ends before this does; after a fault, or a chunk without an answer
-    // before it, its answer is dropped.
-    if (decoding) {
-        std::optional<Json> response = co_await decoding->second;
-        if (answered && !faulted) {
-            if (response) {
-                arriving.emplace_back(decoding->first,
-                                      prepareArrived(std::move(*response), decoding->first));
-            } else {
-                answered = false;
-            }
-        }
-        decoding.reset();
-    }
-    // Every preparation ends before this does; after a fault the rest is dropped.
+    // Every request and preparation ends before this does; after a fault, or a chunk without
+    // an answer, the rest is dropped.
     for (; taken < arriving.size(); ++taken) {
         ArrivedChunk one = co_await arriving[taken].second;
-        if (!faulted) {
+        if (!faulted && answered) {
             takeUp(std::move(one), arriving[taken].first);
         }
     }
