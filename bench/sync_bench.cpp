@@ -1,14 +1,17 @@
 // Sync benchmark against the real back end (PocketBase behind nginx on 127.0.0.1, started by
 // scripts/bench with the generated content of about 30 MB): each measure is a ratio against a
 // baseline of the same run, from the smallest time of several interleaved repetitions.
-//   full sync (content and market catalogue) / curl fetching the same records    (target <= 2)
+//   full sync (content and market catalogue) / curl fetching the same records    (target <= 2,
+//                                                          --sync-target: scripts/bench asks
+//                                                          1.5 at the base scale)
 //   loading the cached content               / reading the cache's files alone   (target <= 3)
 //   peak memory of loading the cache (parse, link validation, merge, overlay)
 //                                            / the cached text's size            (target <= 4)
 //
 //   sync_bench generate DIR [--scale F]          writes the content folder (F times the
 //                                                default counts of drugs and products)
-//   sync_bench measure --base-url URL --ca-cert FILE [--reps N]
+//   sync_bench measure --base-url URL --ca-cert FILE [--reps N] [--sync-target R]
+//                                                (R: the sync / curl target, default 2)
 //   sync_bench load-peak DIR                     (internal) loads the cache in DIR, prints KiB
 //   sync_bench fill-cache CONTENT DIR            fills a cache folder from a content folder, as
 //                                                a sync would, without a back end
@@ -168,7 +171,7 @@ void ratio(const char* what, double value, double medianValue, double target) {
     if (!(value > 0) || !std::isfinite(value)) {
         std::printf("  %-52s    n/a\n", what);
     } else {
-        std::printf("  %-52s min %6.2fx  median %6.2fx  (target <= %.0fx) %s\n", what, value,
+        std::printf("  %-52s min %6.2fx  median %6.2fx  (target <= %gx) %s\n", what, value,
                     medianValue, target, value <= target ? "ok" : "OVER");
     }
 }
@@ -239,7 +242,7 @@ int loadPeak(const QString& root) {
     return 0;
 }
 
-int measure(const QString& baseUrl, const QString& caPath, int reps) {
+int measure(const QString& baseUrl, const QString& caPath, int reps, double syncTarget) {
     const QList<QSslCertificate> trust = QSslCertificate::fromPath(caPath);
     if (trust.isEmpty()) {
         std::fprintf(stderr, "sync_bench: no certificate in %s\n", qPrintable(caPath));
@@ -254,9 +257,10 @@ int measure(const QString& baseUrl, const QString& caPath, int reps) {
         ContentSyncService service = serviceFor(baseUrl, trust, root);
         if (logUrls) {
             const remote_config_http::FetchJson inner = service.fetchJson;
-            service.fetchJson = [inner, urls](QUrl url, remote_config_http::RequestLimits limits) {
+            service.fetchJson = [inner, urls](QUrl url, remote_config_http::RequestLimits limits,
+                                              remote_config_http::Received received) {
                 urls->append(url);
-                return inner(std::move(url), limits);
+                return inner(std::move(url), limits, std::move(received));
             };
         }
         const PreferenceStorePtr preferences = openPreferences(root);
@@ -379,7 +383,7 @@ int measure(const QString& baseUrl, const QString& caPath, int reps) {
     row("loading the cache, with overlay", loadTime);
     std::printf("  %-34s %9.1f MB\n", "peak memory of the load", peakKib / 1024.0);
     std::printf("\nratios (same run):\n");
-    ratio("full sync / curl of the same records", syncTime, curlTime, 2);
+    ratio("full sync / curl of the same records", syncTime, curlTime, syncTarget);
     ratio("cache load / reading the files alone", loadTime, readTime, 3);
     std::printf("  %-52s min %6.2fx  median %6.2fx\n",
                 "cache load / reading and decoding the files", loadTime.min() / decodeTime.min(),
@@ -411,20 +415,24 @@ int main(int argc, char** argv) {
     if (mode == QStringLiteral("measure")) {
         QString baseUrl, caPath;
         int reps = 5;
+        double syncTarget = 2;
         for (int i = 2; i + 1 < args.size(); i += 2) {
             if (args.at(i) == QStringLiteral("--base-url")) {
                 baseUrl = args.at(i + 1);
             } else if (args.at(i) == QStringLiteral("--ca-cert")) {
                 caPath = args.at(i + 1);
+            } else if (args.at(i) == QStringLiteral("--sync-target") &&
+                       args.at(i + 1).toDouble() > 0) {
+                syncTarget = args.at(i + 1).toDouble();
             } else if (args.at(i) == QStringLiteral("--reps")) {
                 reps = std::max(1, args.at(i + 1).toInt());
             }
         }
         if (!baseUrl.isEmpty() && !caPath.isEmpty()) {
-            return measure(baseUrl, caPath, reps);
+            return measure(baseUrl, caPath, reps, syncTarget);
         }
     }
     std::fprintf(stderr, "usage: sync_bench generate DIR | measure --base-url URL --ca-cert FILE "
-                         "[--reps N] | load-peak DIR\n");
+                         "[--reps N] [--sync-target R] | load-peak DIR\n");
     return 2;
 }

@@ -123,9 +123,10 @@ protected:
         s.clock = clock;
         const remote_config_http::FetchJson fetch = remote_config_http::fetcher(backend->trust());
         const std::shared_ptr<RequestLog> requestLog = log;
-        s.fetchJson = [fetch, requestLog](QUrl url, remote_config_http::RequestLimits limits) {
+        s.fetchJson = [fetch, requestLog](QUrl url, remote_config_http::RequestLimits limits,
+                                          remote_config_http::Received received) {
             requestLog->lines.append(keysOf(url));
-            return fetch(std::move(url), limits);
+            return fetch(std::move(url), limits, std::move(received));
         };
         const QString root = cacheDir.filePath(QStringLiteral("data"));
         s.cacheFiles = [root] {

@@ -174,7 +174,8 @@ TEST_F(ContentRecordClientTest, RetriesOnceAfterThePause) {
         pauses->clear();
         ContentRecordClient c = client();
         QList<remote_config_http::RequestLimits> limits;
-        c.fetchJson = [&limits](QUrl url, remote_config_http::RequestLimits given) {
+        c.fetchJson = [&limits](QUrl url, remote_config_http::RequestLimits given,
+                                remote_config_http::Received) {
             limits.append(given);
             return remote_config_http::getRemoteJson(std::move(url), given, testTrust());
         };
@@ -272,7 +273,8 @@ TEST_F(ContentRecordClientTest, TheDeadlineBoundsTheWholeRequestNotItsProgress) 
         c.wholeRequestLimit = row.wholeLimit;
         c.deadline = std::chrono::steady_clock::now() + row.deadlineIn;
         QList<remote_config_http::RequestLimits> limits;
-        c.fetchJson = [&limits](QUrl url, remote_config_http::RequestLimits given) {
+        c.fetchJson = [&limits](QUrl url, remote_config_http::RequestLimits given,
+                                remote_config_http::Received) {
             limits.append(given);
             return remote_config_http::getRemoteJson(std::move(url), given, testTrust());
         };

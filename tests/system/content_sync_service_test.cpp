@@ -3,6 +3,8 @@
 #include "core/services/content_record_access.h"
 #include "system/services/content_sync_worker.h"
 
+#include "support/held_workers.h"
+
 #include <QCryptographicHash>
 
 #include <gtest/gtest.h>
@@ -733,6 +735,69 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FaultedRequest>& param) {
         return std::string(param.param.name);
     });
+
+// The chunks of a sync go one after another over one kept-alive connection, in manifest order,
+// each asked for as soon as the answer before it is in: while no worker can decode what came,
+// the next requests are still sent, and the sync ends whole once the workers are free.
+TEST(ContentSyncService, ChunksFollowEachOtherOnOneConnectionWithoutWaitingForTheDecoding) {
+    World w;
+    w.publish("v1");
+    std::shared_ptr<HeldWorkers> held;
+    // The first chunk's answer (the second request) goes out while every worker is held.
+    w.backend.afterRequest(
+        2, [&held](TestPocketBaseCollection&) { held = std::make_shared<HeldWorkers>(); });
+    const int connectionsBefore = w.server.connectionsAccepted();
+    QCoro::Task<ContentSyncResult> running =
+        w.service.resolveCatalog(w.folder.preferences(), bundledCatalog(), true);
+    EXPECT_TRUE(waitUntil([&w] { return w.backend.requests().size() == 4; }, 30000))
+        << w.requests();
+    ASSERT_TRUE(held);
+    held->release();
+    const ContentSyncResult result = waitFor(std::move(running), 60000);
+    EXPECT_FALSE(result.status().errorCode().has_value())
+        << str(result.status().lastError().value_or(QString()));
+    EXPECT_EQ(drugDosing(result.catalog()), drugDosing(w.fromCache().catalog()));
+    EXPECT_EQ(str(w.fromCache().status().contentVersion()), "v1");
+    EXPECT_EQ(
+        w.requests(),
+        (QStringList{manifestRequest(), chunkRequest(requiredKeys)}.join(u'\n').toStdString()));
+    EXPECT_EQ(w.server.connectionsAccepted() - connectionsBefore, 1);
+}
+
+// The reply cap guards each chunk's answer on the shared connection: an answer over it fails
+// its request (and its retry), the sync fails with the cache whole, and no later chunk is asked
+// for, since no answer came in before it.
+TEST(ContentSyncService, AChunkAnswerOverTheCapEndsTheSyncBeforeTheNextChunk) {
+    struct Row {
+        const char* name;
+        QList<std::optional<TestFault>> steps; // from the manifest request on
+        QStringList chunkRequests;
+    };
+    const Row rows[] = {
+        {"the first changed chunk",
+         {std::nullopt, TestFault::declaredOverCap, TestFault::undeclaredOverCap},
+         {drugsKey, drugsKey}},
+        {"the second changed chunk",
+         {std::nullopt, std::nullopt, TestFault::undeclaredOverCap, TestFault::declaredOverCap},
+         {drugsKey, flowchartsKey, flowchartsKey}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World w;
+        w.cachedAt("v1");
+        w.publish("v2");
+        const QStringList filesBefore = w.folder.chunkFiles();
+        w.backend.scriptFaults(row.steps);
+        const ContentSyncResult result = w.sync();
+        EXPECT_EQ(result.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+        EXPECT_EQ(drugDosing(result.catalog()), v1Dosing);
+        EXPECT_EQ(w.requests(),
+                  (QStringList{manifestRequest(), chunkRequest(row.chunkRequests)}.join(u'\n'))
+                      .toStdString());
+        EXPECT_EQ(w.folder.chunkFiles(), filesBefore);
+        EXPECT_EQ(str(w.fromCache().status().contentVersion()), "v1");
+    }
+}
 
 TEST(ContentSyncService, ShouldCheck) {
     const ContentSyncService service;

@@ -40,9 +40,10 @@ namespace {
 // A fetch that keeps count of the fetches still running.
 QCoro::Task<std::optional<Json>> countedFetch(remote_config_http::FetchJson fetch,
                                               std::shared_ptr<int> running, QUrl url,
-                                              remote_config_http::RequestLimits limits) {
+                                              remote_config_http::RequestLimits limits,
+                                              remote_config_http::Received received) {
     ++*running;
-    std::optional<Json> value = co_await fetch(std::move(url), limits);
+    std::optional<Json> value = co_await fetch(std::move(url), limits, std::move(received));
     --*running;
     co_return value;
 }
@@ -89,8 +90,9 @@ protected:
         w.service.requestTimeout = std::chrono::seconds(60);
         w.service.payloadTimeout = std::chrono::seconds(60);
         w.service.fetchJson = [fetch = w.service.fetchJson, running = m_fetchesRunning](
-                                  QUrl url, remote_config_http::RequestLimits limits) {
-            return countedFetch(fetch, running, std::move(url), limits);
+                                  QUrl url, remote_config_http::RequestLimits limits,
+                                  remote_config_http::Received received) {
+            return countedFetch(fetch, running, std::move(url), limits, std::move(received));
         };
     }
     void start() { sync_world::startOver(w, m_container); }

@@ -10,8 +10,10 @@
 #include "system/services/content_sync_parts.h"
 #include "system/services/content_sync_worker.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
+#include <coroutine>
 #include <functional>
 #include <map>
 #include <utility>
@@ -101,9 +103,9 @@ QCoro::Task<QHash<QString, ReusedChunk>> verifiedChunks(QHash<QString, CacheEntr
 
 // The chunk set of a sync, assembled on a worker: the fetched chunks as prepared and the
 // reused ones as verified, the installed market catalogue appended, all link-checked together
-// against the built-in catalog and merged onto it; or the first error in manifest order.
+// against the built-in catalog (to be merged onto it); or the first error in manifest order.
 struct AssembledChunks {
-    std::optional<ContentCatalog> catalog;
+    std::shared_ptr<QList<ContentBundle>> bundles;
     ChunkChecksums checksums;
     ChunkTexts texts;
     std::exception_ptr error;
@@ -144,20 +146,33 @@ AssembledChunks assemble(AssemblyInput& in) {
         bundles.append(in.optional);
         in.optional.clear();
         ContentLinkValidator::validateBundles(bundles, in.bundled);
-        out.catalog.emplace(mergeAll(in.bundled, bundles));
+        out.bundles = std::make_shared<QList<ContentBundle>>(std::move(bundles));
     } catch (...) {
         out.error = std::current_exception();
-        out.catalog.reset();
+        out.bundles.reset();
     }
     return out;
 }
 
+// The link-checked bundles merged onto the built-in catalog on a worker; the bundles are
+// released there.
+QCoro::Task<ContentCatalog> mergeOnWorker(ContentCatalog bundled,
+                                          std::shared_ptr<QList<ContentBundle>> bundles) {
+    std::function<ContentCatalog()> work = [bundled, bundles]() {
+        ContentCatalog merged = mergeAll(bundled, *bundles);
+        bundles->clear();
+        return merged;
+    };
+    co_return co_await onWorkerThread(std::move(work));
+}
+
 // One chunk's answer made ready on workers: the prepared payload of its key (none when the
-// answer has no payload for it), or the fault its extraction raised. The answer is released
-// there.
+// answer has no payload for it), or the fault its extraction raised; or no answer at all (the
+// request failed, its retry too). The answer is released there.
 struct ArrivedChunk {
     std::optional<PreparedChunk> prepared;
     std::exception_ptr error;
+    bool answered = true;
 };
 
 QCoro::Task<ArrivedChunk> prepareArrived(Json response, QString key) {
@@ -180,6 +195,58 @@ QCoro::Task<ArrivedChunk> prepareArrived(Json response, QString key) {
         out.error = std::current_exception(); // no worker could take the work
     }
     co_return out;
+}
+
+// Opens once: when a chunk's answer is in (only its decoding left) or its request has ended.
+// A coroutine that awaits it is resumed from the event loop, never inside the call that opens
+// it.
+class AnswerIn {
+public:
+    void open() {
+        if (m_open) {
+            return;
+        }
+        m_open = true;
+        if (const std::coroutine_handle<> waiting = std::exchange(m_waiting, {})) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiting] { waiting.resume(); },
+                Qt::QueuedConnection);
+        }
+    }
+
+    // Awaited by name (see signal_wait.h for the GCC faults this avoids).
+    class Awaiter {
+    public:
+        explicit Awaiter(AnswerIn* turn) : m_turn(turn) {}
+        bool await_ready() const noexcept { return m_turn->m_open; }
+        void await_suspend(std::coroutine_handle<> waiting) { m_turn->m_waiting = waiting; }
+        void await_resume() const noexcept {}
+
+    private:
+        AnswerIn* m_turn;
+    };
+
+private:
+    bool m_open = false;
+    std::coroutine_handle<> m_waiting;
+};
+
+// One chunk's request (with its retry), opening `turn` when its answer is in or the request
+// has ended; then the answer decoded and made ready on workers.
+QCoro::Task<ArrivedChunk> fetchAndPrepare(ContentRecordClient client, QString key,
+                                          std::shared_ptr<AnswerIn> turn) {
+    // Made beside the co_await: GCC destroys a temporary made inside it twice.
+    const remote_config_http::Received in = [turn] {
+        turn->open();
+    };
+    std::optional<Json> response = co_await client.fetchChunkRecord(key, in);
+    turn->open();
+    if (!response) {
+        ArrivedChunk none;
+        none.answered = false;
+        co_return none;
+    }
+    co_return co_await prepareArrived(std::move(*response), std::move(key));
 }
 
 // Steps from the manifest request to the commit. Errors of the manifest rules and every other
@@ -279,16 +346,22 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
                 std::rethrow_exception(assembled.error);
             }
 
+            // The set passed its checks: it is merged on a worker while it is committed.
+            QCoro::Task<ContentCatalog> merging =
+                mergeOnWorker(run->bundled, std::move(assembled.bundles));
             const QDateTime generatedAt = manifest.generatedAt().value_or(run->now);
             const std::optional<QString> previousVersion = run->store.readContentVersion();
             const QString manifestText = textOf(*payload);
             const bool committed = co_await run->store.commitChunkSet(
                 run->now, assembled.checksums, std::move(assembled.texts),
                 manifest.contentVersion(), manifestText, generatedAt);
+            ContentCatalog catalog = co_await merging;
             if (!committed) {
                 co_await run->store.restoreLastCheckedAtAfterFailedCommit(run->now,
                                                                           run->lastChecked);
                 if (std::optional<ContentSyncResult> failed = run->storeFailure()) {
+                    worker_threads::releaseOnWorker(
+                        std::make_shared<ContentCatalog>(std::move(catalog)));
                     co_return std::move(*failed);
                 }
             }
@@ -297,10 +370,10 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
             std::shared_ptr<const LoadedContentBasis> basis;
             if (committed && optional.stamp) {
                 basis = basisOf(CachedContent{
-                    *assembled.catalog, manifest, true, std::nullopt, std::nullopt, optional.damage,
+                    catalog, manifest, true, std::nullopt, std::nullopt, optional.damage,
                     ContentStamp{ccs::snapshotId(manifestText), optional.stamp->optional}});
             }
-            co_return run->successResult(std::move(*assembled.catalog), committed, generatedAt,
+            co_return run->successResult(std::move(catalog), committed, generatedAt,
                                          manifest.contentVersion(), previousVersion,
                                          optional.damage, std::move(basis));
         }
@@ -334,8 +407,10 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
 QCoro::Task<std::optional<std::map<QString, PreparedChunk>>>
 fetchPreparedChunks(ContentRecordClient client, QStringList keys,
                     QHash<QString, QString> expected) {
-    // Each answer is prepared on workers while the next one downloads; what is prepared is taken
-    // up in key order, and a fault found there ends the fetching.
+    // The requests go one after another on the client's kept-alive connection, in key order;
+    // the next one is sent as soon as the answer before it is in, while that answer is decoded
+    // and prepared on workers. What is prepared is taken up in key order, and a fault found
+    // there, or a chunk that got no answer, ends the fetching.
     std::vector<std::pair<QString, QCoro::Task<ArrivedChunk>>> arriving;
     std::size_t taken = 0;
     std::map<QString, PreparedChunk> prepared;
@@ -343,6 +418,10 @@ fetchPreparedChunks(ContentRecordClient client, QStringList keys,
     bool faulted = false;
     bool answered = true;
     const auto takeUp = [&](ArrivedChunk one, const QString& key) {
+        if (!one.answered) {
+            answered = false;
+            return;
+        }
         if (one.error) {
             error = one.error;
         } else if (one.prepared) {
@@ -353,25 +432,25 @@ fetchPreparedChunks(ContentRecordClient client, QStringList keys,
         faulted = true; // an extraction fault, or no payload: missing on the server
     };
     for (const QString& key : keys) {
-        while (!faulted && taken < arriving.size() && arriving[taken].second.isReady()) {
+        while (!faulted && answered && taken < arriving.size() &&
+               arriving[taken].second.isReady()) {
             ArrivedChunk one = co_await arriving[taken].second; // ready: no suspension
             takeUp(std::move(one), arriving[taken].first);
             ++taken;
         }
-        if (faulted) {
+        if (faulted || !answered) {
             break;
         }
-        std::optional<Json> response = co_await client.fetchChunkRecord(key);
-        if (!response) {
-            answered = false;
-            break;
-        }
-        arriving.emplace_back(key, prepareArrived(std::move(*response), key));
+        const auto turn = std::make_shared<AnswerIn>();
+        arriving.emplace_back(key, fetchAndPrepare(client, key, turn));
+        AnswerIn::Awaiter in(turn.get());
+        co_await in;
     }
-    // Every preparation ends before this does; after a fault the rest is dropped.
+    // Every request and preparation ends before this does; after a fault, or a chunk without
+    // an answer, the rest is dropped.
     for (; taken < arriving.size(); ++taken) {
         ArrivedChunk one = co_await arriving[taken].second;
-        if (!faulted) {
+        if (!faulted && answered) {
             takeUp(std::move(one), arriving[taken].first);
         }
     }

@@ -40,7 +40,8 @@ remote_config_http::RequestLimits limitsOf(const ContentRecordClient& client,
 }
 
 QCoro::Task<std::optional<Json>> fetchWithRetryOn(ContentRecordClient client, QUrl url,
-                                                  bool carriesPayload) {
+                                                  bool carriesPayload,
+                                                  remote_config_http::Received received) {
     const remote_config_http::FetchJson fetch =
         client.fetchJson ? client.fetchJson : remote_config_http::fetcher();
     const ContentRecordClient::Delay delay = client.delay ? client.delay : sleepFor;
@@ -53,7 +54,7 @@ QCoro::Task<std::optional<Json>> fetchWithRetryOn(ContentRecordClient client, QU
         }
         std::optional<Json> value;
         try {
-            value = co_await fetch(url, limitsOf(client, timeout, left));
+            value = co_await fetch(url, limitsOf(client, timeout, left), received);
         } catch (...) {
             value.reset();
         }
@@ -73,15 +74,16 @@ QCoro::Task<std::optional<Json>> fetchWithRetryOn(ContentRecordClient client, QU
 
 // Addresses are built inside the coroutines, so their faults reach the caller when it awaits.
 QCoro::Task<std::optional<Json>> fetchManifestOn(ContentRecordClient client) {
-    co_return co_await fetchWithRetryOn(client, client.manifestUri(), false);
+    co_return co_await fetchWithRetryOn(client, client.manifestUri(), false, {});
 }
 
 QCoro::Task<std::optional<Json>> fetchLegacyOn(ContentRecordClient client) {
-    co_return co_await fetchWithRetryOn(client, client.legacyContentUri(), true);
+    co_return co_await fetchWithRetryOn(client, client.legacyContentUri(), true, {});
 }
 
-QCoro::Task<std::optional<Json>> fetchChunkOn(ContentRecordClient client, QString key) {
-    co_return co_await fetchWithRetryOn(client, client.chunkUri(key), true);
+QCoro::Task<std::optional<Json>> fetchChunkOn(ContentRecordClient client, QString key,
+                                              remote_config_http::Received received) {
+    co_return co_await fetchWithRetryOn(client, client.chunkUri(key), true, std::move(received));
 }
 
 } // namespace
@@ -102,9 +104,10 @@ QUrl ContentRecordClient::chunkUri(const QString& key) const {
     return content_record_access::chunksUris(baseUrl, collection, {key}).first();
 }
 
-QCoro::Task<std::optional<Json>> ContentRecordClient::fetchWithRetry(QUrl url,
-                                                                     bool carriesPayload) const {
-    return fetchWithRetryOn(*this, std::move(url), carriesPayload);
+QCoro::Task<std::optional<Json>>
+ContentRecordClient::fetchWithRetry(QUrl url, bool carriesPayload,
+                                    remote_config_http::Received received) const {
+    return fetchWithRetryOn(*this, std::move(url), carriesPayload, std::move(received));
 }
 
 QCoro::Task<std::optional<Json>> ContentRecordClient::fetchManifestRecords() const {
@@ -115,6 +118,7 @@ QCoro::Task<std::optional<Json>> ContentRecordClient::fetchLegacyRecords() const
     return fetchLegacyOn(*this);
 }
 
-QCoro::Task<std::optional<Json>> ContentRecordClient::fetchChunkRecord(QString key) const {
-    return fetchChunkOn(*this, std::move(key));
+QCoro::Task<std::optional<Json>>
+ContentRecordClient::fetchChunkRecord(QString key, remote_config_http::Received received) const {
+    return fetchChunkOn(*this, std::move(key), std::move(received));
 }

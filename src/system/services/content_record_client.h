@@ -60,13 +60,17 @@ struct ContentRecordClient {
     // At most maxAttempts GETs of `url` with the payload or the request time-out (and the whole
     // request limit, both cut to what is left of the deadline), the pause between two of them;
     // the first object obtained, or nothing after the last failure (no pause after it).
+    // `received` is called when an attempt's answer is in, before it is decoded (see
+    // remote_config_http::Received).
     QCoro::Task<std::optional<nlohmann::ordered_json>>
-    fetchWithRetry(QUrl url, bool carriesPayload = false) const;
+    fetchWithRetry(QUrl url, bool carriesPayload = false,
+                   remote_config_http::Received received = {}) const;
 
     // The record list of the manifest record (request time-out), of the legacy record (payload
     // time-out).
     QCoro::Task<std::optional<nlohmann::ordered_json>> fetchManifestRecords() const;
     QCoro::Task<std::optional<nlohmann::ordered_json>> fetchLegacyRecords() const;
     // The record list of one chunk (chunkUri, payload time-out).
-    QCoro::Task<std::optional<nlohmann::ordered_json>> fetchChunkRecord(QString key) const;
+    QCoro::Task<std::optional<nlohmann::ordered_json>>
+    fetchChunkRecord(QString key, remote_config_http::Received received = {}) const;
 };

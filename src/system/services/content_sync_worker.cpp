@@ -104,8 +104,15 @@ std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads) {
     worker_threads::inParallel(payloads.size(), [&payloads, &prepared](std::size_t i) {
         PreparedChunk& out = prepared[i];
         try {
-            out.checksum = content_manifest::chunkContentChecksum(*payloads[i]);
-            out.text = QString::fromUtf8(canonical_json::compactJsonEncode(*payloads[i]));
+            // The checksum and the stored text each write the whole payload out: side by side.
+            const Json& payload = *payloads[i];
+            worker_threads::inParallel(2, [&payload, &out](std::size_t part) {
+                if (part == 0) {
+                    out.checksum = content_manifest::chunkContentChecksum(payload);
+                } else {
+                    out.text = QString::fromUtf8(canonical_json::compactJsonEncode(payload));
+                }
+            });
             out.bundle.emplace(ContentBundleParser::parseMap(std::move(*payloads[i]), false));
         } catch (...) {
             out.error = std::current_exception();

@@ -44,8 +44,8 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> getRemoteJson(QUrl url, Reque
     co_return co_await getRemoteJson(std::move(client), std::move(url), limits);
 }
 
-QCoro::Task<std::optional<nlohmann::ordered_json>> getRemoteJson(HttpClientPtr client, QUrl url,
-                                                                 RequestLimits limits) {
+QCoro::Task<std::optional<nlohmann::ordered_json>>
+getRemoteJson(HttpClientPtr client, QUrl url, RequestLimits limits, Received received) {
     try {
         HttpRequest request;
         request.stallMs = clientMs(limits.stall);
@@ -56,6 +56,9 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> getRemoteJson(HttpClientPtr c
         HttpResponse response = co_await client->get(std::move(request));
         if (response.transportError || response.status != 200) {
             co_return std::nullopt;
+        }
+        if (received) {
+            received();
         }
         // A body of up to 32 MB is decoded on a worker, so the interface thread keeps turning.
         auto body = std::make_shared<QByteArray>(std::move(response.body));
@@ -89,11 +92,11 @@ FetchJson fetcher(HttpClientOptions options) {
     };
     auto shared = std::make_shared<Shared>();
     shared->options = std::move(options);
-    return [shared](QUrl url, RequestLimits limits) {
+    return [shared](QUrl url, RequestLimits limits, Received received) {
         if (!shared->client) {
             shared->client = makeHttpClient(shared->options);
         }
-        return getRemoteJson(shared->client, std::move(url), limits);
+        return getRemoteJson(shared->client, std::move(url), limits, std::move(received));
     };
 }
 

@@ -30,9 +30,13 @@ struct RequestLimits {
     bool operator==(const RequestLimits&) const = default;
 };
 
+// Called at most once by a JSON GET, when its answer has come in whole with status 200 and only
+// its decoding is left: the connection it used is free for the next request then. May be empty.
+using Received = std::function<void()>;
+
 // A JSON GET: the decoded object, or nothing. Never throws.
 using FetchJson = std::function<QCoro::Task<std::optional<nlohmann::ordered_json>>(
-    QUrl url, RequestLimits limits)>;
+    QUrl url, RequestLimits limits, Received received)>;
 
 // One GET of `url` on a client of its own (made from `options`, which gives the trust; its
 // connection time-out becomes `limits.stall`), closed with its connections when the request
@@ -49,9 +53,9 @@ QCoro::Task<std::optional<nlohmann::ordered_json>>
 getRemoteJson(QUrl url, std::chrono::milliseconds timeout, HttpClientOptions options = {});
 
 // The same GET on `client` (its trust and open connections), with `limits.stall` as the
-// request's stall limit.
-QCoro::Task<std::optional<nlohmann::ordered_json>> getRemoteJson(HttpClientPtr client, QUrl url,
-                                                                 RequestLimits limits);
+// request's stall limit; `received` is called once the answer is in, before its decoding.
+QCoro::Task<std::optional<nlohmann::ordered_json>>
+getRemoteJson(HttpClientPtr client, QUrl url, RequestLimits limits, Received received = {});
 
 // getRemoteJson on one client made from `options` (for tests: the test authority) when the
 // fetcher is first called, and shared by every copy of the fetcher: the requests of a sync or a
