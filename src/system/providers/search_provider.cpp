@@ -148,23 +148,14 @@ void SearchIndexHolder::catalogChanged() {
         return;
     }
     m_building = true;
-    m_wantedWaiting = m_catalog.isLoadingOptionalContent();
-    if (!m_running) {
-        build(generation, current, m_wantedWaiting);
-    } // else the running build starts the one for the newest catalog when it ends
+    build(generation, current, m_catalog.isLoadingOptionalContent());
 }
 
 QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr catalog,
                                        bool waiting) {
     QPointer<SearchIndexHolder> self(this);
-    m_running = true;
-    // The index of a catalog published since is newer than the one in use.
-    std::shared_ptr<const Source> before = m_base ? m_base->source : m_source;
-    SearchIndexPtr beforeIndex = m_base ? m_base->index : m_index;
-    worker_threads::releaseOnWorker(std::exchange(m_base, nullptr));
-    std::function<std::shared_ptr<Built>()> work = [catalog, builder = m_builder,
-                                                    before = std::move(before),
-                                                    beforeIndex = std::move(beforeIndex)]() {
+    std::function<std::shared_ptr<Built>()> work = [catalog, builder = m_builder, before = m_source,
+                                                    beforeIndex = m_index]() {
         auto built = std::make_shared<Built>();
         if (builder) {
             built->index = std::make_shared<const SearchIndex>(builder(*catalog));
@@ -188,23 +179,9 @@ QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr cat
     SearchIndexPtr built = result ? result->index : nullptr;
     std::shared_ptr<const Source> source = result ? result->source : nullptr;
     result.reset();
-    if (!self) {
+    if (!self || generation != m_generation) {
         worker_threads::releaseOnWorker(std::move(built));
         worker_threads::releaseOnWorker(std::move(source));
-        co_return;
-    }
-    m_running = false;
-    if (generation != m_generation) {
-        // Built for a catalog published over meanwhile: not published, but the build of the
-        // newest catalog may take its entries over.
-        if (built && source) {
-            m_base = std::make_shared<Built>(Built{std::move(built), std::move(source)});
-        }
-        if (const ContentCatalogPtr next = m_wanted.lock(); next && m_building) {
-            build(m_generation, next, m_wantedWaiting);
-        } else {
-            worker_threads::releaseOnWorker(std::exchange(m_base, nullptr));
-        }
         co_return;
     }
     if (error) {

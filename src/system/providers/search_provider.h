@@ -22,8 +22,7 @@ class ContentCatalogNotifier;
 // in use until the new one is ready (then changed() is emitted; the old index is released on a
 // worker). The kinds are built side by side on workers; a catalog that differs from the one of
 // the index in use only in its market products (a start adding the installed market
-// catalogue) takes the other kinds' entries over and builds only the products'. One build
-// runs at a time: a catalog published while one runs is built when it ends, from its entries. The
+// catalogue) takes the other kinds' entries over and builds only the products'. The
 // application makes this holder when it starts, so that opening the search builds
 // nothing. The platform gate is not applied here but where results are shown. A build that
 // fails is logged and leaves the previous index in use; the next catalog builds afresh.
@@ -57,11 +56,6 @@ private:
     Builder m_builder;
     // What the index in use was built from, while it was built by the default builder.
     std::shared_ptr<const Source> m_source;
-    // One build runs at a time; the index a build made for a catalog published over meanwhile,
-    // for the next build to take entries from.
-    bool m_running = false;
-    std::shared_ptr<Built> m_base;
-    bool m_wantedWaiting = false;
     std::weak_ptr<const ContentCatalog> m_wanted;
     quint64 m_generation = 0;
     bool m_building = false;
