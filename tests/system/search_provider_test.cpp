@@ -4,10 +4,8 @@
 
 #include "core/data/search_index.h"
 #include "core/models/content_catalog.h"
-#include "core/services/content_bundle_parser.h"
 #include "core/services/search_ranking.h"
 #include "support/generated_catalog.h"
-#include "support/generated_content.h"
 #include "support/held_workers.h"
 #include "support/wait.h"
 #include "system/platform/worker_threads.h"
@@ -92,63 +90,6 @@ TEST_F(SearchProviders, IndexFollowsTheCatalog) {
     catalog->publish(last);
     ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
     EXPECT_EQ(changes.size(), 3);
-}
-
-// Every entry of the index as a text: what a search reads of it.
-QStringList entryTexts(const SearchIndex& index) {
-    QStringList texts;
-    for (const SearchIndexEntry& entry : index) {
-        QString text = QString::number(int(entry.type())) + u'|' + entry.id() + u'|' +
-                       entry.route() + u'|' + entry.blob() + u'|' + entry.brandNames().join(u',');
-        for (const char* lang : {"tr", "en", "de"}) {
-            text += u'|' + entry.title(QString::fromLatin1(lang)) + u'|' +
-                    entry.subtitle(QString::fromLatin1(lang));
-        }
-        texts.append(text);
-    }
-    return texts;
-}
-
-ContentBundle bundleOf(const generated_content::Json& json) {
-    return ContentBundleParser::parseJson(QByteArray::fromStdString(json.dump()));
-}
-
-// A catalog that only gains market products keeps the entries of every other kind; one whose
-// translations change builds them again. Either way the index is the one a build from nothing
-// gives.
-TEST_F(SearchProviders, AnIndexTakesOverTheEntriesTheCatalogKept) {
-    SearchIndexHolder& holder = container.get(searchIndexProvider);
-    const auto publish = [&](const ContentCatalog& next) {
-        catalog->publish(std::make_shared<const ContentCatalog>(next));
-        EXPECT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
-        EXPECT_EQ(entryTexts(*holder.index()), entryTexts(search_index::buildSearchIndex(next)));
-        return holder.index();
-    };
-    const ContentCatalog drugs =
-        ContentCatalog::bundled().mergeBundle(bundleOf(generated_content::bundle(0, 40, 0, 0, 40)));
-    const SearchIndexPtr first = publish(drugs);
-    const qsizetype kept = first->size();
-    ASSERT_GT(kept, 40);
-
-    const ContentCatalog withProducts =
-        drugs.mergeBundle(bundleOf(generated_content::bundle(0, 0, 0, 300, 40)));
-    const SearchIndexPtr second = publish(withProducts);
-    ASSERT_EQ(second->size(), kept + 300);
-    for (qsizetype i = 0; i < kept; ++i) {
-        EXPECT_EQ(&second->at(i).id(), &first->at(i).id()) << i; // the very same entry
-    }
-
-    // Only a translation changes: the drug's entry shows the new name.
-    generated_content::Json renamed = generated_content::bundle(0, 0, 0, 0, 40);
-    renamed["localizations"] = {{"tr", {{"drugs", generated_content::Json::object()}}},
-                                {"en", {{"drugs", {{"drug_0", {{"genericName", "Renamed"}}}}}}},
-                                {"de", {{"drugs", generated_content::Json::object()}}}};
-    const ContentCatalog translated = withProducts.mergeBundle(bundleOf(renamed));
-    ASSERT_EQ(translated.drugs().constData(), withProducts.drugs().constData());
-    const SearchIndexPtr third = publish(translated);
-    const QStringList texts = entryTexts(*third);
-    EXPECT_NE(texts, entryTexts(*second));
-    EXPECT_EQ(third->size(), second->size());
 }
 
 TEST_F(SearchProviders, SearchStatePublishesOnlyChanges) {

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-#include <iterator>
 #include <utility>
 
 const ProviderDef<SearchIndexHolder> searchIndexProvider{[](StateContainer& container) {
@@ -48,80 +47,13 @@ QString describe(const std::exception_ptr& error) {
 
 } // namespace
 
-// What an index was built from, but for the market products: the catalog's own lists (shared,
-// not copied) and its translation tree, so that a later catalog can be compared with it
-// without keeping the catalog itself.
-struct SearchIndexHolder::Source {
-    CalculatorList calculators;
-    QList<Drug> drugs;
-    QList<ClinicalFlowchart> flowcharts;
-    QList<AssistantChecklist> checklists;
-    QList<AssistantWizard> wizards;
-    TextNodePtr translations;
-    qsizetype marketProducts = 0;
-
-    static Source of(const ContentCatalog& catalog) {
-        return Source{catalog.calculators(),          catalog.drugs(),   catalog.flowcharts(),
-                      catalog.checklists(),           catalog.wizards(), catalog.localizationTree(),
-                      catalog.marketProducts().size()};
-    }
-
-    // The catalog holds these very lists and translations (the same data, not equal copies).
-    bool sameApartFromMarket(const ContentCatalog& catalog) const {
-        const auto same = [](const auto& a, const auto& b) {
-            return a.size() == b.size() && a.constData() == b.constData();
-        };
-        return same(calculators, catalog.calculators()) && same(drugs, catalog.drugs()) &&
-               same(flowcharts, catalog.flowcharts()) && same(checklists, catalog.checklists()) &&
-               same(wizards, catalog.wizards()) && translations == catalog.localizationTree();
-    }
-};
-
-struct SearchIndexHolder::Built {
-    SearchIndexPtr index;
-    std::shared_ptr<const Source> source;
-};
-
-namespace {
-
-// The index of every kind, the kinds in groups side by side; with the index of an earlier
-// catalog that differs only in its market products, its entries of the other kinds are taken
-// over. Worker only.
-SearchIndex buildByKinds(const ContentCatalog& catalog, bool reuse, const SearchIndex& before,
-                         qsizetype beforeProducts) {
-    using Type = SearchResultType;
-    const SearchResultTypeSet groups[] = {{Type::calculator},
-                                          {Type::drug},
-                                          {Type::flowchart, Type::checklist, Type::wizard},
-                                          {Type::marketProduct}};
-    constexpr std::size_t count = std::size(groups);
-    SearchIndex parts[count];
-    worker_threads::inParallel(reuse ? 1 : count, [&](std::size_t i) {
-        const std::size_t group = reuse ? count - 1 : i;
-        parts[group] = search_index::buildSearchIndex(catalog, groups[group]);
-    });
-    SearchIndex index;
-    qsizetype size = 0;
-    for (const SearchIndex& part : parts) {
-        size += part.size();
-    }
-    if (reuse) {
-        const qsizetype kept = before.size() - beforeProducts;
-        index.reserve(kept + size);
-        index.append(before.mid(0, kept));
-    } else {
-        index.reserve(size);
-    }
-    for (SearchIndex& part : parts) {
-        index.append(std::move(part));
-    }
-    return index;
-}
-
-} // namespace
-
 SearchIndexHolder::SearchIndexHolder(ContentCatalogNotifier& catalog, Builder builder)
     : m_catalog(catalog), m_builder(std::move(builder)), m_index(emptySearchIndex()) {
+    if (!m_builder) {
+        m_builder = [](const ContentCatalog& built) {
+            return search_index::buildSearchIndex(built);
+        };
+    }
     connect(&catalog, &StateHolderBase::changed, this, &SearchIndexHolder::catalogChanged);
     catalogChanged();
 }
@@ -142,7 +74,6 @@ void SearchIndexHolder::catalogChanged() {
     if (!current) {
         m_building = false;
         m_indexWaiting = false;
-        worker_threads::releaseOnWorker(std::exchange(m_source, nullptr));
         worker_threads::releaseOnWorker(std::exchange(m_index, emptySearchIndex()));
         Q_EMIT changed();
         return;
@@ -154,34 +85,19 @@ void SearchIndexHolder::catalogChanged() {
 QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr catalog,
                                        bool waiting) {
     QPointer<SearchIndexHolder> self(this);
-    std::function<std::shared_ptr<Built>()> work = [catalog, builder = m_builder, before = m_source,
-                                                    beforeIndex = m_index]() {
-        auto built = std::make_shared<Built>();
-        if (builder) {
-            built->index = std::make_shared<const SearchIndex>(builder(*catalog));
-            return built;
-        }
-        const bool reuse = before && before->sameApartFromMarket(*catalog) &&
-                           beforeIndex->size() >= before->marketProducts;
-        built->index = std::make_shared<const SearchIndex>(
-            buildByKinds(*catalog, reuse, *beforeIndex, before ? before->marketProducts : 0));
-        built->source = std::make_shared<const Source>(Source::of(*catalog));
-        return built;
+    std::function<SearchIndexPtr()> work = [catalog, builder = m_builder]() {
+        return std::make_shared<const SearchIndex>(builder(*catalog));
     };
     catalog.reset();
-    std::shared_ptr<Built> result;
+    SearchIndexPtr built;
     std::exception_ptr error;
     try {
-        result = co_await worker_threads::onWorkerThread(std::move(work));
+        built = co_await worker_threads::onWorkerThread(std::move(work));
     } catch (...) {
         error = std::current_exception();
     }
-    SearchIndexPtr built = result ? result->index : nullptr;
-    std::shared_ptr<const Source> source = result ? result->source : nullptr;
-    result.reset();
     if (!self || generation != m_generation) {
         worker_threads::releaseOnWorker(std::move(built));
-        worker_threads::releaseOnWorker(std::move(source));
         co_return;
     }
     if (error) {
@@ -195,7 +111,6 @@ QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr cat
     }
     m_building = false;
     m_indexWaiting = waiting;
-    worker_threads::releaseOnWorker(std::exchange(m_source, std::move(source)));
     worker_threads::releaseOnWorkerAndReturnMemory(std::exchange(m_index, std::move(built)));
     Q_EMIT changed();
 }

@@ -20,10 +20,7 @@ class ContentCatalogNotifier;
 // checklist, wizard and market product. Empty while there is no catalog; built again, whole, on
 // a worker each time the catalog holder publishes another catalog, the previous index staying
 // in use until the new one is ready (then changed() is emitted; the old index is released on a
-// worker). The kinds are built side by side on workers; a catalog that differs from the one of
-// the index in use only in its market products (a start adding the installed market
-// catalogue) takes the other kinds' entries over and builds only the products'. The
-// application makes this holder when it starts, so that opening the search builds
+// worker). The application makes this holder when it starts, so that opening the search builds
 // nothing. The platform gate is not applied here but where results are shown. A build that
 // fails is logged and leaves the previous index in use; the next catalog builds afresh.
 class SearchIndexHolder : public StateHolderBase {
@@ -49,13 +46,8 @@ private:
     QCoro::Task<> build(quint64 generation, std::shared_ptr<const ContentCatalog> catalog,
                         bool waiting);
 
-    struct Source;
-    struct Built;
-
     ContentCatalogNotifier& m_catalog;
     Builder m_builder;
-    // What the index in use was built from, while it was built by the default builder.
-    std::shared_ptr<const Source> m_source;
     std::weak_ptr<const ContentCatalog> m_wanted;
     quint64 m_generation = 0;
     bool m_building = false;
