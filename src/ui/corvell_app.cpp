@@ -20,6 +20,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <utility>
+
 CorvellApp::CorvellApp(StateContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_router(makeAppRouter(container)) {
     setWindowTitle(QStringLiteral("Corvell"));
@@ -59,7 +61,34 @@ CorvellApp::CorvellApp(StateContainer& container, QWidget* parent)
     });
 }
 
-CorvellApp::~CorvellApp() = default;
+CorvellApp::~CorvellApp() {
+    releaseCacheRead();
+}
+
+void CorvellApp::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!std::exchange(m_firstShown, true)) {
+        // The first frame comes next: a cached start reads the cache once it has been drawn.
+        m_holdsCacheRead = true;
+        m_container.get(contentCatalogProvider).holdCacheRead();
+        m_routed->installEventFilter(this);
+    }
+}
+
+bool CorvellApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_routed && event->type() == QEvent::Paint) {
+        m_routed->removeEventFilter(this);
+        // The screens inside are painted after their parent, in the same pass.
+        QTimer::singleShot(0, this, &CorvellApp::releaseCacheRead);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CorvellApp::releaseCacheRead() {
+    if (std::exchange(m_holdsCacheRead, false)) {
+        m_container.get(contentCatalogProvider).releaseCacheRead();
+    }
+}
 
 void CorvellApp::refreshCatalog() {
     // Once a catalog exists it stays: later reloads and failures keep the routed screen.

@@ -25,10 +25,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshCatalog();
     void refreshTheme();
+    void releaseCacheRead();
 
     StateContainer& m_container;
     std::unique_ptr<Router> m_router;
@@ -36,5 +39,8 @@ private:
     ContentLoadingScreen* m_loading = nullptr;
     QWidget* m_routed = nullptr;
     int m_appliedTheme = -1;
+    // The start's read of the cache waits until the routed screens have been drawn once.
+    bool m_holdsCacheRead = false;
+    bool m_firstShown = false;
     QPointer<QLabel> m_snapshot;
 };

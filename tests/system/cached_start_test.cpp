@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -423,6 +424,32 @@ TEST_F(CachedStartTest, ShowsTheBuiltInCatalogWhileTheCacheIsRead) {
     ASSERT_FALSE(start.published.isEmpty());
     EXPECT_EQ(start.published.first()->drugs().size(), size.drugs);
     EXPECT_EQ(start.published.last()->marketProducts().size(), size.products);
+}
+
+// A window about to draw its first screen holds the read back until it has drawn it: the
+// built-in catalog is shown meanwhile and nothing of the cache is read; released, the start
+// reads the cache and settles as before.
+TEST_F(CachedStartTest, TheReadWaitsUntilTheWindowReleasesIt) {
+    const generated_content::Size size = generated_content::Size::scaled(0.05);
+    CacheFolder folder;
+    fillCache(folder, size, Layout{"market installed", true, false, false, ""},
+              QStringLiteral("v1"));
+    auto files = std::make_shared<GatedAppFiles>(makeLocalAppFiles(folder.root()));
+    files->gate.release(); // the read, once begun, is not held by the files
+    Start start(folder, files);
+    ContentCatalogNotifier& n = start.begin();
+    n.holdCacheRead();
+    ASSERT_TRUE(waitUntil([&] { return n.state().hasValue(); }));
+    EXPECT_TRUE(n.isLoadingCachedContent());
+    QTest::qWait(300);
+    EXPECT_FALSE(files->entered.load());
+    EXPECT_TRUE(start.published.isEmpty());
+
+    n.releaseCacheRead();
+    ASSERT_TRUE(waitUntil([&] { return files->entered.load(); }, 60000));
+    start.settle(n, size.products);
+    EXPECT_FALSE(n.isLoadingCachedContent());
+    EXPECT_EQ(start.published.last()->drugs().size(), size.drugs);
 }
 
 TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {

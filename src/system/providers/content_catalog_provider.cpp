@@ -219,6 +219,14 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
         if (!self || epoch != m_buildEpoch) {
             co_return ContentCatalogPtr();
         }
+        if (m_cacheReadHeld) {
+            co_await signal_wait::signalOrTimeout(this, &ContentCatalogNotifier::cacheReadReleased,
+                                                  cacheReadHoldLimit);
+            if (!self || epoch != m_buildEpoch) {
+                co_return ContentCatalogPtr();
+            }
+            m_cacheReadHeld = false;
+        }
         try {
             CachedStart steps = co_await service.resolveCachedStart(store, std::move(bundled));
             loaded.emplace(std::move(steps));
@@ -246,6 +254,12 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
     removeCacheLeftoversOnce(store); // behind the syncs just queued
     turn.reset();
     co_return first;
+}
+
+void ContentCatalogNotifier::releaseCacheRead() {
+    if (std::exchange(m_cacheReadHeld, false)) {
+        Q_EMIT cacheReadReleased();
+    }
 }
 
 void ContentCatalogNotifier::showBuiltInWhileReading(const ContentCatalog& bundled,

@@ -131,12 +131,24 @@ public:
     // the start still reads the cache), so an empty product list means "not yet", not "none".
     bool isLoadingOptionalContent() const { return m_optionalPending || m_cachedPending; }
 
+    // A window that is about to draw its first screen holds the start's read of the cache until
+    // it has drawn it, so that the read's workers do not compete with that first frame. Only a
+    // read that has not begun waits, and at most cacheReadHoldLimit. Unheld, the read begins as
+    // soon as the built-in catalog is shown.
+    void holdCacheRead() { m_cacheReadHeld = true; }
+    void releaseCacheRead();
+    static constexpr std::chrono::milliseconds cacheReadHoldLimit{2000};
+
     // The pause before the first try of a failed first download, and the longest pause; each
     // later try waits twice as long as the one before.
     static constexpr std::chrono::milliseconds firstDownloadRetryPause{2 * 60 * 1000};
     static constexpr std::chrono::milliseconds firstDownloadRetryPauseLimit{30 * 60 * 1000};
     // The pause before try `attempt` (1 for the first try after the failed download).
     static std::chrono::milliseconds firstDownloadRetryPauseBefore(int attempt);
+
+Q_SIGNALS:
+    // The hold on the start's read of the cache was released.
+    void cacheReadReleased();
 
 protected:
     QCoro::Task<ContentCatalogPtr> build() override;
@@ -188,6 +200,7 @@ private:
     bool m_optionalPending = false;
     bool m_cachedPending = false;
     bool m_leftoversRemoved = false;
+    bool m_cacheReadHeld = false;
     // Counts the builds begun; a sync result from before the latest one is stale.
     quint64 m_buildEpoch = 0;
     // The sync queue; shared with the syncs that hold it, so that it outlives this holder.

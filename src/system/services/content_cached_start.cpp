@@ -21,12 +21,15 @@
 namespace ccs = content_cache_store;
 
 // What the second step of a start needs: the first step's catalog and the market catalogue
-// chunks as the first step read them (not yet decoded), in the order the whole load takes them.
+// chunks as the first step read and decoded them (beside the required ones), in the order the
+// whole load takes them.
 struct CachedStartRemainder {
-    struct OptionalText {
+    struct OptionalChunk {
         QString key;
         QString checksum;
-        QByteArray utf8;
+        // The chunk's bundle, or why it could not be verified or parsed.
+        std::optional<ContentBundle> bundle;
+        std::exception_ptr error;
         // Named by the manifest: a fault fails the snapshot. Else an installed chunk that a
         // fault leaves out.
         bool strict = false;
@@ -34,7 +37,7 @@ struct CachedStartRemainder {
 
     ContentCatalog bundled = ContentCatalog::bundled();
     ContentCatalog first = ContentCatalog::bundled();
-    QList<OptionalText> optional;
+    QList<OptionalChunk> optional;
     // Why the installed market catalogue cannot be used whole, found while it was located or
     // read: its installed chunks are then left out.
     std::optional<QString> installedDamage;
@@ -44,8 +47,6 @@ struct CachedStartRemainder {
     // The snapshot's manifest and the cache's stamp, for the basis of the whole catalog.
     std::optional<ContentManifest> manifest;
     std::optional<ContentStamp> stamp;
-    // What a download just parsed of the market catalogue (content_sync::DownloadedParses).
-    std::shared_ptr<const QHash<QString, content_sync::DownloadedParse>> downloaded;
 };
 
 namespace content_sync {
@@ -388,30 +389,47 @@ FirstStep firstStep(const LocatedCache& cache) {
     remainder->installedDamage = cache.installedDamage;
     remainder->manifest = cache.manifest;
     remainder->stamp = cache.stamp;
-    remainder->downloaded = cache.downloaded;
     try {
-        std::vector<ParsedChunk> parsed = parseChunks(
-            cache.manifestChunks,
-            [](const LocatedChunk& chunk) {
-                return !content_manifest::isOptionalChunkKey(chunk.key);
-            },
-            nullptr);
+        // Every chunk the start takes is read and decoded in one fan, the market catalogue's
+        // beside the required ones, so that the second step only merges. An installed chunk
+        // that the manifest names too is the same file: it is decoded once, as the manifest's.
+        QSet<QString> manifestOptional;
+        for (const LocatedChunk& chunk : cache.manifestChunks) {
+            if (content_manifest::isOptionalChunkKey(chunk.key)) {
+                manifestOptional.insert(chunkName(chunk.key, chunk.checksum));
+            }
+        }
+        const qsizetype manifestCount = cache.manifestChunks.size();
+        const bool installedWanted = !cache.installedDamage;
+        std::vector<ParsedChunk> parsed(std::size_t(manifestCount + cache.installed.size()));
+        inParallel(parsed.size(), [&](std::size_t i) {
+            const bool inManifest = qsizetype(i) < manifestCount;
+            const LocatedChunk& chunk = inManifest
+                                            ? cache.manifestChunks.at(qsizetype(i))
+                                            : cache.installed.at(qsizetype(i) - manifestCount);
+            const bool market = !inManifest || content_manifest::isOptionalChunkKey(chunk.key);
+            if (!inManifest && (!installedWanted ||
+                                manifestOptional.contains(chunkName(chunk.key, chunk.checksum)))) {
+                return;
+            }
+            parsed[i] = parseChunkText(chunk.reader.read(), chunk.key, chunk.checksum,
+                                       market ? cache.downloaded.get() : nullptr);
+        });
         QList<ContentBundle> required;
         QSet<QString> named;
         bool optionalSeen = false;
-        for (qsizetype i = 0; i < cache.manifestChunks.size(); ++i) {
+        for (qsizetype i = 0; i < manifestCount; ++i) {
             const LocatedChunk& chunk = cache.manifestChunks.at(i);
+            ParsedChunk& read = parsed[std::size_t(i)];
             if (content_manifest::isOptionalChunkKey(chunk.key)) {
-                std::optional<QByteArray> text = chunk.reader.read();
-                if (text) {
+                if (read.present) {
                     optionalSeen = true;
                     named.insert(chunkName(chunk.key, chunk.checksum));
-                    remainder->optional.append(CachedStartRemainder::OptionalText{
-                        chunk.key, chunk.checksum, std::move(*text), true});
+                    remainder->optional.append(CachedStartRemainder::OptionalChunk{
+                        chunk.key, chunk.checksum, std::move(read.bundle), read.error, true});
                 }
                 continue;
             }
-            ParsedChunk& read = parsed[std::size_t(i)];
             if (!read.present || read.error) {
                 return FirstStep{loadLocated(cache), nullptr};
             }
@@ -419,26 +437,27 @@ FirstStep firstStep(const LocatedCache& cache) {
             named.insert(chunkName(chunk.key, chunk.checksum));
             required.append(std::move(*read.bundle));
         }
-        parsed.clear();
-        for (const LocatedChunk& chunk : cache.installed) {
+        for (qsizetype i = 0; i < cache.installed.size(); ++i) {
             if (remainder->installedDamage) {
                 break; // none of it is taken
             }
+            const LocatedChunk& chunk = cache.installed.at(i);
             if (named.contains(chunkName(chunk.key, chunk.checksum))) {
                 continue;
             }
-            std::optional<QByteArray> text = chunk.reader.read();
-            if (!text) {
+            ParsedChunk& read = parsed[std::size_t(manifestCount + i)];
+            if (!read.present) {
                 remainder->installedDamage = optionalChunkUnreadable(chunk.key);
                 break;
             }
-            remainder->optional.append(CachedStartRemainder::OptionalText{chunk.key, chunk.checksum,
-                                                                          std::move(*text), false});
+            remainder->optional.append(CachedStartRemainder::OptionalChunk{
+                chunk.key, chunk.checksum, std::move(read.bundle), read.error, false});
         }
+        parsed.clear();
         if (remainder->installedDamage) {
             // The installed chunks are left out whole; those the manifest names stay.
             remainder->optional.removeIf(
-                [](const CachedStartRemainder::OptionalText& text) { return !text.strict; });
+                [](const CachedStartRemainder::OptionalChunk& chunk) { return !chunk.strict; });
         }
         remainder->first = checkedMerge(required, cache.bundled, cache.bundled);
     } catch (...) {
@@ -461,21 +480,14 @@ struct SecondStep {
 SecondStep secondStep(CachedStartRemainder& step) {
     SecondStep out;
     try {
-        std::vector<ParsedChunk> parsed(std::size_t(step.optional.size()));
-        inParallel(parsed.size(), [&step, &parsed](std::size_t i) {
-            CachedStartRemainder::OptionalText& text = step.optional[qsizetype(i)];
-            parsed[i] = parseChunkText(std::exchange(text.utf8, QByteArray()), text.key,
-                                       text.checksum, step.downloaded.get());
-        });
         out.optionalDamage = step.installedDamage;
-        for (qsizetype i = 0; i < step.optional.size(); ++i) {
-            const ParsedChunk& read = parsed[std::size_t(i)];
-            if (read.error) {
-                if (step.optional.at(i).strict) {
-                    std::rethrow_exception(read.error);
+        for (const CachedStartRemainder::OptionalChunk& chunk : step.optional) {
+            if (chunk.error) {
+                if (chunk.strict) {
+                    std::rethrow_exception(chunk.error);
                 }
                 // A damaged installed chunk leaves the installed catalogue out, whole.
-                out.optionalDamage = out.optionalDamage.value_or(exceptionTextOf(read.error));
+                out.optionalDamage = out.optionalDamage.value_or(exceptionTextOf(chunk.error));
             }
         }
         if (out.optionalDamage) {
@@ -483,15 +495,13 @@ SecondStep secondStep(CachedStartRemainder& step) {
         }
         QList<ContentBundle> bundles;
         bool deletes = false;
-        for (qsizetype i = 0; i < step.optional.size(); ++i) {
-            ParsedChunk& read = parsed[std::size_t(i)];
-            if (read.error || (out.optionalDamage && !step.optional.at(i).strict)) {
+        for (CachedStartRemainder::OptionalChunk& chunk : step.optional) {
+            if (chunk.error || (out.optionalDamage && !chunk.strict)) {
                 continue;
             }
-            deletes = deletes || !read.bundle->deletedIds().isEmpty();
-            bundles.append(std::move(*read.bundle));
+            deletes = deletes || !chunk.bundle->deletedIds().isEmpty();
+            bundles.append(std::move(*chunk.bundle));
         }
-        parsed.clear();
         step.optional.clear();
         if (!step.requiredFirst || deletes) {
             return out;
@@ -565,7 +575,7 @@ QCoro::Task<ContentSyncResult>
 completeCachedStartOn(ContentSyncService service, PreferenceStorePtr preferences,
                       std::shared_ptr<const CachedStartRemainder> remainder) {
     const ContentCacheStore store = storeOf(service, std::move(preferences), clockOf(service));
-    // The texts are taken over by the worker, which releases them as it decodes them.
+    // The decoded chunks are taken over by the worker, which releases them as it merges them.
     auto step = std::make_shared<CachedStartRemainder>(*remainder);
     remainder.reset();
     std::function<SecondStep()> work = [step]() {
