@@ -3,6 +3,7 @@
 
 #include "system/content_sync_test_support.h"
 
+#include "system/platform/worker_threads.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/market_products_provider.h"
@@ -179,6 +180,41 @@ struct MarketWorld {
 };
 
 } // namespace
+
+// The index sorted in runs side by side is the one-thread stable sort: products of equal sort
+// keys keep their list order across the runs' borders. The groups are the codes' first units.
+TEST(MarketProductIndex, SortedSideBySideAsInOneThread) {
+    const char* brands[] = {"Parol", "parol", "Ürün", "İlaç 500", "a", "", "---", "Zeta", "ß"};
+    const char* codes[] = {"N02BE01", "", "J01", "A", "ÄX", "n02", "B01AC06", "Z"};
+    for (const int count : {0, 1, 4095, 9000, 40000}) {
+        QList<MarketProduct> products;
+        for (int i = 0; i < count; ++i) {
+            const std::string id = "mp_" + std::to_string(i);
+            const std::string brand =
+                std::string(brands[(i * 7) % 9]) + (i % 5 == 0 ? "" : std::to_string(i % 13));
+            products.append(product(id.c_str(), brand.c_str(), codes[(i * 3) % 8]));
+        }
+        std::function<QList<MarketProductEntry>()> work = [products] {
+            return market_products::buildIndexSideBySide(products);
+        };
+        const QList<MarketProductEntry> sideBySide = waitFor(worker_threads::onWorkerThread(work));
+        const QList<MarketProductEntry> oneThread = market_products::buildIndex(products);
+        EXPECT_EQ(ids(sideBySide), ids(oneThread)) << count;
+
+        QSet<QString> seen;
+        QStringList groups;
+        for (const MarketProduct& p : products) {
+            if (!p.atcGroup().isEmpty() && !seen.contains(p.atcGroup())) {
+                seen.insert(p.atcGroup());
+                groups.append(p.atcGroup());
+            }
+        }
+        std::sort(groups.begin(), groups.end(), [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseSensitive) < 0;
+        });
+        EXPECT_EQ(market_products::atcGroups(sideBySide), groups) << count;
+    }
+}
 
 TEST(MarketProductsDownload, DownloadUpdateCheckAndRemove) {
     MarketWorld m;

@@ -4,8 +4,10 @@
 
 #include "core/data/search_index.h"
 #include "core/models/content_catalog.h"
+#include "core/services/content_bundle_parser.h"
 #include "core/services/search_ranking.h"
 #include "support/generated_catalog.h"
+#include "support/generated_content.h"
 #include "support/held_workers.h"
 #include "support/wait.h"
 #include "system/platform/worker_threads.h"
@@ -78,20 +80,101 @@ TEST_F(SearchProviders, IndexFollowsTheCatalog) {
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(holder.index(), built);
 
-    // Another catalog builds a whole new index; the old one serves until it is ready.
-    catalog->publish(std::make_shared<const ContentCatalog>(ContentCatalog::bundled()));
-    EXPECT_EQ(holder.index(), built);
+    // Another catalog builds a whole new index; the old one serves until it is ready. (The
+    // workers are held meanwhile: a build that ends before the holder awaits it is taken at
+    // once, and taking over the entries of an index is that quick.)
+    {
+        HeldWorkers held;
+        catalog->publish(std::make_shared<const ContentCatalog>(ContentCatalog::bundled()));
+        EXPECT_EQ(holder.index(), built);
+        EXPECT_TRUE(holder.isBuilding());
+    }
     ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
     EXPECT_EQ(changes.size(), 2);
     EXPECT_NE(holder.index(), built);
     EXPECT_EQ(holder.index()->size(), 80);
 
-    // Two catalogs in a row: only the last one's index is published.
-    catalog->publish(std::make_shared<const ContentCatalog>(ContentCatalog::bundled()));
-    const auto last = std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
-    catalog->publish(last);
+    // Two catalogs in a row, the second before the first one's index is ready: only the last
+    // one's index is published.
+    {
+        HeldWorkers held;
+        catalog->publish(std::make_shared<const ContentCatalog>(ContentCatalog::bundled()));
+        const auto last = std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
+        catalog->publish(last);
+    }
     ASSERT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
     EXPECT_EQ(changes.size(), 3);
+}
+
+// Every field of every entry as a text: what a search reads of it.
+QStringList entryTexts(const SearchIndex& index) {
+    QStringList texts;
+    for (const SearchIndexEntry& entry : index) {
+        QString text = QString::number(int(entry.type())) + u'|' + entry.id() + u'|' +
+                       entry.route() + u'|' + QString::fromLatin1(entry.blob()) + u'|' +
+                       entry.brandNames().join(u',') + u'|' + entry.icon() + u'|' +
+                       QString::number(entry.iconColor());
+        for (const LanguageTexts* texts3 : {&entry.titles(), &entry.subtitles()}) {
+            text += u'|' + texts3->tr + u'|' + texts3->en + u'|' + texts3->de;
+        }
+        texts.append(text);
+    }
+    return texts;
+}
+
+ContentBundle bundleOf(const generated_content::Json& json) {
+    return ContentBundleParser::parseMap(json, false);
+}
+
+// A catalog that only gains market products (a start adding the installed market catalogue)
+// keeps the entries of every other kind; one whose translations or drugs change builds them
+// again, and so does one that loses products. Either way the index is the one a one-thread
+// build from nothing gives.
+TEST_F(SearchProviders, AnIndexTakesOverTheEntriesTheCatalogKept) {
+    SearchIndexHolder& holder = container.get(searchIndexProvider);
+    const auto publish = [&](const ContentCatalog& next) {
+        catalog->publish(std::make_shared<const ContentCatalog>(next));
+        EXPECT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
+        EXPECT_EQ(entryTexts(*holder.index()), entryTexts(search_index::buildSearchIndex(next)));
+        return holder.index();
+    };
+    const ContentCatalog drugs = ContentCatalog::bundled().mergeBundles(
+        {bundleOf(generated_content::bundle(0, 40, 0, 0, 40))});
+    const SearchIndexPtr first = publish(drugs);
+    const qsizetype kept = first->size();
+    ASSERT_GT(kept, 40);
+
+    const ContentCatalog withProducts =
+        drugs.mergeBundles({bundleOf(generated_content::bundle(0, 0, 0, 300, 40)),
+                            bundleOf(generated_content::bundle(0, 0, 250, 3000, 40))});
+    const SearchIndexPtr second = publish(withProducts);
+    ASSERT_EQ(second->size(), kept + 3000);
+    for (qsizetype i = 0; i < kept; ++i) {
+        EXPECT_EQ(&second->at(i).id(), &first->at(i).id()) << i; // the very same entry
+    }
+    // More products again: the entries kept are those before the products.
+    const ContentCatalog moreProducts =
+        withProducts.mergeBundle(bundleOf(generated_content::bundle(0, 0, 3000, 3100, 40)));
+    const SearchIndexPtr third = publish(moreProducts);
+    EXPECT_EQ(&third->at(kept - 1).id(), &first->at(kept - 1).id());
+
+    // Only a translation changes: the drug's entry shows the new name.
+    generated_content::Json renamed = generated_content::bundle(0, 0, 0, 0, 40);
+    renamed["localizations"] = {{"tr", {{"drugs", generated_content::Json::object()}}},
+                                {"en", {{"drugs", {{"drug_0", {{"genericName", "Renamed"}}}}}}},
+                                {"de", {{"drugs", generated_content::Json::object()}}}};
+    const ContentCatalog translated = moreProducts.mergeBundle(bundleOf(renamed));
+    ASSERT_EQ(translated.drugs().constData(), moreProducts.drugs().constData());
+    const QStringList before = entryTexts(*third);
+    const QStringList after = entryTexts(*publish(translated));
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.size(), before.size());
+
+    // A drug replaced, and products deleted: built again, as from nothing.
+    generated_content::Json changed = generated_content::bundle(3, 4, 0, 0, 40);
+    changed["deletedIds"] = generated_content::Json::array({"market_product:mp_product-7"});
+    publish(translated.mergeBundle(bundleOf(changed)));
+    publish(drugs);
 }
 
 TEST_F(SearchProviders, SearchStatePublishesOnlyChanges) {

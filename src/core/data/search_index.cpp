@@ -5,8 +5,10 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
+#include <vector>
 
 namespace search_index {
 
@@ -553,6 +555,66 @@ SearchIndexEntry marketProductEntry(const MarketProduct& product) {
         QStringLiteral("local_pharmacy_outlined"), 0xFF4527A0, product.searchText());
 }
 
+// A run of entries of one kind, [begin, end) of the catalog's list of that kind.
+struct Piece {
+    SearchResultType type;
+    qsizetype begin;
+    qsizetype end;
+};
+
+// Items a piece holds: a drug's entry costs about as much as a few hundred market products'.
+qsizetype pieceSize(SearchResultType type) {
+    return type == SearchResultType::marketProduct ? 2048 : 16;
+}
+
+qsizetype countOf(const ContentCatalog& catalog, SearchResultType type) {
+    switch (type) {
+    case SearchResultType::calculator:
+        return catalog.calculators().size();
+    case SearchResultType::drug:
+        return catalog.drugs().size();
+    case SearchResultType::flowchart:
+        return catalog.flowcharts().size();
+    case SearchResultType::checklist:
+        return catalog.checklists().size();
+    case SearchResultType::wizard:
+        return catalog.wizards().size();
+    case SearchResultType::marketProduct:
+        return catalog.marketProducts().size();
+    }
+    return 0;
+}
+
+// The entries of one piece, in list order.
+SearchIndex entriesOf(const ContentCatalog& catalog, const Translations& translations,
+                      const Piece& piece) {
+    SearchIndex entries;
+    entries.reserve(piece.end - piece.begin);
+    for (qsizetype i = piece.begin; i < piece.end; ++i) {
+        switch (piece.type) {
+        case SearchResultType::calculator:
+            entries.append(calculatorEntry(*catalog.calculators().at(i), translations));
+            break;
+        case SearchResultType::drug:
+            entries.append(drugEntry(catalog.drugs().at(i), translations));
+            break;
+        case SearchResultType::flowchart:
+            entries.append(flowchartEntry(catalog.flowcharts().at(i), translations));
+            break;
+        case SearchResultType::checklist:
+            entries.append(checklistEntry(catalog.checklists().at(i), translations));
+            break;
+        case SearchResultType::wizard:
+            entries.append(wizardEntry(catalog.wizards().at(i), translations));
+            break;
+        case SearchResultType::marketProduct:
+            entries.append(marketProductEntry(catalog.marketProducts().at(i)));
+            break;
+        }
+    }
+    return entries;
+}
+
 } // namespace
 
 QString snip(const QString& text, qsizetype n) {
@@ -606,6 +668,43 @@ SearchIndex buildSearchIndex(const ContentCatalog& catalog,
         for (const MarketProduct& product : catalog.marketProducts()) {
             index.append(marketProductEntry(product));
         }
+    }
+    return index;
+}
+
+SearchIndex buildSearchIndexInPieces(const ContentCatalog& catalog, const ParallelRunner& runner,
+                                     std::optional<SearchResultTypeSet> includedTypes) {
+    SearchIndex index;
+    if (includedTypes && includedTypes->isEmpty()) {
+        return index;
+    }
+    // The kinds in the order buildSearchIndex takes them.
+    constexpr SearchResultType kinds[] = {
+        SearchResultType::calculator, SearchResultType::drug,   SearchResultType::flowchart,
+        SearchResultType::checklist,  SearchResultType::wizard, SearchResultType::marketProduct};
+    std::vector<Piece> pieces;
+    qsizetype size = 0;
+    for (const SearchResultType type : kinds) {
+        if (includedTypes && !includedTypes->contains(type)) {
+            continue;
+        }
+        const qsizetype count = countOf(catalog, type);
+        size += count;
+        for (qsizetype begin = 0; begin < count; begin += pieceSize(type)) {
+            pieces.push_back(Piece{type, begin, std::min(count, begin + pieceSize(type))});
+        }
+    }
+    // Read only from here on; each piece remembers its category texts in a copy of its own.
+    const Translations translations(catalog);
+    std::vector<SearchIndex> built(pieces.size());
+    runner(pieces.size(), [&](std::size_t i) {
+        const Translations own = translations;
+        built[i] = entriesOf(catalog, own, pieces[i]);
+    });
+    index.reserve(size);
+    for (SearchIndex& piece : built) {
+        index.append(std::move(piece));
+        piece = SearchIndex();
     }
     return index;
 }

@@ -2,6 +2,7 @@
 
 #include "core/models/content_catalog.h"
 #include "core/models/search_result.h"
+#include "core/services/parallel_runner.h"
 
 #include <QByteArray>
 #include <QList>
@@ -41,6 +42,13 @@ QString corNormalize(QStringView lowered);
 // an index may be built on any thread.
 SearchIndex buildSearchIndex(const ContentCatalog& catalog,
                              std::optional<SearchResultTypeSet> includedTypes = std::nullopt);
+
+// The same index as buildSearchIndex, its entries built in pieces of one kind that `runner`
+// may run side by side; the pieces are joined in the one-thread order, so the index is entry
+// for entry the one buildSearchIndex gives.
+SearchIndex
+buildSearchIndexInPieces(const ContentCatalog& catalog, const ParallelRunner& runner,
+                         std::optional<SearchResultTypeSet> includedTypes = std::nullopt);
 
 // The first n UTF-16 units of the text, or the whole text when it is not longer.
 QString snip(const QString& text, qsizetype n);

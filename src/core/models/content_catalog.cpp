@@ -3,10 +3,12 @@
 #include "core/data/all_calculators.h"
 #include "core/data/l10n/text_tree_json.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 // The translations of a catalog, shared by the catalogs that have the same ones: the bundles'
 // translations in merge order over a base table (translations merged before, or none), until
@@ -122,7 +124,173 @@ void mergeInto(Json& target, const Json& incoming) {
     }
 }
 
+// One kind's list while several bundles merge onto it, as mergeItems gives it bundle after
+// bundle: the positions by id are kept from one bundle to the next (made at the first bundle
+// that brings items of the kind, made again after a deletion has moved items).
+template <typename T> class MergingList {
+public:
+    explicit MergingList(const QList<T>& base) : m_list(base) {}
+
+    template <typename Rule> void merge(const QList<T>& incoming, Rule rule) {
+        if (incoming.isEmpty()) {
+            return;
+        }
+        if (!m_indexed) {
+            m_index.clear();
+            m_index.reserve(m_list.size() + incoming.size());
+            for (qsizetype i = 0; i < m_list.size(); ++i) {
+                m_index.insert(m_list.at(i).id(), i);
+            }
+            m_indexed = true;
+        }
+        m_list.reserve(m_list.size() + incoming.size());
+        for (const T& item : incoming) {
+            const auto it = m_index.constFind(item.id());
+            if (it != m_index.constEnd()) {
+                m_list[it.value()] = rule(m_list.at(it.value()), item);
+            } else {
+                m_index.insert(item.id(), m_list.size());
+                m_list.append(item);
+            }
+        }
+    }
+
+    void remove(const QString& id) {
+        removeId(m_list, id);
+        m_indexed = false;
+    }
+
+    QList<T> take() { return std::move(m_list); }
+
+private:
+    QList<T> m_list;
+    QHash<QString, qsizetype> m_index;
+    bool m_indexed = false;
+};
+
 } // namespace
+
+std::shared_ptr<ContentCatalog::Translations>
+ContentCatalog::withTranslationsOf(const std::shared_ptr<Translations>& translations,
+                                   const ContentBundle& bundle) {
+    if (bundle.localizations().empty()) {
+        return translations;
+    }
+    auto next = std::make_shared<Translations>();
+    {
+        const std::lock_guard<std::mutex> lock(translations->mutex);
+        if (translations->tree) {
+            next->base = translations->tree;
+        } else {
+            next->base = translations->base;
+            next->layers = translations->layers;
+        }
+    }
+    next->layers.append(bundle.sharedLocalizations());
+    return next;
+}
+
+ContentCatalog ContentCatalog::mergeBundles(const QList<ContentBundle>& bundles,
+                                            const ParallelRunner& runner) const {
+    if (bundles.isEmpty()) {
+        return *this;
+    }
+    QHash<QString, QSet<QString>> remoteIds = m_remoteIds;
+    auto record = [&remoteIds](const QString& type, const auto& list) {
+        if (list.isEmpty()) {
+            return;
+        }
+        QSet<QString>& ids = remoteIds[type];
+        for (const auto& item : list) {
+            ids.insert(item.id());
+        }
+    };
+    MergingList<Drug> drugs(m_drugs);
+    MergingList<ClinicalFlowchart> flowcharts(m_flowcharts);
+    MergingList<AssistantChecklist> checklists(m_checklists);
+    MergingList<AssistantWizard> wizards(m_wizards);
+    MergingList<MarketProduct> marketProducts(m_marketProducts);
+    std::shared_ptr<Translations> translations = m_translations;
+
+    // Without deletions the remote ids and each list depend on nothing but the bundles: they
+    // are gathered side by side; a deletion reads and changes both, so then one bundle after
+    // the other.
+    const bool deletes = std::any_of(bundles.cbegin(), bundles.cend(), [](const ContentBundle& b) {
+        return !b.deletedIds().isEmpty();
+    });
+    if (!deletes) {
+        runner(3, [&](std::size_t part) {
+            for (const ContentBundle& bundle : bundles) {
+                const ContentBundleItems& items = bundle.items();
+                if (part == 0) {
+                    record(drugType, items.drugs());
+                    record(flowchartType, items.flowcharts());
+                    record(checklistType, items.checklists());
+                    record(wizardType, items.wizards());
+                    record(marketProductType, items.marketProducts());
+                } else if (part == 1) {
+                    drugs.merge(items.drugs(), takeIncoming<Drug>);
+                    flowcharts.merge(items.flowcharts(), keepAccentColour<ClinicalFlowchart>);
+                    checklists.merge(items.checklists(), keepAccentColour<AssistantChecklist>);
+                    wizards.merge(items.wizards(), keepAccentColour<AssistantWizard>);
+                } else {
+                    marketProducts.merge(items.marketProducts(), takeIncoming<MarketProduct>);
+                }
+            }
+        });
+    }
+    for (const ContentBundle& bundle : bundles) {
+        if (!deletes) {
+            translations = withTranslationsOf(translations, bundle);
+            continue;
+        }
+        const ContentBundleItems& items = bundle.items();
+        record(drugType, items.drugs());
+        record(flowchartType, items.flowcharts());
+        record(checklistType, items.checklists());
+        record(wizardType, items.wizards());
+        record(marketProductType, items.marketProducts());
+
+        drugs.merge(items.drugs(), takeIncoming<Drug>);
+        flowcharts.merge(items.flowcharts(), keepAccentColour<ClinicalFlowchart>);
+        checklists.merge(items.checklists(), keepAccentColour<AssistantChecklist>);
+        wizards.merge(items.wizards(), keepAccentColour<AssistantWizard>);
+        marketProducts.merge(items.marketProducts(), takeIncoming<MarketProduct>);
+
+        for (const ContentDeletion& deletion : bundle.deletedIds()) {
+            const QString& type = deletion.type() == examType ? wizardType : deletion.type();
+            const auto set = remoteIds.find(type);
+            if (set == remoteIds.end() || !set->contains(deletion.id())) {
+                continue;
+            }
+            if (type == drugType) {
+                drugs.remove(deletion.id());
+            } else if (type == flowchartType) {
+                flowcharts.remove(deletion.id());
+            } else if (type == checklistType) {
+                checklists.remove(deletion.id());
+            } else if (type == wizardType) {
+                wizards.remove(deletion.id());
+            } else if (type == marketProductType) {
+                marketProducts.remove(deletion.id());
+            }
+            set->remove(deletion.id());
+        }
+
+        translations = withTranslationsOf(translations, bundle);
+    }
+
+    ContentCatalog next;
+    next.m_calculators = m_calculators;
+    next.m_drugs = drugs.take();
+    next.m_flowcharts = flowcharts.take();
+    next.m_checklists = checklists.take();
+    next.m_wizards = wizards.take();
+    next.m_marketProducts = marketProducts.take();
+    next.m_translations = std::move(translations);
+    next.m_remoteIds = std::move(remoteIds);
+    return next;
+}
 
 ContentCatalog ContentCatalog::bundled() {
     ContentCatalog catalog;
@@ -136,8 +304,12 @@ ContentCatalog ContentCatalog::mergeBundle(const ContentBundle& bundle) const {
 
     QHash<QString, QSet<QString>> remoteIds = m_remoteIds;
     auto record = [&remoteIds](const QString& type, const auto& list) {
+        if (list.isEmpty()) {
+            return;
+        }
+        QSet<QString>& ids = remoteIds[type];
         for (const auto& item : list) {
-            remoteIds[type].insert(item.id());
+            ids.insert(item.id());
         }
     };
     record(drugType, items.drugs());
@@ -261,6 +433,29 @@ TextNodePtr ContentCatalog::localizationTree() const {
         for (std::shared_ptr<const Json>& layer : layers) {
             const TextNodePtr next = text_tree_json::fromJson(*layer);
             layer.reset();
+            tree = tree->size() == 0 ? next : TextNode::deepMerge(tree, next);
+        }
+        t.tree = std::move(tree);
+    }
+    return t.tree;
+}
+
+TextNodePtr ContentCatalog::localizationTree(const ParallelRunner& runner) const {
+    Translations& t = *m_translations;
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    if (!t.tree) {
+        // Each layer's table is made on its own (as the one-thread build makes it), then they
+        // are merged in layer order.
+        QList<std::shared_ptr<const Json>> layers = std::exchange(t.layers, {});
+        std::vector<TextNodePtr> tables(std::size_t(layers.size()));
+        std::shared_ptr<const Json>* const layer = layers.data(); // detached before the threads
+        runner(tables.size(), [layer, &tables](std::size_t i) {
+            tables[i] = text_tree_json::fromJson(*layer[i]);
+            layer[i].reset();
+        });
+        TextNodePtr tree = t.base ? t.base : TextNode::emptyTable();
+        t.base.reset();
+        for (const TextNodePtr& next : tables) {
             tree = tree->size() == 0 ? next : TextNode::deepMerge(tree, next);
         }
         t.tree = std::move(tree);

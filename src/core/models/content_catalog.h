@@ -8,6 +8,7 @@
 #include "core/models/content_bundle.h"
 #include "core/models/drug.h"
 #include "core/models/market_product.h"
+#include "core/services/parallel_runner.h"
 
 #include <QHash>
 #include <QList>
@@ -32,6 +33,11 @@ public:
     // follow in bundle order, then the bundle's deletions remove ids that merged bundles
     // brought, and its translations are deep-merged over the current ones.
     ContentCatalog mergeBundle(const ContentBundle& bundle) const;
+    // The bundles merged one after the other, exactly as mergeBundle after mergeBundle gives
+    // them, without a catalog in between: each list is copied once, not once a bundle. Without
+    // deletions the remote ids and the lists are gathered side by side by `runner`.
+    ContentCatalog mergeBundles(const QList<ContentBundle>& bundles,
+                                const ParallelRunner& runner = parallel_runner::oneByOne) const;
 
     // The ids of one kind, in list order: "calc", "drug", "flowchart", "checklist", "wizard" or
     // "exam", "market_product"; any other word gives an empty list.
@@ -55,6 +61,9 @@ public:
     // catalog holds its translations once (as the table), and localizations() then writes the
     // table back as JSON.
     TextNodePtr localizationTree() const;
+    // The same table, its bundles' translations converted side by side by `runner` when it is
+    // still to be built.
+    TextNodePtr localizationTree(const ParallelRunner& runner) const;
 
     // Item type word -> the ids that merged bundles added for it; only these can be deleted.
     const QHash<QString, QSet<QString>>& remoteIds() const { return m_remoteIds; }
@@ -63,6 +72,11 @@ private:
     struct Translations;
 
     ContentCatalog() = default;
+
+    // The translations after a bundle is merged onto these.
+    static std::shared_ptr<Translations>
+    withTranslationsOf(const std::shared_ptr<Translations>& translations,
+                       const ContentBundle& bundle);
 
     CalculatorList m_calculators;
     QList<Drug> m_drugs;

@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -54,27 +57,52 @@ public:
         }
     }
 
-    // Every text anywhere in a translation tree; objects add ".key", lists ".position".
-    void walk(const QString& path, const Json& value) {
-        if (value.is_string()) {
-            const std::string& text = value.get_ref<const std::string&>();
-            if (text.find("](") != std::string::npos) {
-                check(path, QString::fromStdString(text));
-            }
-        } else if (value.is_object()) {
-            for (const auto& [key, child] : value.items()) {
-                walk(path + QLatin1Char('.') + QString::fromStdString(key), child);
-            }
-        } else if (value.is_array()) {
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                walk(path + QLatin1Char('.') + QString::number(i), value[i]);
-            }
-        }
+    // Every text anywhere in a translation tree; objects add ".key", lists ".position" to
+    // `root`. A text's path is only written out for a text that may hold a link.
+    void walk(const QString& root, const Json& value) {
+        std::vector<PathStep> steps;
+        walkFrom(root, steps, value);
     }
 
     const QStringList& errors() const { return m_errors; }
 
 private:
+    // A member's key, or else a list position.
+    struct PathStep {
+        const std::string* key;
+        std::size_t position;
+    };
+
+    void walkFrom(const QString& root, std::vector<PathStep>& steps, const Json& value) {
+        if (value.is_string()) {
+            const std::string& text = value.get_ref<const std::string&>();
+            if (text.find("](") != std::string::npos) {
+                check(pathOf(root, steps), QString::fromStdString(text));
+            }
+        } else if (value.is_object()) {
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                steps.push_back(PathStep{&it.key(), 0});
+                walkFrom(root, steps, it.value());
+                steps.pop_back();
+            }
+        } else if (value.is_array()) {
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                steps.push_back(PathStep{nullptr, i});
+                walkFrom(root, steps, value[i]);
+                steps.pop_back();
+            }
+        }
+    }
+
+    static QString pathOf(const QString& root, const std::vector<PathStep>& steps) {
+        QString path = root;
+        for (const PathStep& step : steps) {
+            path += QLatin1Char('.');
+            path += step.key ? QString::fromStdString(*step.key) : QString::number(step.position);
+        }
+        return path;
+    }
+
     static bool isInternal(const QString& target) {
         for (const QString& prefix : internalPrefixes) {
             if (target.startsWith(prefix)) {
@@ -194,6 +222,26 @@ void ContentLinkValidator::validateBundles(const QList<ContentBundle>& bundles,
     }
     if (!checker.errors().isEmpty()) {
         throw ContentLinkValidationException(checker.errors().join(QLatin1Char('\n')));
+    }
+}
+
+void ContentLinkValidator::validateMergedBundles(const QList<ContentBundle>& bundles,
+                                                 const ContentCatalog& merged,
+                                                 const ParallelRunner& runner) {
+    // One checker a bundle: each finds its bundle's faults in the order one checker finds
+    // them, and the lists are joined in bundle order.
+    std::vector<QStringList> errors(std::size_t(bundles.size()));
+    runner(errors.size(), [&](std::size_t i) {
+        LinkChecker checker(merged);
+        checkBundle(checker, bundles.at(qsizetype(i)));
+        errors[i] = checker.errors();
+    });
+    QStringList all;
+    for (const QStringList& found : errors) {
+        all.append(found);
+    }
+    if (!all.isEmpty()) {
+        throw ContentLinkValidationException(all.join(QLatin1Char('\n')));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/models/content_bundle.h"
 #include "core/models/content_catalog.h"
 #include "core/models/message_exception.h"
+#include "core/services/parallel_runner.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -30,4 +31,9 @@ public:
     // Throws ContentLinkValidationException listing every fault, in the order found.
     static void validateBundles(const QList<ContentBundle>& bundles, const ContentCatalog& catalog);
     static void validateBundle(const ContentBundle& bundle, const ContentCatalog& catalog);
+    // validateBundles(bundles, base) for a `merged` that is base with the bundles merged on, as
+    // ContentCatalog::mergeBundle gives it: the same faults in the same order, the bundles
+    // checked side by side by `runner`.
+    static void validateMergedBundles(const QList<ContentBundle>& bundles,
+                                      const ContentCatalog& merged, const ParallelRunner& runner);
 };

@@ -14,8 +14,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bitset>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -261,32 +263,75 @@ QList<MarketProduct> MarketProductsByDrug::productsFor(const QString& drugId) co
 
 namespace market_products {
 
-QList<MarketProductEntry> buildIndex(const QList<MarketProduct>& products) {
+namespace {
+
+bool sortsBefore(const MarketProductEntry& a, const MarketProductEntry& b) {
+    return QtPrivate::compareStrings(a.sortKey(), b.sortKey(), Qt::CaseSensitive) < 0;
+}
+
+QList<MarketProductEntry> unsortedIndex(const QList<MarketProduct>& products) {
     QList<MarketProductEntry> index;
     index.reserve(products.size());
     for (const MarketProduct& product : products) {
         index.append(MarketProductEntry(product));
     }
-    std::stable_sort(
-        index.begin(), index.end(), [](const MarketProductEntry& a, const MarketProductEntry& b) {
-            return QtPrivate::compareStrings(a.sortKey(), b.sortKey(), Qt::CaseSensitive) < 0;
+    return index;
+}
+
+} // namespace
+
+QList<MarketProductEntry> buildIndex(const QList<MarketProduct>& products) {
+    QList<MarketProductEntry> index = unsortedIndex(products);
+    std::stable_sort(index.begin(), index.end(), sortsBefore);
+    return index;
+}
+
+QList<MarketProductEntry> buildIndexSideBySide(const QList<MarketProduct>& products) {
+    QList<MarketProductEntry> index = unsortedIndex(products);
+    // Runs of a few thousand entries at least: below that a thread costs more than it saves.
+    constexpr qsizetype leastRun = 4096;
+    const std::size_t runs = std::size_t(
+        std::clamp<qsizetype>(index.size() / leastRun, 1, qsizetype(worker_threads::maxThreads())));
+    MarketProductEntry* const first = index.data(); // detached once, before the threads
+    std::vector<qsizetype> bounds(runs + 1);
+    for (std::size_t run = 0; run <= runs; ++run) {
+        bounds[run] = index.size() * qsizetype(run) / qsizetype(runs);
+    }
+    worker_threads::inParallel(runs, [&](std::size_t run) {
+        std::stable_sort(first + bounds[run], first + bounds[run + 1], sortsBefore);
+    });
+    // Neighbouring sorted runs merged, twice as long each round, the earlier run on the left.
+    for (std::size_t width = 1; width < runs; width *= 2) {
+        const std::size_t merges = (runs + 2 * width - 1) / (2 * width);
+        worker_threads::inParallel(merges, [&](std::size_t merge) {
+            const std::size_t left = merge * 2 * width;
+            const std::size_t middle = std::min(runs, left + width);
+            const std::size_t right = std::min(runs, left + 2 * width);
+            std::inplace_merge(first + bounds[left], first + bounds[middle], first + bounds[right],
+                               sortsBefore);
         });
+    }
     return index;
 }
 
 QStringList atcGroups(const QList<MarketProductEntry>& index) {
-    QSet<QString> seen;
-    QStringList groups;
+    // A group is the code's first UTF-16 unit (MarketProduct::atcGroup), so one-unit texts in
+    // code-unit order: the units seen, sorted.
+    std::bitset<0x10000> seen;
+    std::vector<char16_t> units;
     for (const MarketProductEntry& entry : index) {
-        const QString group = entry.product().atcGroup();
-        if (!group.isEmpty() && !seen.contains(group)) {
-            seen.insert(group);
-            groups.append(group);
+        const QString& code = entry.product().atcCode();
+        if (!code.isEmpty() && !seen.test(code.front().unicode())) {
+            seen.set(code.front().unicode());
+            units.push_back(code.front().unicode());
         }
     }
-    std::sort(groups.begin(), groups.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseSensitive) < 0;
-    });
+    std::sort(units.begin(), units.end());
+    QStringList groups;
+    groups.reserve(qsizetype(units.size()));
+    for (const char16_t unit : units) {
+        groups.append(QString(QChar(unit)));
+    }
     return groups;
 }
 
@@ -332,7 +377,7 @@ MarketProductIndexHolder::MarketProductIndexHolder(StateContainer& container, Bu
     : m_container(container), m_builder(std::move(builder)) {
     if (!m_builder) {
         m_builder = [](const QList<MarketProduct>& products) {
-            return market_products::buildIndex(products);
+            return market_products::buildIndexSideBySide(products);
         };
     }
     connect(&container.get(contentCatalogProvider), &StateHolderBase::changed, this,
@@ -380,8 +425,14 @@ QCoro::Task<> MarketProductIndexHolder::build(quint64 generation, QList<MarketPr
     std::function<std::shared_ptr<Built>()> work = [products, builder = m_builder]() {
         auto built = std::make_shared<Built>();
         built->index = builder(products);
-        built->groups = market_products::atcGroups(built->index);
-        built->byDrug = market_products::byDrug(built->index);
+        // The groups and the products by drug, side by side: both only read the index.
+        worker_threads::inParallel(2, [&built](std::size_t part) {
+            if (part == 0) {
+                built->groups = market_products::atcGroups(built->index);
+            } else {
+                built->byDrug = market_products::byDrug(built->index);
+            }
+        });
         return built;
     };
     products.clear();

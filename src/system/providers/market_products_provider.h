@@ -126,6 +126,11 @@ namespace market_products {
 
 // One entry per product, sorted by sort key in code-unit order.
 QList<MarketProductEntry> buildIndex(const QList<MarketProduct>& products);
+// The same index with its sort split over worker threads (worker_threads::inParallel): runs of
+// the list sorted side by side, then merged pairwise, each merge keeping the earlier run's
+// entries first among equals, which gives exactly the order of the one-thread stable sort.
+// Worker only.
+QList<MarketProductEntry> buildIndexSideBySide(const QList<MarketProduct>& products);
 // The ATC main group letters of the index, without empties and duplicates, sorted.
 QStringList atcGroups(const QList<MarketProductEntry>& index);
 MarketProductsByDrug byDrug(const QList<MarketProductEntry>& index);
@@ -159,8 +164,8 @@ private:
 class MarketProductIndexHolder : public DerivedHolder<QList<MarketProductEntry>> {
     Q_OBJECT
 public:
-    // What builds the index from the product list on a worker (market_products::buildIndex; a
-    // test gives one that fails).
+    // What builds the index from the product list on a worker
+    // (market_products::buildIndexSideBySide; a test gives one that fails).
     using Builder = std::function<QList<MarketProductEntry>(const QList<MarketProduct>&)>;
 
     explicit MarketProductIndexHolder(StateContainer& container, Builder builder = {});

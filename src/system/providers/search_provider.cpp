@@ -47,13 +47,68 @@ QString describe(const std::exception_ptr& error) {
 
 } // namespace
 
+// What an index was built from but its market products: the catalog's own lists (shared, not
+// copied) and its translation table, so that a later catalog can be told to hold the very same
+// ones. Held only while that index is in use.
+struct SearchIndexHolder::Source {
+    CalculatorList calculators;
+    QList<Drug> drugs;
+    QList<ClinicalFlowchart> flowcharts;
+    QList<AssistantChecklist> checklists;
+    QList<AssistantWizard> wizards;
+    TextNodePtr translations;
+    qsizetype marketProducts = 0;
+
+    static std::shared_ptr<const Source> of(const ContentCatalog& catalog) {
+        return std::make_shared<const Source>(Source{
+            catalog.calculators(), catalog.drugs(), catalog.flowcharts(), catalog.checklists(),
+            catalog.wizards(), catalog.localizationTree(), catalog.marketProducts().size()});
+    }
+
+    // The catalog holds these very lists and this very table (the same data, not equal
+    // copies): every entry but the market products' is the one built from them.
+    bool sameApartFromMarket(const ContentCatalog& catalog) const {
+        const auto same = [](const auto& a, const auto& b) {
+            return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData());
+        };
+        return same(calculators, catalog.calculators()) && same(drugs, catalog.drugs()) &&
+               same(flowcharts, catalog.flowcharts()) && same(checklists, catalog.checklists()) &&
+               same(wizards, catalog.wizards()) && translations == catalog.localizationTree();
+    }
+};
+
+struct SearchIndexHolder::Built {
+    SearchIndexPtr index;
+    std::shared_ptr<const Source> source;
+};
+
+namespace {
+
+// The global search index of the catalog, in pieces on the worker and its helpers; with the
+// index of an earlier catalog that differs from it only in its market products, that index's
+// other entries are taken over and only the products' are built. Either way the index a
+// one-thread build gives. Worker only.
+SearchIndex defaultIndex(const ContentCatalog& catalog, const SearchIndex& before,
+                         qsizetype beforeProducts, bool reuse) {
+    if (!reuse || before.size() < beforeProducts) {
+        return search_index::buildSearchIndexInPieces(catalog, worker_threads::inParallel);
+    }
+    SearchIndex products = search_index::buildSearchIndexInPieces(
+        catalog, worker_threads::inParallel, SearchResultTypeSet{SearchResultType::marketProduct});
+    const qsizetype kept = before.size() - beforeProducts;
+    SearchIndex index;
+    index.reserve(kept + products.size());
+    for (qsizetype i = 0; i < kept; ++i) {
+        index.append(before.at(i));
+    }
+    index.append(std::move(products));
+    return index;
+}
+
+} // namespace
+
 SearchIndexHolder::SearchIndexHolder(ContentCatalogNotifier& catalog, Builder builder)
     : m_catalog(catalog), m_builder(std::move(builder)), m_index(emptySearchIndex()) {
-    if (!m_builder) {
-        m_builder = [](const ContentCatalog& built) {
-            return search_index::buildSearchIndex(built);
-        };
-    }
     connect(&catalog, &StateHolderBase::changed, this, &SearchIndexHolder::catalogChanged);
     catalogChanged();
 }
@@ -74,6 +129,7 @@ void SearchIndexHolder::catalogChanged() {
     if (!current) {
         m_building = false;
         m_indexWaiting = false;
+        worker_threads::releaseOnWorker(std::exchange(m_source, nullptr));
         worker_threads::releaseOnWorker(std::exchange(m_index, emptySearchIndex()));
         Q_EMIT changed();
         return;
@@ -85,19 +141,33 @@ void SearchIndexHolder::catalogChanged() {
 QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr catalog,
                                        bool waiting) {
     QPointer<SearchIndexHolder> self(this);
-    std::function<SearchIndexPtr()> work = [catalog, builder = m_builder]() {
-        return std::make_shared<const SearchIndex>(builder(*catalog));
+    std::function<std::shared_ptr<Built>()> work = [catalog, builder = m_builder, before = m_source,
+                                                    beforeIndex = m_index]() {
+        auto built = std::make_shared<Built>();
+        if (builder) {
+            built->index = std::make_shared<const SearchIndex>(builder(*catalog));
+            return built;
+        }
+        const bool reuse = before && before->sameApartFromMarket(*catalog);
+        built->index = std::make_shared<const SearchIndex>(
+            defaultIndex(*catalog, *beforeIndex, before ? before->marketProducts : 0, reuse));
+        built->source = Source::of(*catalog);
+        return built;
     };
     catalog.reset();
-    SearchIndexPtr built;
+    std::shared_ptr<Built> result;
     std::exception_ptr error;
     try {
-        built = co_await worker_threads::onWorkerThread(std::move(work));
+        result = co_await worker_threads::onWorkerThread(std::move(work));
     } catch (...) {
         error = std::current_exception();
     }
+    SearchIndexPtr built = result ? result->index : nullptr;
+    std::shared_ptr<const Source> source = result ? result->source : nullptr;
+    result.reset();
     if (!self || generation != m_generation) {
         worker_threads::releaseOnWorker(std::move(built));
+        worker_threads::releaseOnWorker(std::move(source));
         co_return;
     }
     if (error) {
@@ -111,6 +181,7 @@ QCoro::Task<> SearchIndexHolder::build(quint64 generation, ContentCatalogPtr cat
     }
     m_building = false;
     m_indexWaiting = waiting;
+    worker_threads::releaseOnWorker(std::exchange(m_source, std::move(source)));
     worker_threads::releaseOnWorkerAndReturnMemory(std::exchange(m_index, std::move(built)));
     Q_EMIT changed();
 }

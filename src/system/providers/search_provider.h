@@ -18,7 +18,10 @@ class ContentCatalogNotifier;
 
 // The index of the global search over the current catalog: every calculator, drug, flowchart,
 // checklist, wizard and market product. Empty while there is no catalog; built again, whole, on
-// a worker each time the catalog holder publishes another catalog, the previous index staying
+// a worker (in pieces, side by side on its helpers) each time the catalog holder publishes
+// another catalog; a catalog that holds the very lists and translations of the index in use
+// and differs only in its market products (a start adding the installed market catalogue)
+// takes that index's other entries over and builds only the products'. The previous index stays
 // in use until the new one is ready (then changed() is emitted; the old index is released on a
 // worker). The application makes this holder when it starts, so that opening the search builds
 // nothing. The platform gate is not applied here but where results are shown. A build that
@@ -26,8 +29,8 @@ class ContentCatalogNotifier;
 class SearchIndexHolder : public StateHolderBase {
     Q_OBJECT
 public:
-    // What builds an index from a catalog on a worker (the global search index; a test gives
-    // one that fails).
+    // What builds an index from a catalog on a worker (none: the global search index, taking
+    // entries over as above; a test gives one that fails).
     using Builder = std::function<SearchIndex(const ContentCatalog&)>;
 
     explicit SearchIndexHolder(ContentCatalogNotifier& catalog, Builder builder = {});
@@ -46,8 +49,13 @@ private:
     QCoro::Task<> build(quint64 generation, std::shared_ptr<const ContentCatalog> catalog,
                         bool waiting);
 
+    struct Source;
+    struct Built;
+
     ContentCatalogNotifier& m_catalog;
     Builder m_builder;
+    // What the index in use was built from, when the default build made it.
+    std::shared_ptr<const Source> m_source;
     std::weak_ptr<const ContentCatalog> m_wanted;
     quint64 m_generation = 0;
     bool m_building = false;

@@ -209,18 +209,21 @@ std::vector<ParsedChunk> parseChunks(const QList<LocatedChunk>& chunks,
     return parsed;
 }
 
-// The bundles link-checked against `checkAgainst` and merged onto `base`, both at once: the
-// check raises its error (and the merge is dropped) when a link fails. Worker only.
-ContentCatalog checkedMerge(const QList<ContentBundle>& bundles, const ContentCatalog& checkAgainst,
-                            const ContentCatalog& base) {
+// The bundles merged onto `base` (mergeBundles: the catalog mergeBundle after mergeBundle gives)
+// and link-checked against the catalog they make with it; the check raises its error (and the
+// merge is dropped) when a link fails. The bundles are checked side by side, beside the building
+// of the merged translation table, whose layers are converted side by side too. Worker only.
+ContentCatalog checkedMerge(const QList<ContentBundle>& bundles, const ContentCatalog& base) {
+    const ContentCatalog merged = base.mergeBundles(bundles, inParallel);
     std::exception_ptr failures[2];
-    std::optional<ContentCatalog> merged;
     inParallel(2, [&](std::size_t i) {
         try {
             if (i == 0) {
-                ContentLinkValidator::validateBundles(bundles, checkAgainst);
+                ContentLinkValidator::validateMergedBundles(bundles, merged, inParallel);
             } else {
-                merged.emplace(mergeAll(base, bundles));
+                // Built here, on the workers, so that installing the overlay costs the
+                // interface thread nothing.
+                merged.localizationTree(inParallel);
             }
         } catch (...) {
             failures[i] = std::current_exception();
@@ -231,7 +234,7 @@ ContentCatalog checkedMerge(const QList<ContentBundle>& bundles, const ContentCa
             std::rethrow_exception(failure);
         }
     }
-    return std::move(*merged);
+    return merged;
 }
 
 // The installed market catalogue chunks not named in `skip`, all of them or none: when one
@@ -326,7 +329,7 @@ CachedContent loadLocated(const LocatedCache& cache) {
             parsed.clear();
             OptionalBundles optional = installedBundles(cache, loaded);
             bundles.append(std::move(optional.bundles));
-            return CachedContent{checkedMerge(bundles, cache.bundled, cache.bundled),
+            return CachedContent{checkedMerge(bundles, cache.bundled),
                                  cache.manifest,
                                  true,
                                  std::nullopt,
@@ -459,7 +462,11 @@ FirstStep firstStep(const LocatedCache& cache) {
             remainder->optional.removeIf(
                 [](const CachedStartRemainder::OptionalChunk& chunk) { return !chunk.strict; });
         }
-        remainder->first = checkedMerge(required, cache.bundled, cache.bundled);
+        remainder->first = checkedMerge(required, cache.bundled);
+        // What the bundles still hold alone (their translations, now in the table) is freed
+        // beside the steps that follow.
+        worker_threads::releaseOnWorker(
+            std::make_shared<QList<ContentBundle>>(std::exchange(required, {})));
     } catch (...) {
         // The required chunks fail on their own: the whole load reports it as it always has.
         return FirstStep{loadLocated(cache), nullptr};
@@ -508,7 +515,7 @@ SecondStep secondStep(CachedStartRemainder& step) {
         }
         // The required chunks linked among themselves in the first step, and without deletions
         // every item they link to is still there: only the market chunks' links remain.
-        out.catalog.emplace(checkedMerge(bundles, step.first, step.first));
+        out.catalog.emplace(checkedMerge(bundles, step.first));
     } catch (...) {
         out.failure = currentExceptionText();
     }
