@@ -76,6 +76,50 @@ template <typename T> QStringList idsOf(const QList<T>& list) {
     return ids;
 }
 
+// The drugs' own texts by id and translated field ("drugs" / id / "indications"): a translation
+// that repeats one (the Turkish texts of the translation tree, an untranslated copy) is kept as
+// the drug's text rather than as a second copy.
+class DrugTexts {
+public:
+    explicit DrugTexts(const QList<Drug>& drugs) {
+        m_drugs.reserve(drugs.size());
+        for (const Drug& drug : drugs) {
+            m_drugs.insert(drug.id(), &drug);
+        }
+    }
+
+    const QString* find(const QString& section, const QString& id, const QString& field) const {
+        if (m_drugs.isEmpty() || section != QLatin1StringView("drugs")) {
+            return nullptr;
+        }
+        const auto it = m_drugs.constFind(id);
+        if (it == m_drugs.constEnd()) {
+            return nullptr;
+        }
+        for (const auto& [name, text] : fields) {
+            if (field == name) {
+                return &(it.value()->*text)();
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    using Text = const QString& (Drug::*)() const;
+    static constexpr std::pair<QLatin1StringView, Text> fields[] = {
+        {QLatin1StringView("genericName"), &Drug::genericName},
+        {QLatin1StringView("subcategory"), &Drug::subcategory},
+        {QLatin1StringView("indications"), &Drug::indications},
+        {QLatin1StringView("dosing"), &Drug::dosing},
+        {QLatin1StringView("monitoring"), &Drug::monitoring},
+        {QLatin1StringView("contraindications"), &Drug::contraindications},
+        {QLatin1StringView("sideEffects"), &Drug::sideEffects},
+        {QLatin1StringView("interactions"), &Drug::interactions},
+        {QLatin1StringView("mechanism"), &Drug::mechanism},
+    };
+    QHash<QString, const Drug*> m_drugs;
+};
+
 // Merges `incoming` into `target` (both objects): nested objects merge, any other incoming
 // value replaces the current one in its place or is appended; lists are replaced whole.
 void mergeInto(Json& target, const Json& incoming) {
@@ -258,8 +302,15 @@ TextNodePtr ContentCatalog::localizationTree() const {
         TextNodePtr tree = t.base ? t.base : TextNode::emptyTable();
         QList<std::shared_ptr<const Json>> layers = std::exchange(t.layers, {});
         t.base.reset();
+        const QList<Drug> noDrugs;
+        const DrugTexts drugTexts(layers.isEmpty() ? noDrugs : m_drugs);
+        const text_tree_json::KnownText known =
+            [&drugTexts](const QString& /*language*/, const QString& section, const QString& id,
+                         const QString& field) {
+                return drugTexts.find(section, id, field);
+            };
         for (std::shared_ptr<const Json>& layer : layers) {
-            const TextNodePtr next = text_tree_json::fromJson(*layer);
+            const TextNodePtr next = text_tree_json::fromJson(*layer, known);
             layer.reset();
             tree = tree->size() == 0 ? next : TextNode::deepMerge(tree, next);
         }

@@ -1,6 +1,10 @@
 #include "core/data/l10n/text_tree_json.h"
 
+#include <QAnyStringView>
 #include <QSet>
+#include <QUtf8StringView>
+
+#include <array>
 
 namespace text_tree_json {
 
@@ -10,9 +14,26 @@ namespace {
 // the tree keeps one copy of each.
 using KeyPool = QSet<QString>;
 
-TextNodePtr fromJsonPooled(const nlohmann::ordered_json& value, int maxDepth, KeyPool& keys) {
+// What a walk carries: the pool of keys, and the keys above the node (the first four).
+struct Walk {
+    KeyPool keys;
+    const KnownText* known = nullptr;
+    std::array<const QString*, 4> path{};
+    int depth = 0;
+};
+
+TextNodePtr fromJsonPooled(const nlohmann::ordered_json& value, int maxDepth, Walk& walk) {
     if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
+        if (walk.known && walk.depth == 4) {
+            const QString* candidate =
+                (*walk.known)(*walk.path[0], *walk.path[1], *walk.path[2], *walk.path[3]);
+            if (candidate &&
+                QAnyStringView::equal(QUtf8StringView(text.data(), qsizetype(text.size())),
+                                      *candidate)) {
+                return TextNode::makeText(*candidate);
+            }
+        }
         return TextNode::makeUtf8Text(QByteArray(text.data(), qsizetype(text.size())));
     }
     if (value.is_object() && maxDepth > 0) {
@@ -20,13 +41,19 @@ TextNodePtr fromJsonPooled(const nlohmann::ordered_json& value, int maxDepth, Ke
         entries.reserve(static_cast<qsizetype>(value.size()));
         for (const auto& [key, child] : value.items()) {
             QString name = QString::fromStdString(key);
-            const auto known = keys.constFind(name);
-            if (known != keys.constEnd()) {
-                name = *known;
+            const auto pooled = walk.keys.constFind(name);
+            if (pooled != walk.keys.constEnd()) {
+                name = *pooled;
             } else {
-                keys.insert(name);
+                walk.keys.insert(name);
             }
-            entries.append({std::move(name), fromJsonPooled(child, maxDepth - 1, keys)});
+            if (walk.depth < int(walk.path.size())) {
+                walk.path[std::size_t(walk.depth)] = &name;
+            }
+            ++walk.depth;
+            TextNodePtr node = fromJsonPooled(child, maxDepth - 1, walk);
+            --walk.depth;
+            entries.append({std::move(name), std::move(node)});
         }
         return TextNode::makeTable(entries);
     }
@@ -39,8 +66,14 @@ TextNodePtr fromJsonPooled(const nlohmann::ordered_json& value, int maxDepth, Ke
 } // namespace
 
 TextNodePtr fromJson(const nlohmann::ordered_json& value, int maxDepth) {
-    KeyPool keys;
-    return fromJsonPooled(value, maxDepth, keys);
+    Walk walk;
+    return fromJsonPooled(value, maxDepth, walk);
+}
+
+TextNodePtr fromJson(const nlohmann::ordered_json& value, const KnownText& known, int maxDepth) {
+    Walk walk;
+    walk.known = known ? &known : nullptr;
+    return fromJsonPooled(value, maxDepth, walk);
 }
 
 nlohmann::ordered_json toJson(const TextNodePtr& node) {
