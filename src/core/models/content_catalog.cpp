@@ -76,32 +76,45 @@ template <typename T> QStringList idsOf(const QList<T>& list) {
     return ids;
 }
 
-// The drugs' own texts by id and translated field ("drugs" / id / "indications"): a translation
-// that repeats one (the Turkish texts of the translation tree, an untranslated copy) is kept as
-// the drug's text rather than as a second copy.
-class DrugTexts {
+// What a translation tree knows of the item texts of a catalog. A translation that repeats a
+// drug's own text ("drugs" / id / "indications": the Turkish texts of the tree, an untranslated
+// copy) is kept as the drug's text rather than as a second copy; the English and German titles
+// and subtitles that the search index shows (and so keeps decoded) are kept decoded.
+class KnownItemTexts {
 public:
-    explicit DrugTexts(const QList<Drug>& drugs) {
+    explicit KnownItemTexts(const QList<Drug>& drugs) {
         m_drugs.reserve(drugs.size());
         for (const Drug& drug : drugs) {
             m_drugs.insert(drug.id(), &drug);
         }
     }
 
-    const QString* find(const QString& section, const QString& id, const QString& field) const {
-        if (m_drugs.isEmpty() || section != QLatin1StringView("drugs")) {
-            return nullptr;
+    text_tree_json::TextHint find(const QString& language, const QString& section,
+                                  const QString& id, const QString& field) const {
+        text_tree_json::TextHint hint;
+        const bool drugs = section == QLatin1StringView("drugs");
+        if (language != QLatin1StringView("tr")) {
+            hint.keepDecoded = drugs ? field == QLatin1StringView("genericName") ||
+                                           field == QLatin1StringView("subcategory")
+                                     : (section == QLatin1StringView("flowcharts") ||
+                                        section == QLatin1StringView("assistants")) &&
+                                           (field == QLatin1StringView("title") ||
+                                            field == QLatin1StringView("subtitle"));
+        }
+        if (!drugs || m_drugs.isEmpty()) {
+            return hint;
         }
         const auto it = m_drugs.constFind(id);
         if (it == m_drugs.constEnd()) {
-            return nullptr;
+            return hint;
         }
         for (const auto& [name, text] : fields) {
             if (field == name) {
-                return &(it.value()->*text)();
+                hint.same = &(it.value()->*text)();
+                break;
             }
         }
-        return nullptr;
+        return hint;
     }
 
 private:
@@ -303,11 +316,11 @@ TextNodePtr ContentCatalog::localizationTree() const {
         QList<std::shared_ptr<const Json>> layers = std::exchange(t.layers, {});
         t.base.reset();
         const QList<Drug> noDrugs;
-        const DrugTexts drugTexts(layers.isEmpty() ? noDrugs : m_drugs);
+        const KnownItemTexts itemTexts(layers.isEmpty() ? noDrugs : m_drugs);
         const text_tree_json::KnownText known =
-            [&drugTexts](const QString& /*language*/, const QString& section, const QString& id,
+            [&itemTexts](const QString& language, const QString& section, const QString& id,
                          const QString& field) {
-                return drugTexts.find(section, id, field);
+                return itemTexts.find(language, section, id, field);
             };
         for (std::shared_ptr<const Json>& layer : layers) {
             const TextNodePtr next = text_tree_json::fromJson(*layer, known);

@@ -5,6 +5,7 @@
 #include <QUtf8StringView>
 
 #include <array>
+#include <vector>
 
 namespace text_tree_json {
 
@@ -20,25 +21,31 @@ struct Walk {
     const KnownText* known = nullptr;
     std::array<const QString*, 4> path{};
     int depth = 0;
+    // The keys of the last table made at each depth.
+    std::vector<QList<QString>> lastKeys;
 };
 
 TextNodePtr fromJsonPooled(const nlohmann::ordered_json& value, int maxDepth, Walk& walk) {
     if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
         if (walk.known && walk.depth == 4) {
-            const QString* candidate =
+            const TextHint hint =
                 (*walk.known)(*walk.path[0], *walk.path[1], *walk.path[2], *walk.path[3]);
-            if (candidate &&
-                QAnyStringView::equal(QUtf8StringView(text.data(), qsizetype(text.size())),
-                                      *candidate)) {
-                return TextNode::makeText(*candidate);
+            const QUtf8StringView delivered(text.data(), qsizetype(text.size()));
+            if (hint.same && QAnyStringView::equal(delivered, *hint.same)) {
+                return TextNode::makeText(*hint.same);
+            }
+            if (hint.keepDecoded) {
+                return TextNode::makeText(delivered.toString());
             }
         }
         return TextNode::makeUtf8Text(QByteArray(text.data(), qsizetype(text.size())));
     }
     if (value.is_object() && maxDepth > 0) {
-        QList<std::pair<QString, TextNodePtr>> entries;
-        entries.reserve(static_cast<qsizetype>(value.size()));
+        QList<QString> keys;
+        QList<TextNodePtr> values;
+        keys.reserve(static_cast<qsizetype>(value.size()));
+        values.reserve(static_cast<qsizetype>(value.size()));
         for (const auto& [key, child] : value.items()) {
             QString name = QString::fromStdString(key);
             const auto pooled = walk.keys.constFind(name);
@@ -47,15 +54,27 @@ TextNodePtr fromJsonPooled(const nlohmann::ordered_json& value, int maxDepth, Wa
             } else {
                 walk.keys.insert(name);
             }
+            keys.append(std::move(name));
             if (walk.depth < int(walk.path.size())) {
-                walk.path[std::size_t(walk.depth)] = &name;
+                walk.path[std::size_t(walk.depth)] = &keys.last();
             }
             ++walk.depth;
-            TextNodePtr node = fromJsonPooled(child, maxDepth - 1, walk);
+            values.append(fromJsonPooled(child, maxDepth - 1, walk));
             --walk.depth;
-            entries.append({std::move(name), std::move(node)});
         }
-        return TextNode::makeTable(entries);
+        // The tables of one level mostly have the same keys (the fields of the items of a
+        // section): they share one list of them.
+        if (walk.depth >= int(walk.lastKeys.size())) {
+            walk.lastKeys.resize(std::size_t(walk.depth) + 1);
+        }
+        QList<QString>& last = walk.lastKeys[std::size_t(walk.depth)];
+        if (last == keys) {
+            keys = last;
+        } else {
+            keys.squeeze();
+            last = keys;
+        }
+        return TextNode::makeTable(std::move(keys), std::move(values));
     }
     if (value.is_null()) {
         return TextNode::makeOther();

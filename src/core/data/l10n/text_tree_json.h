@@ -10,18 +10,23 @@
 
 namespace text_tree_json {
 
-// A text the tree may keep in place of a delivered one, for the text at
-// <language>/<section>/<id>/<field> (the item texts of a translation tree); null for none. It is
-// kept only where it equals the delivered text, so the tree reads exactly the same either way:
-// an item's own text then is one text, not two.
-using KnownText = std::function<const QString*(const QString& language, const QString& section,
-                                               const QString& id, const QString& field)>;
+// What a tree may know of the text at <language>/<section>/<id>/<field> (the item texts of a
+// translation tree): a text that may equal it, kept in its place where it does (an item's own
+// text then is one text, not two); and whether the text is read so often in full that it is
+// kept decoded rather than as UTF-8 (the titles an index shows, which it keeps decoded anyway).
+// Either way every lookup reads exactly the delivered text.
+struct TextHint {
+    const QString* same = nullptr;
+    bool keepDecoded = false;
+};
+using KnownText = std::function<TextHint(const QString& language, const QString& section,
+                                         const QString& id, const QString& field)>;
 
 // Objects become tables (key order kept), strings texts, everything else an "other" node that
 // keeps its value (null shares one node). Nesting deeper than maxDepth is cut off: deeper
 // objects become "other" nodes, their value kept.
 TextNodePtr fromJson(const nlohmann::ordered_json& value, int maxDepth = 64);
-// The same, keeping a known text wherever it equals the delivered one.
+// The same, with what is known of the item texts.
 TextNodePtr fromJson(const nlohmann::ordered_json& value, const KnownText& known,
                      int maxDepth = 64);
 
