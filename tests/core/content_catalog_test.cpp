@@ -1,6 +1,7 @@
 #include "content_test_support.h"
 
 #include "core/data/all_calculators.h"
+#include "core/data/l10n/text_tree_json.h"
 #include "core/models/content_catalog.h"
 #include "core/services/canonical_json.h"
 #include "core/services/content_bundle_parser.h"
@@ -295,6 +296,64 @@ TEST(ContentCatalog, ListsAndMapsRefuseChanges) {
     QList<Drug> copy = catalog.drugs();
     copy.clear();
     EXPECT_EQ(catalog.drugs().size(), 1);
+}
+
+// Every text leaf below two tables, by its path: the two trees read the same texts.
+void expectSameTexts(const TextNodePtr& got, const TextNodePtr& want, const std::string& path) {
+    ASSERT_EQ(got->kind(), want->kind()) << path;
+    if (want->isText()) {
+        EXPECT_EQ(got->text(), want->text()) << path;
+        return;
+    }
+    ASSERT_EQ(got->keys(), want->keys()) << path;
+    for (const QString& key : want->keys()) {
+        expectSameTexts(got->value(key), want->value(key), path + "/" + key.toStdString());
+    }
+}
+
+// A translation that repeats a drug's own text is kept as that text, not as a second copy; one
+// that differs in the least (a dotted capital written with a combining dot, a sharp s written
+// out, a letter more) is kept as delivered. Every lookup reads the delivered texts.
+TEST(ContentCatalog, TranslationsThatRepeatADrugsTextAreTheDrugsText) {
+    Json d1 = drug("d1");
+    d1["indications"] = "İnsülin direnci, ılık su; Straße";
+    d1["dosing"] = "Günde iki kez İ";
+    d1["monitoring"] = "Böbrek işlevi";
+    d1["mechanism"] = "Größe";
+    Json d2 = drug("d2");
+    d2["sideEffects"] = "Baş ağrısı";
+    Json b = bundle(Json{{"drugs", {d1, d2}}});
+    Json& tr = b["localizations"]["tr"]["drugs"];
+    tr["d1"]["indications"] = "İnsülin direnci, ılık su; Straße"; // the same
+    tr["d1"]["dosing"] = "Günde iki kez I\u0307";                 // a combining dot
+    tr["d1"]["monitoring"] = "Böbrek işlevi ";                    // a blank more
+    tr["d1"]["mechanism"] = "Grösse";                             // ß written out
+    tr["d2"]["sideEffects"] = "Baş ağrısı";                       // the same
+    b["localizations"]["en"]["drugs"]["d1"]["indications"] = "İnsülin direnci, ılık su; Straße";
+    b["localizations"]["de"]["drugs"]["d9"] = {{"dosing", "Günde iki kez İ"}}; // no such drug
+    const Json delivered = b["localizations"];
+    const ContentCatalog catalog = ContentCatalog::bundled().mergeBundle(parse(b));
+    const TextNodePtr tree = catalog.localizationTree();
+    expectSameTexts(tree, text_tree_json::fromJson(delivered), "");
+    EXPECT_EQ(canonical_json::compactJsonEncode(catalog.localizations()),
+              canonical_json::compactJsonEncode(delivered));
+
+    const auto textAt = [&tree](const char* lang, const char* id, const char* field) {
+        return tree->value(lang)->value("drugs")->value(id)->value(field)->text();
+    };
+    const auto same = [](const QString& text, const QString& own) {
+        return text == own && text.constData() == own.constData();
+    };
+    const Drug& first = catalog.drugs().at(0);
+    const Drug& second = catalog.drugs().at(1);
+    EXPECT_TRUE(same(textAt("tr", "d1", "indications"), first.indications()));
+    EXPECT_TRUE(same(textAt("en", "d1", "indications"), first.indications()));
+    EXPECT_TRUE(same(textAt("tr", "d2", "sideEffects"), second.sideEffects()));
+    EXPECT_FALSE(same(textAt("tr", "d1", "dosing"), first.dosing()));
+    EXPECT_EQ(textAt("tr", "d1", "dosing"), QStringLiteral("Günde iki kez I\u0307"));
+    EXPECT_EQ(textAt("tr", "d1", "monitoring"), QStringLiteral("Böbrek işlevi "));
+    EXPECT_EQ(textAt("tr", "d1", "mechanism"), QStringLiteral("Grösse"));
+    EXPECT_EQ(textAt("de", "d9", "dosing"), QStringLiteral("Günde iki kez İ"));
 }
 
 } // namespace core_content_catalog_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace core_market_product_test {
 
 namespace {
@@ -108,6 +110,43 @@ TEST(MarketProduct, SearchTextAndSortKeyAreTheFoldingOfItsTexts) {
         EXPECT_EQ(QString::fromLatin1(p.searchText()),
                   drug_search::normalizeDrugSearchText(joined));
         EXPECT_EQ(QString(p.sortKey()), drug_search::normalizeDrugSearchText(p.brandName()));
+    }
+}
+
+// A product keeps a barcode of digits as the end of its search text; every barcode, of digits or
+// not (the parser lets only 8 to 14 digits through, a product made in code may hold anything),
+// reads back as it was given, also in the bundle form, and equal products stay equal.
+TEST(MarketProduct, BarcodesReadBackAsGiven) {
+    const std::optional<QString> barcodes[] = {
+        std::nullopt,
+        QStringLiteral("12345678"),
+        QStringLiteral("00012345678901"),
+        QStringLiteral("8690000000123"),
+        QStringLiteral("12AB"),
+        QStringLiteral("١٢٣٤٥٦٧٨"), // digits of another script
+        QStringLiteral("123 456"),
+        QStringLiteral("ıİß"),
+        QStringLiteral(""),
+    };
+    const char* brands[] = {"Parol 500", "", "Ürün 123", "1234"};
+    for (const char* brand : brands) {
+        for (const std::optional<QString>& barcode : barcodes) {
+            SCOPED_TRACE(std::string(brand) + " / " + barcode.value_or("(none)").toStdString());
+            const auto make = [&] {
+                return MarketProduct(QStringLiteral("mp_x"), QString::fromUtf8(brand),
+                                     QStringLiteral("Etken"), QStringLiteral("N02BE01"), barcode,
+                                     std::nullopt, std::nullopt);
+            };
+            const MarketProduct p = make();
+            EXPECT_EQ(p.barcode(), barcode);
+            EXPECT_EQ(p.barcode().has_value(), barcode.has_value());
+            EXPECT_EQ(p.toJson().contains("barcode"), barcode.has_value());
+            if (barcode) {
+                EXPECT_EQ(QString::fromStdString(p.toJson()["barcode"].get<std::string>()),
+                          *barcode);
+            }
+            EXPECT_TRUE(p == make());
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -145,7 +146,7 @@ public:
         for (const QString& part : m_parts) {
             views.append(part);
         }
-        return corSearchNormalizeJoinedLatin1(views);
+        return distinctWords(corSearchNormalizeJoinedLatin1(views));
     }
 
 private:
@@ -154,10 +155,6 @@ private:
 
 const QString titleField = QStringLiteral("title");
 const QString subtitleField = QStringLiteral("subtitle");
-
-LanguageTexts sameInEveryLanguage(const QString& text) {
-    return {text, text, text};
-}
 
 // Plain titles of an inline Turkish text: its own plain form in Turkish, the plain translation
 // (or the plain inline text) in English and German.
@@ -194,7 +191,7 @@ SearchIndexEntry calculatorEntry(const Calculator& calculator, const Translation
                                                      calculator.category));
     }
     return SearchIndexEntry(
-        calculator.id, SearchResultType::calculator, QStringLiteral("/calc/") + calculator.id,
+        calculator.id, SearchResultType::calculator, QString(),
         {texts[tr].t(titleField), texts[en].t(titleField), texts[de].t(titleField)},
         {texts[tr].t(desc), texts[en].t(desc), texts[de].t(desc)}, calculator.icon,
         calculator.iconColor, parts.normalized());
@@ -308,11 +305,11 @@ SearchIndexEntry drugEntry(const Drug& drug, const Translations& translations) {
         }
     }
     const DrugLook& look = drugLook(drug.category());
-    return SearchIndexEntry(
-        drug.id(), SearchResultType::drug, QStringLiteral("/drugs/") + drug.id(),
-        plainTitles(texts, genericName, drug.genericName()),
-        plainTitles(texts, subcategory, drug.subcategory()), QString::fromLatin1(look.icon),
-        look.color, parts.normalized(), drug.brandNames());
+    return SearchIndexEntry(drug.id(), SearchResultType::drug, QString(),
+                            plainTitles(texts, genericName, drug.genericName()),
+                            plainTitles(texts, subcategory, drug.subcategory()),
+                            QString::fromLatin1(look.icon), look.color, parts.normalized(),
+                            drug.brandNames());
 }
 
 // --- flowcharts ---
@@ -343,8 +340,7 @@ SearchIndexEntry flowchartEntry(const ClinicalFlowchart& flowchart,
         parts.add(item.fallback(QStringLiteral("keyPearls"), flowchart.keyPearls()));
         parts.add(item.fallback(QStringLiteral("disposition"), flowchart.disposition()));
     }
-    return SearchIndexEntry(flowchart.id(), SearchResultType::flowchart,
-                            QStringLiteral("/flowcharts/") + flowchart.id(),
+    return SearchIndexEntry(flowchart.id(), SearchResultType::flowchart, QString(),
                             plainTitles(texts, titleField, flowchart.title()),
                             plainTitles(texts, subtitleField, flowchart.subtitle()),
                             ClinicalFlowchart::fixedIcon, flowchart.iconColor(),
@@ -499,8 +495,7 @@ SearchIndexEntry checklistEntry(const AssistantChecklist& checklist,
         parts.add(texts[lang].fallback(titleField, checklist.title()));
         parts.add(texts[lang].fallback(subtitleField, checklist.subtitle()));
     }
-    return SearchIndexEntry(checklist.id(), SearchResultType::checklist,
-                            QStringLiteral("/assistants/checklist/") + checklist.id(),
+    return SearchIndexEntry(checklist.id(), SearchResultType::checklist, QString(),
                             plainTitles(texts, titleField, checklist.title()),
                             plainTitles(texts, subtitleField, checklist.subtitle()),
                             AssistantChecklist::fixedIcon, checklist.iconColor(),
@@ -538,8 +533,7 @@ SearchIndexEntry wizardEntry(const AssistantWizard& wizard, const Translations& 
         parts.add(texts[lang].fallback(subtitleField, wizard.subtitle()));
         addTranslatedNodeTexts(parts, translations.tree(), lang, wizard.id());
     }
-    return SearchIndexEntry(wizard.id(), SearchResultType::wizard,
-                            QStringLiteral("/assistants/wizard/") + wizard.id(),
+    return SearchIndexEntry(wizard.id(), SearchResultType::wizard, QString(),
                             plainTitles(texts, titleField, wizard.title()),
                             plainTitles(texts, subtitleField, wizard.subtitle()),
                             AssistantWizard::fixedIcon, wizard.iconColor(), parts.normalized());
@@ -548,11 +542,7 @@ SearchIndexEntry wizardEntry(const AssistantWizard& wizard, const Translations& 
 // --- market products: folded only, never rewritten ---
 
 SearchIndexEntry marketProductEntry(const MarketProduct& product) {
-    return SearchIndexEntry(
-        product.id(), SearchResultType::marketProduct,
-        QStringLiteral("/market-products/") + product.id(),
-        sameInEveryLanguage(product.brandName()), sameInEveryLanguage(product.activeIngredient()),
-        QStringLiteral("local_pharmacy_outlined"), 0xFF4527A0, product.searchText());
+    return SearchIndexEntry(product);
 }
 
 // A run of entries of one kind, [begin, end) of the catalog's list of that kind.
@@ -616,6 +606,58 @@ SearchIndex entriesOf(const ContentCatalog& catalog, const Translations& transla
 }
 
 } // namespace
+
+QByteArray distinctWords(QByteArray folded) {
+    const qsizetype size = folded.size();
+    if (size == 0) {
+        return folded;
+    }
+    // The words kept so far, found by their hash (open addressing); each is where it was copied
+    // to, at or before the place it was read from.
+    struct Slot {
+        qsizetype start = -1;
+        qsizetype length = 0;
+    };
+    const qsizetype words = std::count(folded.cbegin(), folded.cend(), ' ') + 1;
+    qsizetype capacity = 16;
+    while (capacity < 2 * words) {
+        capacity *= 2;
+    }
+    std::vector<Slot> table(static_cast<std::size_t>(capacity));
+    char* data = folded.data();
+    qsizetype out = 0;
+    for (qsizetype at = 0; at < size;) {
+        qsizetype end = at;
+        while (end < size && data[end] != ' ') {
+            ++end;
+        }
+        const qsizetype length = end - at;
+        if (length > 0) {
+            const QByteArrayView word(data + at, length);
+            for (std::size_t h = qHash(word) & std::size_t(capacity - 1);;
+                 h = (h + 1) & std::size_t(capacity - 1)) {
+                Slot& slot = table[h];
+                if (slot.start < 0) {
+                    if (out > 0) {
+                        data[out++] = ' ';
+                    }
+                    std::memmove(data + out, data + at, std::size_t(length));
+                    slot = {out, length};
+                    out += length;
+                    break;
+                }
+                if (slot.length == length &&
+                    std::memcmp(data + slot.start, data + at, std::size_t(length)) == 0) {
+                    break;
+                }
+            }
+        }
+        at = end + 1;
+    }
+    folded.truncate(out);
+    folded.squeeze();
+    return folded;
+}
 
 QString snip(const QString& text, qsizetype n) {
     return text.size() > n ? text.left(n) : text;

@@ -29,6 +29,11 @@ QString corSearchNormalizeJoined(const QList<QStringView>& parts);
 // The same one byte a letter (the form holds only ASCII): the form an index keeps.
 QByteArray corSearchNormalizeJoinedLatin1(const QList<QStringView>& parts);
 
+// The words of a folded text (single blanks between words, none at either end), each once, in
+// the order in which they first occur: the form of an index entry's blob. A search term without
+// blanks occurs in it exactly when it occurs in the text.
+QByteArray distinctWords(QByteArray folded);
+
 // The 55 ordered rewrites alone, on a text that is already lower case: each row replaces every
 // occurrence of its word (plain substrings, left to right, no word boundaries; a later row sees
 // what earlier rows wrote). Nothing else changes.

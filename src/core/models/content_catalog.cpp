@@ -78,6 +78,63 @@ template <typename T> QStringList idsOf(const QList<T>& list) {
     return ids;
 }
 
+// What a translation tree knows of the item texts of a catalog. A translation that repeats a
+// drug's own text ("drugs" / id / "indications": the Turkish texts of the tree, an untranslated
+// copy) is kept as the drug's text rather than as a second copy; the English and German titles
+// and subtitles that the search index shows (and so keeps decoded) are kept decoded.
+class KnownItemTexts {
+public:
+    explicit KnownItemTexts(const QList<Drug>& drugs) {
+        m_drugs.reserve(drugs.size());
+        for (const Drug& drug : drugs) {
+            m_drugs.insert(drug.id(), &drug);
+        }
+    }
+
+    text_tree_json::TextHint find(const QString& language, const QString& section,
+                                  const QString& id, const QString& field) const {
+        text_tree_json::TextHint hint;
+        const bool drugs = section == QLatin1StringView("drugs");
+        if (language != QLatin1StringView("tr")) {
+            hint.keepDecoded = drugs ? field == QLatin1StringView("genericName") ||
+                                           field == QLatin1StringView("subcategory")
+                                     : (section == QLatin1StringView("flowcharts") ||
+                                        section == QLatin1StringView("assistants")) &&
+                                           (field == QLatin1StringView("title") ||
+                                            field == QLatin1StringView("subtitle"));
+        }
+        if (!drugs || m_drugs.isEmpty()) {
+            return hint;
+        }
+        const auto it = m_drugs.constFind(id);
+        if (it == m_drugs.constEnd()) {
+            return hint;
+        }
+        for (const auto& [name, text] : fields) {
+            if (field == name) {
+                hint.same = &(it.value()->*text)();
+                break;
+            }
+        }
+        return hint;
+    }
+
+private:
+    using Text = const QString& (Drug::*)() const;
+    static constexpr std::pair<QLatin1StringView, Text> fields[] = {
+        {QLatin1StringView("genericName"), &Drug::genericName},
+        {QLatin1StringView("subcategory"), &Drug::subcategory},
+        {QLatin1StringView("indications"), &Drug::indications},
+        {QLatin1StringView("dosing"), &Drug::dosing},
+        {QLatin1StringView("monitoring"), &Drug::monitoring},
+        {QLatin1StringView("contraindications"), &Drug::contraindications},
+        {QLatin1StringView("sideEffects"), &Drug::sideEffects},
+        {QLatin1StringView("interactions"), &Drug::interactions},
+        {QLatin1StringView("mechanism"), &Drug::mechanism},
+    };
+    QHash<QString, const Drug*> m_drugs;
+};
+
 // Merges `incoming` into `target` (both objects): nested objects merge, any other incoming
 // value replaces the current one in its place or is appended; lists are replaced whole.
 void mergeInto(Json& target, const Json& incoming) {
@@ -430,8 +487,15 @@ TextNodePtr ContentCatalog::localizationTree() const {
         TextNodePtr tree = t.base ? t.base : TextNode::emptyTable();
         QList<std::shared_ptr<const Json>> layers = std::exchange(t.layers, {});
         t.base.reset();
+        const QList<Drug> noDrugs;
+        const KnownItemTexts itemTexts(layers.isEmpty() ? noDrugs : m_drugs);
+        const text_tree_json::KnownText known =
+            [&itemTexts](const QString& language, const QString& section, const QString& id,
+                         const QString& field) {
+                return itemTexts.find(language, section, id, field);
+            };
         for (std::shared_ptr<const Json>& layer : layers) {
-            const TextNodePtr next = text_tree_json::fromJson(*layer);
+            const TextNodePtr next = text_tree_json::fromJson(*layer, known);
             layer.reset();
             tree = tree->size() == 0 ? next : TextNode::deepMerge(tree, next);
         }

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 const char* const sourceSiteAddress = "https://ilac-rehberi.corvell.app";
 }
@@ -19,14 +21,35 @@ MarketProduct::MarketProduct(QString id, QString brandName, QString activeIngred
     body->brandName = std::move(brandName);
     body->activeIngredient = std::move(activeIngredient);
     body->atcCode = std::move(atcCode);
-    body->barcode = std::move(barcode);
     body->linkedDrugId = std::move(linkedDrugId);
     body->storedSourceSlug = std::move(storedSourceSlug);
+    qsizetype sortKeyLength = 0;
     body->searchText = drug_search::normalizeDrugSearchTextsLatin1(
         {body->brandName, body->activeIngredient, body->atcCode,
-         body->barcode ? QStringView(*body->barcode) : u""},
-        &body->sortKeyLength);
+         barcode ? QStringView(*barcode) : u""},
+        &sortKeyLength);
+    body->sortKeyLength = qint32(sortKeyLength);
+    if (barcode) {
+        const bool digits =
+            !barcode->isEmpty() && std::all_of(barcode->cbegin(), barcode->cend(),
+                                               [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (digits && body->searchText.endsWith(barcode->toLatin1())) {
+            body->barcodeLength = qint32(barcode->size());
+        } else {
+            body->otherBarcode = barcode->isNull() ? QStringLiteral("") : *std::move(barcode);
+        }
+    }
     d = std::move(body);
+}
+
+std::optional<QString> MarketProduct::barcode() const {
+    if (d->barcodeLength > 0) {
+        return QString::fromLatin1(QByteArrayView(d->searchText).last(qsizetype(d->barcodeLength)));
+    }
+    if (!d->otherBarcode.isNull()) {
+        return d->otherBarcode;
+    }
+    return std::nullopt;
 }
 
 QString MarketProduct::atcGroup() const {
@@ -83,8 +106,8 @@ nlohmann::ordered_json MarketProduct::toJson() const {
     json["brandName"] = text(d->brandName);
     json["activeIngredient"] = text(d->activeIngredient);
     json["atcCode"] = text(d->atcCode);
-    if (d->barcode) {
-        json["barcode"] = text(*d->barcode);
+    if (const std::optional<QString> code = barcode()) {
+        json["barcode"] = text(*code);
     }
     if (d->linkedDrugId) {
         json["linkedDrugId"] = text(*d->linkedDrugId);

@@ -27,7 +27,7 @@ public:
     // Trimmed; empty or an ATC code such as "J01CA04".
     const QString& atcCode() const { return d->atcCode; }
     // 8 to 14 digits; absent rather than empty.
-    const std::optional<QString>& barcode() const { return d->barcode; }
+    std::optional<QString> barcode() const;
     // Id of the drug whose monograph covers the product; the drug need not exist.
     const std::optional<QString>& linkedDrugId() const { return d->linkedDrugId; }
     // The slug as delivered (JSON key "sourceSlug"); absent rather than empty.
@@ -71,11 +71,14 @@ private:
         QString brandName;
         QString activeIngredient;
         QString atcCode;
-        std::optional<QString> barcode;
         std::optional<QString> linkedDrugId;
         std::optional<QString> storedSourceSlug;
         QByteArray searchText;
-        qsizetype sortKeyLength = 0;
+        qint32 sortKeyLength = 0;
+        // A barcode of digits alone is where the search text ends, its folded form being itself:
+        // only its length is kept. Any other is kept as it is (null without a barcode).
+        qint32 barcodeLength = 0;
+        QString otherBarcode;
 
         bool operator==(const Body&) const = default;
     };

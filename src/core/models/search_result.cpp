@@ -28,26 +28,109 @@ const QString& LanguageTexts::forLanguage(const QString& lang) const {
     }
 }
 
+struct SearchIndexEntry::ItemBody : Body {
+    QString id;
+    // Null when it is the kind's prefix and the id, as for every entry the index builds.
+    QString route;
+    LanguageTexts titles;
+    LanguageTexts subtitles;
+    QString icon;
+    QByteArray blob;
+    QStringList brandNames;
+};
+
+struct SearchIndexEntry::ProductBody : Body {
+    MarketProduct product;
+};
+
 SearchIndexEntry::SearchIndexEntry(QString id, SearchResultType type, QString route,
                                    LanguageTexts titles, LanguageTexts subtitles, QString icon,
-                                   quint32 iconColor, QByteArray blob, QStringList brandNames)
-    : d(std::make_shared<Body>(Body{std::move(id),
-                                    type,
-                                    std::move(route),
-                                    std::move(titles),
-                                    std::move(subtitles),
-                                    std::move(icon),
-                                    iconColor,
-                                    std::move(blob),
-                                    std::move(brandNames),
-                                    {}})) {}
+                                   quint32 iconColor, QByteArray blob, QStringList brandNames) {
+    auto body = std::make_shared<ItemBody>();
+    body->type = type;
+    body->iconColor = iconColor;
+    body->ofProduct = false;
+    const QLatin1StringView prefix = routePrefix(type);
+    const bool ownRoute =
+        route.isNull() || (route.size() == prefix.size() + id.size() && route.startsWith(prefix) &&
+                           QStringView(route).sliced(prefix.size()) == id);
+    if (!ownRoute) {
+        body->route = std::move(route);
+    }
+    body->id = std::move(id);
+    body->titles = std::move(titles);
+    body->subtitles = std::move(subtitles);
+    body->icon = std::move(icon);
+    body->blob = std::move(blob);
+    body->brandNames = std::move(brandNames);
+    d = std::move(body);
+}
+
+SearchIndexEntry::SearchIndexEntry(const MarketProduct& product) {
+    auto body = std::make_shared<ProductBody>(ProductBody{{}, product});
+    body->type = SearchResultType::marketProduct;
+    body->iconColor = 0xFF4527A0;
+    body->ofProduct = true;
+    d = std::move(body);
+}
+
+QLatin1StringView SearchIndexEntry::routePrefix(SearchResultType type) {
+    switch (type) {
+    case SearchResultType::calculator:
+        return QLatin1StringView("/calc/");
+    case SearchResultType::drug:
+        return QLatin1StringView("/drugs/");
+    case SearchResultType::flowchart:
+        return QLatin1StringView("/flowcharts/");
+    case SearchResultType::checklist:
+        return QLatin1StringView("/assistants/checklist/");
+    case SearchResultType::wizard:
+        return QLatin1StringView("/assistants/wizard/");
+    case SearchResultType::marketProduct:
+        return QLatin1StringView("/market-products/");
+    }
+    return QLatin1StringView();
+}
+
+const SearchIndexEntry::ItemBody& SearchIndexEntry::item() const {
+    return static_cast<const ItemBody&>(*d);
+}
+
+const MarketProduct& SearchIndexEntry::product() const {
+    return static_cast<const ProductBody&>(*d).product;
+}
+
+const QString& SearchIndexEntry::id() const {
+    return d->ofProduct ? product().id() : item().id;
+}
+
+QString SearchIndexEntry::route() const {
+    if (!d->ofProduct && !item().route.isNull()) {
+        return item().route;
+    }
+    return routePrefix(d->type) + id();
+}
+
+const QString& SearchIndexEntry::icon() const {
+    static const QString productIcon = QStringLiteral("local_pharmacy_outlined");
+    return d->ofProduct ? productIcon : item().icon;
+}
+
+const QByteArray& SearchIndexEntry::blob() const {
+    return d->ofProduct ? product().searchText() : item().blob;
+}
+
+const QStringList& SearchIndexEntry::brandNames() const {
+    static const QStringList none;
+    return d->ofProduct ? none : item().brandNames;
+}
 
 const QString& SearchIndexEntry::title(const QString& lang) const {
-    return d->titles.forLanguage(lang);
+    return d->ofProduct ? product().brandName() : item().titles.forLanguage(lang);
 }
 
 const QString& SearchIndexEntry::subtitle(const QString& lang) const {
-    return d->subtitles.forLanguage(lang);
+    return d->ofProduct ? product().activeIngredient() : item().subtitles.forLanguage(lang);
 }
 
 SearchIndexEntry::Body::Folded& SearchIndexEntry::folded() const {

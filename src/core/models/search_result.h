@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/models/market_product.h"
+
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,25 +56,35 @@ struct LanguageTexts {
 // fields never change and may be read from any thread.
 class SearchIndexEntry {
 public:
+    // A null route stands for the kind's own (routePrefix and the id).
     SearchIndexEntry(QString id, SearchResultType type, QString route, LanguageTexts titles,
                      LanguageTexts subtitles, QString icon, quint32 iconColor, QByteArray blob,
                      QStringList brandNames = {});
+    // The entry of a market product: its texts are the product's own, kept once with it (the
+    // brand name as the title and the active ingredient as the subtitle in every language, the
+    // product's search text as the blob).
+    explicit SearchIndexEntry(const MarketProduct& product);
 
-    const QString& id() const { return d->id; }
+    // The router path prefix of a kind's items ("/drugs/"): an item's route is the prefix and its
+    // id.
+    static QLatin1StringView routePrefix(SearchResultType type);
+
+    const QString& id() const;
     SearchResultType type() const { return d->type; }
     // The router path that opens the item ("/drugs/<id>", ...).
-    const QString& route() const { return d->route; }
-    const LanguageTexts& titles() const { return d->titles; }
-    const LanguageTexts& subtitles() const { return d->subtitles; }
+    QString route() const;
     // An icon name of the toolkit's standard set ("medication_outlined").
-    const QString& icon() const { return d->icon; }
+    const QString& icon() const;
     // Accent colour, ARGB.
     quint32 iconColor() const { return d->iconColor; }
-    // Every searchable text of the item in its normalised search form, one byte a letter (the
-    // form holds only a-z, 0-9 and blanks).
-    const QByteArray& blob() const { return d->blob; }
+    // The words of the item's searchable texts in their normalised search form, one byte a
+    // letter (the form holds only a-z, 0-9 and blanks), for a market product the product's
+    // search text. The search only asks whether a term without blanks occurs in it, which
+    // no repeat of a word can change: an item other than a market product keeps each word once,
+    // in the order in which it first occurs.
+    const QByteArray& blob() const;
     // A drug's brand names in the drug's order; empty for every other kind.
-    const QStringList& brandNames() const { return d->brandNames; }
+    const QStringList& brandNames() const;
 
     // The title of the language; the Turkish one for a code other than "en" and "de". Every
     // entry holds a title (possibly empty) for each of the three languages.
@@ -85,16 +98,11 @@ public:
     const QByteArray& normalizedSubtitle(const QString& lang) const;
 
 private:
+    // What every entry keeps; the texts are in the body of its form (ItemBody, ProductBody).
     struct Body {
-        QString id;
         SearchResultType type;
-        QString route;
-        LanguageTexts titles;
-        LanguageTexts subtitles;
-        QString icon;
         quint32 iconColor;
-        QByteArray blob;
-        QStringList brandNames;
+        bool ofProduct;
         // Folded titles and subtitles by language slot (tr, en, de), made at the first call:
         // most entries of a large index are never ranked in every language.
         struct Folded {
@@ -103,6 +111,10 @@ private:
         };
         std::unique_ptr<Folded> folded;
     };
+    struct ItemBody;
+    struct ProductBody;
+    const ItemBody& item() const;
+    const MarketProduct& product() const;
     Body::Folded& folded() const;
     std::shared_ptr<Body> d;
 };

@@ -8,7 +8,11 @@
 #include "core/services/content_bundle_parser.h"
 #include "support/generated_catalog.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace core_search_search_index_test {
 
@@ -260,6 +264,116 @@ TEST(SearchIndex, CutsAreCountedInUtf16Units) {
     EXPECT_EQ(search_index::snip(QStringLiteral("a\U0001F600b"), 2).size(), 2);
 }
 
+// The words of a text, each once, in the order in which they first stand.
+QString distinctWordsOf(const QString& text) {
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!seen.contains(word)) {
+            seen.insert(word);
+            kept.append(word);
+        }
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
+// Every term the search can ask an entry's blob for (a piece of a word, at least two letters,
+// no blank) is in the blob exactly when it is in the whole folded text; so is a term made of
+// two neighbouring words run together, which is in neither.
+void expectSameAnswers(const QByteArray& whole, const QByteArray& blob, const std::string& what) {
+    const QList<QByteArray> words = whole.split(' ');
+    QSet<QByteArray> asked;
+    QSet<QByteArray> cut;
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        const QByteArray& word = words.at(w);
+        // every piece of up to 12 letters, and the word itself
+        if (!cut.contains(word)) {
+            cut.insert(word);
+            asked.insert(word);
+            for (qsizetype from = 0; from + 2 <= word.size(); ++from) {
+                for (qsizetype length = 2; length <= 12 && from + length <= word.size(); ++length) {
+                    asked.insert(word.mid(from, length));
+                }
+            }
+        }
+        if (w + 1 < words.size()) {
+            asked.insert(word + words.at(w + 1));
+            asked.insert(word.right(2) + words.at(w + 1).left(2));
+        }
+    }
+    for (const QByteArray& term : asked) {
+        ASSERT_EQ(blob.contains(term), whole.contains(term)) << what << ": " << term.toStdString();
+    }
+}
+
+TEST(SearchIndex, DistinctWordsKeepEachWordOnceInItsFirstPlace) {
+    struct Case {
+        const char* folded;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"kalp", "kalp"},
+        {"kalp kalp kalp", "kalp"},
+        {"a b a c b a", "a b c"},
+        {"doz dozu doz dozu", "doz dozu"},
+        {"mg 500 mg 5000 50", "mg 500 5000 50"},
+        {"x y z", "x y z"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(search_index::distinctWords(QByteArray(c.folded)), QByteArray(c.kept))
+            << c.folded;
+    }
+    // enough words to fill the first tables many times over, every one kept once
+    QByteArray many;
+    QByteArray once;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 5000; ++i) {
+            many += (many.isEmpty() ? "" : " ") + QByteArray::number(i * 7919 % 5000);
+            if (round == 0) {
+                once += (once.isEmpty() ? "" : " ") + QByteArray::number(i * 7919 % 5000);
+            }
+        }
+    }
+    EXPECT_EQ(search_index::distinctWords(many), once);
+}
+
+// Texts in Turkish and German (dotted and dotless i, a dotted capital written with a combining
+// dot, sharp s, words the normaliser rewrites) answer every term alike in both forms.
+TEST(SearchIndex, DistinctWordsAnswerEveryTermAsTheWholeTextDoes) {
+    const QStringList texts = {
+        QStringLiteral("İstanbul'da kalp yetmezliği; KALP YETMEZLİĞİ, kalp"),
+        QStringLiteral("I\u0307laç ilaç İLAÇ ılık ILIK ıslak"),
+        QStringLiteral("I\u0307NSÜLİN insülin i\u0307nsülin ınsülın"),
+        QStringLiteral("Straße STRASSE strasse Größe größe Überwachung überwachung"),
+        QStringLiteral("heart failure Herzinsuffizienz kalp yetmezligi hemoraji hemorajii"),
+        QStringLiteral("günlük doz günlük doz 500 mg 5000 mg böbrek yetmezliğinde azaltılır"),
+    };
+    for (qsizetype n = 1; n <= texts.size(); ++n) {
+        QList<QStringView> parts;
+        for (qsizetype i = 0; i < n; ++i) {
+            parts.append(texts.at(i));
+        }
+        const QByteArray whole = search_index::corSearchNormalizeJoinedLatin1(parts);
+        const QByteArray kept = search_index::distinctWords(whole);
+        EXPECT_LT(kept.size(), whole.size());
+        expectSameAnswers(whole, kept, "texts " + std::to_string(n));
+    }
+}
+
+TEST(SearchIndex, EveryBlobAnswersEveryTermAsTheWholeSearchTextDoes) {
+    for (const ContentCatalog& catalog :
+         {fixtureCatalog(), generated_catalog::make({40, 12, 4, 4, 30})}) {
+        const SearchIndex shipped = search_index::buildSearchIndex(catalog);
+        const QList<search_reference::Entry> reference = search_reference::buildIndex(catalog);
+        ASSERT_EQ(shipped.size(), reference.size());
+        for (qsizetype i = 0; i < shipped.size(); ++i) {
+            expectSameAnswers(reference.at(i).blob.toLatin1(), shipped.at(i).blob(),
+                              reference.at(i).id.toStdString());
+        }
+    }
+}
+
 void expectSameIndex(const ContentCatalog& catalog) {
     const SearchIndex shipped = search_index::buildSearchIndex(catalog);
     const QList<search_reference::Entry> reference = search_reference::buildIndex(catalog);
@@ -271,8 +385,11 @@ void expectSameIndex(const ContentCatalog& catalog) {
         ASSERT_EQ(s.id(), r.id);
         EXPECT_EQ(s.type(), r.type) << r.id.toStdString();
         EXPECT_EQ(s.route(), r.route);
-        // The index keeps one byte a letter; the reference folds to a QString.
-        EXPECT_EQ(QString::fromLatin1(s.blob()), r.blob) << r.id.toStdString();
+        // The index keeps one byte a letter, and each word once (a product its search text as
+        // it is); the reference folds to a QString and keeps every repeat.
+        EXPECT_EQ(QString::fromLatin1(s.blob()),
+                  r.type == SearchResultType::marketProduct ? r.blob : distinctWordsOf(r.blob))
+            << r.id.toStdString();
         EXPECT_EQ(s.brandNames(), r.brandNames);
         for (int l = 0; l < 3; ++l) {
             EXPECT_EQ(s.title(langs[l]), r.titles[l]) << r.id.toStdString();

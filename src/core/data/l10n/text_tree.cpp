@@ -4,23 +4,51 @@
 
 TextNodePtr TextNode::makeText(QString text) {
     auto node = std::make_shared<TextNode>();
-    node->m_kind = Kind::text;
-    node->m_text = std::move(text);
+    node->m_value = std::move(text);
     return node;
 }
 
 TextNodePtr TextNode::makeUtf8Text(QByteArray utf8) {
     auto node = std::make_shared<TextNode>();
-    node->m_kind = Kind::text;
-    node->m_text = std::move(utf8);
+    node->m_value = std::move(utf8);
     return node;
 }
 
+TextNode::Kind TextNode::kind() const {
+    switch (m_value.index()) {
+    case 1:
+    case 2:
+        return Kind::text;
+    case 3:
+        return Kind::table;
+    default:
+        return Kind::other;
+    }
+}
+
 QString TextNode::text() const {
-    if (const QByteArray* utf8 = std::get_if<QByteArray>(&m_text)) {
+    if (const QByteArray* utf8 = std::get_if<QByteArray>(&m_value)) {
         return QString::fromUtf8(*utf8);
     }
-    return std::get<QString>(m_text);
+    if (const QString* text = std::get_if<QString>(&m_value)) {
+        return *text;
+    }
+    return QString();
+}
+
+const nlohmann::ordered_json* TextNode::otherValue() const {
+    const auto* value = std::get_if<std::shared_ptr<const nlohmann::ordered_json>>(&m_value);
+    return value ? value->get() : nullptr;
+}
+
+const TextNode::Table* TextNode::table() const {
+    const auto* table = std::get_if<std::unique_ptr<Table>>(&m_value);
+    return table ? table->get() : nullptr;
+}
+
+qsizetype TextNode::size() const {
+    const Table* entries = table();
+    return entries ? entries->keys.size() : 0;
 }
 
 TextNodePtr TextNode::makeOther() {
@@ -33,15 +61,13 @@ TextNodePtr TextNode::makeOther(std::shared_ptr<const nlohmann::ordered_json> va
         return makeOther();
     }
     auto node = std::make_shared<TextNode>();
-    node->m_other = std::move(value);
+    node->m_value = std::move(value);
     return node;
 }
 
 TextNodePtr TextNode::makeTable(const QList<std::pair<QString, TextNodePtr>>& entries) {
     auto node = std::make_shared<TextNode>();
-    node->m_kind = Kind::table;
-    node->m_table = std::make_unique<Table>();
-    Table& table = *node->m_table;
+    Table& table = *std::get<std::unique_ptr<Table>>(node->m_value = std::make_unique<Table>());
     table.keys.reserve(entries.size());
     table.values.reserve(entries.size());
     for (const auto& [key, value] : entries) {
@@ -63,6 +89,27 @@ TextNodePtr TextNode::makeTable(const QList<std::pair<QString, TextNodePtr>>& en
         }
     }
     table.keys.squeeze();
+    table.values.squeeze();
+    return node;
+}
+
+TextNodePtr TextNode::makeTable(QList<QString> keys, QList<TextNodePtr> values) {
+    auto node = std::make_shared<TextNode>();
+    Table& table = *std::get<std::unique_ptr<Table>>(node->m_value = std::make_unique<Table>());
+    for (TextNodePtr& value : values) {
+        if (!value) {
+            value = makeOther();
+        }
+    }
+    if (keys.size() > scannedKeys) {
+        table.positions = std::make_unique<QHash<QString, qsizetype>>();
+        table.positions->reserve(keys.size());
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            table.positions->insert(keys.at(i), i);
+        }
+    }
+    table.keys = std::move(keys);
+    table.values = std::move(values);
     table.values.squeeze();
     return node;
 }
@@ -92,31 +139,33 @@ const TextNodePtr& TextNode::emptyTable() {
 
 const QList<QString>& TextNode::keys() const {
     static const QList<QString> none;
-    return m_table ? m_table->keys : none;
+    const Table* entries = table();
+    return entries ? entries->keys : none;
 }
 
 qsizetype TextNode::find(const QString& key) const {
-    if (!m_table) {
+    const Table* entries = table();
+    if (!entries) {
         return -1;
     }
-    if (m_table->positions) {
-        return m_table->positions->value(key, -1);
+    if (entries->positions) {
+        return entries->positions->value(key, -1);
     }
-    return m_table->keys.indexOf(key);
+    return entries->keys.indexOf(key);
 }
 
 TextNodePtr TextNode::value(const QString& key) const {
     const qsizetype at = find(key);
-    return at < 0 ? TextNodePtr() : m_table->values.at(at);
+    return at < 0 ? TextNodePtr() : table()->values.at(at);
 }
 
 int TextNode::leafCount() const {
-    if (m_kind == Kind::text) {
+    if (isText()) {
         return 1;
     }
     int count = 0;
-    if (m_table) {
-        for (const TextNodePtr& value : m_table->values) {
+    if (const Table* entries = table()) {
+        for (const TextNodePtr& value : entries->values) {
             count += value->leafCount();
         }
     }

@@ -32,22 +32,25 @@ public:
     // Builds a table from entries in order; a repeated key keeps its first place and takes the
     // later value.
     static TextNodePtr makeTable(const QList<std::pair<QString, TextNodePtr>>& entries);
+    // Builds a table from keys that are all different and their values, in order. A list of
+    // keys may be shared with other tables (the items of a section have the same fields).
+    static TextNodePtr makeTable(QList<QString> keys, QList<TextNodePtr> values);
     static const TextNodePtr& emptyTable();
     // base with overlay merged in recursively: tables merge, anything else is replaced by the
     // overlay's value; existing keys keep their place, new keys are added at the end. Parts
     // that do not change are shared, not copied.
     static TextNodePtr deepMerge(const TextNodePtr& base, const TextNodePtr& overlay);
 
-    Kind kind() const { return m_kind; }
-    bool isText() const { return m_kind == Kind::text; }
-    bool isTable() const { return m_kind == Kind::table; }
+    Kind kind() const;
+    bool isText() const { return kind() == Kind::text; }
+    bool isTable() const { return kind() == Kind::table; }
     QString text() const;
     // The JSON value of an other node made from one; null otherwise.
-    const nlohmann::ordered_json* otherValue() const { return m_other.get(); }
+    const nlohmann::ordered_json* otherValue() const;
 
     // Table access; an empty result on a node that is not a table.
     const QList<QString>& keys() const;
-    qsizetype size() const { return m_table ? m_table->keys.size() : 0; }
+    qsizetype size() const;
     TextNodePtr value(const QString& key) const;
     bool contains(const QString& key) const { return find(key) >= 0; }
 
@@ -66,9 +69,11 @@ private:
 
     // The position of a key in the table; -1 when it is not there.
     qsizetype find(const QString& key) const;
+    const Table* table() const;
 
-    Kind m_kind = Kind::other;
-    std::variant<QString, QByteArray> m_text;
-    std::unique_ptr<Table> m_table;
-    std::shared_ptr<const nlohmann::ordered_json> m_other;
+    // One of: an other node without a value, a text (decoded or as UTF-8), a table, an other
+    // node with its value. A tree holds many small nodes: each keeps only what its kind needs.
+    std::variant<std::monostate, QString, QByteArray, std::unique_ptr<Table>,
+                 std::shared_ptr<const nlohmann::ordered_json>>
+        m_value;
 };
