@@ -332,28 +332,40 @@ TEST(ContentCatalog, TranslationsThatRepeatADrugsTextAreTheDrugsText) {
     b["localizations"]["en"]["drugs"]["d1"]["indications"] = "İnsülin direnci, ılık su; Straße";
     b["localizations"]["de"]["drugs"]["d9"] = {{"dosing", "Günde iki kez İ"}}; // no such drug
     const Json delivered = b["localizations"];
-    const ContentCatalog catalog = ContentCatalog::bundled().mergeBundle(parse(b));
-    const TextNodePtr tree = catalog.localizationTree();
-    expectSameTexts(tree, text_tree_json::fromJson(delivered), "");
-    EXPECT_EQ(canonical_json::compactJsonEncode(catalog.localizations()),
-              canonical_json::compactJsonEncode(delivered));
+    // The table built on the calling thread, and its layers converted side by side (as a
+    // cached start builds it): both share the drugs' texts.
+    const ParallelRunner backwards = [](std::size_t count,
+                                        const std::function<void(std::size_t)>& work) {
+        for (std::size_t i = count; i > 0; --i) {
+            work(i - 1);
+        }
+    };
+    for (const bool sideBySide : {false, true}) {
+        SCOPED_TRACE(sideBySide ? "side by side" : "one thread");
+        const ContentCatalog catalog = ContentCatalog::bundled().mergeBundle(parse(b));
+        const TextNodePtr tree =
+            sideBySide ? catalog.localizationTree(backwards) : catalog.localizationTree();
+        expectSameTexts(tree, text_tree_json::fromJson(delivered), "");
+        EXPECT_EQ(canonical_json::compactJsonEncode(catalog.localizations()),
+                  canonical_json::compactJsonEncode(delivered));
 
-    const auto textAt = [&tree](const char* lang, const char* id, const char* field) {
-        return tree->value(lang)->value("drugs")->value(id)->value(field)->text();
-    };
-    const auto same = [](const QString& text, const QString& own) {
-        return text == own && text.constData() == own.constData();
-    };
-    const Drug& first = catalog.drugs().at(0);
-    const Drug& second = catalog.drugs().at(1);
-    EXPECT_TRUE(same(textAt("tr", "d1", "indications"), first.indications()));
-    EXPECT_TRUE(same(textAt("en", "d1", "indications"), first.indications()));
-    EXPECT_TRUE(same(textAt("tr", "d2", "sideEffects"), second.sideEffects()));
-    EXPECT_FALSE(same(textAt("tr", "d1", "dosing"), first.dosing()));
-    EXPECT_EQ(textAt("tr", "d1", "dosing"), QStringLiteral("Günde iki kez I\u0307"));
-    EXPECT_EQ(textAt("tr", "d1", "monitoring"), QStringLiteral("Böbrek işlevi "));
-    EXPECT_EQ(textAt("tr", "d1", "mechanism"), QStringLiteral("Grösse"));
-    EXPECT_EQ(textAt("de", "d9", "dosing"), QStringLiteral("Günde iki kez İ"));
+        const auto textAt = [&tree](const char* lang, const char* id, const char* field) {
+            return tree->value(lang)->value("drugs")->value(id)->value(field)->text();
+        };
+        const auto same = [](const QString& text, const QString& own) {
+            return text == own && text.constData() == own.constData();
+        };
+        const Drug& first = catalog.drugs().at(0);
+        const Drug& second = catalog.drugs().at(1);
+        EXPECT_TRUE(same(textAt("tr", "d1", "indications"), first.indications()));
+        EXPECT_TRUE(same(textAt("en", "d1", "indications"), first.indications()));
+        EXPECT_TRUE(same(textAt("tr", "d2", "sideEffects"), second.sideEffects()));
+        EXPECT_FALSE(same(textAt("tr", "d1", "dosing"), first.dosing()));
+        EXPECT_EQ(textAt("tr", "d1", "dosing"), QStringLiteral("Günde iki kez I\u0307"));
+        EXPECT_EQ(textAt("tr", "d1", "monitoring"), QStringLiteral("Böbrek işlevi "));
+        EXPECT_EQ(textAt("tr", "d1", "mechanism"), QStringLiteral("Grösse"));
+        EXPECT_EQ(textAt("de", "d9", "dosing"), QStringLiteral("Günde iki kez İ"));
+    }
 }
 
 } // namespace core_content_catalog_test

@@ -119,6 +119,14 @@ public:
         return hint;
     }
 
+    // find() as the tree builder asks it; valid while this lives.
+    text_tree_json::KnownText asKnownText() const {
+        return [this](const QString& language, const QString& section, const QString& id,
+                      const QString& field) {
+            return find(language, section, id, field);
+        };
+    }
+
 private:
     using Text = const QString& (Drug::*)() const;
     static constexpr std::pair<QLatin1StringView, Text> fields[] = {
@@ -489,11 +497,7 @@ TextNodePtr ContentCatalog::localizationTree() const {
         t.base.reset();
         const QList<Drug> noDrugs;
         const KnownItemTexts itemTexts(layers.isEmpty() ? noDrugs : m_drugs);
-        const text_tree_json::KnownText known =
-            [&itemTexts](const QString& language, const QString& section, const QString& id,
-                         const QString& field) {
-                return itemTexts.find(language, section, id, field);
-            };
+        const text_tree_json::KnownText known = itemTexts.asKnownText();
         for (std::shared_ptr<const Json>& layer : layers) {
             const TextNodePtr next = text_tree_json::fromJson(*layer, known);
             layer.reset();
@@ -513,8 +517,12 @@ TextNodePtr ContentCatalog::localizationTree(const ParallelRunner& runner) const
         QList<std::shared_ptr<const Json>> layers = std::exchange(t.layers, {});
         std::vector<TextNodePtr> tables(std::size_t(layers.size()));
         std::shared_ptr<const Json>* const layer = layers.data(); // detached before the threads
-        runner(tables.size(), [layer, &tables](std::size_t i) {
-            tables[i] = text_tree_json::fromJson(*layer[i]);
+        const QList<Drug> noDrugs;
+        // Read side by side: the lookup only reads the drugs and its own hash.
+        const KnownItemTexts itemTexts(layers.isEmpty() ? noDrugs : m_drugs);
+        const text_tree_json::KnownText known = itemTexts.asKnownText();
+        runner(tables.size(), [layer, &tables, &known](std::size_t i) {
+            tables[i] = text_tree_json::fromJson(*layer[i], known);
             layer[i].reset();
         });
         TextNodePtr tree = t.base ? t.base : TextNode::emptyTable();

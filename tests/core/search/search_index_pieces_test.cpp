@@ -53,8 +53,9 @@ QStringList entryTexts(const SearchIndex& index) {
                        entry.route() + u'|' + QString::fromLatin1(entry.blob()) + u'|' +
                        entry.brandNames().join(u',') + u'|' + entry.icon() + u'|' +
                        QString::number(entry.iconColor());
-        for (const LanguageTexts* texts3 : {&entry.titles(), &entry.subtitles()}) {
-            text += u'|' + texts3->tr + u'|' + texts3->en + u'|' + texts3->de;
+        for (const char* lang : {"tr", "en", "de"}) {
+            const QString language = QString::fromLatin1(lang);
+            text += u'|' + entry.title(language) + u'|' + entry.subtitle(language);
         }
         texts.append(text);
     }
