@@ -312,18 +312,24 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
         }
         bool ok = co_await prepareChunkFolder(context);
         QString failedName = ccs::chunkFolder;
-        for (auto it = texts.cbegin(); ok && it != texts.cend(); ++it) {
-            const QString checksum = checksums.value(it.key());
-            const QString name = chunkFile(it.key(), checksum);
-            const QString path = inFolder(name);
-            const QString text = *it;
-            const Verifier verifier = identicalTo(text); // bytes compared: nothing decoded
-            const EntryWrite written = co_await writeEntryFile(context, path, text, verifier);
-            if (written == EntryWrite::failed) {
-                ok = false;
-                failedName = path;
-            } else if (written == EntryWrite::created) {
-                created.append(name);
+        if (ok) {
+            // The files side by side; a failure is told for the first failed one in key order,
+            // and every file the commit created goes again.
+            QList<EntryText> entries;
+            QStringList names;
+            for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+                const QString name = chunkFile(it.key(), checksums.value(it.key()));
+                names.append(name);
+                entries.append(EntryText{inFolder(name), *it});
+            }
+            const QList<EntryWrite> written = co_await writeEntryFiles(context, entries);
+            for (qsizetype i = 0; i < written.size(); ++i) {
+                if (written.at(i) == EntryWrite::failed && ok) {
+                    ok = false;
+                    failedName = entries.at(i).path;
+                } else if (written.at(i) == EntryWrite::created) {
+                    created.append(names.at(i));
+                }
             }
         }
         if (!ok) {
