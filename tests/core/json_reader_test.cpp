@@ -620,6 +620,66 @@ TEST(JsonReader, GeneratedDocumentsAndTheirMutationsReadAlike) {
     EXPECT_GT(accepted, 1000);
 }
 
+// Texts long enough to be read sixteen bytes at a time: each kind of stop (an escape of each
+// form, UTF-8 of each length, the closing quote, and what is refused there) at every place of
+// a block, in texts below and above the length from which a text keeps the room it was read
+// into; and a document inside a text, as a record carries its payload, whole and cut short.
+TEST(JsonReader, LongTextsWithEscapesReadAlike) {
+    const QByteArray stops[] = {"\\\"",
+                                "\\\\",
+                                "\\n",
+                                "\\/",
+                                "\\u00e7",
+                                "\\u20AC",
+                                "\\ud83d\\ude00",
+                                "\xC3\xA7",
+                                "\xE2\x82\xAC",
+                                "\xF0\x9F\x98\x80",
+                                "\x01",
+                                "\\",
+                                "\\x",
+                                "\\u12",
+                                "\\ud83d",
+                                "\xC3(",
+                                "\xED\xA0\x80"};
+    const std::vector<int> everyPlace = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                         12, 13, 14, 15, 16, 17, 18, 19, 20, 31, 32, 33};
+    const std::vector<int> somePlaces = {0, 17};
+    for (const int length : {40, 1000, 68 * 1024}) {
+        for (const QByteArray& stop : stops) {
+            for (const int at : length <= 1000 ? everyPlace : somePlaces) {
+                QByteArray text(length, 'a');
+                text[length / 2] = 'b';
+                // An escape first, so the whole text is read as one with escapes.
+                text.replace(0, 2, "\\t");
+                text.insert(2 + at, stop);
+                text.insert(text.size() - 1 - (at % 17), stop);
+                EXPECT_AGREE("\"" + text + "\"");
+                if (length <= 1000) {
+                    EXPECT_AGREE("[\"" + text + "\",\"" + text.left(at + 3) + "\"]");
+                }
+                EXPECT_AGREE("\"" + text); // never closed
+            }
+        }
+    }
+    Generator generator(77);
+    QByteArray inner = "{\"items\":[";
+    while (inner.size() < 100 * 1024) {
+        inner += generator.document().trimmed();
+        inner += ',';
+    }
+    inner += "1]}";
+    const std::string escaped = Json(inner.toStdString()).dump();
+    const QByteArray record =
+        "{\"items\":[{\"key\":\"k\",\"payload\":" + QByteArray::fromStdString(escaped) + "}]}";
+    EXPECT_AGREE(record);
+    for (const int cut : {1, 2, 3, 4, 5, 6, 7, 9, 13, 17, 21, 33}) {
+        EXPECT_AGREE(record.left(record.size() - cut));
+    }
+    const Json read = json_reader::parse(record);
+    EXPECT_EQ(read["items"][0]["payload"].get<std::string>(), inner.toStdString());
+}
+
 TEST(JsonReader, ParseGivesTheLibrarysErrors) {
     // The messages a refused text gets are the ones the library's reading gives.
     const QByteArray texts[] = {"{\"a\":1} x",       "[18446744073709551616]",

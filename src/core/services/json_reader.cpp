@@ -26,6 +26,12 @@ using Json = nlohmann::ordered_json;
 constexpr std::string_view maxUnsigned = "18446744073709551615";
 constexpr std::string_view maxNegative = "9223372036854775808";
 
+// A text with escapes is decoded into a buffer of at first this many bytes, grown up to
+// partRoom, with a block of sixteen written whole past them.
+constexpr std::ptrdiff_t firstRoom = 1024;
+constexpr std::ptrdiff_t partRoom = 64 * 1024;
+constexpr std::size_t blockRoom = 16;
+
 bool isNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
@@ -154,6 +160,41 @@ const char* plainRunEnd(const char* p, const char* end) {
     return p;
 }
 
+// The bytes from `q`, inside a text, to the text's closing quote, each backslash taken with the
+// byte after it; -1 when the input ends first. A size to make room for, nothing checked.
+std::ptrdiff_t textExtent(const char* q, const char* end) {
+    const char* p = q;
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        while (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int mask = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+            if (mask != 0) {
+                p += __builtin_ctz(static_cast<unsigned>(mask));
+                break;
+            }
+            p += 16;
+        }
+#endif
+        while (p != end && *p != '"' && *p != '\\') {
+            ++p;
+        }
+        if (p == end) {
+            return -1;
+        }
+        if (*p == '"') {
+            return p - q;
+        }
+        if (end - p < 2) {
+            return -1;
+        }
+        p += 2;
+    }
+}
+
 // The length of the well-formed UTF-8 sequence at `s` (its first byte from 0x80 on), or 0: no
 // overlong form, no surrogate, nothing above U+10FFFF.
 std::ptrdiff_t sequenceLength(const char* s, const char* end) {
@@ -201,22 +242,24 @@ int hexQuad(const char* s) {
     return value;
 }
 
-void appendUtf8(std::string& out, unsigned codePoint) {
+// Writes the UTF-8 form of a code point at `w`; the place after it.
+char* writeUtf8(char* w, unsigned codePoint) {
     if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
+        *w++ = static_cast<char>(codePoint);
     } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+        *w++ = static_cast<char>(0xC0 | (codePoint >> 6));
+        *w++ = static_cast<char>(0x80 | (codePoint & 0x3F));
     } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+        *w++ = static_cast<char>(0xE0 | (codePoint >> 12));
+        *w++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (codePoint & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+        *w++ = static_cast<char>(0xF0 | (codePoint >> 18));
+        *w++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        *w++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (codePoint & 0x3F));
     }
+    return w;
 }
 
 bool isDigit(char c) {
@@ -373,9 +416,8 @@ private:
 
     // The text whose opening quote is at the reading place, into `out`.
     void readText(std::string& out) {
-        const char* run = ++m_p;
+        const char* const run = ++m_p;
         const char* q = run;
-        bool escaped = false;
         for (;;) {
             q = plainRunEnd(q, m_end);
             if (q == m_end) {
@@ -396,57 +438,149 @@ private:
             if (c != '\\') {
                 refuse(); // a control character
             }
-            if (!escaped) {
-                escaped = true;
-                m_text.clear();
-            }
-            m_text.append(run, q);
-            q = readEscape(q);
-            run = q;
+            readEscapedText(out, run, q);
+            return;
         }
-        if (escaped) {
-            m_text.append(run, q);
-            out.assign(m_text);
+        out.assign(run, q);
+        m_p = q + 1;
+    }
+
+    // The rest of the text that starts at `run`, from its first escape at `q` on, into `out`.
+    // The text is decoded into a buffer of the reader's, sixteen bytes at a time where it has
+    // no escape; a short text is then copied out at its size, a long one is moved out in parts
+    // into room made once for all its bytes (an escape never writes more than it reads).
+    void readEscapedText(std::string& out, const char* run, const char* q) {
+        std::ptrdiff_t room = std::clamp<std::ptrdiff_t>(2 * (q - run), firstRoom, partRoom);
+        if (m_text.size() < std::size_t(room) + blockRoom) {
+            m_text.resize(std::size_t(room) + blockRoom);
         } else {
-            out.assign(run, q);
+            room = std::ptrdiff_t(m_text.size() - blockRoom);
+        }
+        char* start = m_text.data();
+        char* last = start + room; // sixteen bytes may be written at every place up to here
+        char* w = start;
+        bool parted = false;
+        const auto part = [&](const char* from) {
+            if (!parted) {
+                parted = true;
+                out.clear();
+                const std::ptrdiff_t extent = textExtent(from, m_end);
+                if (extent > 0) {
+                    out.reserve(std::size_t((from - run) + extent));
+                }
+            }
+            out.append(start, w);
+            w = start;
+        };
+        // Where the buffer is full: a larger one while the text may still be short, else the
+        // decoded part goes out.
+        const auto makeRoom = [&](const char* from) {
+            if (!parted && room < partRoom) {
+                const std::ptrdiff_t used = w - start;
+                room = std::min(4 * room, partRoom);
+                m_text.resize(std::size_t(room) + blockRoom);
+                start = m_text.data();
+                last = start + room;
+                w = start + used;
+                if (w <= last) {
+                    return;
+                }
+            }
+            part(from);
+        };
+        // The plain bytes (and UTF-8) from `from` to `to` into the buffer: sixteen at a time
+        // where the input has them, straight out where they would fill the buffer.
+        const auto copy = [&](const char* from, const char* to) {
+            const std::ptrdiff_t n = to - from;
+            if (w + n > last) {
+                makeRoom(from);
+                if (w + n > last) {
+                    part(from);
+                    out.append(from, to);
+                    return;
+                }
+            }
+            if (m_end - from >= n + 15) {
+                for (std::ptrdiff_t i = 0; i < n; i += 16) {
+                    std::memcpy(w + i, from + i, 16);
+                }
+            } else {
+                std::memcpy(w, from, std::size_t(n));
+            }
+            w += n;
+        };
+        const char* plain = run; // where the bytes not yet copied start
+        for (;;) {
+            const auto c = static_cast<unsigned char>(*q);
+            if (c >= 0x80) {
+                const std::ptrdiff_t length = sequenceLength(q, m_end);
+                if (length == 0) {
+                    refuse();
+                }
+                q += length;
+            } else {
+                copy(plain, q);
+                if (c == '"') {
+                    break;
+                }
+                if (c != '\\') {
+                    refuse(); // a control character
+                }
+                q += readEscape(q, w);
+                plain = q;
+            }
+            q = plainRunEnd(q, m_end);
+            if (q == m_end) {
+                refuse();
+            }
+        }
+        if (parted) {
+            out.append(start, w);
+        } else {
+            out.assign(start, w);
         }
         m_p = q + 1;
     }
 
-    // Appends what the escape at `q` stands for to the text; the place after it.
-    const char* readEscape(const char* q) {
+    // Writes what the escape at `q` stands for at `w`, and moves `w` past it; the bytes read.
+    std::ptrdiff_t readEscape(const char* q, char*& w) {
         if (m_end - q < 2) {
             refuse();
         }
+        char plain = 0;
         switch (q[1]) {
         case '"':
-            m_text += '"';
-            return q + 2;
+            plain = '"';
+            break;
         case '\\':
-            m_text += '\\';
-            return q + 2;
+            plain = '\\';
+            break;
         case '/':
-            m_text += '/';
-            return q + 2;
+            plain = '/';
+            break;
         case 'b':
-            m_text += '\b';
-            return q + 2;
+            plain = '\b';
+            break;
         case 'f':
-            m_text += '\f';
-            return q + 2;
+            plain = '\f';
+            break;
         case 'n':
-            m_text += '\n';
-            return q + 2;
+            plain = '\n';
+            break;
         case 'r':
-            m_text += '\r';
-            return q + 2;
+            plain = '\r';
+            break;
         case 't':
-            m_text += '\t';
-            return q + 2;
+            plain = '\t';
+            break;
         case 'u':
             break;
         default:
             refuse();
+        }
+        if (q[1] != 'u') {
+            *w++ = plain;
+            return 2;
         }
         if (m_end - q < 6) {
             refuse();
@@ -456,8 +590,8 @@ private:
             refuse();
         }
         if (first < 0xD800 || first > 0xDBFF) {
-            appendUtf8(m_text, unsigned(first));
-            return q + 6;
+            w = writeUtf8(w, unsigned(first));
+            return 6;
         }
         // A high surrogate: its low one must follow at once.
         if (m_end - q < 12 || q[6] != '\\' || q[7] != 'u') {
@@ -467,9 +601,9 @@ private:
         if (second < 0xDC00 || second > 0xDFFF) {
             refuse();
         }
-        appendUtf8(m_text,
-                   0x10000 + ((unsigned(first) - 0xD800) << 10) + (unsigned(second) - 0xDC00));
-        return q + 12;
+        w = writeUtf8(w,
+                      0x10000 + ((unsigned(first) - 0xD800) << 10) + (unsigned(second) - 0xDC00));
+        return 12;
     }
 
     void readNumber() {
@@ -600,7 +734,7 @@ private:
     std::vector<Frame> m_frames;
     std::vector<Json> m_values;
     std::vector<std::string> m_keys;
-    std::string m_text; // a text with escapes, as it is decoded
+    std::string m_text; // a part of a text with escapes, as it is decoded
 };
 
 } // namespace
