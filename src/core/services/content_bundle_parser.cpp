@@ -786,8 +786,10 @@ const char* const sectionNames[] = {"calculators", "flowcharts",     "drugs",
                                     "checklists",  "marketProducts", "wizards"};
 
 // `owned`, when given, is `map` itself, owned by the caller: its items are released while they
-// are read and its translations are moved into the bundle instead of copied.
-ContentBundle parseBundle(const Json& map, Json* owned, bool validateLinks) {
+// are read and its translations are moved into the bundle instead of copied. With
+// `leaveTranslations` they are checked and left where they are, for withTranslations.
+ContentBundle parseBundle(const Json& map, Json* owned, bool validateLinks,
+                          bool leaveTranslations = false) {
     if (!map.is_object()) {
         fail(QStringLiteral("Bundle root must be an object."));
     }
@@ -864,10 +866,12 @@ ContentBundle parseBundle(const Json& map, Json* owned, bool validateLinks) {
             fail(QStringLiteral("Localizations nest deeper than %1 levels.")
                      .arg(json_reader::maxDepth));
         }
-        localizationCopy =
-            owned != nullptr
-                ? std::make_shared<const Json>(std::move(*owned->find("localizations")))
-                : std::make_shared<const Json>(*localizations);
+        if (owned != nullptr) {
+            localizationCopy =
+                std::make_shared<const Json>(std::move(*owned->find("localizations")));
+        } else if (!leaveTranslations) {
+            localizationCopy = std::make_shared<const Json>(*localizations);
+        }
     }
 
     QList<ContentDeletion> deletedIds = parseDeletions(map);
@@ -890,6 +894,20 @@ ContentBundle ContentBundleParser::parseMap(const nlohmann::ordered_json& map, b
 
 ContentBundle ContentBundleParser::parseMap(nlohmann::ordered_json&& map, bool validateLinks) {
     return parseBundle(map, map.is_object() ? &map : nullptr, validateLinks);
+}
+
+ContentBundle ContentBundleParser::parseMapLeavingTranslations(const nlohmann::ordered_json& map) {
+    return parseBundle(map, nullptr, false, true);
+}
+
+ContentBundle ContentBundleParser::withTranslations(const ContentBundle& parsed,
+                                                    nlohmann::ordered_json&& map) {
+    const auto tree = map.is_object() ? map.find("localizations") : map.end();
+    if (tree == map.end() || !tree->is_object() || tree->empty()) {
+        return parsed; // none to take (the parse refused any other value there)
+    }
+    return ContentBundle(parsed.contentVersion(), parsed.generatedAt(), parsed.items(),
+                         std::make_shared<const Json>(std::move(*tree)), parsed.deletedIds());
 }
 
 ContentBundle ContentBundleParser::parseJson(const QByteArray& utf8) {

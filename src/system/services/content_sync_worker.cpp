@@ -104,8 +104,8 @@ std::map<QString, Json> extractPayloads(Json response) {
 
 namespace {
 
-// True when a payload holds a translation tree: reading the payload without taking it over
-// would copy the tree then.
+// True when a payload holds a translation tree, which the parse then leaves for the bundle to
+// take over.
 bool holdsTranslations(const Json& payload) {
     const auto tree = payload.is_object() ? payload.find("localizations") : payload.end();
     return payload.is_object() && tree != payload.end() && !tree->empty();
@@ -120,33 +120,36 @@ std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads,
         payloads.size(), [&payloads, &digestTexts, &prepared](std::size_t i) {
             PreparedChunk& out = prepared[i];
             try {
-                // The checksum and the stored text each write the whole payload out: side by side,
-                // and beside them the parse when it can read the payload without copying much;
-                // else the parse takes the payload over once they are done.
+                // The checksum and the stored text each write the whole payload out, and the
+                // parse reads it: side by side. A payload with translations is parsed without
+                // them; they are taken over once the writers are done.
                 Json& payload = *payloads[i];
                 const bool digest = i < digestTexts.size() && digestTexts[i];
-                const bool parseBeside = !holdsTranslations(payload);
+                const bool translations = holdsTranslations(payload);
                 std::exception_ptr parseError;
                 try {
-                    worker_threads::inParallel(parseBeside ? 3 : 2, [&payload, &out, &parseError,
-                                                                     digest](std::size_t part) {
-                        if (part == 0) {
-                            out.checksum = content_manifest::chunkContentChecksum(payload);
-                        } else if (part == 1) {
-                            const QByteArray text = canonical_json::compactJsonEncode(payload);
-                            if (digest) {
-                                out.textDigest = sha256::hex(text);
+                    worker_threads::inParallel(
+                        3, [&payload, &out, &parseError, digest, translations](std::size_t part) {
+                            if (part == 0) {
+                                out.checksum = content_manifest::chunkContentChecksum(payload);
+                            } else if (part == 1) {
+                                const QByteArray text = canonical_json::compactJsonEncode(payload);
+                                if (digest) {
+                                    out.textDigest = sha256::hex(text);
+                                }
+                                out.text = QString::fromUtf8(text);
+                            } else {
+                                try {
+                                    const Json& read = payload;
+                                    out.bundle.emplace(
+                                        translations
+                                            ? ContentBundleParser::parseMapLeavingTranslations(read)
+                                            : ContentBundleParser::parseMap(read, false));
+                                } catch (...) {
+                                    parseError = std::current_exception();
+                                }
                             }
-                            out.text = QString::fromUtf8(text);
-                        } else {
-                            try {
-                                out.bundle.emplace(
-                                    ContentBundleParser::parseMap(std::as_const(payload), false));
-                            } catch (...) {
-                                parseError = std::current_exception();
-                            }
-                        }
-                    });
+                        });
                 } catch (...) {
                     out.bundle.reset(); // a writer's fault comes first, as when the parse follows
                     throw;
@@ -154,8 +157,9 @@ std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads,
                 if (parseError) {
                     std::rethrow_exception(parseError);
                 }
-                if (!parseBeside) {
-                    out.bundle.emplace(ContentBundleParser::parseMap(std::move(payload), false));
+                if (translations) {
+                    *out.bundle =
+                        ContentBundleParser::withTranslations(*out.bundle, std::move(payload));
                 }
             } catch (...) {
                 out.error = std::current_exception();
