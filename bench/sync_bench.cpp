@@ -15,6 +15,11 @@
 //   sync_bench load-peak DIR                     (internal) loads the cache in DIR, prints KiB
 //   sync_bench fill-cache CONTENT DIR            fills a cache folder from a content folder, as
 //                                                a sync would, without a back end
+//   sync_bench timeline --base-url URL --ca-cert FILE [--reps N]
+//                                                full syncs alone, each with the times (ms from
+//                                                its start) at which every request was sent,
+//                                                its answer was in and its decoding done, and
+//                                                the phases' ends (for profiling)
 
 #include "core/data/l10n/i18n.h"
 #include "core/models/content_catalog.h"
@@ -36,6 +41,7 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 #include <malloc.h>
 
@@ -47,6 +53,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -242,6 +249,78 @@ int loadPeak(const QString& root) {
     return 0;
 }
 
+// The times of one request of a timeline, in ms from the sync's start.
+struct RequestTimes {
+    QString what;
+    double sent = 0, in = -1, decoded = -1;
+};
+
+struct Timeline {
+    QElapsedTimer clock;
+    std::vector<RequestTimes> requests;
+    double now() const { return clock.nsecsElapsed() / 1e6; }
+};
+
+QCoro::Task<std::optional<nlohmann::ordered_json>>
+timedFetch(remote_config_http::FetchJson inner, std::shared_ptr<Timeline> timeline, QUrl url,
+           remote_config_http::RequestLimits limits, remote_config_http::Received received) {
+    const std::size_t index = timeline->requests.size();
+    const QString filter =
+        QUrlQuery(url).queryItemValue(QStringLiteral("filter"), QUrl::FullyDecoded);
+    timeline->requests.push_back(
+        RequestTimes{filter.section(QLatin1Char('"'), 1, 1), timeline->now()});
+    const remote_config_http::Received in = [timeline, index, received] {
+        timeline->requests[index].in = timeline->now();
+        if (received) {
+            received();
+        }
+    };
+    std::optional<nlohmann::ordered_json> value = co_await inner(std::move(url), limits, in);
+    timeline->requests[index].decoded = timeline->now();
+    co_return value;
+}
+
+int timeline(const QString& baseUrl, const QString& caPath, int reps) {
+    const QList<QSslCertificate> trust = QSslCertificate::fromPath(caPath);
+    if (trust.isEmpty()) {
+        std::fprintf(stderr, "sync_bench: no certificate in %s\n", qPrintable(caPath));
+        return 1;
+    }
+    const ContentCatalog bundled = ContentCatalog::bundled();
+    QTemporaryDir work;
+    for (int rep = 0; rep < reps; ++rep) {
+        const QString root = work.filePath(QStringLiteral("run%1").arg(rep));
+        ContentSyncService service = serviceFor(baseUrl, trust, root);
+        auto times = std::make_shared<Timeline>();
+        const remote_config_http::FetchJson inner = service.fetchJson;
+        service.fetchJson = [inner, times](QUrl url, remote_config_http::RequestLimits limits,
+                                           remote_config_http::Received received) {
+            return timedFetch(inner, times, std::move(url), limits, std::move(received));
+        };
+        const PreferenceStorePtr preferences = openPreferences(root);
+        times->clock.start();
+        const ContentSyncResult result = await(service.resolveCatalog(preferences, bundled, true));
+        const double content = times->now();
+        const OptionalContentResult market =
+            await(service.downloadOptionalContent(preferences, nullptr));
+        const double all = times->now();
+        if (result.status().errorCode() || !market.success()) {
+            std::fprintf(stderr, "sync_bench: sync failed\n");
+            return 1;
+        }
+        std::printf(
+            "sync %d: content %.1f ms, with the market catalogue %.1f ms (started at %.3f s "
+            "of the monotonic clock)\n",
+            rep, content, all, double(times->clock.msecsSinceReference()) / 1e3);
+        for (const RequestTimes& r : times->requests) {
+            std::printf("  %-36s sent %7.1f  in %7.1f  decoded %7.1f\n", qPrintable(r.what), r.sent,
+                        r.in, r.decoded);
+        }
+        QDir(root).removeRecursively();
+    }
+    return 0;
+}
+
 int measure(const QString& baseUrl, const QString& caPath, int reps, double syncTarget) {
     const QList<QSslCertificate> trust = QSslCertificate::fromPath(caPath);
     if (trust.isEmpty()) {
@@ -412,7 +491,7 @@ int main(int argc, char** argv) {
     if (mode == QStringLiteral("load-peak") && args.size() == 3) {
         return loadPeak(args.at(2));
     }
-    if (mode == QStringLiteral("measure")) {
+    if (mode == QStringLiteral("measure") || mode == QStringLiteral("timeline")) {
         QString baseUrl, caPath;
         int reps = 5;
         double syncTarget = 2;
@@ -429,10 +508,12 @@ int main(int argc, char** argv) {
             }
         }
         if (!baseUrl.isEmpty() && !caPath.isEmpty()) {
-            return measure(baseUrl, caPath, reps, syncTarget);
+            return mode == QStringLiteral("timeline") ? timeline(baseUrl, caPath, reps)
+                                                      : measure(baseUrl, caPath, reps, syncTarget);
         }
     }
     std::fprintf(stderr, "usage: sync_bench generate DIR | measure --base-url URL --ca-cert FILE "
-                         "[--reps N] [--sync-target R] | load-peak DIR\n");
+                         "[--reps N] [--sync-target R] | timeline --base-url URL --ca-cert FILE "
+                         "[--reps N] | load-peak DIR\n");
     return 2;
 }

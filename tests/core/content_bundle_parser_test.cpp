@@ -24,14 +24,55 @@ Json fullItems() {
                 {"marketProducts", Json::array({marketProduct("mp_x")})}};
 }
 
-// The message of the parse failure, or "" when the bundle parses.
-QString parseFailure(const Json& map) {
+QString failureOf(const std::function<void()>& parse) {
     try {
-        ContentBundleParser::parseMap(map, false);
+        parse();
     } catch (const ContentBundleParseException& error) {
         return error.message();
     }
     return QString();
+}
+
+// The message of the parse failure, or "" when the bundle parses; the parse in two steps
+// (parseMapLeavingTranslations, then withTranslations) must fail alike.
+QString parseFailure(const Json& map) {
+    const QString whole = failureOf([&map] { ContentBundleParser::parseMap(map, false); });
+    const QString inSteps = failureOf([&map] {
+        ContentBundleParser::withTranslations(ContentBundleParser::parseMapLeavingTranslations(map),
+                                              Json(map));
+    });
+    EXPECT_EQ(inSteps.toStdString(), whole.toStdString()) << "the parse in two steps";
+    return whole;
+}
+
+// What a bundle holds, as text.
+std::string contentOf(const ContentBundle& bundle) {
+    Json all = Json::object();
+    all["contentVersion"] = bundle.contentVersion().toStdString();
+    all["generatedAt"] =
+        bundle.generatedAt() ? bundle.generatedAt()->toString(Qt::ISODateWithMs).toStdString() : "";
+    const ContentBundleItems& items = bundle.items();
+    all["calculators"] = items.calculators().size();
+    for (const Drug& d : items.drugs()) {
+        all["drugs"].push_back(d.toJson());
+    }
+    for (const ClinicalFlowchart& f : items.flowcharts()) {
+        all["flowcharts"].push_back(f.toJson());
+    }
+    for (const AssistantChecklist& c : items.checklists()) {
+        all["checklists"].push_back(c.toJson());
+    }
+    for (const AssistantWizard& w : items.wizards()) {
+        all["wizards"].push_back(w.toJson());
+    }
+    for (const MarketProduct& m : items.marketProducts()) {
+        all["marketProducts"].push_back(m.toJson());
+    }
+    for (const ContentDeletion& deletion : bundle.deletedIds()) {
+        all["deletedIds"].push_back((deletion.type() + u':' + deletion.id()).toStdString());
+    }
+    all["localizations"] = bundle.localizations();
+    return all.dump();
 }
 
 struct ErrorRow {
@@ -581,6 +622,32 @@ TEST(ContentBundleParser, MovedInputKeepsTheSameTranslations) {
     const Json expected = b["localizations"];
     const ContentBundle parsed = ContentBundleParser::parseMap(std::move(b), false);
     EXPECT_EQ(parsed.localizations(), expected);
+}
+
+TEST(ContentBundleParser, TheParseInTwoStepsGivesTheWholeParsesBundle) {
+    Json withEverything = bundle(fullItems());
+    withEverything["deletedIds"] = Json::array({"drug:d_old"});
+    withEverything["generatedAt"] = "2024-03-01T10:30:00.250+03:00";
+    Json nullTranslations = bundle(Json{{"marketProducts", {marketProduct("mp_a")}}});
+    nullTranslations["localizations"] = nullptr;
+    Json emptyTranslations = nullTranslations;
+    emptyTranslations["localizations"] = Json::object();
+    Json noTranslations = nullTranslations;
+    noTranslations.erase("localizations");
+    for (const Json& map : {withEverything, nullTranslations, emptyTranslations, noTranslations}) {
+        const ContentBundle whole = ContentBundleParser::parseMap(Json(map), false);
+        Json taken = map;
+        const ContentBundle first = ContentBundleParser::parseMapLeavingTranslations(taken);
+        EXPECT_EQ(taken, map) << "the first step leaves the map as it is";
+        const ContentBundle second = ContentBundleParser::withTranslations(first, std::move(taken));
+        EXPECT_EQ(contentOf(second), contentOf(whole));
+    }
+    // The tree is taken over, not copied: the map is left without it.
+    Json taken = withEverything;
+    const ContentBundle first = ContentBundleParser::parseMapLeavingTranslations(taken);
+    const ContentBundle parsed = ContentBundleParser::withTranslations(first, std::move(taken));
+    EXPECT_EQ(parsed.localizations(), withEverything["localizations"]);
+    EXPECT_TRUE(taken["localizations"].is_null());
 }
 
 TEST(ContentBundleParser, RejectsTranslationsNestedDeeperThanTheReaderAllows) {

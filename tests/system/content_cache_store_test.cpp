@@ -522,6 +522,33 @@ TEST(ContentCacheStore, OptionalChunksSurviveEveryChunkSetCommitInBothLayouts) {
     }
 }
 
+// The size recorded for each market chunk is its UTF-8 size: characters of one to four bytes
+// (a surrogate pair among them, and pairs next to each other) leave the set undamaged, in a file
+// as in the mirror.
+TEST(ContentCacheStore, AMarketSetOfEveryUtf8LengthReadsUndamagedInBothLayouts) {
+    for (const bool withFolder : {true, false}) {
+        CacheFolder folder;
+        ContentCacheStore store = folder.store(withFolder);
+        const Chunk m1 = makeChunk(market1, QStringLiteral("a\u00e9\u20ac\U0001F600\U0001F48A"));
+        const Chunk m2 = makeChunk(market2, QStringLiteral("\U00010000\uFFFD\u07FF\u0800z"));
+        const ChunkChecksums both{{market1, m1.checksum}, {market2, m2.checksum}};
+        ASSERT_TRUE(
+            waitFor(store.commitOptionalChunks(both, {{market1, m1.json}, {market2, m2.json}})));
+        const std::optional<RecordedOptionalSet> recorded =
+            waitFor(folder.freshStore(withFolder).readRecordedOptionalSet());
+        ASSERT_TRUE(recorded.has_value()) << withFolder;
+        EXPECT_TRUE(recorded->installed) << withFolder;
+        EXPECT_FALSE(recorded->damage.has_value())
+            << recorded->damage.value_or(QString()).toStdString();
+        EXPECT_EQ(recorded->bytes, m1.json.toUtf8().size() + m2.json.toUtf8().size()) << withFolder;
+        EXPECT_EQ(waitFor(folder.freshStore(withFolder).readOptionalChunkChecksums()), both)
+            << withFolder;
+        EXPECT_EQ(waitFor(folder.freshStore(withFolder).readChunkJson(market1, m1.checksum)),
+                  m1.json)
+            << withFolder;
+    }
+}
+
 TEST(ContentCacheStore, ALegacyBundleLeavesTheSnapshotAndAChunkSetCommitRemovesTheBundle) {
     for (const bool withFolder : {true, false}) {
         CacheFolder folder;

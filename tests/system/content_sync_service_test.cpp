@@ -1,5 +1,6 @@
 #include "system/content_sync_test_support.h"
 
+#include "core/data/l10n/text_tree_json.h"
 #include "core/services/content_record_access.h"
 #include "system/services/content_sync_worker.h"
 
@@ -1060,6 +1061,84 @@ TEST(ContentSyncService, ASyncDecodesEachChunkItReusesOrDownloadsOnce) {
     EXPECT_EQ(decoded, load + 3u);
     // What was committed reads back whole.
     EXPECT_EQ(drugDosing(world.fromCache().catalog()), "500 mg (v2)");
+}
+
+// A catalog as far as any reader of it can tell: its items, its translations (merged and as a
+// tree) and its remote ids, in one text.
+std::string catalogShape(const ContentCatalog& catalog) {
+    Json shape = Json::object();
+    for (const Drug& drug : catalog.drugs()) {
+        shape["drugs"].push_back(drug.toJson());
+    }
+    for (const MarketProduct& product : catalog.marketProducts()) {
+        shape["marketProducts"].push_back(product.toJson());
+    }
+    for (const QString& type : {QStringLiteral("flowchart"), QStringLiteral("checklist")}) {
+        for (const QString& id : catalog.idsForType(type)) {
+            shape[type.toStdString()].push_back(id.toStdString());
+        }
+    }
+    shape["localizations"] = catalog.localizations();
+    shape["tree"] = text_tree_json::toJson(catalog.localizationTree());
+    QStringList types = catalog.remoteIds().keys();
+    types.sort();
+    for (const QString& type : types) {
+        QStringList ids(catalog.remoteIds().value(type).cbegin(),
+                        catalog.remoteIds().value(type).cend());
+        ids.sort();
+        shape["remoteIds"][type.toStdString()] = ids.join(u',').toStdString();
+    }
+    return canonical_json::compactJsonEncode(shape).toStdString();
+}
+
+// A sync merges its chunks as they come in, the reused ones among them, yet in manifest order:
+// where chunks overlap (translations of the same text, a deletion of an item of an earlier
+// chunk) the later one wins, and the catalog is the one a start builds from the same cache.
+TEST(ContentSyncService, ASyncMergesItsChunksInManifestOrderAsAStartDoes) {
+    World world;
+    const QString moreDrugsKey = QStringLiteral("medical_content_drugs_2");
+    const QStringList keys{drugsKey, moreDrugsKey, flowchartsKey, assistantsKey};
+    const auto overriding = [](Json chunk, const std::string& dosing) {
+        chunk["localizations"]["en"]["drugs"]["d_a"]["dosing"] = dosing;
+        return chunk;
+    };
+    const auto publish = [&](const std::string& tag) {
+        world.backend.publishChunk(drugsKey, drugsChunk(tag));
+        world.backend.publishChunk(
+            moreDrugsKey,
+            overriding(content_test::bundle({{"drugs", Json::array({content_test::drug("d_c"),
+                                                                    content_test::drug("d_e")})}}),
+                       "from the second drugs chunk"));
+        Json flowcharts = overriding(flowchartsChunk(tag), "from the flowcharts " + tag);
+        flowcharts["deletedIds"] = Json::array({"drug:d_e"});
+        world.backend.publishChunk(flowchartsKey, flowcharts);
+        world.backend.publishChunk(assistantsKey,
+                                   overriding(assistantsChunk("v1"), "from the assistants"));
+        world.backend.publishManifest(QString::fromStdString(tag), keys);
+    };
+    publish("v1");
+    world.folder.clock()->setNow(world.t0());
+    ASSERT_FALSE(world.sync(true).status().errorCode().has_value());
+    world.publishMarket(QStringLiteral("m1"), {{marketKey, marketChunk("m1", 3)}});
+    ASSERT_TRUE(world.download().success());
+    world.backend.clearRequests();
+
+    // The first and the third chunk change; the second and the fourth are reused.
+    publish("v2");
+    const ContentSyncResult result = world.sync(true);
+    ASSERT_FALSE(result.status().errorCode().has_value())
+        << result.status().lastError().value_or(QString()).toStdString();
+    EXPECT_EQ(world.requests(),
+              (manifestRequest() + u'\n' + chunkRequest({drugsKey, flowchartsKey})).toStdString());
+    const ContentCatalog& catalog = result.catalog();
+    EXPECT_EQ(catalog.localizations()["en"]["drugs"]["d_a"]["dosing"], "from the assistants");
+    EXPECT_EQ(catalog.localizations()["tr"]["drugs"]["d_a"]["dosing"], "d dosing");
+    EXPECT_EQ(catalog.idsForType(QStringLiteral("drug"))
+                  .filter(QRegularExpression(QStringLiteral("^d_[a-z]$"))),
+              (QStringList{QStringLiteral("d_a"), QStringLiteral("d_b"), QStringLiteral("d_c")}));
+    EXPECT_EQ(drugDosing(catalog), v2Dosing);
+    EXPECT_EQ(marketIds(catalog), "mp_m1_0 mp_m1_1 mp_m1_2");
+    EXPECT_EQ(catalogShape(catalog), catalogShape(world.fromCache().catalog()));
 }
 
 // A sync handed the basis of the catalog published last starts from it: it loads nothing again

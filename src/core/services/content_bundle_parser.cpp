@@ -5,6 +5,7 @@
 #include "core/services/content_link_validator.h"
 #include "core/services/iso_date_time.h"
 #include "core/services/json_reader.h"
+#include "core/text/code_forms.h"
 #include "core/text/shared_pattern.h"
 #include "core/text/text_rules.h"
 
@@ -45,34 +46,16 @@ QString qtext(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Patterns, compiled once
 
-// Ids name files, routes and preference entries; the length cap keeps every one of them a
-// valid file name on every file system.
-const QRegularExpression& idPattern() {
-    static const QRegularExpression pattern = text_rules::wholeTextPattern(
-        QStringLiteral("[a-z0-9_-]{1,%1}").arg(ContentBundleParser::maxIdLength));
-    return pattern;
-}
-
-const QRegularExpression& atcPattern() {
-    static const QRegularExpression pattern =
-        text_rules::wholeTextPattern(QStringLiteral("[A-Z][0-9]{2}([A-Z]{1,2}[0-9]{0,2})?"));
-    return pattern;
-}
-
-const QRegularExpression& barcodePattern() {
-    static const QRegularExpression pattern =
-        text_rules::wholeTextPattern(QStringLiteral("[0-9]{8,14}"));
-    return pattern;
-}
-
 const QRegularExpression& linkMarkup() {
     static const QRegularExpression pattern =
         text_rules::sharedPattern(QStringLiteral("\\[([^\\]]+)\\]\\([^)]*\\)"));
     return pattern;
 }
 
+// Ids name files, routes and preference entries; the length cap keeps every one of them a
+// valid file name on every file system.
 bool isId(const QString& text) {
-    return text_rules::matchesWhole(idPattern(), text);
+    return code_forms::isId(text, ContentBundleParser::maxIdLength);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -482,12 +465,12 @@ private:
 MarketProduct parseMarketProduct(const Json& entry, SharedTexts& shared) {
     const QString& p = marketProductsPath;
     QString atcCode = trimmedOptional(entry, "atcCode").value_or(QString());
-    if (!atcCode.isEmpty() && !text_rules::matchesWhole(atcPattern(), atcCode)) {
+    if (!atcCode.isEmpty() && !code_forms::isAtcCode(atcCode)) {
         fail(QStringLiteral("Invalid ATC code ") + quoted(atcCode) + QStringLiteral(" at ") +
              quoted(joinPath(p, "atcCode")) + QLatin1Char('.'));
     }
     std::optional<QString> barcode = trimmedOptional(entry, "barcode");
-    if (barcode && !text_rules::matchesWhole(barcodePattern(), *barcode)) {
+    if (barcode && !code_forms::isBarcode(*barcode)) {
         fail(QStringLiteral("Invalid barcode ") + quoted(*barcode) + QStringLiteral(" at ") +
              quoted(joinPath(p, "barcode")) + QLatin1Char('.'));
     }
@@ -803,8 +786,10 @@ const char* const sectionNames[] = {"calculators", "flowcharts",     "drugs",
                                     "checklists",  "marketProducts", "wizards"};
 
 // `owned`, when given, is `map` itself, owned by the caller: its items are released while they
-// are read and its translations are moved into the bundle instead of copied.
-ContentBundle parseBundle(const Json& map, Json* owned, bool validateLinks) {
+// are read and its translations are moved into the bundle instead of copied. With
+// `leaveTranslations` they are checked and left where they are, for withTranslations.
+ContentBundle parseBundle(const Json& map, Json* owned, bool validateLinks,
+                          bool leaveTranslations = false) {
     if (!map.is_object()) {
         fail(QStringLiteral("Bundle root must be an object."));
     }
@@ -881,10 +866,12 @@ ContentBundle parseBundle(const Json& map, Json* owned, bool validateLinks) {
             fail(QStringLiteral("Localizations nest deeper than %1 levels.")
                      .arg(json_reader::maxDepth));
         }
-        localizationCopy =
-            owned != nullptr
-                ? std::make_shared<const Json>(std::move(*owned->find("localizations")))
-                : std::make_shared<const Json>(*localizations);
+        if (owned != nullptr) {
+            localizationCopy =
+                std::make_shared<const Json>(std::move(*owned->find("localizations")));
+        } else if (!leaveTranslations) {
+            localizationCopy = std::make_shared<const Json>(*localizations);
+        }
     }
 
     QList<ContentDeletion> deletedIds = parseDeletions(map);
@@ -907,6 +894,20 @@ ContentBundle ContentBundleParser::parseMap(const nlohmann::ordered_json& map, b
 
 ContentBundle ContentBundleParser::parseMap(nlohmann::ordered_json&& map, bool validateLinks) {
     return parseBundle(map, map.is_object() ? &map : nullptr, validateLinks);
+}
+
+ContentBundle ContentBundleParser::parseMapLeavingTranslations(const nlohmann::ordered_json& map) {
+    return parseBundle(map, nullptr, false, true);
+}
+
+ContentBundle ContentBundleParser::withTranslations(const ContentBundle& parsed,
+                                                    nlohmann::ordered_json&& map) {
+    const auto tree = map.is_object() ? map.find("localizations") : map.end();
+    if (tree == map.end() || !tree->is_object() || tree->empty()) {
+        return parsed; // none to take (the parse refused any other value there)
+    }
+    return ContentBundle(parsed.contentVersion(), parsed.generatedAt(), parsed.items(),
+                         std::make_shared<const Json>(std::move(*tree)), parsed.deletedIds());
 }
 
 ContentBundle ContentBundleParser::parseJson(const QByteArray& utf8) {

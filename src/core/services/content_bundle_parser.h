@@ -32,6 +32,13 @@ public:
     static ContentBundle parseMap(const nlohmann::ordered_json& map, bool validateLinks = true);
     // The same; the translations are moved out of `map` instead of copied.
     static ContentBundle parseMap(nlohmann::ordered_json&& map, bool validateLinks = true);
+    // parseMap(std::move(map), false) in two steps, for a caller that reads `map` elsewhere
+    // meanwhile: every check made and every item read with `map` left as it is, the bundle
+    // without its translations; then the translations taken over from `map` by
+    // withTranslations, which gives the bundle parseMap would have given.
+    static ContentBundle parseMapLeavingTranslations(const nlohmann::ordered_json& map);
+    static ContentBundle withTranslations(const ContentBundle& parsed,
+                                          nlohmann::ordered_json&& map);
 
     // Decodes UTF-8 JSON text and parses it with link validation. Text that is not JSON raises
     // the reader's JsonFormatException unchanged; a root that is not an object fails with

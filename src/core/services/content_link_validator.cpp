@@ -212,16 +212,33 @@ const QRegularExpression& ContentLinkValidator::internalTarget() {
 
 void ContentLinkValidator::validateBundles(const QList<ContentBundle>& bundles,
                                            const ContentCatalog& catalog) {
-    ContentCatalog target = catalog;
-    for (const ContentBundle& bundle : bundles) {
-        target = target.mergeBundle(bundle);
-    }
+    const ContentCatalog target = linkTarget(bundles, catalog);
     LinkChecker checker(target);
     for (const ContentBundle& bundle : bundles) {
         checkBundle(checker, bundle);
     }
-    if (!checker.errors().isEmpty()) {
-        throw ContentLinkValidationException(checker.errors().join(QLatin1Char('\n')));
+    raiseFaults(checker.errors());
+}
+
+ContentCatalog ContentLinkValidator::linkTarget(const QList<ContentBundle>& bundles,
+                                                const ContentCatalog& catalog) {
+    ContentCatalog target = catalog;
+    for (const ContentBundle& bundle : bundles) {
+        target = target.mergeBundle(bundle);
+    }
+    return target;
+}
+
+QStringList ContentLinkValidator::linkFaults(const ContentBundle& bundle,
+                                             const ContentCatalog& target) {
+    LinkChecker checker(target);
+    checkBundle(checker, bundle);
+    return checker.errors();
+}
+
+void ContentLinkValidator::raiseFaults(const QStringList& faults) {
+    if (!faults.isEmpty()) {
+        throw ContentLinkValidationException(faults.join(QLatin1Char('\n')));
     }
 }
 

@@ -229,19 +229,13 @@ QCoro::Task<std::optional<QByteArray>> readEntryUtf8(ContextPtr context, QString
     co_return std::nullopt;
 }
 
-// Writes an entry file unless it already holds a text the verifier takes.
-QCoro::Task<EntryWrite> writeEntryFile(ContextPtr context, QString path, QString text,
-                                       Verifier verifier) {
-    // A link, folder or special file at the entry's path goes first (a link itself, never what
-    // it points to): it would refuse the write, or be read through, for good.
-    const bool room = co_await context->files->makeRoomFor(path, AppFileKind::regularFile);
-    if (!room) {
-        co_return EntryWrite::failed;
-    }
-    // An existing entry of several megabytes is read, decoded and verified on a worker (the
-    // files' immediate read and the verifiers share nothing that changes); what it reads is
-    // released there too.
-    std::function<bool()> check = [files = context->files, path, verifier]() {
+namespace {
+
+// True when the entry file at `path` holds a text the verifier takes. An existing entry of
+// several megabytes is read, decoded and verified on a worker (the files' immediate read and
+// the verifiers share nothing that changes); what it reads is released there too.
+QCoro::Task<bool> entryHolds(AppFilesPtr files, QString path, Verifier verifier) {
+    std::function<bool()> check = [files, path, verifier]() {
         try {
             const std::optional<QByteArray> existing = files->readUtf8Now(path);
             return existing && verifier(QString::fromUtf8(*existing));
@@ -249,21 +243,60 @@ QCoro::Task<EntryWrite> writeEntryFile(ContextPtr context, QString path, QString
             return false;
         }
     };
-    bool same = false;
     try {
-        same = co_await worker_threads::onWorkerThread(std::move(check));
+        co_return co_await worker_threads::onWorkerThread(std::move(check));
     } catch (...) {
-        // No worker could take it: the entry is written again.
+        co_return false; // no worker could take it: the entry is written again
     }
-    if (same) {
-        co_return EntryWrite::unchanged;
+}
+
+} // namespace
+
+QCoro::Task<QList<EntryWrite>> writeEntryFiles(ContextPtr context, QList<EntryText> entries) {
+    const qsizetype count = entries.size();
+    QList<EntryWrite> results(count, EntryWrite::failed);
+    // A link, folder or special file at an entry's path goes first (a link itself, never what
+    // it points to): it would refuse the write, or be read through, for good.
+    QList<bool> room(count, false);
+    for (qsizetype i = 0; i < count; ++i) {
+        room[i] =
+            co_await context->files->makeRoomFor(entries.at(i).path, AppFileKind::regularFile);
     }
-    const bool existed = co_await context->files->exists(path);
-    const bool written = co_await context->files->writeTextAtomically(path, text);
-    if (!written) {
-        co_return EntryWrite::failed;
+    // The entries already there are compared side by side.
+    std::vector<std::pair<qsizetype, QCoro::Task<bool>>> checks;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (room.at(i)) {
+            checks.emplace_back(
+                i, entryHolds(context->files, entries.at(i).path, identicalTo(entries.at(i).text)));
+        }
     }
-    co_return existed ? EntryWrite::replaced : EntryWrite::created;
+    QList<bool> existed(count, false);
+    QList<qsizetype> toWrite;
+    for (auto& [i, check] : checks) {
+        const bool same = co_await check;
+        if (same) {
+            results[i] = EntryWrite::unchanged;
+        } else {
+            toWrite.append(i);
+        }
+    }
+    checks.clear();
+    for (const qsizetype i : toWrite) {
+        existed[i] = co_await context->files->exists(entries.at(i).path);
+    }
+    // The writes are started in order and run side by side; each is awaited.
+    std::vector<std::pair<qsizetype, QCoro::Task<bool>>> writes;
+    for (const qsizetype i : toWrite) {
+        writes.emplace_back(
+            i, context->files->writeTextAtomically(entries.at(i).path, entries.at(i).text));
+    }
+    for (auto& [i, write] : writes) {
+        const bool written = co_await write;
+        if (written) {
+            results[i] = existed.at(i) ? EntryWrite::replaced : EntryWrite::created;
+        }
+    }
+    co_return results;
 }
 
 // The chunk folder made ready for writing: a link or file in its place is removed first (a

@@ -45,21 +45,25 @@ QCoro::Task<bool> commitChunkSetUnlocked(ContextPtr context, QDateTime checkedAt
         if (!made) {
             co_return fail(*context, entryFailure(chunkFolder));
         }
+        // The chunk files side by side, then the manifest that names them; a failure is told
+        // for the first failed file in key order.
+        QList<EntryText> chunkEntries;
         for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
             const QString checksum = checksums.value(it.key());
-            const QString path = inFolder(chunkFile(it.key(), checksum));
-            const QString text = *it;
-            const Verifier verifier = identicalTo(text); // bytes compared: nothing decoded
-            const EntryWrite written = co_await writeEntryFile(context, path, text, verifier);
-            if (written == EntryWrite::failed) {
-                co_return fail(*context, entryFailure(path));
+            chunkEntries.append(EntryText{inFolder(chunkFile(it.key(), checksum)), *it});
+        }
+        const QList<EntryWrite> written = co_await writeEntryFiles(context, chunkEntries);
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            if (written.at(i) == EntryWrite::failed) {
+                co_return fail(*context, entryFailure(chunkEntries.at(i).path));
             }
         }
+        chunkEntries.clear();
         const QString manifestPath = inFolder(manifestFile(id));
-        const Verifier sameManifest = identicalTo(manifestJson);
-        const EntryWrite manifestWritten =
-            co_await writeEntryFile(context, manifestPath, manifestJson, sameManifest);
-        if (manifestWritten == EntryWrite::failed) {
+        QList<EntryText> manifestEntry; // made beside the co_await (see signal_wait.h)
+        manifestEntry.append(EntryText{manifestPath, manifestJson});
+        const QList<EntryWrite> manifestWritten = co_await writeEntryFiles(context, manifestEntry);
+        if (manifestWritten.value(0, EntryWrite::failed) == EntryWrite::failed) {
             co_return fail(*context, entryFailure(manifestPath));
         }
     } else {

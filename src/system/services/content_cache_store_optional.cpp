@@ -8,6 +8,12 @@
 
 #include <QSet>
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 // The optional (market catalogue) chunk sets: reading, committing and removing them.
@@ -117,20 +123,41 @@ QCoro::Task<OptionalChunkSet> readOptionalSet(ContextPtr context) {
 // The UTF-8 size of a text, counted without encoding it (an unpaired surrogate is written as
 // the three bytes of U+FFFD, as QString::toUtf8 does).
 qint64 utf8Size(QStringView text) {
-    qint64 size = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0x80) {
-            size += 1;
-        } else if (unit < 0x800) {
-            size += 2;
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-                   QChar::isLowSurrogate(text[i + 1].unicode())) {
-            size += 4;
-            ++i;
-        } else {
-            size += 3;
+    // One byte a unit, one more from U+0080 and one more from U+0800; a surrogate pair (two
+    // units of three bytes each by themselves) takes four.
+    const char16_t* units = text.utf16();
+    const qsizetype count = text.size();
+    const auto paired = [units, count](qsizetype i) {
+        return (units[i] & 0xFC00) == 0xD800 && i + 1 < count && (units[i + 1] & 0xFC00) == 0xDC00;
+    };
+    qint64 size = count;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i above7F = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i above7FF = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const int ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, above7F), zero));
+        if (ascii == 0xFFFF) {
+            continue;
         }
+        const __m128i high = _mm_and_si128(block, above7FF);
+        const int twoBytes = _mm_movemask_epi8(_mm_cmpeq_epi16(high, zero));
+        // Each unit sets two bits of a mask.
+        size += (16 - std::popcount(static_cast<unsigned>(ascii))) / 2 +
+                (16 - std::popcount(static_cast<unsigned>(twoBytes))) / 2;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, surrogate)) != 0) {
+            for (qsizetype j = i; j < i + 8; ++j) {
+                size -= paired(j) ? 2 : 0;
+            }
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        const char16_t unit = units[i];
+        size += (unit >= 0x80 ? 1 : 0) + (unit >= 0x800 ? 1 : 0) - (paired(i) ? 2 : 0);
     }
     return size;
 }
@@ -312,18 +339,24 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
         }
         bool ok = co_await prepareChunkFolder(context);
         QString failedName = ccs::chunkFolder;
-        for (auto it = texts.cbegin(); ok && it != texts.cend(); ++it) {
-            const QString checksum = checksums.value(it.key());
-            const QString name = chunkFile(it.key(), checksum);
-            const QString path = inFolder(name);
-            const QString text = *it;
-            const Verifier verifier = identicalTo(text); // bytes compared: nothing decoded
-            const EntryWrite written = co_await writeEntryFile(context, path, text, verifier);
-            if (written == EntryWrite::failed) {
-                ok = false;
-                failedName = path;
-            } else if (written == EntryWrite::created) {
-                created.append(name);
+        if (ok) {
+            // The files side by side; a failure is told for the first failed one in key order,
+            // and every file the commit created goes again.
+            QList<EntryText> entries;
+            QStringList names;
+            for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+                const QString name = chunkFile(it.key(), checksums.value(it.key()));
+                names.append(name);
+                entries.append(EntryText{inFolder(name), *it});
+            }
+            const QList<EntryWrite> written = co_await writeEntryFiles(context, entries);
+            for (qsizetype i = 0; i < written.size(); ++i) {
+                if (written.at(i) == EntryWrite::failed && ok) {
+                    ok = false;
+                    failedName = entries.at(i).path;
+                } else if (written.at(i) == EntryWrite::created) {
+                    created.append(names.at(i));
+                }
             }
         }
         if (!ok) {

@@ -104,9 +104,16 @@ private:
 
 enum class EntryWrite { unchanged, created, replaced, failed };
 
-// Writes an entry file unless it already holds a text the verifier takes (compared on a worker).
-QCoro::Task<EntryWrite> writeEntryFile(ContextPtr context, QString path, QString text,
-                                       Verifier verifier);
+// An entry file to be written: its path and its text.
+struct EntryText {
+    QString path;
+    QString text;
+};
+
+// Writes each entry file unless it already holds exactly its text (compared on workers), and
+// gives what became of each, in order. The files are written side by side, their writes started
+// in order; every write has ended when this does, also after a failed one.
+QCoro::Task<QList<EntryWrite>> writeEntryFiles(ContextPtr context, QList<EntryText> entries);
 
 // The chunk folder made ready for writing: a link or file in its place is removed first (a
 // link itself, never what it points to).

@@ -4,7 +4,6 @@
 
 #include "core/models/format_errors.h"
 #include "core/services/content_bundle_parser.h"
-#include "core/services/content_link_validator.h"
 #include "core/services/content_record_access.h"
 #include "core/text/text_rules.h"
 #include "system/services/content_sync_parts.h"
@@ -102,8 +101,8 @@ QCoro::Task<QHash<QString, ReusedChunk>> verifiedChunks(QHash<QString, CacheEntr
 }
 
 // The chunk set of a sync, assembled on a worker: the fetched chunks as prepared and the
-// reused ones as verified, the installed market catalogue appended, all link-checked together
-// against the built-in catalog (to be merged onto it); or the first error in manifest order.
+// reused ones as verified, the installed market catalogue appended; or the first error in
+// manifest order.
 struct AssembledChunks {
     std::shared_ptr<QList<ContentBundle>> bundles;
     ChunkChecksums checksums;
@@ -145,7 +144,6 @@ AssembledChunks assemble(AssemblyInput& in) {
         }
         bundles.append(in.optional);
         in.optional.clear();
-        ContentLinkValidator::validateBundles(bundles, in.bundled);
         out.bundles = std::make_shared<QList<ContentBundle>>(std::move(bundles));
     } catch (...) {
         out.error = std::current_exception();
@@ -154,16 +152,93 @@ AssembledChunks assemble(AssemblyInput& in) {
     return out;
 }
 
-// The link-checked bundles merged onto the built-in catalog on a worker; the bundles are
-// released there.
+// Awaits a merge that is no longer wanted and lets its catalog go on a worker.
+QCoro::Task<> dropMerge(QCoro::Task<ContentCatalog> merge) {
+    try {
+        ContentCatalog dropped = co_await merge;
+        worker_threads::releaseOnWorker(std::make_shared<ContentCatalog>(std::move(dropped)));
+    } catch (...) {
+        // Whatever failed is reported otherwise.
+    }
+}
+
+// The merge of a chunk set onto the built-in catalog a bundle at a time, as the bundles come in
+// (in the set's order): each step merges its bundle on a worker once the step before it is
+// done, and builds the translation tree of what it made, so that the merge of the whole set
+// (mergeAll, the same steps) is all but done when its last bundle comes. Every step has ended
+// once the merge is taken or dropped.
+class MergeAsTheyCome {
+public:
+    explicit MergeAsTheyCome(ContentCatalog base) : m_merged(start(std::move(base))) {}
+
+    void add(ContentBundle bundle) {
+        m_merged = step(std::move(m_merged), std::move(bundle));
+        ++m_count;
+    }
+
+    // How many bundles it was given.
+    qsizetype count() const { return m_count; }
+
+    // The catalog with every bundle given merged onto the base; taken once.
+    QCoro::Task<ContentCatalog> take() { return std::move(m_merged); }
+
+    // Drops the merge once every step has ended.
+    QCoro::Task<> drop() { return dropMerge(take()); }
+
+private:
+    static QCoro::Task<ContentCatalog> start(ContentCatalog base) { co_return base; }
+
+    static QCoro::Task<ContentCatalog> step(QCoro::Task<ContentCatalog> before,
+                                            ContentBundle bundle) {
+        ContentCatalog base = co_await before;
+        // Both go with the work and are let go on its worker.
+        std::function<ContentCatalog()> work = [base = std::move(base),
+                                                bundle = std::move(bundle)]() {
+            ContentCatalog merged = base.mergeBundle(bundle);
+            merged.localizationTree();
+            return merged;
+        };
+        co_return co_await onWorkerThread(std::move(work));
+    }
+
+    QCoro::Task<ContentCatalog> m_merged;
+    qsizetype m_count = 0;
+};
+
+// The bundles merged onto the built-in catalog on a worker.
 QCoro::Task<ContentCatalog> mergeOnWorker(ContentCatalog bundled,
-                                          std::shared_ptr<QList<ContentBundle>> bundles) {
-    std::function<ContentCatalog()> work = [bundled, bundles]() {
-        ContentCatalog merged = mergeAll(bundled, *bundles);
-        bundles->clear();
-        return merged;
+                                          std::shared_ptr<const QList<ContentBundle>> bundles) {
+    // The bundles go with the work, so that this frame keeps no share of them.
+    std::function<ContentCatalog()> work = [bundled, bundles = std::move(bundles)]() {
+        return mergeAll(bundled, *bundles);
     };
     co_return co_await onWorkerThread(std::move(work));
+}
+
+// The links of the bundles checked together on workers (against the built-in catalog with the
+// bundles merged onto it): the fault, or none.
+struct LinkCheck {
+    std::exception_ptr fault;
+};
+
+QCoro::Task<LinkCheck> checkLinksOnWorker(std::shared_ptr<const QList<ContentBundle>> bundles,
+                                          ContentCatalog bundled) {
+    std::function<LinkCheck()> work = [bundles = std::move(bundles), bundled]() {
+        LinkCheck out;
+        try {
+            content_sync_worker::validateLinks(*bundles, bundled);
+        } catch (...) {
+            out.fault = std::current_exception();
+        }
+        return out;
+    };
+    try {
+        co_return co_await onWorkerThread(std::move(work));
+    } catch (...) {
+        LinkCheck none; // no worker could take it
+        none.fault = std::current_exception();
+        co_return none;
+    }
 }
 
 // One chunk's answer made ready on workers: the prepared payload of its key (none when the
@@ -175,7 +250,7 @@ struct ArrivedChunk {
     bool answered = true;
 };
 
-QCoro::Task<ArrivedChunk> prepareArrived(Json response, QString key) {
+QCoro::Task<ArrivedChunk> prepareArrived(Json response, QString key, bool digestText) {
     ArrivedChunk out;
     try {
         ExtractedPayloads extracted = co_await extractPayloadsOnWorker(std::move(response));
@@ -185,8 +260,8 @@ QCoro::Task<ArrivedChunk> prepareArrived(Json response, QString key) {
         }
         QStringList wanted; // a list made beside the co_await: GCC mishandles one made inside it
         wanted.append(key);
-        std::map<QString, PreparedChunk> one =
-            co_await prepareChunksOnWorker(std::move(extracted.payloads), std::move(wanted));
+        std::map<QString, PreparedChunk> one = co_await prepareChunksOnWorker(
+            std::move(extracted.payloads), std::move(wanted), digestText);
         const auto it = one.find(key);
         if (it != one.end()) {
             out.prepared.emplace(std::move(it->second));
@@ -234,7 +309,7 @@ private:
 // One chunk's request (with its retry), opening `turn` when its answer is in or the request
 // has ended; then the answer decoded and made ready on workers.
 QCoro::Task<ArrivedChunk> fetchAndPrepare(ContentRecordClient client, QString key,
-                                          std::shared_ptr<AnswerIn> turn) {
+                                          std::shared_ptr<AnswerIn> turn, bool digestText) {
     // Made beside the co_await: GCC destroys a temporary made inside it twice.
     const remote_config_http::Received in = [turn] {
         turn->open();
@@ -246,7 +321,7 @@ QCoro::Task<ArrivedChunk> fetchAndPrepare(ContentRecordClient client, QString ke
         none.answered = false;
         co_return none;
     }
-    co_return co_await prepareArrived(std::move(*response), std::move(key));
+    co_return co_await prepareArrived(std::move(*response), std::move(key), digestText);
 }
 
 // Steps from the manifest request to the commit. Errors of the manifest rules and every other
@@ -304,15 +379,53 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
             }
         }
 
+        // The set is merged onto the built-in catalog in manifest order as its bundles come
+        // in: the reused ones up to each fetched one as that is taken up. Should the order be
+        // broken (a reused chunk that did not parse), the set is merged whole at the end.
+        MergeAsTheyCome merge(run->bundled);
+        qsizetype merged = 0;
+        bool mergeInOrder = true;
+        const auto mergeReusedUpTo = [&](const QString& key) {
+            while (mergeInOrder && merged < required.size() && required.at(merged).key() != key) {
+                const auto it = reused.constFind(required.at(merged).key());
+                if (it == reused.cend() || !it->bundle) {
+                    mergeInOrder = false;
+                    return;
+                }
+                merge.add(*it->bundle);
+                ++merged;
+            }
+        };
+        const TakenUp mergeFetched = [&](const QString& key, const PreparedChunk& chunk) {
+            mergeReusedUpTo(key);
+            if (mergeInOrder && merged < required.size() && chunk.bundle) {
+                merge.add(*chunk.bundle);
+                ++merged;
+            } else {
+                mergeInOrder = false;
+            }
+        };
+
         // Fetched chunks are hashed, written and parsed on workers as they arrive, one at a
         // time; they are then taken up in manifest order, so the first fault in that order is
         // the one reported.
         std::map<QString, PreparedChunk> fetched;
         std::optional<std::pair<ContentSyncErrorCode, QString>> failure;
         if (!missing.isEmpty()) {
-            std::optional<std::map<QString, PreparedChunk>> arrived =
-                co_await fetchPreparedChunks(run->client, missing, expected);
+            std::optional<std::map<QString, PreparedChunk>> arrived;
+            std::exception_ptr fetchFault;
+            try {
+                arrived = co_await fetchPreparedChunks(run->client, missing, expected, false,
+                                                       mergeFetched);
+            } catch (...) {
+                fetchFault = std::current_exception();
+            }
+            if (fetchFault) {
+                co_await merge.drop();
+                std::rethrow_exception(fetchFault);
+            }
             if (!arrived) {
+                co_await merge.drop();
                 co_return run->errorResult(ContentSyncErrorCode::fetchFailed, fetchFailedText);
             }
             std::map<QString, PreparedChunk>& prepared = *arrived;
@@ -333,6 +446,10 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
 
         if (!failure) {
             OptionalBundles optional = co_await loadCachedOptionalBundles(run->store);
+            mergeReusedUpTo(QString());
+            for (const ContentBundle& bundle : optional.bundles) {
+                merge.add(bundle);
+            }
             auto input = std::make_shared<AssemblyInput>(
                 AssemblyInput{required, std::move(fetched), std::move(reused),
                               std::move(optional.bundles), run->bundled});
@@ -343,12 +460,26 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
             };
             AssembledChunks assembled = co_await onWorkerThread(std::move(work));
             if (assembled.error) {
+                co_await merge.drop();
                 std::rethrow_exception(assembled.error);
             }
 
-            // The set passed its checks: it is merged on a worker while it is committed.
-            QCoro::Task<ContentCatalog> merging =
-                mergeOnWorker(run->bundled, std::move(assembled.bundles));
+            // What is left of the merge goes on while the set's links are checked; the set is
+            // committed once they pass, and the merge dropped after a link fault. The bundles
+            // are released on a worker once both are done (the work of each frees its share on
+            // its worker; this one is the last).
+            std::shared_ptr<QList<ContentBundle>> bundles = std::move(assembled.bundles);
+            QCoro::Task<ContentCatalog> merging = merge.take();
+            if (!mergeInOrder || merge.count() != bundles->size()) {
+                co_await dropMerge(std::move(merging));
+                merging = mergeOnWorker(run->bundled, bundles);
+            }
+            const LinkCheck links = co_await checkLinksOnWorker(bundles, run->bundled);
+            if (links.fault) {
+                co_await dropMerge(std::move(merging));
+                worker_threads::releaseOnWorker(std::move(bundles));
+                std::rethrow_exception(links.fault);
+            }
             const QDateTime generatedAt = manifest.generatedAt().value_or(run->now);
             const std::optional<QString> previousVersion = run->store.readContentVersion();
             const QString manifestText = textOf(*payload);
@@ -356,6 +487,7 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
                 run->now, assembled.checksums, std::move(assembled.texts),
                 manifest.contentVersion(), manifestText, generatedAt);
             ContentCatalog catalog = co_await merging;
+            worker_threads::releaseOnWorker(std::move(bundles));
             if (!committed) {
                 co_await run->store.restoreLastCheckedAtAfterFailedCommit(run->now,
                                                                           run->lastChecked);
@@ -378,6 +510,7 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
                                          optional.damage, std::move(basis));
         }
 
+        co_await merge.drop();
         // A chunk that is missing or does not match may be one the server has replaced since
         // the manifest was read: one more look at the manifest.
         if (manifestFetchedAgain) {
@@ -405,8 +538,8 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
 } // namespace
 
 QCoro::Task<std::optional<std::map<QString, PreparedChunk>>>
-fetchPreparedChunks(ContentRecordClient client, QStringList keys,
-                    QHash<QString, QString> expected) {
+fetchPreparedChunks(ContentRecordClient client, QStringList keys, QHash<QString, QString> expected,
+                    bool digestTexts, TakenUp takenUp) {
     // The requests go one after another on the client's kept-alive connection, in key order;
     // the next one is sent as soon as the answer before it is in, while that answer is decoded
     // and prepared on workers. What is prepared is taken up in key order, and a fault found
@@ -426,7 +559,10 @@ fetchPreparedChunks(ContentRecordClient client, QStringList keys,
             error = one.error;
         } else if (one.prepared) {
             faulted = one.prepared->checksum != expected.value(key);
-            prepared.emplace(key, std::move(*one.prepared));
+            const auto placed = prepared.emplace(key, std::move(*one.prepared));
+            if (!faulted && takenUp && placed.second && !placed.first->second.error) {
+                takenUp(key, placed.first->second);
+            }
             return;
         }
         faulted = true; // an extraction fault, or no payload: missing on the server
@@ -442,7 +578,7 @@ fetchPreparedChunks(ContentRecordClient client, QStringList keys,
             break;
         }
         const auto turn = std::make_shared<AnswerIn>();
-        arriving.emplace_back(key, fetchAndPrepare(client, key, turn));
+        arriving.emplace_back(key, fetchAndPrepare(client, key, turn, digestTexts));
         AnswerIn::Awaiter in(turn.get());
         co_await in;
     }

@@ -4,7 +4,6 @@
 #include "core/models/format_errors.h"
 #include "core/services/content_bundle_parser.h"
 #include "core/services/content_record_access.h"
-#include "core/services/sha256.h"
 #include "system/platform/worker_threads.h"
 #include "system/services/content_sync_parts.h"
 #include "system/services/content_sync_worker.h"
@@ -159,7 +158,7 @@ QCoro::Task<OptionalContentResult> downloadOn(ContentSyncService service,
         // formed) on workers as it arrives, then taken up in index order: the first fault in
         // that order ends the download.
         std::optional<std::map<QString, PreparedChunk>> arrived =
-            co_await fetchPreparedChunks(client, keys, expected);
+            co_await fetchPreparedChunks(client, keys, expected, true);
         if (!arrived) {
             co_return OptionalContentResult::failed(optional_content::downloadFailed);
         }
@@ -186,33 +185,16 @@ QCoro::Task<OptionalContentResult> downloadOn(ContentSyncService service,
             checksums.insert(chunk.key(), chunk.checksum());
         }
         // The parses are kept for the catalog's rebuild after the download, each with the
-        // digest of the bytes stored for it (made on a worker); the texts are freed when the
-        // commit ends.
+        // digest of the bytes stored for it (made on a worker as it was prepared); the texts
+        // are freed when the commit ends.
         auto parses = std::make_shared<DownloadedParses>();
         for (const ContentManifestChunk& chunk : chunks) {
             PreparedChunk& ready = prepared.at(chunk.key());
             parses->insert(chunkName(chunk.key(), chunk.checksum()),
-                           DownloadedParse{QString(), std::move(*ready.bundle)});
+                           DownloadedParse{std::move(ready.textDigest), std::move(*ready.bundle)});
         }
         worker_threads::releaseOnWorker(
             std::make_shared<std::map<QString, PreparedChunk>>(std::exchange(prepared, {})));
-        std::function<bool()> digest = [parses, texts, checksums]() {
-            const QStringList stored = texts.keys();
-            std::vector<QString> digests(std::size_t(stored.size()));
-            worker_threads::inParallel(digests.size(), [&stored, &texts, &digests](std::size_t i) {
-                digests[i] = sha256::hex(texts.value(stored.at(qsizetype(i))).toUtf8());
-            });
-            for (qsizetype i = 0; i < stored.size(); ++i) {
-                const QString& key = stored.at(i);
-                const auto parse = parses->find(chunkName(key, checksums.value(key)));
-                if (parse != parses->end()) {
-                    parse->bytesDigest = digests[std::size_t(i)];
-                }
-            }
-            return true;
-        };
-        co_await worker_threads::onWorkerThread(std::move(digest));
-
         report(OptionalContentPhase::storing);
         const bool stored = co_await store.commitOptionalChunks(checksums, std::move(texts));
         if (!stored) {

@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -177,9 +178,16 @@ QCoro::Task<ContentSyncResult> resolveOn(ContentSyncService service, PreferenceS
 // `expected` gives (in the result with that checksum), nothing more is asked for: the caller,
 // examining the keys in order, meets that key as its first fault. An extraction fault (a
 // duplicate record, a payload text that is not JSON) is raised, the first in key order;
-// without a fault, nothing when a request yielded nothing.
+// without a fault, nothing when a request yielded nothing. `digestTexts` asks for the digest
+// of each stored text (PreparedChunk::textDigest). `takenUp`, when given, is called on the
+// calling thread with each chunk prepared whole with its expected checksum, in key order, as
+// soon as the fetching takes it up (before the next request goes out, or once every request is
+// out), and with none after a fault.
+using TakenUp =
+    std::function<void(const QString& key, const content_sync_worker::PreparedChunk& chunk)>;
 QCoro::Task<std::optional<std::map<QString, content_sync_worker::PreparedChunk>>>
-fetchPreparedChunks(ContentRecordClient client, QStringList keys, QHash<QString, QString> expected);
+fetchPreparedChunks(ContentRecordClient client, QStringList keys, QHash<QString, QString> expected,
+                    bool digestTexts = false, TakenUp takenUp = {});
 
 // --- content_legacy_sync.cpp ---
 

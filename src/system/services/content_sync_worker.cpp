@@ -3,11 +3,14 @@
 #include "core/models/content_manifest.h"
 #include "core/services/canonical_json.h"
 #include "core/services/content_bundle_parser.h"
+#include "core/services/content_link_validator.h"
 #include "core/services/content_record_access.h"
 #include "core/services/json_reader.h"
+#include "core/services/sha256.h"
 #include "core/text/text_rules.h"
 
 #include <atomic>
+#include <utility>
 
 namespace content_sync_worker {
 
@@ -99,26 +102,83 @@ std::map<QString, Json> extractPayloads(Json response) {
     return content_record_access::extractRecordPayloadsByKey(std::move(response));
 }
 
-std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads) {
+namespace {
+
+// True when a payload holds a translation tree, which the parse then leaves for the bundle to
+// take over.
+bool holdsTranslations(const Json& payload) {
+    const auto tree = payload.is_object() ? payload.find("localizations") : payload.end();
+    return payload.is_object() && tree != payload.end() && !tree->empty();
+}
+
+} // namespace
+
+std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads,
+                                         std::vector<bool> digestTexts) {
     std::vector<PreparedChunk> prepared(payloads.size());
-    worker_threads::inParallel(payloads.size(), [&payloads, &prepared](std::size_t i) {
-        PreparedChunk& out = prepared[i];
-        try {
-            // The checksum and the stored text each write the whole payload out: side by side.
-            const Json& payload = *payloads[i];
-            worker_threads::inParallel(2, [&payload, &out](std::size_t part) {
-                if (part == 0) {
-                    out.checksum = content_manifest::chunkContentChecksum(payload);
-                } else {
-                    out.text = QString::fromUtf8(canonical_json::compactJsonEncode(payload));
+    worker_threads::inParallel(
+        payloads.size(), [&payloads, &digestTexts, &prepared](std::size_t i) {
+            PreparedChunk& out = prepared[i];
+            try {
+                // The checksum and the stored text each write the whole payload out, and the
+                // parse reads it: side by side. A payload with translations is parsed without
+                // them; they are taken over once the writers are done.
+                Json& payload = *payloads[i];
+                const bool digest = i < digestTexts.size() && digestTexts[i];
+                const bool translations = holdsTranslations(payload);
+                std::exception_ptr parseError;
+                try {
+                    worker_threads::inParallel(
+                        3, [&payload, &out, &parseError, digest, translations](std::size_t part) {
+                            if (part == 0) {
+                                out.checksum = content_manifest::chunkContentChecksum(payload);
+                            } else if (part == 1) {
+                                const QByteArray text = canonical_json::compactJsonEncode(payload);
+                                if (digest) {
+                                    out.textDigest = sha256::hex(text);
+                                }
+                                out.text = QString::fromUtf8(text);
+                            } else {
+                                try {
+                                    const Json& read = payload;
+                                    out.bundle.emplace(
+                                        translations
+                                            ? ContentBundleParser::parseMapLeavingTranslations(read)
+                                            : ContentBundleParser::parseMap(read, false));
+                                } catch (...) {
+                                    parseError = std::current_exception();
+                                }
+                            }
+                        });
+                } catch (...) {
+                    out.bundle.reset(); // a writer's fault comes first, as when the parse follows
+                    throw;
                 }
-            });
-            out.bundle.emplace(ContentBundleParser::parseMap(std::move(*payloads[i]), false));
-        } catch (...) {
-            out.error = std::current_exception();
-        }
-    });
+                if (parseError) {
+                    std::rethrow_exception(parseError);
+                }
+                if (translations) {
+                    *out.bundle =
+                        ContentBundleParser::withTranslations(*out.bundle, std::move(payload));
+                }
+            } catch (...) {
+                out.error = std::current_exception();
+            }
+        });
     return prepared;
+}
+
+void validateLinks(const QList<ContentBundle>& bundles, const ContentCatalog& catalog) {
+    const ContentCatalog target = ContentLinkValidator::linkTarget(bundles, catalog);
+    std::vector<QStringList> faults(std::size_t(bundles.size()));
+    worker_threads::inParallel(faults.size(), [&bundles, &target, &faults](std::size_t i) {
+        faults[i] = ContentLinkValidator::linkFaults(bundles.at(qsizetype(i)), target);
+    });
+    QStringList all;
+    for (const QStringList& some : faults) {
+        all += some;
+    }
+    ContentLinkValidator::raiseFaults(all);
 }
 
 QCoro::Task<ExtractedPayloads> extractPayloadsOnWorker(Json response) {
@@ -138,8 +198,9 @@ QCoro::Task<ExtractedPayloads> extractPayloadsOnWorker(Json response) {
 }
 
 QCoro::Task<std::map<QString, PreparedChunk>>
-prepareChunksOnWorker(std::shared_ptr<std::map<QString, Json>> payloads, QStringList keys) {
-    std::function<std::map<QString, PreparedChunk>()> work = [payloads, keys]() {
+prepareChunksOnWorker(std::shared_ptr<std::map<QString, Json>> payloads, QStringList keys,
+                      bool digestTexts) {
+    std::function<std::map<QString, PreparedChunk>()> work = [payloads, keys, digestTexts]() {
         QStringList present;
         std::vector<Json*> toPrepare;
         for (const QString& key : keys) {
@@ -149,7 +210,9 @@ prepareChunksOnWorker(std::shared_ptr<std::map<QString, Json>> payloads, QString
                 toPrepare.push_back(&it->second);
             }
         }
-        std::vector<PreparedChunk> prepared = prepareChunks(std::move(toPrepare));
+        std::vector<bool> digests(toPrepare.size(), digestTexts);
+        std::vector<PreparedChunk> prepared =
+            prepareChunks(std::move(toPrepare), std::move(digests));
         payloads->clear();
         std::map<QString, PreparedChunk> out;
         for (qsizetype i = 0; i < present.size(); ++i) {

@@ -6,6 +6,7 @@
 // handed back whole.
 
 #include "core/models/content_bundle.h"
+#include "core/models/content_catalog.h"
 #include "system/platform/worker_threads.h"
 
 #include <QByteArray>
@@ -44,17 +45,24 @@ quint64 chunkTextDecodes();
 std::map<QString, Json> extractPayloads(Json response);
 
 // What the heavy steps make of one fetched chunk: its checksum, its text as stored (the compact
-// writer, members in the order received) and its parse (links unchecked), or the parse's error.
+// writer, members in the order received), when asked for the SHA-256 digest of that text's
+// UTF-8 bytes, and its parse (links unchecked), or the parse's error.
 struct PreparedChunk {
     QString checksum;
     QString text;
+    QString textDigest;
     std::optional<ContentBundle> bundle;
     std::exception_ptr error;
 };
 
-// Hashes, writes and parses each payload, several at a time; the payloads are consumed.
-// Worker only.
-std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads);
+// Hashes, writes and parses each payload, several at a time, and digests the texts of those
+// `digestTexts` names (by position); the payloads are consumed. Worker only.
+std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads,
+                                         std::vector<bool> digestTexts = {});
+
+// ContentLinkValidator::validateBundles with the bundles checked side by side: the same faults
+// in the same order. Worker only.
+void validateLinks(const QList<ContentBundle>& bundles, const ContentCatalog& catalog);
 
 // A chunk response's payloads by key, extracted on a worker (extractPayloads), or the error
 // the extraction raised (a duplicate record, a payload text that is not JSON). The response is
@@ -65,9 +73,10 @@ struct ExtractedPayloads {
 };
 QCoro::Task<ExtractedPayloads> extractPayloadsOnWorker(Json response);
 
-// The prepared chunk (prepareChunks) of each wanted key that has a payload, made on workers;
-// the payloads are consumed and released there.
+// The prepared chunk (prepareChunks) of each wanted key that has a payload, made on workers,
+// with the texts' digests when asked; the payloads are consumed and released there.
 QCoro::Task<std::map<QString, PreparedChunk>>
-prepareChunksOnWorker(std::shared_ptr<std::map<QString, Json>> payloads, QStringList keys);
+prepareChunksOnWorker(std::shared_ptr<std::map<QString, Json>> payloads, QStringList keys,
+                      bool digestTexts = false);
 
 } // namespace content_sync_worker
