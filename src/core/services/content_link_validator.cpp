@@ -249,17 +249,13 @@ void ContentLinkValidator::validateMergedBundles(const QList<ContentBundle>& bun
     // them, and the lists are joined in bundle order.
     std::vector<QStringList> errors(std::size_t(bundles.size()));
     runner(errors.size(), [&](std::size_t i) {
-        LinkChecker checker(merged);
-        checkBundle(checker, bundles.at(qsizetype(i)));
-        errors[i] = checker.errors();
+        errors[i] = linkFaults(bundles.at(qsizetype(i)), merged);
     });
     QStringList all;
     for (const QStringList& found : errors) {
         all.append(found);
     }
-    if (!all.isEmpty()) {
-        throw ContentLinkValidationException(all.join(QLatin1Char('\n')));
-    }
+    raiseFaults(all);
 }
 
 void ContentLinkValidator::validateBundle(const ContentBundle& bundle,
