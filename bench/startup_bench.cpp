@@ -17,7 +17,9 @@
 // cached chunk file read and decoded as JSON, one after the other, in this process) against the
 // empty-cache start.
 //
-//   startup_bench --app PATH --cached-home DIR [--reps N] [--label TEXT]
+//   startup_bench --app PATH --cached-home DIR [--reps N] [--label TEXT] [--catalog-target R]
+// R, when given, is the target of the whole catalog against the empty start (the base scale
+// has one; larger ones print the ratio alone).
 // DIR is a home folder whose application data folder (.local/share/Corvell/Corvell) holds the
 // cache (sync_bench fill-cache); the empty-cache starts each get a new home folder.
 
@@ -166,6 +168,7 @@ int main(int argc, char** argv) {
     QString cachedHome;
     QString label;
     int reps = 5;
+    double catalogTarget = 0; // none
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QStringLiteral("--app")) {
             appPath = args.at(i + 1);
@@ -175,11 +178,13 @@ int main(int argc, char** argv) {
             reps = std::max(1, args.at(i + 1).toInt());
         } else if (args.at(i) == QStringLiteral("--label")) {
             label = args.at(i + 1);
+        } else if (args.at(i) == QStringLiteral("--catalog-target")) {
+            catalogTarget = args.at(i + 1).toDouble();
         }
     }
     if (appPath.isEmpty() || cachedHome.isEmpty()) {
         std::fprintf(stderr, "usage: startup_bench --app PATH --cached-home DIR [--reps N] "
-                             "[--label TEXT]\n");
+                             "[--label TEXT] [--catalog-target R]\n");
         return 2;
     }
     const QStringList files = chunkFiles(cachedHome);
@@ -246,8 +251,15 @@ int main(int argc, char** argv) {
     line("the content's read and parse alone", readParse, "ms");
     ratio("cached home drawn / empty-cache home drawn", cachedHome_.min() / emptyHome.min(),
           cachedHome_.median() / emptyHome.median(), 1.3);
-    ratio("cached whole catalog / empty-cache settled", cachedSettled.min() / emptySettled.min(),
-          cachedSettled.median() / emptySettled.median(), 3);
+    if (catalogTarget > 0) {
+        ratio("cached whole catalog / empty-cache settled", cachedSettled.min() / emptySettled.min(),
+              cachedSettled.median() / emptySettled.median(), catalogTarget);
+    } else {
+        std::printf("  %-52s min %6.2fx  median %6.2fx\n",
+                    "cached whole catalog / empty-cache settled",
+                    cachedSettled.min() / emptySettled.min(),
+                    cachedSettled.median() / emptySettled.median());
+    }
     std::printf("  %-52s min %6.1fms median %6.1fms (target <= 50 ms) %s\n",
                 "longest interface stall after home drawn", stall.min(), stall.median(),
                 stall.median() <= 50 ? "ok" : "OVER");
