@@ -77,8 +77,12 @@ TEST(ContentSyncWorker, LinksCheckedSideBySideReportTheFaultsOfOneCheckInItsOrde
     for (const QList<ContentBundle>& bundles : sets) {
         const QString alone =
             faultsOf([&] { ContentLinkValidator::validateBundles(bundles, catalog); });
+        ContentCatalog merged = catalog;
+        for (const ContentBundle& one : bundles) {
+            merged = merged.mergeBundle(one);
+        }
         const QString sideBySide = onWorker<QString>([&] {
-            return faultsOf([&] { content_sync_worker::validateLinks(bundles, catalog); });
+            return faultsOf([&] { content_sync_worker::validateLinks(bundles, merged); });
         });
         EXPECT_EQ(sideBySide, alone) << bundles.size();
         if (bundles.size() > 2) {

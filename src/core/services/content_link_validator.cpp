@@ -196,6 +196,20 @@ void checkBundle(LinkChecker& checker, const ContentBundle& bundle) {
     checker.walk(QStringLiteral("localizations"), bundle.localizations());
 }
 
+// The faults of one bundle against the catalog its links must name items of, in the order
+// found.
+QStringList linkFaults(const ContentBundle& bundle, const ContentCatalog& target) {
+    LinkChecker checker(target);
+    checkBundle(checker, bundle);
+    return checker.errors();
+}
+
+void raiseFaults(const QStringList& faults) {
+    if (!faults.isEmpty()) {
+        throw ContentLinkValidationException(faults.join(QLatin1Char('\n')));
+    }
+}
+
 } // namespace
 
 const QRegularExpression& ContentLinkValidator::markdownLink() {
@@ -212,34 +226,15 @@ const QRegularExpression& ContentLinkValidator::internalTarget() {
 
 void ContentLinkValidator::validateBundles(const QList<ContentBundle>& bundles,
                                            const ContentCatalog& catalog) {
-    const ContentCatalog target = linkTarget(bundles, catalog);
+    ContentCatalog target = catalog;
+    for (const ContentBundle& bundle : bundles) {
+        target = target.mergeBundle(bundle);
+    }
     LinkChecker checker(target);
     for (const ContentBundle& bundle : bundles) {
         checkBundle(checker, bundle);
     }
     raiseFaults(checker.errors());
-}
-
-ContentCatalog ContentLinkValidator::linkTarget(const QList<ContentBundle>& bundles,
-                                                const ContentCatalog& catalog) {
-    ContentCatalog target = catalog;
-    for (const ContentBundle& bundle : bundles) {
-        target = target.mergeBundle(bundle);
-    }
-    return target;
-}
-
-QStringList ContentLinkValidator::linkFaults(const ContentBundle& bundle,
-                                             const ContentCatalog& target) {
-    LinkChecker checker(target);
-    checkBundle(checker, bundle);
-    return checker.errors();
-}
-
-void ContentLinkValidator::raiseFaults(const QStringList& faults) {
-    if (!faults.isEmpty()) {
-        throw ContentLinkValidationException(faults.join(QLatin1Char('\n')));
-    }
 }
 
 void ContentLinkValidator::validateMergedBundles(const QList<ContentBundle>& bundles,

@@ -29,15 +29,6 @@ public:
     // "(drug|calc|wizard|exam|checklist|flowchart):[a-z0-9_-]+", the whole trimmed target.
     static const QRegularExpression& internalTarget();
 
-    // The steps of validateBundles, for a caller that checks the bundles of a set side by side:
-    // the catalog their links must name items of (the bundles merged onto `catalog`); the faults
-    // of one bundle against it, in the order found; and the exception for the faults of every
-    // bundle, taken in the bundles' order (none when there are no faults).
-    static ContentCatalog linkTarget(const QList<ContentBundle>& bundles,
-                                     const ContentCatalog& catalog);
-    static QStringList linkFaults(const ContentBundle& bundle, const ContentCatalog& target);
-    static void raiseFaults(const QStringList& faults);
-
     // Throws ContentLinkValidationException listing every fault, in the order found.
     static void validateBundles(const QList<ContentBundle>& bundles, const ContentCatalog& catalog);
     static void validateBundle(const ContentBundle& bundle, const ContentCatalog& catalog);

@@ -215,18 +215,18 @@ QCoro::Task<ContentCatalog> mergeOnWorker(ContentCatalog bundled,
     co_return co_await onWorkerThread(std::move(work));
 }
 
-// The links of the bundles checked together on workers (against the built-in catalog with the
-// bundles merged onto it): the fault, or none.
+// The links of the bundles checked side by side on workers against `merged`, the built-in
+// catalog with the bundles merged onto it: the fault, or none.
 struct LinkCheck {
     std::exception_ptr fault;
 };
 
 QCoro::Task<LinkCheck> checkLinksOnWorker(std::shared_ptr<const QList<ContentBundle>> bundles,
-                                          ContentCatalog bundled) {
-    std::function<LinkCheck()> work = [bundles = std::move(bundles), bundled]() {
+                                          ContentCatalog merged) {
+    std::function<LinkCheck()> work = [bundles = std::move(bundles), merged]() {
         LinkCheck out;
         try {
-            content_sync_worker::validateLinks(*bundles, bundled);
+            content_sync_worker::validateLinks(*bundles, merged);
         } catch (...) {
             out.fault = std::current_exception();
         }
@@ -464,8 +464,8 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
                 std::rethrow_exception(assembled.error);
             }
 
-            // What is left of the merge goes on while the set's links are checked; the set is
-            // committed once they pass, and the merge dropped after a link fault. The bundles
+            // The set's links are checked against the merge, all but done by now; the set is
+            // committed once they pass, and the merge let go after a link fault. The bundles
             // are released on a worker once both are done (the work of each frees its share on
             // its worker; this one is the last).
             std::shared_ptr<QList<ContentBundle>> bundles = std::move(assembled.bundles);
@@ -474,9 +474,11 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
                 co_await dropMerge(std::move(merging));
                 merging = mergeOnWorker(run->bundled, bundles);
             }
-            const LinkCheck links = co_await checkLinksOnWorker(bundles, run->bundled);
+            ContentCatalog catalog = co_await merging;
+            const LinkCheck links = co_await checkLinksOnWorker(bundles, catalog);
             if (links.fault) {
-                co_await dropMerge(std::move(merging));
+                worker_threads::releaseOnWorker(
+                    std::make_shared<ContentCatalog>(std::move(catalog)));
                 worker_threads::releaseOnWorker(std::move(bundles));
                 std::rethrow_exception(links.fault);
             }
@@ -486,7 +488,6 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
             const bool committed = co_await run->store.commitChunkSet(
                 run->now, assembled.checksums, std::move(assembled.texts),
                 manifest.contentVersion(), manifestText, generatedAt);
-            ContentCatalog catalog = co_await merging;
             worker_threads::releaseOnWorker(std::move(bundles));
             if (!committed) {
                 co_await run->store.restoreLastCheckedAtAfterFailedCommit(run->now,

@@ -168,17 +168,8 @@ std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads,
     return prepared;
 }
 
-void validateLinks(const QList<ContentBundle>& bundles, const ContentCatalog& catalog) {
-    const ContentCatalog target = ContentLinkValidator::linkTarget(bundles, catalog);
-    std::vector<QStringList> faults(std::size_t(bundles.size()));
-    worker_threads::inParallel(faults.size(), [&bundles, &target, &faults](std::size_t i) {
-        faults[i] = ContentLinkValidator::linkFaults(bundles.at(qsizetype(i)), target);
-    });
-    QStringList all;
-    for (const QStringList& some : faults) {
-        all += some;
-    }
-    ContentLinkValidator::raiseFaults(all);
+void validateLinks(const QList<ContentBundle>& bundles, const ContentCatalog& merged) {
+    ContentLinkValidator::validateMergedBundles(bundles, merged, worker_threads::inParallel);
 }
 
 QCoro::Task<ExtractedPayloads> extractPayloadsOnWorker(Json response) {

@@ -60,9 +60,10 @@ struct PreparedChunk {
 std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads,
                                          std::vector<bool> digestTexts = {});
 
-// ContentLinkValidator::validateBundles with the bundles checked side by side: the same faults
-// in the same order. Worker only.
-void validateLinks(const QList<ContentBundle>& bundles, const ContentCatalog& catalog);
+// ContentLinkValidator::validateBundles(bundles, base) for `merged`, the base with the bundles
+// merged onto it, the bundles checked side by side: the same faults in the same order. Worker
+// only.
+void validateLinks(const QList<ContentBundle>& bundles, const ContentCatalog& merged);
 
 // A chunk response's payloads by key, extracted on a worker (extractPayloads), or the error
 // the extraction raised (a duplicate record, a payload text that is not JSON). The response is
