@@ -33,30 +33,6 @@ const QString examType = QStringLiteral("exam");
 const QString marketProductType = QStringLiteral("market_product");
 const QString calcType = QStringLiteral("calc");
 
-template <typename T, typename Rule>
-QList<T> mergeItems(const QList<T>& base, const QList<T>& incoming, Rule rule) {
-    if (incoming.isEmpty()) {
-        return base;
-    }
-    QList<T> result = base;
-    result.reserve(base.size() + incoming.size());
-    QHash<QString, qsizetype> index;
-    index.reserve(base.size() + incoming.size());
-    for (qsizetype i = 0; i < result.size(); ++i) {
-        index.insert(result.at(i).id(), i);
-    }
-    for (const T& item : incoming) {
-        const auto it = index.constFind(item.id());
-        if (it != index.constEnd()) {
-            result[it.value()] = rule(result.at(it.value()), item);
-        } else {
-            index.insert(item.id(), result.size());
-            result.append(item);
-        }
-    }
-    return result;
-}
-
 template <typename T> T takeIncoming(const T& /*existing*/, const T& incoming) {
     return incoming;
 }
@@ -189,9 +165,10 @@ void mergeInto(Json& target, const Json& incoming) {
     }
 }
 
-// One kind's list while several bundles merge onto it, as mergeItems gives it bundle after
-// bundle: the positions by id are kept from one bundle to the next (made at the first bundle
-// that brings items of the kind, made again after a deletion has moved items).
+// One kind's list while bundles merge onto it: an incoming item takes the place of the item
+// with its id (by the kind's rule) or is appended. The positions by id are kept from one
+// bundle to the next (made at the first bundle that brings items of the kind, made again after
+// a deletion has moved items).
 template <typename T> class MergingList {
 public:
     explicit MergingList(const QList<T>& base) : m_list(base) {}
@@ -277,6 +254,23 @@ ContentCatalog ContentCatalog::mergeBundles(const QList<ContentBundle>& bundles,
     MergingList<MarketProduct> marketProducts(m_marketProducts);
     std::shared_ptr<Translations> translations = m_translations;
 
+    const auto recordAll = [&record](const ContentBundleItems& items) {
+        record(drugType, items.drugs());
+        record(flowchartType, items.flowcharts());
+        record(checklistType, items.checklists());
+        record(wizardType, items.wizards());
+        record(marketProductType, items.marketProducts());
+    };
+    const auto mergeClinical = [&](const ContentBundleItems& items) {
+        drugs.merge(items.drugs(), takeIncoming<Drug>);
+        flowcharts.merge(items.flowcharts(), keepAccentColour<ClinicalFlowchart>);
+        checklists.merge(items.checklists(), keepAccentColour<AssistantChecklist>);
+        wizards.merge(items.wizards(), keepAccentColour<AssistantWizard>);
+    };
+    const auto mergeProducts = [&marketProducts](const ContentBundleItems& items) {
+        marketProducts.merge(items.marketProducts(), takeIncoming<MarketProduct>);
+    };
+
     // Without deletions the remote ids and each list depend on nothing but the bundles: they
     // are gathered side by side; a deletion reads and changes both, so then one bundle after
     // the other.
@@ -288,60 +282,40 @@ ContentCatalog ContentCatalog::mergeBundles(const QList<ContentBundle>& bundles,
             for (const ContentBundle& bundle : bundles) {
                 const ContentBundleItems& items = bundle.items();
                 if (part == 0) {
-                    record(drugType, items.drugs());
-                    record(flowchartType, items.flowcharts());
-                    record(checklistType, items.checklists());
-                    record(wizardType, items.wizards());
-                    record(marketProductType, items.marketProducts());
+                    recordAll(items);
                 } else if (part == 1) {
-                    drugs.merge(items.drugs(), takeIncoming<Drug>);
-                    flowcharts.merge(items.flowcharts(), keepAccentColour<ClinicalFlowchart>);
-                    checklists.merge(items.checklists(), keepAccentColour<AssistantChecklist>);
-                    wizards.merge(items.wizards(), keepAccentColour<AssistantWizard>);
+                    mergeClinical(items);
                 } else {
-                    marketProducts.merge(items.marketProducts(), takeIncoming<MarketProduct>);
+                    mergeProducts(items);
                 }
             }
         });
     }
     for (const ContentBundle& bundle : bundles) {
-        if (!deletes) {
-            translations = withTranslationsOf(translations, bundle);
-            continue;
-        }
-        const ContentBundleItems& items = bundle.items();
-        record(drugType, items.drugs());
-        record(flowchartType, items.flowcharts());
-        record(checklistType, items.checklists());
-        record(wizardType, items.wizards());
-        record(marketProductType, items.marketProducts());
-
-        drugs.merge(items.drugs(), takeIncoming<Drug>);
-        flowcharts.merge(items.flowcharts(), keepAccentColour<ClinicalFlowchart>);
-        checklists.merge(items.checklists(), keepAccentColour<AssistantChecklist>);
-        wizards.merge(items.wizards(), keepAccentColour<AssistantWizard>);
-        marketProducts.merge(items.marketProducts(), takeIncoming<MarketProduct>);
-
-        for (const ContentDeletion& deletion : bundle.deletedIds()) {
-            const QString& type = deletion.type() == examType ? wizardType : deletion.type();
-            const auto set = remoteIds.find(type);
-            if (set == remoteIds.end() || !set->contains(deletion.id())) {
-                continue;
+        if (deletes) {
+            recordAll(bundle.items());
+            mergeClinical(bundle.items());
+            mergeProducts(bundle.items());
+            for (const ContentDeletion& deletion : bundle.deletedIds()) {
+                const QString& type = deletion.type() == examType ? wizardType : deletion.type();
+                const auto set = remoteIds.find(type);
+                if (set == remoteIds.end() || !set->contains(deletion.id())) {
+                    continue;
+                }
+                if (type == drugType) {
+                    drugs.remove(deletion.id());
+                } else if (type == flowchartType) {
+                    flowcharts.remove(deletion.id());
+                } else if (type == checklistType) {
+                    checklists.remove(deletion.id());
+                } else if (type == wizardType) {
+                    wizards.remove(deletion.id());
+                } else if (type == marketProductType) {
+                    marketProducts.remove(deletion.id());
+                }
+                set->remove(deletion.id());
             }
-            if (type == drugType) {
-                drugs.remove(deletion.id());
-            } else if (type == flowchartType) {
-                flowcharts.remove(deletion.id());
-            } else if (type == checklistType) {
-                checklists.remove(deletion.id());
-            } else if (type == wizardType) {
-                wizards.remove(deletion.id());
-            } else if (type == marketProductType) {
-                marketProducts.remove(deletion.id());
-            }
-            set->remove(deletion.id());
         }
-
         translations = withTranslationsOf(translations, bundle);
     }
 
@@ -365,73 +339,7 @@ ContentCatalog ContentCatalog::bundled() {
 }
 
 ContentCatalog ContentCatalog::mergeBundle(const ContentBundle& bundle) const {
-    const ContentBundleItems& items = bundle.items();
-
-    QHash<QString, QSet<QString>> remoteIds = m_remoteIds;
-    auto record = [&remoteIds](const QString& type, const auto& list) {
-        if (list.isEmpty()) {
-            return;
-        }
-        QSet<QString>& ids = remoteIds[type];
-        for (const auto& item : list) {
-            ids.insert(item.id());
-        }
-    };
-    record(drugType, items.drugs());
-    record(flowchartType, items.flowcharts());
-    record(checklistType, items.checklists());
-    record(wizardType, items.wizards());
-    record(marketProductType, items.marketProducts());
-
-    ContentCatalog next;
-    next.m_calculators = m_calculators;
-    next.m_drugs = mergeItems(m_drugs, items.drugs(), takeIncoming<Drug>);
-    next.m_flowcharts =
-        mergeItems(m_flowcharts, items.flowcharts(), keepAccentColour<ClinicalFlowchart>);
-    next.m_checklists =
-        mergeItems(m_checklists, items.checklists(), keepAccentColour<AssistantChecklist>);
-    next.m_wizards = mergeItems(m_wizards, items.wizards(), keepAccentColour<AssistantWizard>);
-    next.m_marketProducts =
-        mergeItems(m_marketProducts, items.marketProducts(), takeIncoming<MarketProduct>);
-
-    for (const ContentDeletion& deletion : bundle.deletedIds()) {
-        const QString& type = deletion.type() == examType ? wizardType : deletion.type();
-        const auto set = remoteIds.find(type);
-        if (set == remoteIds.end() || !set->contains(deletion.id())) {
-            continue;
-        }
-        if (type == drugType) {
-            removeId(next.m_drugs, deletion.id());
-        } else if (type == flowchartType) {
-            removeId(next.m_flowcharts, deletion.id());
-        } else if (type == checklistType) {
-            removeId(next.m_checklists, deletion.id());
-        } else if (type == wizardType) {
-            removeId(next.m_wizards, deletion.id());
-        } else if (type == marketProductType) {
-            removeId(next.m_marketProducts, deletion.id());
-        }
-        set->remove(deletion.id());
-    }
-
-    if (bundle.localizations().empty()) {
-        next.m_translations = m_translations;
-    } else {
-        auto translations = std::make_shared<Translations>();
-        {
-            const std::lock_guard<std::mutex> lock(m_translations->mutex);
-            if (m_translations->tree) {
-                translations->base = m_translations->tree;
-            } else {
-                translations->base = m_translations->base;
-                translations->layers = m_translations->layers;
-            }
-        }
-        translations->layers.append(bundle.sharedLocalizations());
-        next.m_translations = std::move(translations);
-    }
-    next.m_remoteIds = std::move(remoteIds);
-    return next;
+    return mergeBundles(QList<ContentBundle>{bundle});
 }
 
 QStringList ContentCatalog::idsForType(const QString& type) const {
