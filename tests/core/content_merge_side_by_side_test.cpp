@@ -9,47 +9,16 @@
 #include "core/services/content_bundle_parser.h"
 #include "core/services/content_link_validator.h"
 #include "core/services/parallel_runner.h"
+#include "support/backwards_threads.h"
 #include "support/generated_content.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <exception>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace core_content_merge_side_by_side_test {
 
 using namespace content_test;
 
 namespace {
-
-// Runs the calls on four threads, last call first, as a worker pool may.
-void backwardsOnThreads(std::size_t count, const std::function<void(std::size_t)>& work) {
-    std::atomic<std::size_t> left{count};
-    std::exception_ptr error;
-    std::mutex mutex;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            for (std::size_t n = left--; n > 0 && n <= count; n = left--) {
-                try {
-                    work(n - 1);
-                } catch (...) {
-                    const std::lock_guard lock(mutex);
-                    error = error ? error : std::current_exception();
-                }
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    if (error) {
-        std::rethrow_exception(error);
-    }
-}
 
 ContentBundle parse(const Json& map) {
     return ContentBundleParser::parseMap(map, false);

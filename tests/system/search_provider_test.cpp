@@ -9,6 +9,7 @@
 #include "support/generated_catalog.h"
 #include "support/generated_content.h"
 #include "support/held_workers.h"
+#include "support/search_entry_texts.h"
 #include "support/wait.h"
 #include "system/platform/worker_threads.h"
 #include "system/providers/content_catalog_provider.h"
@@ -106,23 +107,6 @@ TEST_F(SearchProviders, IndexFollowsTheCatalog) {
     EXPECT_EQ(changes.size(), 3);
 }
 
-// Every field of every entry as a text: what a search reads of it.
-QStringList entryTexts(const SearchIndex& index) {
-    QStringList texts;
-    for (const SearchIndexEntry& entry : index) {
-        QString text = QString::number(int(entry.type())) + u'|' + entry.id() + u'|' +
-                       entry.route() + u'|' + QString::fromLatin1(entry.blob()) + u'|' +
-                       entry.brandNames().join(u',') + u'|' + entry.icon() + u'|' +
-                       QString::number(entry.iconColor());
-        for (const char* lang : {"tr", "en", "de"}) {
-            const QString language = QString::fromLatin1(lang);
-            text += u'|' + entry.title(language) + u'|' + entry.subtitle(language);
-        }
-        texts.append(text);
-    }
-    return texts;
-}
-
 ContentBundle bundleOf(const generated_content::Json& json) {
     return ContentBundleParser::parseMap(json, false);
 }
@@ -136,7 +120,7 @@ TEST_F(SearchProviders, AnIndexTakesOverTheEntriesTheCatalogKept) {
     const auto publish = [&](const ContentCatalog& next) {
         catalog->publish(std::make_shared<const ContentCatalog>(next));
         EXPECT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
-        EXPECT_EQ(entryTexts(*holder.index()), entryTexts(search_index::buildSearchIndex(next)));
+        EXPECT_EQ(searchEntryTexts(*holder.index()), searchEntryTexts(search_index::buildSearchIndex(next)));
         return holder.index();
     };
     const ContentCatalog drugs = ContentCatalog::bundled().mergeBundles(
@@ -166,8 +150,8 @@ TEST_F(SearchProviders, AnIndexTakesOverTheEntriesTheCatalogKept) {
                                 {"de", {{"drugs", generated_content::Json::object()}}}};
     const ContentCatalog translated = moreProducts.mergeBundle(bundleOf(renamed));
     ASSERT_EQ(translated.drugs().constData(), moreProducts.drugs().constData());
-    const QStringList before = entryTexts(*third);
-    const QStringList after = entryTexts(*publish(translated));
+    const QStringList before = searchEntryTexts(*third);
+    const QStringList after = searchEntryTexts(*publish(translated));
     EXPECT_NE(after, before);
     EXPECT_EQ(after.size(), before.size());
 
