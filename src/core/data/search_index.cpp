@@ -545,6 +545,11 @@ SearchIndexEntry marketProductEntry(const MarketProduct& product) {
     return SearchIndexEntry(product);
 }
 
+// The kinds in the order of the index.
+constexpr SearchResultType indexedKinds[] = {
+    SearchResultType::calculator, SearchResultType::drug,   SearchResultType::flowchart,
+    SearchResultType::checklist,  SearchResultType::wizard, SearchResultType::marketProduct};
+
 // A run of entries of one kind, [begin, end) of the catalog's list of that kind.
 struct Piece {
     SearchResultType type;
@@ -665,50 +670,19 @@ QString snip(const QString& text, qsizetype n) {
 
 SearchIndex buildSearchIndex(const ContentCatalog& catalog,
                              std::optional<SearchResultTypeSet> includedTypes) {
-    const auto wanted = [&includedTypes](SearchResultType type) {
-        return !includedTypes || includedTypes->contains(type);
-    };
     SearchIndex index;
     if (includedTypes && includedTypes->isEmpty()) {
         return index;
     }
     const Translations translations(catalog);
     qsizetype size = 0;
-    size += wanted(SearchResultType::calculator) ? catalog.calculators().size() : 0;
-    size += wanted(SearchResultType::drug) ? catalog.drugs().size() : 0;
-    size += wanted(SearchResultType::flowchart) ? catalog.flowcharts().size() : 0;
-    size += wanted(SearchResultType::checklist) ? catalog.checklists().size() : 0;
-    size += wanted(SearchResultType::wizard) ? catalog.wizards().size() : 0;
-    size += wanted(SearchResultType::marketProduct) ? catalog.marketProducts().size() : 0;
+    for (const SearchResultType type : indexedKinds) {
+        size += includedTypes && !includedTypes->contains(type) ? 0 : countOf(catalog, type);
+    }
     index.reserve(size);
-    if (wanted(SearchResultType::calculator)) {
-        for (const CalculatorPtr& calculator : catalog.calculators()) {
-            index.append(calculatorEntry(*calculator, translations));
-        }
-    }
-    if (wanted(SearchResultType::drug)) {
-        for (const Drug& drug : catalog.drugs()) {
-            index.append(drugEntry(drug, translations));
-        }
-    }
-    if (wanted(SearchResultType::flowchart)) {
-        for (const ClinicalFlowchart& flowchart : catalog.flowcharts()) {
-            index.append(flowchartEntry(flowchart, translations));
-        }
-    }
-    if (wanted(SearchResultType::checklist)) {
-        for (const AssistantChecklist& checklist : catalog.checklists()) {
-            index.append(checklistEntry(checklist, translations));
-        }
-    }
-    if (wanted(SearchResultType::wizard)) {
-        for (const AssistantWizard& wizard : catalog.wizards()) {
-            index.append(wizardEntry(wizard, translations));
-        }
-    }
-    if (wanted(SearchResultType::marketProduct)) {
-        for (const MarketProduct& product : catalog.marketProducts()) {
-            index.append(marketProductEntry(product));
+    for (const SearchResultType type : indexedKinds) {
+        if (!includedTypes || includedTypes->contains(type)) {
+            index.append(entriesOf(catalog, translations, Piece{type, 0, countOf(catalog, type)}));
         }
     }
     return index;
@@ -720,13 +694,9 @@ SearchIndex buildSearchIndexInPieces(const ContentCatalog& catalog, const Parall
     if (includedTypes && includedTypes->isEmpty()) {
         return index;
     }
-    // The kinds in the order buildSearchIndex takes them.
-    constexpr SearchResultType kinds[] = {
-        SearchResultType::calculator, SearchResultType::drug,   SearchResultType::flowchart,
-        SearchResultType::checklist,  SearchResultType::wizard, SearchResultType::marketProduct};
     std::vector<Piece> pieces;
     qsizetype size = 0;
-    for (const SearchResultType type : kinds) {
+    for (const SearchResultType type : indexedKinds) {
         if (includedTypes && !includedTypes->contains(type)) {
             continue;
         }
