@@ -82,7 +82,10 @@ TEST(ContentSyncWorker, LinksCheckedSideBySideReportTheFaultsOfOneCheckInItsOrde
             merged = merged.mergeBundle(one);
         }
         const QString sideBySide = onWorker<QString>([&] {
-            return faultsOf([&] { content_sync_worker::validateLinks(bundles, merged); });
+            return faultsOf([&] {
+                ContentLinkValidator::validateMergedBundles(bundles, merged,
+                                                            worker_threads::inParallel);
+            });
         });
         EXPECT_EQ(sideBySide, alone) << bundles.size();
         if (bundles.size() > 2) {

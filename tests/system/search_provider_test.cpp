@@ -120,7 +120,8 @@ TEST_F(SearchProviders, AnIndexTakesOverTheEntriesTheCatalogKept) {
     const auto publish = [&](const ContentCatalog& next) {
         catalog->publish(std::make_shared<const ContentCatalog>(next));
         EXPECT_TRUE(waitUntil([&] { return !holder.isBuilding(); }));
-        EXPECT_EQ(searchEntryTexts(*holder.index()), searchEntryTexts(search_index::buildSearchIndex(next)));
+        EXPECT_EQ(searchEntryTexts(*holder.index()),
+                  searchEntryTexts(search_index::buildSearchIndex(next)));
         return holder.index();
     };
     const ContentCatalog drugs = ContentCatalog::bundled().mergeBundles(

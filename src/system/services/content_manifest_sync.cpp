@@ -4,6 +4,7 @@
 
 #include "core/models/format_errors.h"
 #include "core/services/content_bundle_parser.h"
+#include "core/services/content_link_validator.h"
 #include "core/services/content_record_access.h"
 #include "core/text/text_rules.h"
 #include "system/services/content_sync_parts.h"
@@ -226,7 +227,8 @@ QCoro::Task<LinkCheck> checkLinksOnWorker(std::shared_ptr<const QList<ContentBun
     std::function<LinkCheck()> work = [bundles = std::move(bundles), merged]() {
         LinkCheck out;
         try {
-            content_sync_worker::validateLinks(*bundles, merged);
+            ContentLinkValidator::validateMergedBundles(*bundles, merged,
+                                                        worker_threads::inParallel);
         } catch (...) {
             out.fault = std::current_exception();
         }

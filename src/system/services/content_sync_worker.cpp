@@ -3,7 +3,6 @@
 #include "core/models/content_manifest.h"
 #include "core/services/canonical_json.h"
 #include "core/services/content_bundle_parser.h"
-#include "core/services/content_link_validator.h"
 #include "core/services/content_record_access.h"
 #include "core/services/json_reader.h"
 #include "core/services/sha256.h"
@@ -166,10 +165,6 @@ std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads,
             }
         });
     return prepared;
-}
-
-void validateLinks(const QList<ContentBundle>& bundles, const ContentCatalog& merged) {
-    ContentLinkValidator::validateMergedBundles(bundles, merged, worker_threads::inParallel);
 }
 
 QCoro::Task<ExtractedPayloads> extractPayloadsOnWorker(Json response) {

@@ -6,7 +6,6 @@
 // handed back whole.
 
 #include "core/models/content_bundle.h"
-#include "core/models/content_catalog.h"
 #include "system/platform/worker_threads.h"
 
 #include <QByteArray>
@@ -59,11 +58,6 @@ struct PreparedChunk {
 // `digestTexts` names (by position); the payloads are consumed. Worker only.
 std::vector<PreparedChunk> prepareChunks(std::vector<Json*> payloads,
                                          std::vector<bool> digestTexts = {});
-
-// ContentLinkValidator::validateBundles(bundles, base) for `merged`, the base with the bundles
-// merged onto it, the bundles checked side by side: the same faults in the same order. Worker
-// only.
-void validateLinks(const QList<ContentBundle>& bundles, const ContentCatalog& merged);
 
 // A chunk response's payloads by key, extracted on a worker (extractPayloads), or the error
 // the extraction raised (a duplicate record, a payload text that is not JSON). The response is

@@ -29,8 +29,8 @@ TEST(SearchIndexPieces, PiecesGiveTheOneThreadIndex) {
         for (const std::optional<SearchResultTypeSet>& included : kinds) {
             const QStringList expected =
                 searchEntryTexts(search_index::buildSearchIndex(catalog, included));
-            EXPECT_EQ(searchEntryTexts(search_index::buildSearchIndexInPieces(catalog, backwardsOnThreads,
-                                                                        included)),
+            EXPECT_EQ(searchEntryTexts(search_index::buildSearchIndexInPieces(
+                          catalog, backwardsOnThreads, included)),
                       expected);
             EXPECT_EQ(searchEntryTexts(search_index::buildSearchIndexInPieces(
                           catalog, parallel_runner::oneByOne, included)),
