@@ -2,11 +2,10 @@
 
 #include "core/data/drug_search.h"
 #include "core/models/content_json.h"
+#include "core/text/code_forms.h"
 #include "core/text/text_rules.h"
 
 #include <QRegularExpression>
-
-#include <algorithm>
 
 namespace {
 const char* const sourceSiteAddress = "https://ilac-rehberi.corvell.app";
@@ -30,10 +29,7 @@ MarketProduct::MarketProduct(QString id, QString brandName, QString activeIngred
         &sortKeyLength);
     body->sortKeyLength = qint32(sortKeyLength);
     if (barcode) {
-        const bool digits =
-            !barcode->isEmpty() && std::all_of(barcode->cbegin(), barcode->cend(),
-                                               [](QChar c) { return c >= u'0' && c <= u'9'; });
-        if (digits && body->searchText.endsWith(barcode->toLatin1())) {
+        if (code_forms::isBarcode(*barcode) && body->searchText.endsWith(barcode->toLatin1())) {
             body->barcodeLength = qint32(barcode->size());
         } else {
             body->otherBarcode = barcode->isNull() ? QStringLiteral("") : *std::move(barcode);

@@ -75,7 +75,7 @@ private:
         std::optional<QString> storedSourceSlug;
         QByteArray searchText;
         qint32 sortKeyLength = 0;
-        // A barcode of digits alone is where the search text ends, its folded form being itself:
+        // A barcode of 8 to 14 digits is where the search text ends, its folded form being itself:
         // only its length is kept. Any other is kept as it is (null without a barcode).
         qint32 barcodeLength = 0;
         QString otherBarcode;
