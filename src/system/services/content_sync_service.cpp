@@ -70,9 +70,7 @@ QString textOf(const Json& value) {
 }
 
 ContentCatalog mergeAll(ContentCatalog catalog, const QList<ContentBundle>& bundles) {
-    for (const ContentBundle& bundle : bundles) {
-        catalog = catalog.mergeBundle(bundle);
-    }
+    catalog = catalog.mergeBundles(bundles);
     // Built here, on the worker that merges, so that installing the overlay costs the
     // interface thread nothing.
     catalog.localizationTree();
