@@ -27,11 +27,14 @@ double cpuSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-void line(const char* what, const Spread& a, const Spread& b) {
+// Prints one ratio and its verdict; true when it is met.
+bool line(const char* what, const Spread& a, const Spread& b) {
     const double ratio = a.min() / b.min();
+    const bool met = ratio <= 2;
     std::printf("  %-36s min %9.3f ms / %9.3f ms = %5.2fx  median %5.2fx  (target <= 2x) %s\n",
                 what, a.min() * 1e3, b.min() * 1e3, ratio, a.median() / b.median(),
-                ratio <= 2 ? "ok" : "OVER");
+                met ? "ok" : "OVER");
+    return met;
 }
 
 double timed(const std::function<void()>& work) {
@@ -142,9 +145,8 @@ int main() {
     std::printf("\nratios (interleaved repetitions, CPU time):\n");
     std::printf("  (candidates: %lld, %.2f M characters of text)\n", qlonglong(index->size()),
                 double(characters) / 1e6);
-    const double ratio = warm.min() / baseline.min();
-    line("20 questions, cache warm", warm, baseline);
-    line("first question on a new catalog", cold, coldBaseline);
+    const bool warmMet = line("20 questions, cache warm", warm, baseline);
+    const bool coldMet = line("first question on a new catalog", cold, coldBaseline);
 
     // What the questions found, to show that they route somewhere.
     std::printf("\nbest matches:\n");
@@ -158,6 +160,6 @@ int main() {
                         ? ""
                         : qPrintable(QString::number(matches.first().confidence, 'f', 2)));
     }
-    std::printf("\n%s\n", ratio <= 2 ? "target met" : "target missed");
+    std::printf("\n%s\n", warmMet && coldMet ? "all targets met" : "some targets missed");
     return 0;
 }

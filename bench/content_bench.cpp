@@ -1,7 +1,9 @@
 // Content core benchmark: a generated bundle of 2,000 drugs with texts in three languages and
 // 30,000 market products (about 30 MB of JSON; --scale=F multiplies both counts). Each measure
 // is printed as a ratio against a baseline taken in the same run:
-//   parse to a ContentBundle      / the JSON reader alone on the same text        (target <= 2)
+//   parse to a ContentBundle      / the JSON reader the parse uses (json_reader::parse) alone
+//                                   on the same text                              (target <= 2)
+//   parse to a ContentBundle      / nlohmann's parser alone on the same text
 //   the checksum's digest         / OpenSSL's SHA-256 of the same canonical bytes (target <= 1.5)
 //   chunk checksum of a decoded chunk (canonical text written and hashed)
 //                                 / OpenSSL's SHA-256 of the same canonical bytes (target <= 1.5)
@@ -57,7 +59,17 @@ const QByteArray& canonicalText() {
     return text;
 }
 
-void BM_ReaderAlone(benchmark::State& state) {
+// The reader the parse reads its text with.
+void BM_JsonReader(benchmark::State& state) {
+    const QByteArray& text = bundleText();
+    for (auto _ : state) {
+        Json value = json_reader::parse(text);
+        benchmark::DoNotOptimize(value);
+    }
+}
+
+// The library's own parser, for comparison.
+void BM_NlohmannParse(benchmark::State& state) {
     const QByteArray& text = bundleText();
     for (auto _ : state) {
         Json value = Json::parse(text.constData(), text.constData() + text.size());
@@ -131,7 +143,11 @@ double smallest(const std::vector<double>& values) {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
-BENCHMARK(BM_ReaderAlone)
+BENCHMARK(BM_JsonReader)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->ComputeStatistics("min", smallest);
+BENCHMARK(BM_NlohmannParse)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->ComputeStatistics("min", smallest);
@@ -290,14 +306,17 @@ int main(int argc, char** argv) {
 
     std::printf("\nsmallest and median of %d passes (CPU time, ms):\n", passes);
     for (const char* name :
-         {"BM_ReaderAlone", "BM_ParseBundle", "BM_Sha256OpenSsl", "BM_Sha256Qt",
+         {"BM_JsonReader", "BM_NlohmannParse", "BM_ParseBundle", "BM_Sha256OpenSsl", "BM_Sha256Qt",
           "BM_ChecksumDigest", "BM_ChunkChecksum", "BM_Merge", "BM_LinkValidation"}) {
         std::printf("  %-24s min %9.2f  median %9.2f\n", name, reporter.time(name),
                     reporter.median(name));
     }
     std::printf("\nratios (same run):\n");
-    ratio(reporter, "parse to ContentBundle / JSON reader alone", "BM_ParseBundle",
-          "BM_ReaderAlone", 2);
+    ratio(reporter, "parse to ContentBundle / its JSON reader alone", "BM_ParseBundle",
+          "BM_JsonReader", 2);
+    ratio(reporter, "parse to ContentBundle / nlohmann's parser alone", "BM_ParseBundle",
+          "BM_NlohmannParse", 0);
+    ratio(reporter, "its JSON reader / nlohmann's parser", "BM_JsonReader", "BM_NlohmannParse", 0);
     ratio(reporter, "checksum digest / OpenSSL SHA-256, same canonical bytes", "BM_ChecksumDigest",
           "BM_Sha256OpenSsl", 1.5);
     ratio(reporter, "chunk checksum of a decoded chunk / OpenSSL SHA-256", "BM_ChunkChecksum",

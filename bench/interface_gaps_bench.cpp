@@ -17,8 +17,8 @@
 //   market list    the market-product list opened until it has painted
 //   back           back to the search, back home
 // and, over an empty data folder (built-in content only), the start, and the settings opened
-// once the start is done. Each figure is the smallest and the median of the repetitions, against
-// the bound of 50 ms.
+// once the start is done. Each figure is the smallest and the median of the repetitions; a
+// phase whose wall-clock median is over the bound of 50 ms is OVER.
 //
 //   interface_gaps_bench --cache DIR [--reps N] [--label TEXT]
 
@@ -333,11 +333,14 @@ int main(int argc, char** argv) {
                 "repetitions, load average %.1f-%.1f (median %.1f); wall / own ms\n",
                 qPrintable(label), reps, load.min(),
                 *std::max_element(load.values.begin(), load.values.end()), load.median());
+    // The verdict is the wall-clock median's, the figure the bound is set for; where only the own
+    // time keeps within it, the thread waited for a core, which is named beside the verdict.
     for (const std::string& key : order) {
         const auto& [wall, own] = figures[key];
+        const bool met = wall.median() <= 50;
         std::printf("  %-22s wall min %6.1f median %6.1f   own min %6.1f median %6.1f  %s\n",
                     key.c_str(), wall.min(), wall.median(), own.min(), own.median(),
-                    wall.median() <= 50 ? "ok" : (own.median() <= 50 ? "ok (own)" : "OVER"));
+                    met ? "ok" : (own.median() <= 50 ? "OVER (own time within 50 ms)" : "OVER"));
     }
     return 0;
 }
