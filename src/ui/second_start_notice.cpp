@@ -1,5 +1,6 @@
 #include "ui/second_start_notice.h"
 
+#include "core/data/l10n/i18n.h"
 #include "system/platform/preference_keys.h"
 #include "system/platform/preference_store.h"
 
@@ -13,24 +14,9 @@
 #include <optional>
 
 SecondStartNotice::Texts SecondStartNotice::texts(const QString& language) {
-    if (language == QStringLiteral("en")) {
-        return {QStringLiteral("Corvell is already running on this data folder and does not "
-                               "answer."),
-                QStringLiteral("It may be busy or stopped. Close the running Corvell, or start "
-                               "Corvell again in a moment."),
-                QStringLiteral("Quit")};
-    }
-    if (language == QStringLiteral("de")) {
-        return {QStringLiteral("Corvell läuft bereits mit diesem Datenordner und antwortet "
-                               "nicht."),
-                QStringLiteral("Es ist vielleicht beschäftigt oder angehalten. Schließen Sie das "
-                               "laufende Corvell oder starten Sie Corvell gleich noch einmal."),
-                QStringLiteral("Beenden")};
-    }
-    return {QStringLiteral("Corvell bu veri klasöründe zaten çalışıyor ve yanıt vermiyor."),
-            QStringLiteral("Meşgul ya da durdurulmuş olabilir. Çalışan Corvell'i kapatın ya da "
-                           "Corvell'i biraz sonra yeniden başlatın."),
-            QStringLiteral("Çık")};
+    return {i18n::t(QStringLiteral("ui.secondStartMessage"), language),
+            i18n::t(QStringLiteral("ui.secondStartAdvice"), language),
+            i18n::t(QStringLiteral("ui.secondStartQuit"), language)};
 }
 
 SecondStartNotice::SecondStartNotice(const QString& language, const QString& dataFolder,

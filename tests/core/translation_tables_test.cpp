@@ -115,7 +115,7 @@ TEST(TranslationTables, NamespacesStandInTableOrderWithTheirLeafCounts) {
         int leaves;
     };
     const Row rows[] = {
-        {"iosGate", 4},         {"ui", 141},
+        {"iosGate", 4},         {"ui", 149},
         {"assistantUi", 31},    {"drugFilters", 27},
         {"drugCategories", 69}, {"drugFields", 10},
         {"conditions", 12},     {"rules", 21},
@@ -138,7 +138,7 @@ TEST(TranslationTables, NamespacesStandInTableOrderWithTheirLeafCounts) {
             }
         }
         EXPECT_EQ(root->keys(), expectedOrder) << language.code;
-        EXPECT_EQ(outsideCalcs, 425) << language.code;
+        EXPECT_EQ(outsideCalcs, 433) << language.code;
     }
 }
 
@@ -227,6 +227,41 @@ TEST(TranslationTables, InlineLinksStandOnlyInSpotNotesAndNameValidTargets) {
         }
         if (language.table == Table::english) {
             EXPECT_EQ(notesWithLinks, englishNotesWithLinks);
+        }
+    }
+}
+
+// A link opens the item its words mean: the HEART chest-pain score only where its name stands,
+// never the word "heart" of a heart rate or a heart failure, and a laboratory value never the
+// monograph of the drug of the same name.
+TEST(TranslationTables, CalculatorTextLinksOpenTheItemTheirWordsMean) {
+    const char* const plainLabels[] = {
+        "calcs.gbs.fields.hr",
+        "calcs.gbs.fields.heart_failure",
+        "calcs.qtc.fields.hr",
+        "calcs.saps2.fields.hr",
+        "calcs.duke.fields.minor_predisposed",
+        "calcs.homa_ir.fields.insulin",
+    };
+    for (const Language& language : kLanguages) {
+        const TextNodePtr& root = builtInTable(language.table);
+        for (const char* key : plainLabels) {
+            const TextNodePtr node = nodeAt(root, QString::fromLatin1(key));
+            ASSERT_TRUE(node && node->isText()) << language.code << " " << key;
+            EXPECT_FALSE(linkPattern().match(node->text()).hasMatch())
+                << language.code << " " << key << ": " << node->text().toStdString();
+        }
+        QList<Leaf> leaves;
+        collectLeaves(root->value(QStringLiteral("calcs")), QStringLiteral("calcs"), leaves);
+        for (const Leaf& leaf : leaves) {
+            auto matches = linkPattern().globalMatch(leaf.node->text());
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch match = matches.next();
+                if (match.captured(2) == QLatin1String("calc:heart")) {
+                    EXPECT_EQ(match.captured(1), QStringLiteral("HEART"))
+                        << language.code << " " << leaf.key.toStdString();
+                }
+            }
         }
     }
 }

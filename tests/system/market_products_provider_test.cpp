@@ -278,7 +278,11 @@ TEST(MarketProductsDownload, DownloadUpdateCheckAndRemove) {
     waitFor(state.checkForUpdate(), 60000);
     EXPECT_EQ(published, 0);
     publishMarket(m.w, QStringLiteral("m2"), "m2");
-    waitFor(state.checkForUpdate(), 60000);
+    // A check asked for the next turn counts as running from the asking until it has published.
+    state.checkForUpdateSoon();
+    EXPECT_TRUE(state.checkingForUpdate());
+    EXPECT_EQ(published, 0);
+    ASSERT_TRUE(waitUntil([&] { return !state.checkingForUpdate(); }, 60000));
     EXPECT_EQ(published, 1);
     EXPECT_TRUE(state.state().value->updateAvailable());
     EXPECT_TRUE(state.state().value->installed());

@@ -946,8 +946,11 @@ TEST_F(ClickThroughTest, SettingsAndTheDialogsOfItsCards) {
             }
             AppUnderTest app;
             app.container = &container;
+            // The settings' opening asks for a market update check: the card has its state once
+            // that check has ended.
             app.idle = [&catalog, &market] {
-                return !catalog.state().loading && !market.state().loading;
+                return !catalog.state().loading && !market.state().loading &&
+                       !market.checkingForUpdate();
             };
             app.app = std::make_unique<CorvellApp>(container);
             walkLocations(app, mode, {{QStringLiteral("/settings"), {}}}, {width},

@@ -9,6 +9,7 @@
 #include "system/providers/language_provider.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QtDebug>
 
 #include <QSet>
@@ -203,6 +204,17 @@ QCoro::Task<> MarketProductsDownloadNotifier::remove() {
     forgetStatusDamage();
     container().get(contentCatalogProvider).invalidate();
     co_await republishStoredState(store, service);
+}
+
+void MarketProductsDownloadNotifier::checkForUpdateSoon() {
+    ++m_updateChecks;
+    QTimer::singleShot(0, this, [this] {
+        checkForUpdate().then([self = QPointer<MarketProductsDownloadNotifier>(this)] {
+            if (self) {
+                --self->m_updateChecks;
+            }
+        });
+    });
 }
 
 QCoro::Task<> MarketProductsDownloadNotifier::checkForUpdate() {

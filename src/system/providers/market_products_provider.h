@@ -61,6 +61,11 @@ public:
     QCoro::Task<OptionalContentResult> download(ContentSyncService::PhaseCallback onPhase);
     QCoro::Task<> remove();
     QCoro::Task<> checkForUpdate();
+    // Runs checkForUpdate in the next turn of the event loop; the check counts as running from
+    // this call on.
+    void checkForUpdateSoon();
+    // An update check has been asked for and has not ended yet: the state may still change.
+    bool checkingForUpdate() const { return m_updateChecks > 0; }
 
     bool isBusy() const { return m_running != Operation::none; }
     Operation runningOperation() const { return m_running; }
@@ -79,6 +84,7 @@ private:
     void forgetStatusDamage();
 
     Operation m_running = Operation::none;
+    int m_updateChecks = 0;
     bool m_storedDamaged = false;
     bool m_followingStatus = false;
     std::optional<OptionalContentPhase> m_phase;

@@ -462,13 +462,7 @@ void CalculatorScreen::showInvalidInputNotice() {
 }
 
 QString CalculatorScreen::inputWarningTitle(const QString& lang) {
-    if (lang == QLatin1String("en")) {
-        return QStringLiteral("Check the marked inputs");
-    }
-    if (lang == QLatin1String("de")) {
-        return QStringLiteral("Markierte Eingaben prüfen");
-    }
-    return QStringLiteral("İşaretli girdileri kontrol edin");
+    return i18n::t(QStringLiteral("ui.inputWarningTitle"), lang);
 }
 
 void CalculatorScreen::showResult(bool animate) {

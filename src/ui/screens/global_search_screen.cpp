@@ -92,19 +92,9 @@ void CenteredMessage::paintEvent(QPaintEvent*) {
 }
 
 LoadingTexts loadingTexts(const QString& lang) {
-    if (lang == QLatin1String("en")) {
-        return {QStringLiteral("Content is still loading: more results will follow."),
-                QStringLiteral("Still loading content"),
-                QStringLiteral("Results appear as soon as it is ready")};
-    }
-    if (lang == QLatin1String("de")) {
-        return {QStringLiteral("Inhalte werden noch geladen: weitere Ergebnisse folgen."),
-                QStringLiteral("Inhalte werden noch geladen"),
-                QStringLiteral("Ergebnisse erscheinen, sobald sie bereit sind")};
-    }
-    return {QStringLiteral("İçerik hâlâ yükleniyor: diğer sonuçlar birazdan gelecek."),
-            QStringLiteral("İçerik hâlâ yükleniyor"),
-            QStringLiteral("Hazır olur olmaz sonuçlar burada görünecek")};
+    return {i18n::t(QStringLiteral("ui.searchLoadingNotice"), lang),
+            i18n::t(QStringLiteral("ui.searchLoadingTitle"), lang),
+            i18n::t(QStringLiteral("ui.searchLoadingSub"), lang)};
 }
 
 } // namespace global_search_screen

@@ -24,7 +24,7 @@ namespace global_search_screen {
 SearchResultGroups withoutGatedResults(const SearchResultGroups& groups);
 
 // What the search says while a start still loads content: the line under the chips, and the
-// message in place of "no results". English for "en", German for "de", else Turkish.
+// message in place of "no results", in the language's table.
 struct LoadingTexts {
     QString notice;
     QString title;

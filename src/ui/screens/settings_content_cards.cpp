@@ -539,11 +539,9 @@ void MarketProductsCard::maybeCheckForUpdate() {
         return;
     }
     *m_updateChecked = true;
-    StateContainer* c = &m_container;
     // The check belongs to this opening of the screen, not to this card: a refill may replace
     // the card before the next turn of the event loop, and the check must still happen.
-    auto* notifier = &c->get(marketProductsDownloadProvider);
-    QTimer::singleShot(0, notifier, [notifier] { notifier->checkForUpdate(); });
+    m_container.get(marketProductsDownloadProvider).checkForUpdateSoon();
 }
 
 QString MarketProductsCard::busyLabel() const {

@@ -865,13 +865,8 @@ QString CalcForm::rangeWarning(const CalculatorField& field, const CalcValue& va
     if (!unit.isEmpty()) {
         range += QLatin1Char(' ') + unit;
     }
-    if (lang == QLatin1String("en")) {
-        return QStringLiteral("Expected ") + range;
-    }
-    if (lang == QLatin1String("de")) {
-        return QStringLiteral("Erwarteter Bereich: ") + range;
-    }
-    return QStringLiteral("Beklenen aralık: ") + range;
+    return i18n::t(QStringLiteral("ui.expectedRange"), lang)
+        .replace(QLatin1String("{range}"), range);
 }
 
 QString CalcForm::choiceHint(const QStringList& labels, const QString& lang) {

@@ -256,7 +256,7 @@ TEST(CalcLiver, DefinitionsAndTranslations) {
     }
     EXPECT_EQ(str(i18n::optLabel("child_pugh", "ascites", "2", "en")),
               "2 - Mild or medically controlled ascites");
-    EXPECT_EQ(str(i18n::fieldLabel("gbs", "hr", "en")), "[Heart](calc:heart) Rate (≥ 100 bpm)");
+    EXPECT_EQ(str(i18n::fieldLabel("gbs", "hr", "en")), "Heart Rate (≥ 100 bpm)");
     const CalculatorPtr childPugh = all_calculators::findDefinedCalculatorById("child_pugh");
     EXPECT_TRUE(childPugh->fields.at(0).options.at(0).isInteger());
     const CalculatorPtr meldNa = all_calculators::findDefinedCalculatorById("meld_na");
