@@ -1,7 +1,8 @@
 // A start from a cache of generated content (drugs with texts in three languages and links,
 // the market catalogue installed), as the application makes it: what it publishes (catalog,
 // translation overlay, search and market indexes) against digests recorded with the earlier
-// pipeline, which did the whole load on the interface thread; that it reads one snapshot while
+// pipeline, which did the whole load on the interface thread (recorded again when the built-in
+// calculator texts that the search index holds change); that it reads one snapshot while
 // a sync replaces the cache; and that the interface thread keeps turning meanwhile.
 
 #include "core/data/l10n/i18n.h"
@@ -322,13 +323,13 @@ TEST_F(CachedStartTest, PublishesWhatTheEarlierPipelinePublished) {
     const generated_content::Size size = generated_content::Size::scaled(0.05);
     const Layout layouts[] = {
         {"the market catalogue installed after the drugs", true, false, false,
-         "e4afc52867f317ba38cf427629f4b78e592a8d5a2c3dd720079d23f0844cd604"},
+         "f7e6f7a296d0a55f8b31604a0cdfc91c8c08b7a2aaf8d2b04a4fd717e0274116"},
         {"the manifest names a market chunk before the drugs", true, true, false,
-         "e4afc52867f317ba38cf427629f4b78e592a8d5a2c3dd720079d23f0844cd604"},
+         "f7e6f7a296d0a55f8b31604a0cdfc91c8c08b7a2aaf8d2b04a4fd717e0274116"},
         {"a market chunk deletes a drug", true, false, true,
-         "127783028ad142bd56a8705960b67aff54cb8be2ce79b1e9e650dc6c6353dfb2"},
+         "59ae7ccd62db15dea71519b52478007c8005edcd2a47fd7938b42b4aa1ff52c5"},
         {"no market catalogue", false, false, false,
-         "9ba8aa3a8f2b46d6680426ac59616a39f6ad2e76e2e20602bfa1f0fbae6637fb"},
+         "d1dedf0c967df9fae9383473d642c03d5a9bab341800eac0282a531fc99fc690"},
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
