@@ -28,8 +28,8 @@ constexpr bool developerBuild = false;
 namespace {
 
 // Another Corvell holds the data folder and did not answer: a window says so, in the stored
-// language, until the user quits it (status 1) or the holder answers after all and brings its
-// window forward (status 0).
+// language, until the user quits it (status 1) or the holder answers after all (it is asked
+// again while the window is open) and brings its window forward (status 0).
 int showNoAnswer(const QString& dataFolder, SingleInstance::Claim& claim) {
     std::fprintf(stderr,
                  "corvell: Corvell already runs on the data folder %s (%s); a second one does "
@@ -38,15 +38,9 @@ int showNoAnswer(const QString& dataFolder, SingleInstance::Claim& claim) {
     AppTheme::applyToApplication(false);
     SecondStartNotice notice(SecondStartNotice::storedLanguage(defaultPreferenceStorePath()),
                              dataFolder);
-    bool shown = false;
-    if (claim.pending) {
-        SingleInstance::whenShown(*claim.pending, &notice, [&notice, &shown] {
-            shown = true;
-            notice.done(0);
-        });
-    }
+    notice.closeWhenAnswered(claim);
     notice.exec();
-    if (shown) {
+    if (notice.answered()) {
         std::fprintf(stderr,
                      "corvell: Corvell already runs on the data folder %s; its window was "
                      "brought forward.\n",

@@ -35,6 +35,16 @@ SecondStartNotice::SecondStartNotice(const QString& language, const QString& dat
     setEscapeButton(quit);
 }
 
+void SecondStartNotice::closeWhenAnswered(SingleInstance::Claim& claim) {
+    // The asking ends with the window (Quit).
+    auto* asking = new QObject(this);
+    connect(this, &QDialog::finished, asking, &QObject::deleteLater);
+    SingleInstance::whenShown(claim, asking, [this] {
+        m_answered = true;
+        done(0);
+    });
+}
+
 QString SecondStartNotice::storedLanguage(const QString& preferencePath) {
     struct Read {
         std::optional<QString> language;

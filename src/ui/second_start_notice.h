@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/platform/single_instance.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -20,7 +22,18 @@ public:
     SecondStartNotice(const QString& language, const QString& dataFolder,
                       QWidget* parent = nullptr);
 
+    // Keeps asking the holder of `claim` (a claim that ended in noAnswer) to bring its window
+    // forward while this window is open, and closes it once the holder did, whatever the holder
+    // was doing when the claim gave up (stopped, hung, still starting, its socket gone). The
+    // asking ends when the window closes.
+    void closeWhenAnswered(SingleInstance::Claim& claim);
+    // The holder answered and this window closed for it (not for Quit).
+    bool answered() const { return m_answered; }
+
     // The stored interface language, read from the application's preference store as the
     // language setting reads it; "tr" when none is stored or the store cannot be read.
     static QString storedLanguage(const QString& preferencePath);
+
+private:
+    bool m_answered = false;
 };

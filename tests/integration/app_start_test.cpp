@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTcpServer>
@@ -362,6 +365,78 @@ TEST_F(OneApplicationPerDataFolder, AStoppedFirstGetsAShortWaitThenAWindowAndMay
     EXPECT_EQ(second.exitCode(), 0) << errors.toStdString();
     EXPECT_TRUE(errors.contains(broughtForward)) << errors.toStdString();
     EXPECT_TRUE(first.running());
+}
+
+// A cleaner of the folder the socket lives in removed it under the running first one: that one
+// listens again, and the second start still finds it in its first wait.
+TEST_F(OneApplicationPerDataFolder, ASecondStartReachesAFirstWhoseSocketFileWasRemoved) {
+    UserHome home;
+    RunningApp first(home);
+    ASSERT_TRUE(holderAnswers(home));
+    const QString name = SingleInstance::socketName(home.dataDir());
+    const QString socketFile =
+        QDir::isAbsolutePath(name) ? name : QDir::tempPath() + QLatin1Char('/') + name;
+    ASSERT_TRUE(QFile::remove(socketFile));
+
+    const StartReport second = startApp(home, noBackend);
+    ASSERT_TRUE(second.finished) << second.output.toStdString();
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_TRUE(second.output.contains(broughtForward)) << second.output.toStdString();
+    EXPECT_FALSE(second.output.contains(QStringLiteral("Said so in a window")))
+        << second.output.toStdString();
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(QFileInfo::exists(socketFile));
+}
+
+// The first one had taken the folder's lock but did not listen yet when the second start gave
+// up on it (this test is that first one): the second start's window keeps asking, and once the
+// first one listens and answers, the window closes and the second start ends.
+TEST_F(OneApplicationPerDataFolder, ASecondStartsWindowClosesOnceAFirstThatWasStartingAnswers) {
+    UserHome home;
+    ASSERT_TRUE(QDir().mkpath(home.dataDir()));
+    QLockFile starting(home.dataDir() + QLatin1Char('/') + SingleInstance::lockFileName());
+    ASSERT_TRUE(starting.tryLock(0));
+
+    QProcess second;
+    second.setProcessEnvironment(home.environment());
+    second.start(QStringLiteral(CORVELL_APP), noBackend);
+    ASSERT_TRUE(second.waitForStarted(30000));
+    QString errors;
+    const auto readErrors = [&] {
+        errors += QString::fromUtf8(second.readAllStandardError());
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            readErrors();
+            return errors.contains(QStringLiteral("Said so in a window"));
+        },
+        60000))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("cannot be reached"))) << errors.toStdString();
+    EXPECT_EQ(second.state(), QProcess::Running);
+
+    // Up now, it listens and answers the request that comes.
+    QLocalServer first;
+    QLocalServer::removeServer(SingleInstance::socketName(home.dataDir()));
+    ASSERT_TRUE(first.listen(SingleInstance::socketName(home.dataDir())));
+    ASSERT_TRUE(waitUntil([&] { return first.hasPendingConnections(); }, 60000));
+    QLocalSocket* peer = first.nextPendingConnection();
+    ASSERT_TRUE(waitUntil([peer] { return peer->canReadLine(); }, 60000));
+    EXPECT_EQ(peer->readLine(), QByteArray("show\n"));
+    peer->write("shown\n");
+    peer->flush();
+
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            readErrors();
+            return second.state() == QProcess::NotRunning;
+        },
+        holderUpMs))
+        << errors.toStdString();
+    readErrors();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(broughtForward)) << errors.toStdString();
 }
 
 TEST_F(OneApplicationPerDataFolder, ALockFromAnotherHostOrACopiedFolderDoesNotKeepItFromStarting) {

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -46,6 +48,47 @@ Outcome claimElsewhere(const QString& folder,
 
 QString lockOf(const QString& folder) {
     return folder + QLatin1Char('/') + SingleInstance::lockFileName();
+}
+
+// The file of a folder's socket: a bare name is placed in the temporary folder.
+QString socketFileOf(const QString& folder) {
+    const QString name = SingleInstance::socketName(folder);
+    return QDir::isAbsolutePath(name) ? name : QDir::tempPath() + QLatin1Char('/') + name;
+}
+
+// XDG_RUNTIME_DIR as a test sets it (nullopt: unset), given back as it was when it ends.
+class RuntimeFolderVariable {
+public:
+    explicit RuntimeFolderVariable(const std::optional<QString>& value)
+        : m_was(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
+        set(value);
+    }
+    ~RuntimeFolderVariable() {
+        if (m_was) {
+            qputenv(name, *m_was);
+        } else {
+            qunsetenv(name);
+        }
+    }
+    RuntimeFolderVariable(const RuntimeFolderVariable&) = delete;
+    RuntimeFolderVariable& operator=(const RuntimeFolderVariable&) = delete;
+
+    static void set(const std::optional<QString>& value) {
+        if (value) {
+            qputenv(name, QFile::encodeName(*value));
+        } else {
+            qunsetenv(name);
+        }
+    }
+
+private:
+    static constexpr const char* name = "XDG_RUNTIME_DIR";
+    std::optional<QByteArray> m_was;
+};
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
 }
 
 TEST(SingleInstance, ALaterClaimAsksTheHolderToShowItsWindow) {
@@ -165,6 +208,118 @@ TEST(SingleInstance, TheStartersActivationTokenReachesTheHolder) {
     }
 }
 
+TEST(SingleInstance, TheSocketLivesInTheUsersOwnRuntimeFolderWhereThereIsOne) {
+    TempDir runtime; // made for this user alone
+    const QString own = runtime.path();
+    TempDir others;
+    ASSERT_TRUE(QFile::setPermissions(others.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner | QFile::ReadGroup |
+                                                         QFile::ExeGroup));
+    ASSERT_TRUE(runtime.writeFile(QStringLiteral("a file"), "not a folder"));
+    const QString deep = own + QLatin1Char('/') + QString(80, u'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(
+        QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const struct {
+        const char* what;
+        std::optional<QString> variable;
+        bool inRuntimeFolder;
+    } cases[] = {
+        {"this user's runtime folder", own, true},
+        {"by another spelling", own + QStringLiteral("/./"), true},
+        {"no runtime folder", std::nullopt, false},
+        {"an empty variable", QString(), false},
+        {"a folder others may read", others.path(), false},
+        {"a relative path", QStringLiteral("run/user"), false},
+        {"a file", runtime.filePath(QStringLiteral("a file")), false},
+        {"a missing folder", runtime.filePath(QStringLiteral("gone")), false},
+        {"too long a path for a socket", deep, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RuntimeFolderVariable variable(c.variable);
+        TempDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        const QString name = SingleInstance::socketName(folder);
+        const QString bare = QFileInfo(name).fileName();
+        EXPECT_TRUE(bare.startsWith(QStringLiteral("corvell-"))) << name.toStdString();
+        EXPECT_EQ(name, c.inRuntimeFolder ? own + QLatin1Char('/') + bare : bare);
+
+        SingleInstance::Claim holder = SingleInstance::claim(folder);
+        ASSERT_EQ(holder.outcome, Outcome::holder);
+        EXPECT_EQ(holder.warning, QString());
+        const QString tempFile = QDir::tempPath() + QLatin1Char('/') + bare;
+        EXPECT_EQ(QFileInfo::exists(tempFile), !c.inRuntimeFolder);
+        if (c.inRuntimeFolder) {
+            // Kept from the runtime folder's clean-up, and for this user only.
+            const mode_t mode = modeOf(name);
+            EXPECT_TRUE(S_ISSOCK(mode)) << mode;
+            EXPECT_NE(mode & S_ISVTX, 0u) << mode;
+            EXPECT_EQ(mode & (S_IRWXG | S_IRWXO), 0u) << mode;
+        }
+        QSignalSpy shows(holder.instance.get(), &SingleInstance::showRequested);
+        EXPECT_EQ(claimElsewhere(folder), Outcome::handedOver);
+        EXPECT_EQ(shows.size(), 1);
+        holder.instance.reset();
+        EXPECT_FALSE(QFileInfo::exists(socketFileOf(folder)));
+    }
+}
+
+TEST(SingleInstance, AHolderStartedWithoutARuntimeFolderIsFoundFromOneWithIt) {
+    TempDir runtime;
+    TempDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    RuntimeFolderVariable variable(std::nullopt);
+    SingleInstance::Claim holder = SingleInstance::claim(folder);
+    ASSERT_EQ(holder.outcome, Outcome::holder);
+    QSignalSpy shows(holder.instance.get(), &SingleInstance::showRequested);
+
+    RuntimeFolderVariable::set(runtime.path());
+    EXPECT_EQ(claimElsewhere(folder), Outcome::handedOver);
+    EXPECT_EQ(shows.size(), 1);
+}
+
+// A cleaner of the folder removes the socket file (or moves it away) under a running holder,
+// more than once: each time the holder listens again, and later starts still reach it.
+TEST(SingleInstance, AHolderWhoseSocketFileWasRemovedListensAgain) {
+    TempDir runtime;
+    const struct {
+        const char* what;
+        std::optional<QString> runtimeFolder;
+        bool moved;
+    } cases[] = {
+        {"removed from the runtime folder", runtime.path(), false},
+        {"moved away in the runtime folder", runtime.path(), true},
+        {"removed from the temporary folder", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RuntimeFolderVariable variable(c.runtimeFolder);
+        TempDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        SingleInstance::Claim holder = SingleInstance::claim(folder);
+        ASSERT_EQ(holder.outcome, Outcome::holder);
+        QSignalSpy shows(holder.instance.get(), &SingleInstance::showRequested);
+        const QString socketFile = socketFileOf(folder);
+        ASSERT_TRUE(QFileInfo::exists(socketFile));
+        const QString movedTo = dir.filePath(QStringLiteral("moved"));
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(c.moved ? QFile::rename(socketFile, movedTo) : QFile::remove(socketFile));
+            ASSERT_FALSE(QFileInfo::exists(socketFile));
+            EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(socketFile); }, 10000));
+            EXPECT_EQ(claimElsewhere(folder), Outcome::handedOver);
+            EXPECT_EQ(shows.size(), round);
+            if (c.moved) {
+                ASSERT_TRUE(QFile::remove(movedTo));
+            }
+        }
+        // The folder stays held all along.
+        QLockFile other(lockOf(folder));
+        EXPECT_FALSE(other.tryLock(0));
+    }
+}
+
 // A lock file as the toolkit writes it: the holder's process id, program and host.
 QByteArray lockNaming(qint64 pid, const QString& host) {
     return QByteArray::number(pid) + "\ncorvell\n" + host.toUtf8() + '\n' +
@@ -270,10 +425,56 @@ TEST_F(SilentHolder, OneThatListensAndNeverAnswersGetsAShortWaitAndMayAnswerLate
     EXPECT_EQ(peer->readLine(), QByteArray("show\n"));
     QObject context;
     bool shown = false;
-    SingleInstance::whenShown(*claim.pending, &context, [&shown] { shown = true; });
+    SingleInstance::whenShown(claim, &context, [&shown] { shown = true; });
     peer->write("shown\n");
     peer->flush();
     EXPECT_TRUE(waitUntil([&shown] { return shown; }));
+}
+
+// However the holder was when the claim gave up, it is asked again until it answers: the
+// connection that waited, or a new one once there is none.
+TEST_F(SilentHolder, OneThatAnswersOnlyLaterIsAskedAgainUntilItDoes) {
+    const struct {
+        const char* what;
+        bool listensAtOnce;
+        // Connections it closes without an answer before it answers one.
+        int closed;
+    } cases[] = {
+        {"listens only once the claim gave up", false, 0},
+        {"listens later and closes the first connection", false, 1},
+        {"closes the connection that waited", true, 1},
+        {"closes the connection that waited and the next", true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLocalServer server;
+        QLocalServer::removeServer(SingleInstance::socketName(folder));
+        if (c.listensAtOnce) {
+            ASSERT_TRUE(server.listen(SingleInstance::socketName(folder)));
+        }
+        SingleInstance::Claim claim = claimAndCheck();
+        EXPECT_EQ(claim.pending != nullptr, c.listensAtOnce);
+        QObject context;
+        bool shown = false;
+        SingleInstance::whenShown(claim, &context, [&shown] { shown = true; });
+        if (!c.listensAtOnce) {
+            ASSERT_TRUE(server.listen(SingleInstance::socketName(folder)));
+        }
+        for (int answered = 0; answered <= c.closed; ++answered) {
+            ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }, 10000));
+            QLocalSocket* peer = server.nextPendingConnection();
+            ASSERT_TRUE(waitUntil([peer] { return peer->canReadLine(); }, 10000));
+            EXPECT_EQ(peer->readLine(), QByteArray("show\n"));
+            EXPECT_FALSE(shown);
+            if (answered < c.closed) {
+                peer->disconnectFromServer();
+            } else {
+                peer->write("shown\n");
+                peer->flush();
+            }
+        }
+        EXPECT_TRUE(waitUntil([&shown] { return shown; }, 10000));
+    }
 }
 
 TEST_F(SilentHolder, OneThatDoesNotListenYetGetsAShortWait) {

@@ -9,7 +9,10 @@
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
+#include <QLockFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,6 +77,46 @@ TEST(SecondStartNotice, SaysInTheStoredLanguageThatCorvellRunsAndDoesNotAnswer) 
                                QString::fromLatin1(c.stored ? c.stored : "default"));
         clickThroughWindow(buttons.first(), buttons.first()->rect().center());
         EXPECT_TRUE(waitUntil([&notice] { return !notice.isVisible(); }, 5000));
+    }
+}
+
+// The Corvell that holds the folder was still starting when this start gave up on it (its lock
+// taken, its socket not listening yet): the notice keeps asking, and closes by itself once that
+// one is up and brings its window forward, unless Quit came first.
+TEST(SecondStartNotice, ClosesByItselfOnceTheRunningOneAnswersUnlessQuitFirst) {
+    AppTheme::applyToApplication(false);
+    for (const bool quitFirst : {false, true}) {
+        SCOPED_TRACE(quitFirst ? "Quit first" : "the running one answers");
+        TempDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QLockFile starting(folder + QLatin1Char('/') + SingleInstance::lockFileName());
+        ASSERT_TRUE(starting.tryLock(0));
+        SingleInstance::Claim claim = SingleInstance::claim(folder, 300);
+        ASSERT_EQ(claim.outcome, SingleInstance::Outcome::noAnswer);
+        ASSERT_EQ(claim.pending, nullptr);
+
+        SecondStartNotice notice(QStringLiteral("en"), folder);
+        notice.closeWhenAnswered(claim);
+        notice.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+        if (quitFirst) {
+            QAbstractButton* quit = notice.buttons().value(0);
+            ASSERT_NE(quit, nullptr);
+            clickThroughWindow(quit, quit->rect().center());
+            EXPECT_TRUE(waitUntil([&notice] { return !notice.isVisible(); }, 5000));
+            EXPECT_FALSE(notice.answered());
+            continue;
+        }
+        // Up now: it listens and answers the start that waits.
+        starting.unlock();
+        SingleInstance::Claim holder = SingleInstance::claim(folder);
+        ASSERT_EQ(holder.outcome, SingleInstance::Outcome::holder);
+        QSignalSpy shows(holder.instance.get(), &SingleInstance::showRequested);
+        EXPECT_TRUE(notice.isVisible());
+        EXPECT_TRUE(waitUntil([&notice] { return !notice.isVisible(); }, 20000));
+        EXPECT_TRUE(notice.answered());
+        EXPECT_EQ(shows.size(), 1);
     }
 }
 

@@ -3,17 +3,25 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,11 +35,67 @@ constexpr qsizetype maxTokenLength = 400;
 constexpr qint64 unnamedLockStaleMs = 3000;
 // How long the holder keeps a connection that sends nothing.
 constexpr int idleConnectionMs = 5000;
+// The longest socket path every Unix takes (104 bytes with the closing zero on some, 108 on
+// Linux).
+constexpr qsizetype maxSocketPath = 103;
+// How often a holder that cannot watch its socket file (or could not listen again) looks.
+constexpr int recheckMs = 5000;
+// A later start that got no answer asks again after these delays, doubling from the first;
+// a connection that is not made within the last is given up.
+constexpr int firstAskAgainMs = 100;
+constexpr int lastAskAgainMs = 2000;
 
 QString realPath(const QString& folder) {
     const QFileInfo info(folder);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QString bareSocketName(const QString& folder) {
+    const QByteArray digest =
+        QCryptographicHash::hash(realPath(folder).toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("corvell-") + QString::fromLatin1(digest.toHex().left(32));
+}
+
+// The user's runtime folder, when XDG_RUNTIME_DIR names a folder that is this user's alone;
+// empty otherwise.
+QString runtimeFolder() {
+#ifdef Q_OS_UNIX
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
+        return {};
+    }
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        return {};
+    }
+    return QDir::cleanPath(folder);
+#else
+    return {};
+#endif
+}
+
+// Where a later start asks: the socket a holder of this environment listens on, then the bare
+// name in the temporary folder, where a holder started without a runtime folder listens.
+QStringList socketNames(const QString& folder) {
+    const QString own = SingleInstance::socketName(folder);
+    const QString bare = bareSocketName(folder);
+    return own == bare ? QStringList{own} : QStringList{own, bare};
+}
+
+// Files in the runtime folder that do not carry the sticky bit may be cleaned up after a few
+// hours; the socket of a holder that runs for days keeps it.
+void keepFromCleanUp(const QString& socketPath) {
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(socketPath);
+    struct stat info {};
+    if (::stat(name.constData(), &info) == 0 && (info.st_mode & S_ISVTX) == 0) {
+        ::chmod(name.constData(), (info.st_mode & 07777) | S_ISVTX);
+    }
+#else
+    Q_UNUSED(socketPath);
+#endif
 }
 
 // An activation token goes over the socket only in a plain form: printable ASCII without
@@ -71,8 +135,8 @@ std::optional<QString> requestedToken(const QByteArray& line) {
 // Asks the holder listening on `name` to show its window: true once it answered "shown".
 // False at once when nothing listens there. A connection that got no answer by the deadline
 // is left in `pending`.
-bool askToShow(const QString& name, const QByteArray& request, const QDeadlineTimer& deadline,
-               bool* connected, std::unique_ptr<QLocalSocket>* pending) {
+bool askToShowAt(const QString& name, const QByteArray& request, const QDeadlineTimer& deadline,
+                 bool* connected, std::unique_ptr<QLocalSocket>* pending) {
     auto socket = std::make_unique<QLocalSocket>();
     socket->connectToServer(name);
     *connected =
@@ -111,6 +175,140 @@ bool askToShow(const QString& name, const QByteArray& request, const QDeadlineTi
     return false;
 }
 
+// The same at the first of `names` where something listens.
+bool askToShow(const QStringList& names, const QByteArray& request, const QDeadlineTimer& deadline,
+               bool* connected, std::unique_ptr<QLocalSocket>* pending) {
+    for (const QString& name : names) {
+        if (askToShowAt(name, request, deadline, connected, pending)) {
+            return true;
+        }
+        if (*connected) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Asks the holder to show its window until it answers "shown", without blocking: on one
+// connection at a time, a new one (at the first name where something listens) whenever the
+// last one could not be made or ended without the answer, each a little later than the last.
+class ShowAsker : public QObject {
+public:
+    ShowAsker(QStringList names, QByteArray request, std::function<void()> shown, QObject* parent)
+        : QObject(parent), m_names(std::move(names)), m_request(std::move(request)),
+          m_shown(std::move(shown)) {
+        m_askAgain.setSingleShot(true);
+        connect(&m_askAgain, &QTimer::timeout, this, [this] { connectTo(0); });
+        m_connecting.setSingleShot(true);
+        connect(&m_connecting, &QTimer::timeout, this, [this] {
+            if (m_socket && m_socket->state() != QLocalSocket::ConnectedState) {
+                drop(m_socket);
+            }
+        });
+    }
+
+    void start(std::unique_ptr<QLocalSocket> pending) {
+        if (pending && pending->state() == QLocalSocket::ConnectedState) {
+            m_socket = pending.release();
+            m_socket->setParent(this);
+            m_reached = true;
+            watch(m_socket);
+            // What arrived before this was called.
+            QTimer::singleShot(0, this, [this, socket = m_socket] { read(socket); });
+            return;
+        }
+        askAgainLater();
+    }
+
+private:
+    void connectTo(qsizetype index) {
+        m_nameIndex = index;
+        m_reached = false;
+        m_socket = new QLocalSocket(this);
+        watch(m_socket);
+        connect(m_socket, &QLocalSocket::connected, this, [this, socket = m_socket] {
+            if (socket == m_socket) {
+                m_connecting.stop();
+                m_reached = true;
+                socket->write(m_request);
+            }
+        });
+        m_connecting.start(lastAskAgainMs);
+        m_socket->connectToServer(m_names.at(index));
+    }
+
+    void watch(QLocalSocket* socket) {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
+        connect(socket, &QLocalSocket::errorOccurred, this, [this, socket] { drop(socket); });
+    }
+
+    void read(QLocalSocket* socket) {
+        if (socket != m_socket) {
+            return;
+        }
+        if (socket->canReadLine()) {
+            if (socket->readLine(maxLine) == shownAnswer) {
+                finish();
+            } else {
+                drop(socket); // not the answer of ours
+            }
+        } else if (socket->bytesAvailable() >= maxLine) {
+            drop(socket);
+        }
+    }
+
+    // The connection ended, failed or was given up before the answer.
+    void drop(QLocalSocket* socket) {
+        if (socket != m_socket) {
+            return;
+        }
+        read(socket); // an answer that came with the end
+        if (socket != m_socket) {
+            return;
+        }
+        const bool reached = m_reached;
+        m_socket = nullptr;
+        m_connecting.stop();
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        if (!reached && m_nameIndex + 1 < m_names.size()) {
+            connectTo(m_nameIndex + 1);
+        } else {
+            askAgainLater();
+        }
+    }
+
+    void askAgainLater() {
+        m_askAgain.start(m_delayMs);
+        m_delayMs = std::min(m_delayMs * 2, lastAskAgainMs);
+    }
+
+    void finish() {
+        QLocalSocket* socket = std::exchange(m_socket, nullptr);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        m_connecting.stop();
+        m_askAgain.stop();
+        const std::function<void()> shown = std::move(m_shown);
+        deleteLater();
+        shown();
+    }
+
+    const QStringList m_names;
+    const QByteArray m_request;
+    std::function<void()> m_shown;
+    QLocalSocket* m_socket = nullptr;
+    // The name m_socket was connected to, and whether it was reached (the request sent).
+    qsizetype m_nameIndex = 0;
+    bool m_reached = false;
+    QTimer m_askAgain;
+    QTimer m_connecting;
+    int m_delayMs = firstAskAgainMs;
+};
+
 // The lock file holds no holder one can read (empty, cut short) and is young enough that its
 // maker may still be writing it.
 bool unnamedAndYoung(QLockFile& lock, const QString& path) {
@@ -141,14 +339,22 @@ QString holderText(QLockFile& lock) {
 } // namespace
 
 QString SingleInstance::socketName(const QString& dataFolder) {
-    const QByteArray digest =
-        QCryptographicHash::hash(realPath(dataFolder).toUtf8(), QCryptographicHash::Sha256);
-    return QStringLiteral("corvell-") + QString::fromLatin1(digest.toHex().left(32));
+    const QString bare = bareSocketName(dataFolder);
+    const QString runtime = runtimeFolder();
+    if (!runtime.isEmpty()) {
+        const QString path = runtime + QLatin1Char('/') + bare;
+        if (QFile::encodeName(path).size() <= maxSocketPath) {
+            return path;
+        }
+    }
+    return bare;
 }
 
 SingleInstance::Claim SingleInstance::claim(const QString& dataFolder, int answerTimeoutMs,
                                             const QString& activationToken) {
     Claim claim;
+    claim.dataFolder = dataFolder;
+    claim.activationToken = activationToken;
     const QDeadlineTimer deadline(answerTimeoutMs);
     std::unique_ptr<QLockFile> lock;
     if (QDir().mkpath(dataFolder)) {
@@ -162,6 +368,7 @@ SingleInstance::Claim SingleInstance::claim(const QString& dataFolder, int answe
                             .arg(dataFolder);
     }
     const QString name = socketName(dataFolder);
+    const QStringList names = socketNames(dataFolder);
     const QString lockPath = lock ? lock->fileName() : QString();
     const QByteArray request = requestLine(activationToken);
 
@@ -180,7 +387,7 @@ SingleInstance::Claim SingleInstance::claim(const QString& dataFolder, int answe
         }
         bool connected = false;
         claim.pending.reset();
-        if (askToShow(name, request, deadline, &connected, &claim.pending)) {
+        if (askToShow(names, request, deadline, &connected, &claim.pending)) {
             claim.outcome = Outcome::handedOver;
             return claim;
         }
@@ -216,32 +423,33 @@ SingleInstance::Claim SingleInstance::claim(const QString& dataFolder, int answe
     return claim;
 }
 
-void SingleInstance::whenShown(QLocalSocket& pending, QObject* context,
-                               std::function<void()> shown) {
-    const auto check = [socket = QPointer<QLocalSocket>(&pending), shown = std::move(shown)] {
-        if (socket && socket->canReadLine() && socket->readLine(maxLine) == shownAnswer) {
-            socket->abort();
-            shown();
-        }
-    };
-    QObject::connect(&pending, &QLocalSocket::readyRead, context, check);
-    // What arrived before this was called.
-    QTimer::singleShot(0, context, check);
+void SingleInstance::whenShown(Claim& claim, QObject* context, std::function<void()> shown) {
+    auto* asker = new ShowAsker(socketNames(claim.dataFolder), requestLine(claim.activationToken),
+                                std::move(shown), context);
+    asker->start(std::move(claim.pending));
 }
 
 SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock, QString socketName)
     : m_lock(std::move(lock)), m_socketName(std::move(socketName)) {}
 
 SingleInstance::~SingleInstance() {
+    // Closing removes the socket file, which is no reason to listen again.
+    delete m_watcher;
+    m_watcher = nullptr;
+    if (m_recheck) {
+        m_recheck->stop();
+    }
     if (m_server) {
         m_server->close();
     }
 }
 
 bool SingleInstance::listen(QString* error) {
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+    if (!m_server) {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+    }
     // What a killed holder left (held by this process's lock now, or by no one without a lock:
     // nothing answered there).
     QLocalServer::removeServer(m_socketName);
@@ -249,9 +457,65 @@ bool SingleInstance::listen(QString* error) {
         *error = QStringLiteral("the local socket %1 cannot be opened (%2); a later start on this "
                                 "data folder will not find this one")
                      .arg(m_socketName, m_server->errorString());
+        recheckLater();
         return false;
     }
+    m_socketPath = m_server->fullServerName();
+    if (QDir::isAbsolutePath(m_socketName)) {
+        keepFromCleanUp(m_socketPath);
+    }
+    watchSocketFile();
     return true;
+}
+
+// A cleaner of the folder may remove the socket file: the socket still listens, but no later
+// start can find it. The watcher tells at once when it goes (or is moved away); where no watch
+// can be set, a one-shot timer looks every few seconds.
+void SingleInstance::watchSocketFile() {
+#ifdef Q_OS_UNIX
+    if (!m_watcher) {
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
+                &SingleInstance::listenAgainIfGone);
+    }
+    // The watch follows the file it was set on; the new socket is another.
+    if (!m_watcher->files().isEmpty()) {
+        m_watcher->removePaths(m_watcher->files());
+    }
+    if (m_watcher->addPath(m_socketPath)) {
+        if (m_recheck) {
+            m_recheck->stop();
+        }
+        return;
+    }
+    recheckLater();
+#endif
+}
+
+void SingleInstance::recheckLater() {
+    if (!m_recheck) {
+        m_recheck = new QTimer(this);
+        m_recheck->setSingleShot(true);
+        connect(m_recheck, &QTimer::timeout, this, &SingleInstance::listenAgainIfGone);
+    }
+    m_recheck->start(recheckMs);
+}
+
+void SingleInstance::listenAgainIfGone() {
+    if (m_server->isListening() && QFileInfo::exists(m_socketPath)) {
+        // Still there (its times or rights changed).
+        if (!m_watcher || m_watcher->files().isEmpty()) {
+            recheckLater();
+        }
+        return;
+    }
+    // Said once, not at every later try.
+    const bool wasListening = m_server->isListening();
+    m_server->close();
+    QString error;
+    if (!listen(&error) && wasListening) {
+        qWarning().noquote() << "Single instance: the socket file went," << error;
+    }
 }
 
 void SingleInstance::answer() {

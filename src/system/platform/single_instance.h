@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 
+class QFileSystemWatcher;
 class QLocalServer;
 class QLockFile;
+class QTimer;
 
 // One application per data folder. Two processes on one folder would each download, prune and
 // point the content cache at their own files, so a later start on a folder that a running
@@ -19,11 +21,13 @@ class QLockFile;
 // program name), which the holder keeps open and locked by the system while it runs. The holder
 // listens on a local socket named after the folder's real path (open to this user only), where a
 // later start sends "show" (with the starter's activation token, where it has one) and waits for
-// "shown". When nothing listens there, the lock is taken over whatever host or process it names
-// (a home restored from a backup, a host renamed after a crash, a copied data folder), unless
-// a running process still holds its system lock (it is starting, or hangs before it listens);
-// a lock file whose holder could not even write its name is left alone for a few seconds, as
-// its maker may still be writing it.
+// "shown". The socket lives in the user's runtime folder where there is one (XDG_RUNTIME_DIR,
+// which a cleaner of the temporary folder does not touch), else in the temporary folder; a holder
+// whose socket file is removed anyway listens again at once. When nothing listens there, the
+// lock is taken over whatever host or process it names (a home restored from a backup, a host
+// renamed after a crash, a copied data folder), unless a running process still holds its system
+// lock (it is starting, or hangs before it listens); a lock file whose holder could not even
+// write its name is left alone for a few seconds, as its maker may still be writing it.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +52,9 @@ public:
         // For noAnswer: the connection to the holder, its request sent, when one was made; the
         // holder may still answer on it (see whenShown).
         std::unique_ptr<QLocalSocket> pending;
+        // For noAnswer: the folder and token the claim was made with, for whenShown to ask again.
+        QString dataFolder;
+        QString activationToken;
     };
 
     // How long a later start waits for the holder's answer: a few seconds, for a holder that
@@ -62,12 +69,17 @@ public:
     static Claim claim(const QString& dataFolder, int answerTimeoutMs = defaultAnswerTimeoutMs,
                        const QString& activationToken = {});
 
-    // Calls `shown` (in `context`'s thread) once the holder answers "shown" on a connection a
-    // claim left pending.
-    static void whenShown(QLocalSocket& pending, QObject* context, std::function<void()> shown);
+    // Keeps asking the holder of a claim that ended in noAnswer to show its window, without
+    // blocking `context`'s thread, and calls `shown` there once it answered "shown": on the
+    // connection the claim left pending, and over a new connection whenever there is none (the
+    // holder was still starting, its socket was gone, or it closed without an answer), one at a
+    // time, a little later each time up to a try every two seconds. Ends when `context` goes.
+    static void whenShown(Claim& claim, QObject* context, std::function<void()> shown);
 
-    // The socket name of a data folder: "corvell-" and 32 hexadecimal digits of the SHA-256 of
-    // its real path (its clean absolute path while it does not exist).
+    // The socket of a data folder: "corvell-" and 32 hexadecimal digits of the SHA-256 of its
+    // real path (its clean absolute path while it does not exist), in the user's runtime folder
+    // when XDG_RUNTIME_DIR names one that is this user's alone and the path fits a socket's;
+    // else the bare name, which the toolkit places in the temporary folder.
     static QString socketName(const QString& dataFolder);
     static QString lockFileName() { return QStringLiteral("instance.lock"); }
 
@@ -82,9 +94,17 @@ Q_SIGNALS:
 private:
     SingleInstance(std::unique_ptr<QLockFile> lock, QString socketName);
     bool listen(QString* error);
+    void watchSocketFile();
+    void recheckLater();
+    void listenAgainIfGone();
     void answer();
 
     std::unique_ptr<QLockFile> m_lock;
     QString m_socketName;
+    // The socket file, once listened on.
+    QString m_socketPath;
     QLocalServer* m_server = nullptr;
+    // Tells when the socket file goes; where it cannot, a one-shot timer looks now and then.
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_recheck = nullptr;
 };
