@@ -1251,4 +1251,69 @@ TEST_F(ContentCatalogNotifierTest, AnUnreadableCacheIsTriedAgainAsAStartWithoutC
     }
 }
 
+// A start over a snapshot pointer that names no snapshot, in the forms a preference file can
+// hold it (the last check a day old, so no sync is due by the week), meets it as it meets an
+// unreadable cache: the state names the cache's fault beside the server's failure, shows no
+// stored version, and plans the next try in 2 minutes, not 6 days on; the try brings the content
+// and a pointer that names it. A first start (nothing stored, or only the check of a first
+// download that failed) names no fault, and is tried again the same way.
+TEST_F(ContentCatalogNotifierTest, APointerThatNamesNoSnapshotIsNamedAndTriedAgain) {
+    struct Row {
+        const char* name;
+        bool cached;                   // v1 cached a day before the start
+        std::optional<QByteArray> raw; // the pointer's line then ("" and nothing included)
+        bool fault;
+    };
+    const QByteArray id = "5f0c" + QByteArray(60, 'a');
+    const Row rows[] = {
+        {"a tagged path", true, QByteArray("s:../../etc/passwd"), true},
+        {"an untagged path", true, QByteArray("../../etc/passwd"), true},
+        {"an id without its text tag", true, id, true},
+        {"empty", true, QByteArray(""), true},
+        {"a blank text", true, QByteArray("\"s:  \""), true},
+        {"a flag", true, QByteArray("b:false"), true},
+        {"removed", true, std::nullopt, true},
+        {"nothing stored: a first start", false, std::nullopt, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World w;
+        if (row.cached) {
+            cachedTagged(w, "v1", 1);
+            ASSERT_TRUE(cache_test::putRawPreferenceLine(
+                w.folder, content_cache_store::manifestPointerKey, row.raw));
+        } else {
+            publishTagged(w, "v1");
+            w.folder.clock()->setNow(w.t0().addDays(1));
+        }
+        w.backend.scriptFaults({TestFault::serverError500, TestFault::serverError500});
+        const std::shared_ptr<FixedClock> clock = w.folder.clock();
+        App app(w);
+        app.started();
+        EXPECT_EQ(app.dosing(), "");
+        EXPECT_FALSE(app.status().hasCache());
+        EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+        EXPECT_EQ(app.status().cacheFault().has_value(), row.fault)
+            << str(app.status().cacheFault());
+        if (row.fault) {
+            EXPECT_NE(str(app.status().cacheFault()).find("snapshot pointer"), std::string::npos)
+                << str(app.status().cacheFault());
+        }
+        EXPECT_FALSE(app.status().contentVersion().has_value());
+        EXPECT_EQ(clock->requestedCalls(), QList<int>{2 * 60000});
+        EXPECT_EQ(app.status().nextCheckAt(), clock->now().addSecs(2 * 60));
+
+        clock->advanceMs(2 * 60000);
+        waitForPostedEvents();
+        app.settle();
+        EXPECT_EQ(app.dosing(), "500 mg (v1)");
+        EXPECT_TRUE(app.status().hasCache());
+        EXPECT_FALSE(app.status().errorCode().has_value()) << str(app.status().lastError());
+        EXPECT_FALSE(app.status().cacheFault().has_value());
+        const ContentCacheStore store = w.service.cacheStore(w.folder.reopenPreferences());
+        EXPECT_TRUE(store.hasChunkSnapshot());
+        EXPECT_EQ(waitFor(store.snapshotPointerFault()), std::nullopt);
+    }
+}
+
 } // namespace system_content_catalog_notifier_test

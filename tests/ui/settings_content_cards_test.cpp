@@ -705,6 +705,37 @@ TEST_F(ContentCardsTest, ACacheThatCannotBeReadIsNamedBesideTheServersResult) {
               QStringLiteral("Zwischengespeicherte Inhalte konnten nicht geladen werden."));
 }
 
+// A snapshot pointer that names no snapshot (here without its text tag, as a hand may leave it),
+// with the back end unreachable: the card names the cache beside the server and its next check
+// is the next try, minutes away, not the week's.
+TEST_F(ContentCardsTest, APointerThatNamesNoSnapshotIsNamedOnTheCard) {
+    w.cachedAt("v1");
+    w.folder.clock()->setNow(w.t0().addDays(1));
+    ASSERT_TRUE(cache_test::putRawPreferenceLine(w.folder, content_cache_store::manifestPointerKey,
+                                                 QByteArray("../../etc/passwd")));
+    w.server.close();
+    start();
+    struct Row {
+        const char* lang;
+        const char* cache;
+        const char* server;
+        const char* next;
+    };
+    const Row rows[] = {
+        {"tr", "Önbellekteki içerik yüklenemedi.", "Sunucuya ulaşılamadı.", "2 dk"},
+        {"en", "Cached content could not be loaded.", "Could not reach server.", "in 2m"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lang);
+        setLang(QString::fromLatin1(row.lang));
+        open();
+        ASSERT_NE(syncCard(), nullptr);
+        EXPECT_EQ(text(syncCard(), "syncCacheErrorText"), QString::fromUtf8(row.cache));
+        EXPECT_EQ(text(syncCard(), "syncErrorText"), QString::fromUtf8(row.server));
+        EXPECT_EQ(text(syncCard(), "syncNextCheckValue"), QString::fromUtf8(row.next));
+    }
+}
+
 // An installed catalogue with one changed byte in one entry: the card says in the card's
 // language that it must be downloaded again and offers the download (and the removal), not a
 // size; the download mends it, and the products are back in the catalog.

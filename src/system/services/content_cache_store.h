@@ -241,17 +241,24 @@ public:
     // next check 7 days after the last (none without one), no new content.
     ContentSyncStatus readStatus(bool hasCache, std::optional<QString> lastError = {},
                                  std::optional<ContentSyncErrorCode> errorCode = {}) const;
-    // A manifest can be read, or a pointer that names no snapshot is stored, or a legacy bundle
-    // file exists (whatever it holds), or the legacy bundle preference holds a non-empty text.
+    // A manifest can be read, or a legacy bundle file exists (whatever it holds), or the legacy
+    // bundle preference holds a non-empty text, or the snapshot pointer names no snapshot where
+    // one was committed (snapshotPointerFault: a cache, and an unreadable one).
     QCoro::Task<bool> hasCachedContent() const;
     // A valid snapshot pointer is stored.
     bool hasChunkSnapshot() const;
     // The stamp of what the cache holds now; none without a valid snapshot pointer.
     std::optional<ContentStamp> contentStamp() const;
-    // A pointer is stored that is no snapshot id (a damaged or foreign text): the reads take it
-    // as no pointer and never make a name of it, but the snapshot it stood for cannot be found,
-    // so a load of the cache names it as damage.
-    bool hasMalformedSnapshotPointer() const;
+    // Why the snapshot pointer names no snapshot where one was committed, or none. Either a
+    // pointer is stored that is no snapshot id, in whatever form the preference file holds it
+    // (a path, a blank or empty text, a value without its text tag or of another kind), or
+    // none is stored while the preference write that switched one left its other traces (the
+    // version and dates, or a manifest or required chunk kept in the preferences) and no legacy
+    // manifest or bundle is there. The reads take such a pointer as none and never make a name
+    // of it, but the snapshot it stood for cannot be found, so a load of the cache names it as
+    // damage. Without a pointer and without those traces (a first start, also one whose first
+    // download failed or was cut short before its switch) there is no fault.
+    QCoro::Task<std::optional<QString>> snapshotPointerFault() const;
     // Optional chunk key to checksum of the optional chunk set installed; empty when none is,
     // or when the set is damaged (incomplete or mixed).
     QCoro::Task<ChunkChecksums> readOptionalChunkChecksums() const;
