@@ -105,12 +105,18 @@ struct RecordedOptionalSet {
     bool installed = false;
     // The sizes of the entries found (their UTF-8 bytes).
     qint64 bytes = 0;
-    // Why the set cannot be used whole, as far as names and sizes tell (an entry missing, or of
-    // another size than recorded, or the set itself damaged). A changed byte that keeps the size
-    // is found only where the entries are read (the load of the catalog).
+    // Why the set cannot be used whole, as far as names tell (an entry missing, or the set
+    // itself damaged). A changed byte that keeps the size is found only where the entries are
+    // read (the load of the catalog).
     std::optional<QString> damage;
+    // The entries ("key.checksum") found with another size than recorded, with the size found:
+    // the record or the entry is wrong, and only the entry's checksum tells which (a text of
+    // the same content in other bytes is sound, as the load takes it). Not damage by itself.
+    QMap<QString, qint64> sizesToCheck;
     // When the commit verified every entry against its checksum.
     std::optional<QDateTime> verifiedAt;
+    // The set pointer and record texts this was read from (for recordOptionalSizes).
+    QString recordedAs;
 
     bool operator==(const RecordedOptionalSet&) const = default;
 };
@@ -298,6 +304,14 @@ public:
 
     // Removes every optional chunk; false when something could not be removed.
     QCoro::Task<bool> clearOptionalChunks();
+
+    // Writes the record of the installed optional set again with these entries' sizes
+    // ("key.checksum" -> UTF-8 size) in place of the recorded ones, keeping the rest of the
+    // record and its time, when the set and its record are still those `recordedAs` names
+    // (RecordedOptionalSet::recordedAs); the caller has verified those entries against their
+    // checksums. False when they changed meanwhile, a name is not in the record, or the write
+    // failed; the record then stays as it was.
+    QCoro::Task<bool> recordOptionalSizes(QString recordedAs, QMap<QString, qint64> sizes);
 
     // Removes what changes cut short (a killed or refused commit or removal) left behind: the
     // entries of the chunk folder outside the current snapshot (only when its manifest reads),
