@@ -120,8 +120,8 @@ namespace {
 // The entries found with another size than recorded, read and verified against their checksums
 // on a worker, as the load verifies them: the sizes of the sound ones, or none when one is
 // missing or fails its checksum. The caller holds the cache's mutation lock.
-QCoro::Task<std::optional<QMap<QString, qint64>>> checkedSizes(const ContentCacheStore& store,
-                                                               const QMap<QString, qint64>& names) {
+QCoro::Task<std::optional<QMap<QString, qint64>>> checkedSizes(ContentCacheStore store,
+                                                               QMap<QString, qint64> names) {
     struct Entry {
         QString name;
         QString key;
