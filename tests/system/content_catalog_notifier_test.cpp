@@ -1260,28 +1260,46 @@ TEST_F(ContentCatalogNotifierTest, AnUnreadableCacheIsTriedAgainAsAStartWithoutC
 TEST_F(ContentCatalogNotifierTest, APointerThatNamesNoSnapshotIsNamedAndTriedAgain) {
     struct Row {
         const char* name;
-        bool cached;                   // v1 cached a day before the start
-        std::optional<QByteArray> raw; // the pointer's line then ("" and nothing included)
-        bool fault;
+        // Done to v1 cached a day before the start; none: nothing is stored.
+        std::function<void(World&)> damage;
+        const char* fault; // a part of the cache's fault named; none: no fault
     };
-    const QByteArray id = "5f0c" + QByteArray(60, 'a');
+    const auto pointerLine = [](std::optional<QByteArray> raw) {
+        return [raw](World& w) {
+            ASSERT_TRUE(cache_test::putRawPreferenceLine(
+                w.folder, content_cache_store::manifestPointerKey, raw));
+        };
+    };
+    const char* names = "snapshot pointer names no snapshot";
     const Row rows[] = {
-        {"a tagged path", true, QByteArray("s:../../etc/passwd"), true},
-        {"an untagged path", true, QByteArray("../../etc/passwd"), true},
-        {"an id without its text tag", true, id, true},
-        {"empty", true, QByteArray(""), true},
-        {"a blank text", true, QByteArray("\"s:  \""), true},
-        {"a flag", true, QByteArray("b:false"), true},
-        {"removed", true, std::nullopt, true},
-        {"nothing stored: a first start", false, std::nullopt, false},
+        {"a tagged path", pointerLine("s:../../etc/passwd"), names},
+        {"an untagged path", pointerLine("../../etc/passwd"), names},
+        {"an id without its text tag", pointerLine("5f0c" + QByteArray(60, 'a')), names},
+        {"empty", pointerLine(""), names},
+        {"a blank text", pointerLine("\"s:  \""), names},
+        {"a flag", pointerLine("b:false"), names},
+        {"removed", pointerLine(std::nullopt), "snapshot pointer is missing"},
+        {"the right id, its snapshot's manifest gone",
+         [](World& w) {
+             for (const QString& name : w.folder.chunkFiles()) {
+                 if (name.startsWith(QStringLiteral("manifest."))) {
+                     ASSERT_TRUE(QFile::remove(w.folder.root() +
+                                               QStringLiteral("/content_chunks/") + name));
+                 }
+             }
+         },
+         "index cannot be read"},
+        {"nothing stored: a first start", nullptr, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         World w;
-        if (row.cached) {
+        if (row.damage) {
             cachedTagged(w, "v1", 1);
-            ASSERT_TRUE(cache_test::putRawPreferenceLine(
-                w.folder, content_cache_store::manifestPointerKey, row.raw));
+            row.damage(w);
+            if (HasFatalFailure()) {
+                continue;
+            }
         } else {
             publishTagged(w, "v1");
             w.folder.clock()->setNow(w.t0().addDays(1));
@@ -1293,10 +1311,10 @@ TEST_F(ContentCatalogNotifierTest, APointerThatNamesNoSnapshotIsNamedAndTriedAga
         EXPECT_EQ(app.dosing(), "");
         EXPECT_FALSE(app.status().hasCache());
         EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
-        EXPECT_EQ(app.status().cacheFault().has_value(), row.fault)
+        EXPECT_EQ(app.status().cacheFault().has_value(), row.fault != nullptr)
             << str(app.status().cacheFault());
         if (row.fault) {
-            EXPECT_NE(str(app.status().cacheFault()).find("snapshot pointer"), std::string::npos)
+            EXPECT_NE(str(app.status().cacheFault()).find(row.fault), std::string::npos)
                 << str(app.status().cacheFault());
         }
         EXPECT_FALSE(app.status().contentVersion().has_value());
