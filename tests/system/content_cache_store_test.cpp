@@ -190,6 +190,97 @@ TEST(ContentCacheStore, HasCachedContentForEachLayout) {
     }
 }
 
+// A snapshot pointer that names no snapshot where one was committed is a fault of the cache, in
+// whatever form the preference file holds it: the cache counts as there (a start loads it and
+// names the damage) and the pointer's text is never taken for a name. No pointer and no trace
+// of a switch is a first start, also after a first download that failed or was cut short.
+TEST(ContentCacheStore, APointerThatNamesNoSnapshotIsAFaultInEveryForm) {
+    const QString names =
+        QStringLiteral("The cached content's snapshot pointer names no snapshot.");
+    const QString missing = QStringLiteral("The cached content's snapshot pointer is missing.");
+    const QByteArray id = ccs::snapshotId(setAB.manifestJson()).toUtf8();
+    struct Row {
+        const char* name;
+        std::function<void(const CacheFolder&)> arrange;
+        std::optional<QString> fault;
+        bool cached;
+    };
+    const auto committed = [](bool withFolder, std::optional<QByteArray> raw) {
+        return [withFolder, raw](const CacheFolder& f) {
+            ASSERT_TRUE(commit(f.store(withFolder), setAB, f.daysAgo(1)));
+            ASSERT_TRUE(putRawPreferenceLine(f, ccs::manifestPointerKey, raw));
+        };
+    };
+    const Row rows[] = {
+        {"a tagged path", committed(true, "s:../../etc/passwd"), names, true},
+        {"an untagged path", committed(true, "../../etc/passwd"), names, true},
+        {"the right id without its text tag", committed(true, id), names, true},
+        {"the right id in capitals", committed(true, "s:" + id.toUpper()), names, true},
+        {"empty", committed(true, ""), names, true},
+        {"an empty text", committed(true, "s:"), names, true},
+        {"a blank text", committed(true, "\"s:   \""), names, true},
+        {"blanks", committed(true, "   "), names, true},
+        {"a flag", committed(true, "b:true"), names, true},
+        {"a list", committed(true, "l:[\"x\"]"), names, true},
+        {"a typed value", committed(true, "@ByteArray(" + id + ")"), names, true},
+        {"an untagged path, in the preferences alone", committed(false, "../x"), names, true},
+        {"removed, the snapshot's files and version left", committed(true, std::nullopt), missing,
+         true},
+        {"removed, in the preferences alone", committed(false, std::nullopt), missing, true},
+        {"removed with the version, the dates left",
+         [&committed](const CacheFolder& f) {
+             committed(true, std::nullopt)(f);
+             ASSERT_TRUE(putRawPreferenceLine(f, ccs::contentVersionKey, std::nullopt));
+         },
+         missing, true},
+        // First starts.
+        {"nothing stored", [](const CacheFolder&) {}, std::nullopt, false},
+        {"a failed first download: its check alone",
+         [](const CacheFolder& f) { waitFor(f.store().writeLastCheckedAt(f.daysAgo(1))); },
+         std::nullopt, false},
+        {"a first commit refused at its switch: its files alone",
+         [](const CacheFolder& f) {
+             auto faults = std::make_shared<WriteFaults>();
+             faults->failAt = 4; // two chunks, the manifest, the switch
+             ASSERT_FALSE(commit(f.faultyStore(faults), setAB, f.daysAgo(1)));
+             ASSERT_FALSE(f.chunkFiles().isEmpty());
+         },
+         std::nullopt, false},
+        {"a market catalogue alone",
+         [](const CacheFolder& f) {
+             const ChunkSet market = optionalSetA();
+             ASSERT_TRUE(
+                 waitFor(f.store().commitOptionalChunks(market.checksums(), market.texts())));
+         },
+         std::nullopt, false},
+        // Caches of the versions before snapshots have no pointer.
+        {"a legacy bundle with its version",
+         [](const CacheFolder& f) {
+             ASSERT_TRUE(waitFor(f.store().writeBundle(QStringLiteral("{}"), f.daysAgo(1),
+                                                       QStringLiteral("v0"), std::nullopt)));
+         },
+         std::nullopt, true},
+        {"legacy chunks with their manifest and version",
+         [](const CacheFolder& f) {
+             ASSERT_TRUE(put(f, ccs::contentVersionKey, QStringLiteral("v0")));
+             ASSERT_TRUE(put(f, ccs::legacyManifestKey, QStringLiteral("{}")));
+         },
+         std::nullopt, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CacheFolder folder;
+        row.arrange(folder);
+        if (::testing::Test::HasFatalFailure()) {
+            continue;
+        }
+        const ContentCacheStore store = folder.freshStore();
+        EXPECT_EQ(waitFor(store.snapshotPointerFault()), row.fault);
+        EXPECT_EQ(waitFor(store.hasCachedContent()), row.cached);
+        EXPECT_FALSE(store.hasChunkSnapshot());
+    }
+}
+
 TEST(ContentCacheStore, ASecondIdenticalCommitWritesNoFile) {
     CacheFolder folder;
     const auto faults = std::make_shared<WriteFaults>();

@@ -15,10 +15,12 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace cache_test {
@@ -194,6 +196,49 @@ private:
         std::make_shared<FixedClock>(QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC));
     PreferenceStorePtr m_preferences;
 };
+
+// Puts the line of `key` in the preference file as the file holds it, "key=" and `raw` (the value
+// with its kind's tag, or without one, as a hand or a damaged disk may leave it), in place of the
+// line there; no value removes the line. The stores opened before do not see it: a start opens
+// the file afresh.
+inline ::testing::AssertionResult putRawPreferenceLine(const CacheFolder& folder,
+                                                       const QString& key,
+                                                       const std::optional<QByteArray>& raw) {
+    QFile file(folder.preferencesPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return ::testing::AssertionFailure() << "no preference file";
+    }
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    const QByteArray prefix = key.toUtf8() + '=';
+    const bool present = std::any_of(lines.cbegin(), lines.cend(), [&prefix](const QByteArray& l) {
+        return l.startsWith(prefix);
+    });
+    QList<QByteArray> out;
+    bool placed = false;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith(prefix)) {
+            if (raw) {
+                out.append(prefix + *raw);
+            }
+            placed = true;
+            continue;
+        }
+        out.append(line);
+        if (!present && raw && !placed && line.trimmed() == "[General]") {
+            out.append(prefix + *raw);
+            placed = true;
+        }
+    }
+    if (!placed && raw) {
+        out.prepend(prefix + *raw);
+        out.prepend("[General]");
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out.join('\n')) < 0) {
+        return ::testing::AssertionFailure() << "preference file not written";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 inline bool commit(ContentCacheStore store, const ChunkSet& set, const QDateTime& checkedAt) {
     return waitFor(store.commitChunkSet(checkedAt, set.checksums(), set.texts(), set.version,

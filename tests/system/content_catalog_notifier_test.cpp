@@ -1251,4 +1251,87 @@ TEST_F(ContentCatalogNotifierTest, AnUnreadableCacheIsTriedAgainAsAStartWithoutC
     }
 }
 
+// A start over a snapshot pointer that names no snapshot, in the forms a preference file can
+// hold it (the last check a day old, so no sync is due by the week), meets it as it meets an
+// unreadable cache: the state names the cache's fault beside the server's failure, shows no
+// stored version, and plans the next try in 2 minutes, not 6 days on; the try brings the content
+// and a pointer that names it. A first start (nothing stored, or only the check of a first
+// download that failed) names no fault, and is tried again the same way.
+TEST_F(ContentCatalogNotifierTest, APointerThatNamesNoSnapshotIsNamedAndTriedAgain) {
+    struct Row {
+        const char* name;
+        // Done to v1 cached a day before the start; none: nothing is stored.
+        std::function<void(World&)> damage;
+        const char* fault; // a part of the cache's fault named; none: no fault
+    };
+    const auto pointerLine = [](std::optional<QByteArray> raw) {
+        return [raw](World& w) {
+            ASSERT_TRUE(cache_test::putRawPreferenceLine(
+                w.folder, content_cache_store::manifestPointerKey, raw));
+        };
+    };
+    const char* names = "snapshot pointer names no snapshot";
+    const Row rows[] = {
+        {"a tagged path", pointerLine("s:../../etc/passwd"), names},
+        {"an untagged path", pointerLine("../../etc/passwd"), names},
+        {"an id without its text tag", pointerLine("5f0c" + QByteArray(60, 'a')), names},
+        {"empty", pointerLine(""), names},
+        {"a blank text", pointerLine("\"s:  \""), names},
+        {"a flag", pointerLine("b:false"), names},
+        {"removed", pointerLine(std::nullopt), "snapshot pointer is missing"},
+        {"the right id, its snapshot's manifest gone",
+         [](World& w) {
+             for (const QString& name : w.folder.chunkFiles()) {
+                 if (name.startsWith(QStringLiteral("manifest."))) {
+                     ASSERT_TRUE(QFile::remove(w.folder.root() +
+                                               QStringLiteral("/content_chunks/") + name));
+                 }
+             }
+         },
+         "index cannot be read"},
+        {"nothing stored: a first start", nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World w;
+        if (row.damage) {
+            cachedTagged(w, "v1", 1);
+            row.damage(w);
+            if (HasFatalFailure()) {
+                continue;
+            }
+        } else {
+            publishTagged(w, "v1");
+            w.folder.clock()->setNow(w.t0().addDays(1));
+        }
+        w.backend.scriptFaults({TestFault::serverError500, TestFault::serverError500});
+        const std::shared_ptr<FixedClock> clock = w.folder.clock();
+        App app(w);
+        app.started();
+        EXPECT_EQ(app.dosing(), "");
+        EXPECT_FALSE(app.status().hasCache());
+        EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+        EXPECT_EQ(app.status().cacheFault().has_value(), row.fault != nullptr)
+            << str(app.status().cacheFault());
+        if (row.fault) {
+            EXPECT_NE(str(app.status().cacheFault()).find(row.fault), std::string::npos)
+                << str(app.status().cacheFault());
+        }
+        EXPECT_FALSE(app.status().contentVersion().has_value());
+        EXPECT_EQ(clock->requestedCalls(), QList<int>{2 * 60000});
+        EXPECT_EQ(app.status().nextCheckAt(), clock->now().addSecs(2 * 60));
+
+        clock->advanceMs(2 * 60000);
+        waitForPostedEvents();
+        app.settle();
+        EXPECT_EQ(app.dosing(), "500 mg (v1)");
+        EXPECT_TRUE(app.status().hasCache());
+        EXPECT_FALSE(app.status().errorCode().has_value()) << str(app.status().lastError());
+        EXPECT_FALSE(app.status().cacheFault().has_value());
+        const ContentCacheStore store = w.service.cacheStore(w.folder.reopenPreferences());
+        EXPECT_TRUE(store.hasChunkSnapshot());
+        EXPECT_EQ(waitFor(store.snapshotPointerFault()), std::nullopt);
+    }
+}
+
 } // namespace system_content_catalog_notifier_test

@@ -1,9 +1,13 @@
 // The optional market catalogue: its download, update check, state and removal, against the
 // scriptable back end and a real cache folder.
 #include "system/content_sync_test_support.h"
+
+#include "core/services/json_reader.h"
 #include "system/platform/worker_threads.h"
 #include "system/services/content_sync_worker.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
 #include <gtest/gtest.h>
@@ -313,10 +317,12 @@ TEST(OptionalContent, StateTellsADamagedCatalogue) {
     }
 }
 
-// The card's state comes from the record of the set's commit and the entries' sizes: no entry
-// is read and nothing decoded. What sizes can tell (an entry gone, one of another size) makes it
-// damaged; a changed byte of the same size is left to the load of the catalog, which names it in
-// the status. A cache without a record (an earlier version's) gets the full check, as before.
+// The card's state comes from the record of the set's commit and the entries' sizes: while they
+// agree no entry is read and nothing decoded. An entry gone makes it damaged; one of another
+// size is read and verified as the load verifies it (damaged when it fails, sound when the same
+// content only has other bytes); a changed byte of the same size is left to the load of the
+// catalog, which names it in the status. A cache without a record (an earlier version's) gets
+// the full check, as before.
 TEST(OptionalContent, TheRecordedStateComesFromTheCommitsRecordAndTheSizes) {
     struct Row {
         const char* name;
@@ -339,10 +345,10 @@ TEST(OptionalContent, TheRecordedStateComesFromTheCommitsRecordAndTheSizes) {
          true, 0},
         {"an entry cut short",
          [](World& w) { editStoredChunk(w, marketKey2, [](QByteArray& bytes) { bytes.chop(3); }); },
-         true, 0},
-        {"an entry with a byte more",
+         true, 1},
+        {"an entry with a byte more: the same content, as the load takes it",
          [](World& w) { editStoredChunk(w, marketKey2, [](QByteArray& bytes) { bytes += ' '; }); },
-         true, 0},
+         false, 1},
         {"one changed byte: the size holds, the load finds it",
          [](World& w) {
              editStoredChunk(w, marketKey2,
@@ -393,6 +399,155 @@ TEST(OptionalContent, TheRecordedStateComesFromTheCommitsRecordAndTheSizes) {
         if (!row.damaged && row.chunksRead != 1) {
             EXPECT_EQ(state, checked); // the same size as the full check counts
         }
+    }
+}
+
+namespace {
+
+// The stored record of the optional set, as JSON.
+Json storedRecord(const World& w) {
+    const std::optional<QString> text =
+        w.folder.reopenPreferences()->getString(ccs::optionalRecordKey);
+    return text ? json_reader::parse(text->toUtf8()) : Json();
+}
+
+// The size the record holds for the entry of `key`, changed by `delta`.
+void shiftRecordedSize(World& w, const QString& key, qint64 delta) {
+    Json record = storedRecord(w);
+    bool found = false;
+    for (auto it = record["sizes"].begin(); it != record["sizes"].end(); ++it) {
+        if (QString::fromStdString(it.key()).startsWith(key + u'.')) {
+            it.value() = it.value().get<qint64>() + delta;
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found) << key.toStdString();
+    ASSERT_TRUE(waitFor(w.folder.preferences()->setString(ccs::optionalRecordKey,
+                                                          QString::fromStdString(record.dump()))));
+}
+
+// The stored market entries' file sizes by "key.checksum".
+std::map<std::string, qint64> marketFileSizes(const World& w) {
+    std::map<std::string, qint64> sizes;
+    for (const QString& name : w.folder.chunkFiles()) {
+        if (content_manifest::isOptionalChunkKey(name.section(u'.', 0, 0))) {
+            sizes[name.chopped(5).toStdString()] =
+                QFileInfo(w.folder.root() + QStringLiteral("/content_chunks/") + name).size();
+        }
+    }
+    return sizes;
+}
+
+} // namespace
+
+// A recorded size that disagrees with its entry (the record or the entry changed) is checked
+// against the entry's checksum before the card names damage, so that the card and the load of
+// the catalog agree: a sound entry counts as installed, and the record is written again with
+// the true sizes (the next opening reads nothing); real damage is named by both, and the record
+// stays as it was.
+TEST(OptionalContent, ASizeThatDisagreesWithTheRecordIsCheckedBeforeDamageIsNamed) {
+    struct Row {
+        const char* name;
+        std::function<void(World&)> change; // after the download
+        bool damaged;
+        int chunksRead; // by the card's state, on workers
+    };
+    const Row rows[] = {
+        {"one recorded size a byte more", [](World& w) { shiftRecordedSize(w, marketKey2, 1); },
+         false, 1},
+        {"one recorded size a byte less", [](World& w) { shiftRecordedSize(w, marketKey, -1); },
+         false, 1},
+        {"both recorded sizes off",
+         [](World& w) {
+             shiftRecordedSize(w, marketKey, 7);
+             shiftRecordedSize(w, marketKey2, -7);
+         },
+         false, 2},
+        {"an entry with a blank more: the same content",
+         [](World& w) { editStoredChunk(w, marketKey2, [](QByteArray& bytes) { bytes += ' '; }); },
+         false, 1},
+        {"a recorded size off, and the entry has a changed byte",
+         [](World& w) {
+             shiftRecordedSize(w, marketKey2, 1);
+             editStoredChunk(w, marketKey2,
+                             [](QByteArray& bytes) { changeByteAfter(bytes, "m1b_1", 4, '7'); });
+         },
+         true, 1},
+        {"an entry with a changed product name of another length",
+         [](World& w) {
+             editStoredChunk(w, marketKey2,
+                             [](QByteArray& bytes) { bytes.replace("m1b_1", "m1b_11"); });
+         },
+         true, 1},
+        {"an entry cut short",
+         [](World& w) { editStoredChunk(w, marketKey, [](QByteArray& bytes) { bytes.chop(1); }); },
+         true, 1},
+        {"a recorded size off, and another entry removed",
+         [](World& w) {
+             shiftRecordedSize(w, marketKey2, 1);
+             for (const QString& name : w.folder.chunkFiles().filter(marketKey + u'.')) {
+                 if (!name.startsWith(marketKey2)) {
+                     ASSERT_TRUE(QFile::remove(w.folder.root() +
+                                               QStringLiteral("/content_chunks/") + name));
+                 }
+             }
+         },
+         true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World world;
+        world.cachedAt("v1");
+        publishM1(world);
+        ASSERT_TRUE(world.download().success());
+        const Json committed = storedRecord(world);
+        row.change(world);
+        if (::testing::Test::HasFatalFailure()) {
+            continue;
+        }
+        const Json before = storedRecord(world);
+        const std::map<std::string, qint64> files = marketFileSizes(world);
+        qint64 bytes = 0;
+        for (const auto& [name, size] : files) {
+            bytes += size;
+        }
+
+        const auto readState = [&world](quint64& decodes) {
+            const quint64 start = content_sync_worker::chunkTextDecodes();
+            const OptionalContentState state = waitFor(
+                world.service.readRecordedOptionalContentState(world.folder.reopenPreferences()));
+            decodes = content_sync_worker::chunkTextDecodes() - start;
+            return state;
+        };
+        quint64 decodes = 0;
+        const OptionalContentState state = readState(decodes);
+        EXPECT_EQ(decodes, quint64(row.chunksRead));
+        EXPECT_TRUE(state.installed());
+        EXPECT_EQ(state.damaged(), row.damaged);
+        EXPECT_EQ(state.bytes(), bytes);
+
+        // The load says the same of the catalogue.
+        const ContentSyncResult loaded = world.fromCache();
+        EXPECT_FALSE(loaded.status().errorCode().has_value()) << str(loaded.status().lastError());
+        EXPECT_EQ(loaded.status().optionalContentDamage().has_value(), row.damaged)
+            << str(loaded.status().optionalContentDamage());
+        EXPECT_EQ(marketIds(loaded.catalog()).empty(), row.damaged);
+
+        const Json after = storedRecord(world);
+        if (row.damaged) {
+            EXPECT_EQ(after, before); // nothing is written over damage
+            continue;
+        }
+        // Written again: the true sizes, the commit's time; the next opening reads nothing.
+        std::map<std::string, qint64> recorded;
+        for (auto it = after["sizes"].begin(); it != after["sizes"].end(); ++it) {
+            recorded[it.key()] = it.value().get<qint64>();
+        }
+        EXPECT_EQ(recorded, files);
+        EXPECT_EQ(after["verified_at"], committed["verified_at"]);
+        const OptionalContentState again = readState(decodes);
+        EXPECT_EQ(decodes, quint64(0));
+        EXPECT_EQ(again, state);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ui/dialog_lookup.h"
 
 #include "core/data/l10n/i18n.h"
+#include "core/services/json_reader.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/language_provider.h"
 #include "system/providers/market_products_provider.h"
@@ -703,6 +704,80 @@ TEST_F(ContentCardsTest, ACacheThatCannotBeReadIsNamedBesideTheServersResult) {
     EXPECT_EQ(text(syncCard(), "syncCacheErrorText"), QStringLiteral("<none>"));
     EXPECT_EQ(text(syncCard(), "syncErrorText"),
               QStringLiteral("Zwischengespeicherte Inhalte konnten nicht geladen werden."));
+}
+
+// A snapshot pointer that names no snapshot (here without its text tag, as a hand may leave it),
+// with the back end unreachable: the card names the cache beside the server and its next check
+// is the next try, minutes away, not the week's.
+TEST_F(ContentCardsTest, APointerThatNamesNoSnapshotIsNamedOnTheCard) {
+    w.cachedAt("v1");
+    w.folder.clock()->setNow(w.t0().addDays(1));
+    ASSERT_TRUE(cache_test::putRawPreferenceLine(w.folder, content_cache_store::manifestPointerKey,
+                                                 QByteArray("../../etc/passwd")));
+    w.server.close();
+    start();
+    struct Row {
+        const char* lang;
+        const char* cache;
+        const char* server;
+        const char* next;
+    };
+    const Row rows[] = {
+        {"tr", "Önbellekteki içerik yüklenemedi.", "Sunucuya ulaşılamadı.", "2 dk"},
+        {"en", "Cached content could not be loaded.", "Could not reach server.", "in 2m"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lang);
+        setLang(QString::fromLatin1(row.lang));
+        open();
+        ASSERT_NE(syncCard(), nullptr);
+        EXPECT_EQ(text(syncCard(), "syncCacheErrorText"), QString::fromUtf8(row.cache));
+        EXPECT_EQ(text(syncCard(), "syncErrorText"), QString::fromUtf8(row.server));
+        EXPECT_EQ(text(syncCard(), "syncNextCheckValue"), QString::fromUtf8(row.next));
+    }
+}
+
+// An installed catalogue whose record holds one size a byte off (the entries as stored): the card
+// checks that entry and shows the catalogue as installed, its true size with the update and
+// removal, as the catalog shows its products; the record holds the true size again.
+TEST_F(ContentCardsTest, ARecordedSizeOffByOneLeavesASoundCatalogueInstalled) {
+    w.cachedAt("v1");
+    w.folder.clock()->setNow(w.t0().addDays(1));
+    w.publishMarket(QStringLiteral("m1"),
+                    {{marketKey, marketChunk("m1", 3)}, {marketKey2, marketChunk("m2", 2)}});
+    ASSERT_TRUE(w.download().success());
+    const QString committed =
+        *w.folder.preferences()->getString(content_cache_store::optionalRecordKey);
+    Json record = json_reader::parse(committed.toUtf8());
+    qint64 bytes = 0;
+    for (auto it = record["sizes"].begin(); it != record["sizes"].end(); ++it) {
+        bytes += it.value().get<qint64>();
+    }
+    auto first = record["sizes"].begin();
+    first.value() = first.value().get<qint64>() + 1;
+    ASSERT_TRUE(waitFor(w.folder.preferences()->setString(content_cache_store::optionalRecordKey,
+                                                          QString::fromStdString(record.dump()))));
+    start();
+    auto& catalog = m_container.get(contentCatalogProvider);
+    EXPECT_EQ(marketIds(**catalog.state().value), "mp_m1_0 mp_m1_1 mp_m1_2 mp_m2_0 mp_m2_1");
+
+    setLang(QStringLiteral("en"));
+    open();
+    auto& market = m_container.get(marketProductsDownloadProvider);
+    ASSERT_TRUE(waitUntil([&] { return market.state().hasValue(); }, 60000));
+    QCoreApplication::processEvents();
+    ASSERT_NE(marketCard(), nullptr);
+    EXPECT_FALSE(market.state().value->damaged());
+    EXPECT_EQ(market.state().value->bytes(), bytes);
+    EXPECT_EQ(text(marketCard(), "marketProductsDamaged"), QStringLiteral("<none>"));
+    EXPECT_EQ(text(marketCard(), "marketProductsSize"), sc::formatMegabytes(bytes));
+    EXPECT_NE(button(marketCard(), "marketProductsUpdate"), nullptr);
+    EXPECT_NE(button(marketCard(), "marketProductsRemove"), nullptr);
+    EXPECT_EQ(button(marketCard(), "marketProductsDownload"), nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        return w.folder.reopenPreferences()->getString(content_cache_store::optionalRecordKey) ==
+               committed;
+    }));
 }
 
 // An installed catalogue with one changed byte in one entry: the card says in the card's

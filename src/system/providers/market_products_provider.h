@@ -40,7 +40,8 @@ extern const ProviderDef<MarketProductsEnabledNotifier> marketProductsEnabledPro
 // nothing (a download then answers with a failure naming the running one).
 //
 // The state is what the store recorded of the installed set (readRecordedOptionalContentState:
-// no entry is read, so it is there as soon as the settings open), damaged also while the sync
+// no entry is read while the sizes agree with the record, so it is there as soon as the settings
+// open; an entry of another size is verified on a worker first), damaged also while the sync
 // status names damage of the installed catalogue (optionalContentDamage: an entry that failed
 // its checksum where the catalog loaded it); it follows the status as that changes.
 //

@@ -105,12 +105,18 @@ struct RecordedOptionalSet {
     bool installed = false;
     // The sizes of the entries found (their UTF-8 bytes).
     qint64 bytes = 0;
-    // Why the set cannot be used whole, as far as names and sizes tell (an entry missing, or of
-    // another size than recorded, or the set itself damaged). A changed byte that keeps the size
-    // is found only where the entries are read (the load of the catalog).
+    // Why the set cannot be used whole, as far as names tell (an entry missing, or the set
+    // itself damaged). A changed byte that keeps the size is found only where the entries are
+    // read (the load of the catalog).
     std::optional<QString> damage;
+    // The entries ("key.checksum") found with another size than recorded, with the size found:
+    // the record or the entry is wrong, and only the entry's checksum tells which (a text of
+    // the same content in other bytes is sound, as the load takes it). Not damage by itself.
+    QMap<QString, qint64> sizesToCheck;
     // When the commit verified every entry against its checksum.
     std::optional<QDateTime> verifiedAt;
+    // The set pointer and record texts this was read from (for recordOptionalSizes).
+    QString recordedAs;
 
     bool operator==(const RecordedOptionalSet&) const = default;
 };
@@ -241,17 +247,24 @@ public:
     // next check 7 days after the last (none without one), no new content.
     ContentSyncStatus readStatus(bool hasCache, std::optional<QString> lastError = {},
                                  std::optional<ContentSyncErrorCode> errorCode = {}) const;
-    // A manifest can be read, or a pointer that names no snapshot is stored, or a legacy bundle
-    // file exists (whatever it holds), or the legacy bundle preference holds a non-empty text.
+    // A manifest can be read, or a legacy bundle file exists (whatever it holds), or the legacy
+    // bundle preference holds a non-empty text, or the snapshot pointer names no snapshot where
+    // one was committed (snapshotPointerFault: a cache, and an unreadable one).
     QCoro::Task<bool> hasCachedContent() const;
     // A valid snapshot pointer is stored.
     bool hasChunkSnapshot() const;
     // The stamp of what the cache holds now; none without a valid snapshot pointer.
     std::optional<ContentStamp> contentStamp() const;
-    // A pointer is stored that is no snapshot id (a damaged or foreign text): the reads take it
-    // as no pointer and never make a name of it, but the snapshot it stood for cannot be found,
-    // so a load of the cache names it as damage.
-    bool hasMalformedSnapshotPointer() const;
+    // Why the snapshot pointer names no snapshot where one was committed, or none. Either a
+    // pointer is stored that is no snapshot id, in whatever form the preference file holds it
+    // (a path, a blank or empty text, a value without its text tag or of another kind), or
+    // none is stored while the preference write that switched one left its other traces (the
+    // version and dates, or a manifest or required chunk kept in the preferences) and no legacy
+    // manifest or bundle is there. The reads take such a pointer as none and never make a name
+    // of it, but the snapshot it stood for cannot be found, so a load of the cache names it as
+    // damage. Without a pointer and without those traces (a first start, also one whose first
+    // download failed or was cut short before its switch) there is no fault.
+    QCoro::Task<std::optional<QString>> snapshotPointerFault() const;
     // Optional chunk key to checksum of the optional chunk set installed; empty when none is,
     // or when the set is damaged (incomplete or mixed).
     QCoro::Task<ChunkChecksums> readOptionalChunkChecksums() const;
@@ -291,6 +304,14 @@ public:
 
     // Removes every optional chunk; false when something could not be removed.
     QCoro::Task<bool> clearOptionalChunks();
+
+    // Writes the record of the installed optional set again with these entries' sizes
+    // ("key.checksum" -> UTF-8 size) in place of the recorded ones, keeping the rest of the
+    // record and its time, when the set and its record are still those `recordedAs` names
+    // (RecordedOptionalSet::recordedAs); the caller has verified those entries against their
+    // checksums. False when they changed meanwhile, a name is not in the record, or the write
+    // failed; the record then stays as it was.
+    QCoro::Task<bool> recordOptionalSizes(QString recordedAs, QMap<QString, qint64> sizes);
 
     // Removes what changes cut short (a killed or refused commit or removal) left behind: the
     // entries of the chunk folder outside the current snapshot (only when its manifest reads),

@@ -208,7 +208,17 @@ std::optional<Record> storedRecord(const Context& context) {
     }
 }
 
+// The set pointer's and the record's texts as stored, "-" for each missing.
+QString recordedAsText(const Context& context) {
+    const auto stored = [&context](const QString& key) {
+        const std::optional<QString> text = context.preferences->getString(key);
+        return text ? u'=' + *text : QStringLiteral("-");
+    };
+    return stored(ccs::optionalSetKey) + u'\n' + stored(ccs::optionalRecordKey);
+}
+
 QCoro::Task<std::optional<RecordedOptionalSet>> readRecordedSet(ContextPtr context) {
+    const QString recordedAs = recordedAsText(*context);
     const std::optional<QStringList> named = optionalSetPointer(*context);
     if (!named) {
         co_return std::nullopt; // a cache of the versions before the set pointer
@@ -238,6 +248,7 @@ QCoro::Task<std::optional<RecordedOptionalSet>> readRecordedSet(ContextPtr conte
     RecordedOptionalSet out;
     out.installed = true;
     out.verifiedAt = record->verifiedAt;
+    out.recordedAs = recordedAs;
     const auto damage = [&out](QString why) {
         if (!out.damage) {
             out.damage = std::move(why);
@@ -271,8 +282,7 @@ QCoro::Task<std::optional<RecordedOptionalSet>> readRecordedSet(ContextPtr conte
         }
         out.bytes += *size;
         if (*size != record->sizes.value(name)) {
-            damage(QStringLiteral("Market catalogue chunk \"") + chunk->key +
-                   QStringLiteral("\" is not the size it was stored with."));
+            out.sizesToCheck.insert(name, *size);
         }
     }
     co_return out;
@@ -403,6 +413,31 @@ QCoro::Task<bool> commitOptionalUnlocked(ContextPtr context, ChunkChecksums chec
     co_return true;
 }
 
+QCoro::Task<bool> recordSizesUnlocked(ContextPtr context, QString recordedAs,
+                                      QMap<QString, qint64> sizes) {
+    beginMutation(*context);
+    if (recordedAsText(*context) != recordedAs) {
+        co_return fail(*context, QStringLiteral("The optional chunks changed meanwhile."));
+    }
+    std::optional<Record> record = storedRecord(*context);
+    if (!record || !record->verifiedAt) {
+        co_return fail(*context, QStringLiteral("No record of the optional chunks is stored."));
+    }
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+        if (!record->sizes.contains(it.key()) || it.value() < 0) {
+            co_return fail(*context, QStringLiteral("Optional chunk \"") + it.key() +
+                                         QStringLiteral("\" is not in the record."));
+        }
+        record->sizes.insert(it.key(), it.value());
+    }
+    const bool stored = co_await context->preferences->setString(
+        ccs::optionalRecordKey, recordText(record->sizes, *record->verifiedAt));
+    if (!stored) {
+        co_return fail(*context, QStringLiteral("Failed to store the optional chunks' record."));
+    }
+    co_return true;
+}
+
 QCoro::Task<bool> clearOptionalUnlocked(ContextPtr context) {
     beginMutation(*context);
     // First the pointer names no set (with the mirrors gone in the same write): from then on
@@ -462,6 +497,15 @@ QCoro::Task<bool> ContentCacheStore::commitOptionalChunks(ChunkChecksums checksu
     return ccs::withChunkMutationLock<bool>(
         [context, checksums, chunkJsonByKey = std::move(chunkJsonByKey)]() mutable {
             return commitOptionalUnlocked(context, checksums, std::move(chunkJsonByKey));
+        });
+}
+
+QCoro::Task<bool> ContentCacheStore::recordOptionalSizes(QString recordedAs,
+                                                         QMap<QString, qint64> sizes) {
+    ContextPtr context = m_context;
+    return ccs::withChunkMutationLock<bool>(
+        [context, recordedAs = std::move(recordedAs), sizes = std::move(sizes)]() {
+            return recordSizesUnlocked(context, recordedAs, sizes);
         });
 }
 

@@ -1,5 +1,6 @@
 #include "system/services/content_cache_store.h"
 
+#include "core/models/content_manifest.h"
 #include "core/text/text_rules.h"
 #include "system/services/content_cache_store_parts.h"
 
@@ -83,15 +84,38 @@ QCoro::Task<std::optional<QString>> readBundle(ContextPtr context) {
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> hasCached(ContextPtr context) {
-    const std::optional<QString> manifest = co_await readManifest(context);
-    if (manifest) {
-        co_return true;
+// A pointer is stored, in whatever form the preference file holds it (a text, a text that is
+// blank or no id, a value without the text tag, a value of another kind), and it is no id.
+bool malformedPointer(const Context& context) {
+    return context.preferences->containsKey(ccs::manifestPointerKey) && !storedPointer(context);
+}
+
+// No pointer is stored, while what the preference write that switches one also writes is
+// there: the version and dates of a commit, a manifest or required chunk kept in the
+// preferences. (Chunk and manifest files alone are no such trace: a first commit cut short
+// before its switch leaves them, and that cache never held content.) The legacy bundle's write
+// leaves the version too; the caller tells that cache by its bundle.
+bool pointerRemovedAfterASwitch(const Context& context) {
+    if (context.preferences->containsKey(ccs::manifestPointerKey)) {
+        return false;
     }
-    const std::optional<QString> pointer = context->preferences->getString(ccs::manifestPointerKey);
-    if (pointer && !text_rules::isBlank(*pointer) && !ccs::isChecksum(*pointer)) {
-        co_return true; // a pointer that names no snapshot: a cache, and an unreadable one
+    for (const QString& key : context.preferences->keys()) {
+        if (key == ccs::contentVersionKey || key == ccs::lastUpdatedAtKey ||
+            key.startsWith(ccs::manifestSnapshotKeyPrefix)) {
+            return true;
+        }
+        if (key.startsWith(ccs::chunkKeyPrefix)) {
+            const std::optional<ChunkName> chunk =
+                parseChunkName(key.mid(ccs::chunkKeyPrefix.size()));
+            if (chunk && chunk->checksum && !content_manifest::isOptionalChunkKey(chunk->key)) {
+                return true;
+            }
+        }
     }
+    return false;
+}
+
+QCoro::Task<bool> hasLegacyBundle(ContextPtr context) {
     if (context->files) {
         const QString bundle = ccs::bundleFileName;
         const bool exists = co_await context->files->exists(bundle);
@@ -101,6 +125,43 @@ QCoro::Task<bool> hasCached(ContextPtr context) {
     }
     const std::optional<QString> bundle = context->preferences->getString(ccs::bundleKey);
     co_return bundle && !bundle->isEmpty();
+}
+
+const QString malformedPointerText =
+    QStringLiteral("The cached content's snapshot pointer names no snapshot.");
+const QString removedPointerText =
+    QStringLiteral("The cached content's snapshot pointer is missing.");
+
+QCoro::Task<std::optional<QString>> pointerFault(ContextPtr context) {
+    if (malformedPointer(*context)) {
+        co_return malformedPointerText;
+    }
+    if (!pointerRemovedAfterASwitch(*context)) {
+        co_return std::nullopt;
+    }
+    // A cache of the versions before snapshots is read by its legacy names.
+    const std::optional<QString> legacyManifest = co_await readManifest(context);
+    if (legacyManifest) {
+        co_return std::nullopt;
+    }
+    const bool legacyBundle = co_await hasLegacyBundle(context);
+    if (legacyBundle) {
+        co_return std::nullopt;
+    }
+    co_return removedPointerText;
+}
+
+QCoro::Task<bool> hasCached(ContextPtr context) {
+    const std::optional<QString> manifest = co_await readManifest(context);
+    if (manifest) {
+        co_return true;
+    }
+    const bool bundle = co_await hasLegacyBundle(context);
+    if (bundle) {
+        co_return true;
+    }
+    // A pointer that names no snapshot: a cache, and an unreadable one.
+    co_return malformedPointer(*context) || pointerRemovedAfterASwitch(*context);
 }
 
 } // namespace
@@ -221,8 +282,6 @@ std::optional<ContentStamp> ContentCacheStore::contentStamp() const {
                         stored(ccs::optionalSetKey) + u'\n' + stored(ccs::optionalRecordKey)};
 }
 
-bool ContentCacheStore::hasMalformedSnapshotPointer() const {
-    const std::optional<QString> pointer =
-        m_context->preferences->getString(ccs::manifestPointerKey);
-    return pointer && !text_rules::isBlank(*pointer) && !ccs::isChecksum(*pointer);
+QCoro::Task<std::optional<QString>> ContentCacheStore::snapshotPointerFault() const {
+    return pointerFault(m_context);
 }

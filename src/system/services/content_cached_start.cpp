@@ -118,14 +118,15 @@ std::shared_ptr<const DownloadedParses>& keptParses() {
 QCoro::Task<LocatedCache> locateCache(ContentCacheStore store, ContentCatalog bundled) {
     const std::optional<ContentStamp> stamp = store.contentStamp();
     LocatedCache located{bundled, false, std::nullopt, nullptr, {}, {}, {}, {}, {}, {}};
-    if (store.hasMalformedSnapshotPointer()) {
-        // The pointer names no snapshot (a damaged preference file, or a text put there by
-        // hand): the snapshot it stood for cannot be found, and the reads would fall back to
-        // the legacy names as if nothing had ever been committed. Named as an unreadable cache;
-        // the pointer's text is never made a name. (The legacy single bundle is still tried.)
+    const std::optional<QString> pointerFault = co_await store.snapshotPointerFault();
+    if (pointerFault) {
+        // The pointer names no snapshot (a damaged preference file, or a value put there or
+        // removed by hand): the snapshot it stood for cannot be found, and the reads would fall
+        // back to the legacy names as if nothing had ever been committed. Named as an unreadable
+        // cache; the pointer's text is never made a name. (The legacy single bundle is still
+        // tried.)
         located.hasManifestText = true;
-        located.manifestError = std::make_exception_ptr(ContentBundleParseException(
-            QStringLiteral("The cached content's snapshot pointer names no snapshot.")));
+        located.manifestError = std::make_exception_ptr(ContentBundleParseException(*pointerFault));
     } else {
         located = co_await locateManifest(store, std::move(bundled));
     }

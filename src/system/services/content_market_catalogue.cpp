@@ -115,10 +115,84 @@ QCoro::Task<OptionalContentState> readOptionalStateOn(ContentSyncService service
     co_return OptionalContentState(true, read.bytes, false, !read.sound || set.damage.has_value());
 }
 
+namespace {
+
+// The entries found with another size than recorded, read and verified against their checksums
+// on a worker, as the load verifies them: the sizes of the sound ones, or none when one is
+// missing or fails its checksum. The caller holds the cache's mutation lock.
+QCoro::Task<std::optional<QMap<QString, qint64>>> checkedSizes(ContentCacheStore store,
+                                                               QMap<QString, qint64> names) {
+    struct Entry {
+        QString name;
+        QString key;
+        QString checksum;
+        CacheEntryReader reader;
+    };
+    auto entries = std::make_shared<QList<Entry>>();
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        const qsizetype dot = it.key().lastIndexOf(u'.');
+        const QString key = it.key().left(dot);
+        const QString checksum = it.key().mid(dot + 1);
+        entries->append(Entry{it.key(), key, checksum, store.chunkReader(key, checksum)});
+    }
+    std::function<std::optional<QMap<QString, qint64>>()> work =
+        [entries]() -> std::optional<QMap<QString, qint64>> {
+        std::vector<std::optional<qint64>> sizes(std::size_t(entries->size()));
+        worker_threads::inParallel(sizes.size(), [&entries, &sizes](std::size_t i) {
+            const Entry& entry = entries->at(qsizetype(i));
+            std::optional<QByteArray> text = entry.reader.read();
+            if (!text) {
+                return;
+            }
+            const qint64 size = text->size();
+            try {
+                content_sync_worker::decodeVerifiedChunk(std::move(*text), entry.checksum,
+                                                         entry.key);
+                sizes[i] = size;
+            } catch (...) {
+                sizes[i].reset();
+            }
+        });
+        QMap<QString, qint64> out;
+        for (qsizetype i = 0; i < entries->size(); ++i) {
+            if (!sizes[std::size_t(i)]) {
+                return std::nullopt;
+            }
+            out.insert(entries->at(i).name, *sizes[std::size_t(i)]);
+        }
+        return out;
+    };
+    co_return co_await worker_threads::onWorkerThread(std::move(work));
+}
+
+} // namespace
+
 QCoro::Task<OptionalContentState> readRecordedStateOn(ContentSyncService service,
                                                       PreferenceStorePtr preferences) {
-    const ContentCacheStore store = storeOf(service, preferences, clockOf(service));
-    const std::optional<RecordedOptionalSet> recorded = co_await store.readRecordedOptionalSet();
+    ContentCacheStore store = storeOf(service, preferences, clockOf(service));
+    std::optional<RecordedOptionalSet> recorded = co_await store.readRecordedOptionalSet();
+    if (recorded && !recorded->damage && !recorded->sizesToCheck.isEmpty()) {
+        // An entry of another size than recorded: the record or the entry is wrong. The entry
+        // is read and verified as the load does (on a worker, while no cache change runs); a
+        // sound one counts as installed, and the record is written again with the true sizes.
+        std::optional<QMap<QString, qint64>> sizes;
+        {
+            FifoLock& queue = content_cache_store::chunkMutationQueue();
+            co_await queue.lock();
+            FifoLockGuard turn(queue);
+            recorded = co_await store.readRecordedOptionalSet(); // as it is now
+            if (recorded && !recorded->damage && !recorded->sizesToCheck.isEmpty()) {
+                sizes = co_await checkedSizes(store, recorded->sizesToCheck);
+                if (!sizes) {
+                    recorded->damage =
+                        QStringLiteral("An installed market catalogue chunk fails its checksum.");
+                }
+            }
+        }
+        if (sizes) {
+            co_await store.recordOptionalSizes(recorded->recordedAs, *sizes);
+        }
+    }
     if (!recorded) {
         co_return co_await readOptionalStateOn(std::move(service), std::move(preferences));
     }

@@ -51,12 +51,15 @@
 //
 //   market catalogue (not queued with the syncs: the cache serialises its own writes)
 //       state    = co_await service.readRecordedOptionalContentState(preferences); // no network
-//                  from the record of the set's commit and the entries' sizes, at once;
-//                  state.damaged(): installed, but unusable (an entry missing or of another
-//                  size); every catalog then leaves the catalogue out whole and its status names
-//                  why (optionalContentDamage, also for an entry that fails its checksum, which
-//                  only the load finds): the card is damaged when either says so; a download
-//                  mends it. readOptionalContentState reads and verifies every entry instead.
+//                  from the record of the set's commit and the entries' sizes, at once (an
+//                  entry of another size than recorded is verified first, and the record
+//                  mended when it is sound);
+//                  state.damaged(): installed, but unusable (an entry missing, or of another
+//                  size and failing its checksum); every catalog then leaves the catalogue out
+//                  whole and its status names why (optionalContentDamage, also for an entry
+//                  that fails its checksum, which only the load finds): the card is damaged
+//                  when either says so; a download mends it. readOptionalContentState reads
+//                  and verifies every entry instead.
 //       result   = co_await service.downloadOptionalContent(preferences, onPhase);
 //                  onPhase gets downloading, verifying, storing, in order, each at most once,
 //                  on the interface thread; on result.success() invalidate the catalog holder
@@ -341,11 +344,15 @@ struct ContentSyncService {
     readOptionalContentState(PreferenceStorePtr preferences) const;
 
     // What the market card shows: the state as recorded when the set was committed (its
-    // checksums, sizes and the time it was verified), checked against the entries' sizes, with
-    // no entry read and no wait for a cache change; updateAvailable is false. A changed byte
-    // that keeps an entry's size is found where the catalog loads the entries and named in the
-    // status (optionalContentDamage), which the card adds. A cache without a record that names
-    // the installed set (written by an earlier version) gets readOptionalContentState.
+    // checksums, sizes and the time it was verified), checked against the entries' sizes; while
+    // they agree no entry is read and no cache change is waited for; updateAvailable is false.
+    // An entry of another size than recorded is read and verified against its checksum on a
+    // worker, as the load does (while no cache change runs): a sound one counts as installed
+    // and the record is written again with the true sizes; one that fails makes the state
+    // damaged. A changed byte that keeps an entry's size is found where the catalog loads the
+    // entries and named in the status (optionalContentDamage), which the card adds. A cache
+    // without a record that names the installed set (written by an earlier version) gets
+    // readOptionalContentState.
     QCoro::Task<OptionalContentState>
     readRecordedOptionalContentState(PreferenceStorePtr preferences) const;
 
