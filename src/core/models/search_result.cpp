@@ -48,7 +48,10 @@ struct SearchIndexEntry::ProductBody : Body {
 };
 
 struct SearchIndexEntry::Body::Folded {
-    std::array<std::once_flag, 3> filled;
+    std::array<std::once_flag, 3> once;
+    // A bit a slot, set (after its texts) once they are in: a call that sees it reads them
+    // without going through the flag.
+    std::atomic<unsigned char> filled{0};
     std::array<QByteArray, 3> titles;
     std::array<QByteArray, 3> subtitles;
 };
@@ -159,10 +162,14 @@ const SearchIndexEntry::Body::Folded& SearchIndexEntry::foldedIn(int slot,
         }
     }
     // Every code of a slot has the slot's texts, so whichever call fills it fills it alike.
-    std::call_once(folded->filled[slot], [&] {
-        folded->titles[slot] = drug_search::normalizeDrugSearchTextLatin1(title(lang));
-        folded->subtitles[slot] = drug_search::normalizeDrugSearchTextLatin1(subtitle(lang));
-    });
+    const auto bit = static_cast<unsigned char>(1u << slot);
+    if ((folded->filled.load(std::memory_order_acquire) & bit) == 0) {
+        std::call_once(folded->once[slot], [&] {
+            folded->titles[slot] = drug_search::normalizeDrugSearchTextLatin1(title(lang));
+            folded->subtitles[slot] = drug_search::normalizeDrugSearchTextLatin1(subtitle(lang));
+            folded->filled.fetch_or(bit, std::memory_order_release);
+        });
+    }
     return *folded;
 }
 
