@@ -5,6 +5,7 @@
 #include "core/models/content_catalog.h"
 #include "core/services/canonical_json.h"
 #include "core/services/content_bundle_parser.h"
+#include "support/backwards_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -332,19 +333,13 @@ TEST(ContentCatalog, TranslationsThatRepeatADrugsTextAreTheDrugsText) {
     b["localizations"]["en"]["drugs"]["d1"]["indications"] = "İnsülin direnci, ılık su; Straße";
     b["localizations"]["de"]["drugs"]["d9"] = {{"dosing", "Günde iki kez İ"}}; // no such drug
     const Json delivered = b["localizations"];
-    // The table built on the calling thread, and its layers converted side by side (as a
-    // cached start builds it): both share the drugs' texts.
-    const ParallelRunner backwards = [](std::size_t count,
-                                        const std::function<void(std::size_t)>& work) {
-        for (std::size_t i = count; i > 0; --i) {
-            work(i - 1);
-        }
-    };
+    // The table built on the calling thread, and its layers converted side by side on other
+    // threads (as a cached start builds it): both share the drugs' texts.
     for (const bool sideBySide : {false, true}) {
         SCOPED_TRACE(sideBySide ? "side by side" : "one thread");
         const ContentCatalog catalog = ContentCatalog::bundled().mergeBundle(parse(b));
         const TextNodePtr tree =
-            sideBySide ? catalog.localizationTree(backwards) : catalog.localizationTree();
+            sideBySide ? catalog.localizationTree(backwardsOnThreads) : catalog.localizationTree();
         expectSameTexts(tree, text_tree_json::fromJson(delivered), "");
         EXPECT_EQ(canonical_json::compactJsonEncode(catalog.localizations()),
                   canonical_json::compactJsonEncode(delivered));

@@ -2,6 +2,9 @@
 
 #include "core/data/drug_search.h"
 
+#include <array>
+#include <mutex>
+
 namespace {
 
 // 0 for Turkish (and every code other than "en" and "de"), 1 for English, 2 for German.
@@ -40,8 +43,22 @@ struct SearchIndexEntry::ItemBody : Body {
 };
 
 struct SearchIndexEntry::ProductBody : Body {
+    explicit ProductBody(const MarketProduct& p) : product(p) {}
     MarketProduct product;
 };
+
+struct SearchIndexEntry::Body::Folded {
+    std::array<std::once_flag, 3> once;
+    // A bit a slot, set (after its texts) once they are in: a call that sees it reads them
+    // without going through the flag.
+    std::atomic<unsigned char> filled{0};
+    std::array<QByteArray, 3> titles;
+    std::array<QByteArray, 3> subtitles;
+};
+
+SearchIndexEntry::Body::~Body() {
+    delete folded.load(std::memory_order_acquire);
+}
 
 SearchIndexEntry::SearchIndexEntry(QString id, SearchResultType type, QString route,
                                    LanguageTexts titles, LanguageTexts subtitles, QString icon,
@@ -67,7 +84,7 @@ SearchIndexEntry::SearchIndexEntry(QString id, SearchResultType type, QString ro
 }
 
 SearchIndexEntry::SearchIndexEntry(const MarketProduct& product) {
-    auto body = std::make_shared<ProductBody>(ProductBody{{}, product});
+    auto body = std::make_shared<ProductBody>(product);
     body->type = SearchResultType::marketProduct;
     body->iconColor = 0xFF4527A0;
     body->ofProduct = true;
@@ -133,27 +150,37 @@ const QString& SearchIndexEntry::subtitle(const QString& lang) const {
     return d->ofProduct ? product().activeIngredient() : item().subtitles.forLanguage(lang);
 }
 
-SearchIndexEntry::Body::Folded& SearchIndexEntry::folded() const {
-    if (!d->folded) {
-        d->folded = std::make_unique<Body::Folded>();
+const SearchIndexEntry::Body::Folded& SearchIndexEntry::foldedIn(int slot,
+                                                                 const QString& lang) const {
+    Body::Folded* folded = d->folded.load(std::memory_order_acquire);
+    if (!folded) {
+        auto made = std::make_unique<Body::Folded>();
+        // On failure `folded` is what another thread published meanwhile; ours goes.
+        if (d->folded.compare_exchange_strong(folded, made.get(), std::memory_order_acq_rel,
+                                              std::memory_order_acquire)) {
+            folded = made.release();
+        }
     }
-    return *d->folded;
+    // Every code of a slot has the slot's texts, so whichever call fills it fills it alike.
+    const auto bit = static_cast<unsigned char>(1u << slot);
+    if ((folded->filled.load(std::memory_order_acquire) & bit) == 0) {
+        std::call_once(folded->once[slot], [&] {
+            folded->titles[slot] = drug_search::normalizeDrugSearchTextLatin1(title(lang));
+            folded->subtitles[slot] = drug_search::normalizeDrugSearchTextLatin1(subtitle(lang));
+            folded->filled.fetch_or(bit, std::memory_order_release);
+        });
+    }
+    return *folded;
 }
 
 const QByteArray& SearchIndexEntry::normalizedTitle(const QString& lang) const {
-    std::optional<QByteArray>& cached = folded().titles[languageSlot(lang)];
-    if (!cached) {
-        cached = drug_search::normalizeDrugSearchTextLatin1(title(lang));
-    }
-    return *cached;
+    const int slot = languageSlot(lang);
+    return foldedIn(slot, lang).titles[slot];
 }
 
 const QByteArray& SearchIndexEntry::normalizedSubtitle(const QString& lang) const {
-    std::optional<QByteArray>& cached = folded().subtitles[languageSlot(lang)];
-    if (!cached) {
-        cached = drug_search::normalizeDrugSearchTextLatin1(subtitle(lang));
-    }
-    return *cached;
+    const int slot = languageSlot(lang);
+    return foldedIn(slot, lang).subtitles[slot];
 }
 
 const SearchResultGroups& SearchResultGroups::empty() {

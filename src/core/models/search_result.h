@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -50,10 +50,11 @@ struct LanguageTexts {
 };
 
 // One searchable item. Built only by search_index::buildSearchIndex; copies share one body, so
-// copying an entry (into a result, say) is cheap and keeps the folded-title caches shared.
-// The caches fill on first use and are not guarded: one thread at a time may ask an entry for
-// its folded texts (the global search ranks on a worker, one ranking at a time); the other
-// fields never change and may be read from any thread.
+// copying an entry (into a result, say) is cheap and keeps the folded-title caches shared, also
+// between indexes (the search holder's next index takes entries of the one before over). Each
+// cache is filled once, by the first call that needs it, and then only read, so that entries
+// may be ranked on several threads at once; the other fields never change and may be read from
+// any thread.
 class SearchIndexEntry {
 public:
     // A null route stands for the kind's own (routePrefix and the id).
@@ -93,7 +94,8 @@ public:
     const QString& subtitle(const QString& lang) const;
 
     // The folded title and subtitle of a language (drug_search::normalizeDrugSearchText only,
-    // not the search normaliser), one byte a letter, computed at the first call and kept.
+    // not the search normaliser), one byte a letter, computed together at the first call of
+    // either and kept.
     const QByteArray& normalizedTitle(const QString& lang) const;
     const QByteArray& normalizedSubtitle(const QString& lang) const;
 
@@ -104,18 +106,18 @@ private:
         quint32 iconColor;
         bool ofProduct;
         // Folded titles and subtitles by language slot (tr, en, de), made at the first call:
-        // most entries of a large index are never ranked in every language.
-        struct Folded {
-            std::array<std::optional<QByteArray>, 3> titles;
-            std::array<std::optional<QByteArray>, 3> subtitles;
-        };
-        std::unique_ptr<Folded> folded;
+        // most entries of a large index are never ranked in every language. Published once
+        // (the first of threads that make it at once wins), each slot filled once.
+        struct Folded;
+        std::atomic<Folded*> folded{nullptr};
+        ~Body();
     };
     struct ItemBody;
     struct ProductBody;
     const ItemBody& item() const;
     const MarketProduct& product() const;
-    Body::Folded& folded() const;
+    // The folded texts with the language's slot filled.
+    const Body::Folded& foldedIn(int slot, const QString& lang) const;
     std::shared_ptr<Body> d;
 };
 

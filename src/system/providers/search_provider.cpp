@@ -291,8 +291,8 @@ QCoro::Task<> SearchResultsFamily::rank(quint64 generation, QString lang, Search
     QPointer<SearchResultsFamily> self(this);
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stop = stop;
-    // The entries fill their folded-title caches as they are ranked: one ranking at a time
-    // touches them, and nothing else does while it runs.
+    // The entries fill their folded-title caches as they are ranked, each once, whatever else
+    // ranks them meanwhile (an index that shares them).
     std::function<std::shared_ptr<SearchResultGroups>()> work = [index, state, lang, stop,
                                                                  ranker = m_ranker]() {
         std::optional<SearchResultGroups> groups = ranker(*index, state, lang, *stop);
