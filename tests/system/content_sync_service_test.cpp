@@ -1368,4 +1368,53 @@ TEST(ContentSyncService, AFailedSyncThatCouldNotStoreItsCheckTellsTimesThatAgree
     }
 }
 
+// A chunk request that fails before its answer, while it is made or as it runs, ends the sync as
+// a request that got no answer does: fetchFailed, the cache whole, no later chunk asked for. The
+// next sync then runs to its end.
+TEST(ContentSyncService, AChunkRequestThatFailsBeforeItsAnswerEndsTheSyncAndTheNextOneRuns) {
+    struct Row {
+        const char* name;
+        QString refused;
+        bool whileMade;
+        QStringList askedFor; // the chunks the server was asked for before it
+    };
+    const Row rows[] = {
+        {"the first changed chunk, thrown while it is made", drugsKey, true, {}},
+        {"the second changed chunk, its key refused by its address",
+         flowchartsKey,
+         false,
+         {drugsKey}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World w;
+        w.cachedAt("v1");
+        w.publish("v2");
+        const QStringList filesBefore = w.folder.chunkFiles();
+        const auto refused = std::make_shared<std::optional<QString>>(row.refused);
+        w.service.chunkRequest = refusingChunkRequest(refused, row.whileMade);
+
+        const ContentSyncResult failed = w.sync();
+        EXPECT_EQ(failed.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+        EXPECT_EQ(str(failed.status().lastError()), fetchFailed.toStdString());
+        EXPECT_EQ(drugDosing(failed.catalog()), v1Dosing);
+        QStringList requests{manifestRequest()};
+        if (!row.askedFor.isEmpty()) {
+            requests.append(chunkRequest(row.askedFor));
+        }
+        EXPECT_EQ(w.requests(), requests.join(u'\n').toStdString());
+        EXPECT_EQ(w.folder.chunkFiles(), filesBefore);
+        EXPECT_EQ(str(w.fromCache().status().contentVersion()), "v1");
+
+        refused->reset();
+        w.backend.clearRequests();
+        const ContentSyncResult next = w.sync(true);
+        EXPECT_FALSE(next.status().errorCode().has_value()) << str(next.status().lastError());
+        EXPECT_EQ(drugDosing(next.catalog()), v2Dosing);
+        EXPECT_EQ(
+            w.requests(),
+            (QStringList{manifestRequest(), chunkRequest(changedInV2)}.join(u'\n')).toStdString());
+    }
+}
+
 } // namespace system_content_sync_service_test

@@ -309,14 +309,21 @@ private:
 };
 
 // One chunk's request (with its retry), opening `turn` when its answer is in or the request
-// has ended; then the answer decoded and made ready on workers.
+// has ended, however it ended; then the answer decoded and made ready on workers. A request
+// that fails before its answer (a fault raised while it is made or run) yielded nothing, as a
+// request without an answer.
 QCoro::Task<ArrivedChunk> fetchAndPrepare(ContentRecordClient client, QString key,
                                           std::shared_ptr<AnswerIn> turn, bool digestText) {
-    // Made beside the co_await: GCC destroys a temporary made inside it twice.
-    const remote_config_http::Received in = [turn] {
-        turn->open();
-    };
-    std::optional<Json> response = co_await client.fetchChunkRecord(key, in);
+    std::optional<Json> response;
+    try {
+        // Made beside the co_await: GCC destroys a temporary made inside it twice.
+        const remote_config_http::Received in = [turn] {
+            turn->open();
+        };
+        response = co_await client.fetchChunkRecord(key, in);
+    } catch (...) {
+        response.reset();
+    }
     turn->open();
     if (!response) {
         ArrivedChunk none;

@@ -97,7 +97,8 @@
 //     committed to the cache as the new snapshot. A refused commit puts the previous last check
 //     back.
 // Result texts (ContentSyncStatus::lastError) and codes:
-//   fetchFailed       "Remote content fetch failed."
+//   fetchFailed       "Remote content fetch failed." (also for a chunk request that failed
+//                     before its answer, one that could not even be made)
 //   manifestError     "Content chunk "<key>" is missing on the server."
 //   checksumMismatch  "Chunk integrity check failed for "<key>" (checksum mismatch)."
 //   manifestError     "Remote content manifest rejected: " + the error
@@ -263,6 +264,9 @@ struct ContentSyncService {
     std::chrono::milliseconds retryDelay{1500};
     // The JSON GET; remote_config_http::getRemoteJson with the system's trust when empty.
     remote_config_http::FetchJson fetchJson;
+    // The request of one chunk's records (ContentRecordClient::chunkRequest); the chunk address
+    // fetched with retry when empty.
+    ContentRecordClient::ChunkRequest chunkRequest;
     // The whole network part of one operation (a sync, a market catalogue download or update
     // check): every request, retry and pause ends within it; a sync that runs out of it fails
     // with fetchFailed. It never shortens the time-out of a request that makes progress. The
