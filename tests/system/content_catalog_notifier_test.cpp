@@ -379,7 +379,7 @@ TEST_F(ContentCatalogNotifierTest, ARefreshWhoseChunkRequestFailsEndsAndTheNextO
     };
     refresh(&n, &done);
     ASSERT_TRUE(waitUntil([&] { return done == 1; }, 60000));
-    EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::fetchFailed);
+    EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::parseError);
     EXPECT_EQ(app.dosing(), "500 mg (v1)");
     EXPECT_FALSE(n.isUserRefreshing());
     EXPECT_FALSE(n.state().loading);

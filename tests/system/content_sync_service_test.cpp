@@ -1378,13 +1378,19 @@ TEST(ContentSyncService, AChunkRequestThatFailsBeforeItsAnswerEndsTheSyncAndTheN
         QString refused;
         bool whileMade;
         QStringList askedFor; // the chunks the server was asked for before it
+        std::string rejected;
     };
     const Row rows[] = {
-        {"the first changed chunk, thrown while it is made", drugsKey, true, {}},
+        {"the first changed chunk, thrown while it is made",
+         drugsKey,
+         true,
+         {},
+         "Remote content rejected: std::bad_alloc"},
         {"the second changed chunk, its key refused by its address",
          flowchartsKey,
          false,
-         {drugsKey}},
+         {drugsKey},
+         "Remote content rejected: ArgumentError (chunkKey): Must match [a-z0-9_]+"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1396,8 +1402,9 @@ TEST(ContentSyncService, AChunkRequestThatFailsBeforeItsAnswerEndsTheSyncAndTheN
         w.service.chunkRequest = refusingChunkRequest(refused, row.whileMade);
 
         const ContentSyncResult failed = w.sync();
-        EXPECT_EQ(failed.status().errorCode(), ContentSyncErrorCode::fetchFailed);
-        EXPECT_EQ(str(failed.status().lastError()), fetchFailed.toStdString());
+        // A fault raised before any answer, as any other after the manifest came: rejected.
+        EXPECT_EQ(failed.status().errorCode(), ContentSyncErrorCode::parseError);
+        EXPECT_EQ(str(failed.status().lastError()), row.rejected);
         EXPECT_EQ(drugDosing(failed.catalog()), v1Dosing);
         QStringList requests{manifestRequest()};
         if (!row.askedFor.isEmpty()) {
@@ -1505,7 +1512,7 @@ TEST(ContentSyncService, EveryWayOutOfASyncLeavesNoMergeUnderWay) {
          },
          false, ContentSyncErrorCode::manifestError},
         {"a chunk whose request fails before its answer", publishV2, true,
-         ContentSyncErrorCode::fetchFailed},
+         ContentSyncErrorCode::parseError},
         {"a chunk that links to nothing",
          [](World& w) {
              Json chunk = flowchartsChunk("v2");

@@ -256,7 +256,12 @@ TEST(OptionalContent, AChunkRequestThatFailsBeforeItsAnswerFailsTheDownloadAndTh
         QList<Phase> phases;
         const OptionalContentResult failed = world.download(&phases);
         EXPECT_FALSE(failed.success());
-        EXPECT_EQ(failed.message(), optional_content::downloadFailed);
+        // The request's own fault, as any other fault of the download.
+        EXPECT_EQ(failed.message(),
+                  QStringLiteral("Market catalogue failed: ") +
+                      (whileMade
+                           ? QStringLiteral("std::bad_alloc")
+                           : QStringLiteral("ArgumentError (chunkKey): Must match [a-z0-9_]+")));
         EXPECT_EQ(phaseNames(phases), phaseNames({Phase::downloading}));
         EXPECT_EQ(installed(world), "");
 

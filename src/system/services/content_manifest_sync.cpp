@@ -433,11 +433,12 @@ private:
 
 // One chunk's request (with its retry), opening `turn` when its answer is in or the request
 // has ended, however it ended; then the answer decoded and made ready on workers. A request
-// that fails before its answer (a fault raised while it is made or run) yielded nothing, as a
-// request without an answer.
+// that fails before its answer (a fault raised while it is made or run, such as a key its
+// address refuses) carries that fault, which ends the fetching and is raised to the sync.
 QCoro::Task<ArrivedChunk> fetchAndPrepare(ContentRecordClient client, QString key,
                                           std::shared_ptr<AnswerIn> turn, bool digestText) {
     std::optional<Json> response;
+    std::exception_ptr fault;
     try {
         // Made beside the co_await: GCC destroys a temporary made inside it twice.
         const remote_config_http::Received in = [turn] {
@@ -445,9 +446,14 @@ QCoro::Task<ArrivedChunk> fetchAndPrepare(ContentRecordClient client, QString ke
         };
         response = co_await client.fetchChunkRecord(key, in);
     } catch (...) {
-        response.reset();
+        fault = std::current_exception();
     }
     turn->open();
+    if (fault) {
+        ArrivedChunk failed;
+        failed.error = fault;
+        co_return failed;
+    }
     if (!response) {
         ArrivedChunk none;
         none.answered = false;

@@ -97,14 +97,14 @@
 //     committed to the cache as the new snapshot. A refused commit puts the previous last check
 //     back.
 // Result texts (ContentSyncStatus::lastError) and codes:
-//   fetchFailed       "Remote content fetch failed." (also for a chunk request that failed
-//                     before its answer, one that could not even be made)
+//   fetchFailed       "Remote content fetch failed."
 //   manifestError     "Content chunk "<key>" is missing on the server."
 //   checksumMismatch  "Chunk integrity check failed for "<key>" (checksum mismatch)."
 //   manifestError     "Remote content manifest rejected: " + the error
 //   parseError        "Remote content rejected: " + the error (a chunk that fails to parse or
 //                     to link, a duplicate record, a payload text that is not JSON, a base
-//                     address that is not an HTTPS origin)
+//                     address that is not an HTTPS origin, a chunk request that failed before
+//                     its answer with a fault of its own, such as a key its address refuses)
 //   noBundle          "Remote content response did not include a bundle."
 //   checksumMismatch  "Bundle integrity check failed (checksum mismatch)."
 //   cacheError        "Invalid cached content: " + the error (from a cache load)
