@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <type_traits>
 
 namespace core_content_catalog_test {
@@ -360,6 +362,88 @@ TEST(ContentCatalog, TranslationsThatRepeatADrugsTextAreTheDrugsText) {
         EXPECT_EQ(textAt("tr", "d1", "monitoring"), QStringLiteral("Böbrek işlevi "));
         EXPECT_EQ(textAt("tr", "d1", "mechanism"), QStringLiteral("Grösse"));
         EXPECT_EQ(textAt("de", "d9", "dosing"), QStringLiteral("Günde iki kez İ"));
+    }
+}
+
+// Three bundles of drugs translated in three languages: 20 drugs, 540 texts in all; the later
+// bundles also give drug d0 a dosing text of their own.
+QList<ContentBundle> translatedDrugBundles() {
+    QList<ContentBundle> bundles;
+    const int firsts[] = {0, 10, 15, 20};
+    for (int b = 0; b < 3; ++b) {
+        Json drugs = Json::array();
+        for (int i = firsts[b]; i < firsts[b + 1]; ++i) {
+            drugs.push_back(drug("d" + std::to_string(i)));
+        }
+        Json map = bundle(Json{{"drugs", drugs}}, "v" + std::to_string(b));
+        if (b > 0) {
+            map["localizations"]["en"]["drugs"]["d0"]["dosing"] =
+                "from bundle " + std::to_string(b);
+        }
+        bundles.append(parse(map));
+    }
+    return bundles;
+}
+
+// A table build that fails part way (no memory for the next layer's table) leaves the catalog as
+// it was: the next call builds the whole table, the JSON form reads the same, and a catalog
+// merged onto it meanwhile carries every translation, exactly as for a catalog whose build never
+// failed.
+TEST(ContentCatalog, ATableBuildThatFailsLeavesTheTranslationsAsTheyWere) {
+    const QList<ContentBundle> bundles = translatedDrugBundles();
+    const Json later = [] {
+        Json map = bundle(Json{{"drugs", {drug("d20")}}}, "v3");
+        map["localizations"]["en"]["drugs"]["d0"]["mechanism"] = "from bundle 3";
+        return map;
+    }();
+    struct Row {
+        const char* name;
+        bool baseBuilt;    // the first bundle's table was built before the others were merged
+        std::size_t fails; // the layer whose table has no memory
+    };
+    const Row rows[] = {
+        {"at the first layer", false, 0},
+        {"at the last layer", false, 2},
+        {"over a built table, at its first layer", true, 0},
+        {"over a built table, at its second layer", true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto build = [&bundles, &row] {
+            ContentCatalog first = ContentCatalog::bundled().mergeBundle(bundles.at(0));
+            if (row.baseBuilt) {
+                (void)first.localizationTree();
+            }
+            return first.mergeBundles(bundles.mid(1));
+        };
+        const ContentCatalog failed = build();
+        const ContentCatalog sound = build();
+        std::size_t ran = 0;
+        const ParallelRunner outOfMemory =
+            [&row, &ran](std::size_t count, const std::function<void(std::size_t)>& work) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    if (i == row.fails) {
+                        throw std::bad_alloc();
+                    }
+                    work(i);
+                    ++ran;
+                }
+            };
+        EXPECT_THROW((void)failed.localizationTree(outOfMemory), std::bad_alloc);
+        EXPECT_EQ(ran, row.fails);
+        // Merged onto the failed catalog before its table is built again.
+        const ContentCatalog next = failed.mergeBundle(parse(later));
+
+        const TextNodePtr table = failed.localizationTree();
+        EXPECT_EQ(table->leafCount(), 540);
+        EXPECT_EQ(text_tree_json::toJson(table), text_tree_json::toJson(sound.localizationTree()));
+        EXPECT_EQ(table->value("en")->value("drugs")->value("d0")->value("dosing")->text(),
+                  QStringLiteral("from bundle 2"));
+        EXPECT_EQ(canonical_json::compactJsonEncode(failed.localizations()),
+                  canonical_json::compactJsonEncode(sound.localizations()));
+        EXPECT_EQ(next.localizationTree()->leafCount(), 567);
+        EXPECT_EQ(text_tree_json::toJson(next.localizationTree()),
+                  text_tree_json::toJson(sound.mergeBundle(parse(later)).localizationTree()));
     }
 }
 

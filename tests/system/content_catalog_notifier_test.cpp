@@ -362,6 +362,41 @@ TEST_F(ContentCatalogNotifierTest, TwoRefreshesRunOneAfterTheOther) {
     EXPECT_FALSE(n.isUserRefreshing());
 }
 
+// A refresh whose chunk request fails before its answer ends, with fetchFailed and the catalog
+// in use, and frees the sync queue: the next refresh runs and brings the new content.
+TEST_F(ContentCatalogNotifierTest, ARefreshWhoseChunkRequestFailsEndsAndTheNextOneRuns) {
+    World w;
+    cachedTagged(w, "v1", 1);
+    publishTagged(w, "v2");
+    const auto refused = std::make_shared<std::optional<QString>>(drugsKey);
+    w.service.chunkRequest = refusingChunkRequest(refused, true);
+    App app(w);
+    ContentCatalogNotifier& n = app.started();
+    int done = 0;
+    auto refresh = [](ContentCatalogNotifier* notifier, int* count) -> QCoro::Task<> {
+        co_await notifier->refreshNow();
+        ++*count;
+    };
+    refresh(&n, &done);
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }, 60000));
+    EXPECT_EQ(app.status().errorCode(), ContentSyncErrorCode::parseError);
+    EXPECT_EQ(app.dosing(), "500 mg (v1)");
+    EXPECT_FALSE(n.isUserRefreshing());
+    EXPECT_FALSE(n.state().loading);
+
+    refused->reset();
+    refresh(&n, &done);
+    ASSERT_TRUE(waitUntil([&] { return done == 2; }, 60000));
+    EXPECT_EQ(app.dosing(), "500 mg (v2)");
+    ASSERT_FALSE(app.published.isEmpty());
+    EXPECT_EQ(app.published.back().overlay, "dosing v2");
+    EXPECT_FALSE(app.status().errorCode().has_value());
+    EXPECT_EQ(w.requests(), (QStringList{manifestRequest(), manifestRequest(),
+                                         chunkRequest({drugsKey, flowchartsKey})}
+                                 .join(u'\n'))
+                                .toStdString());
+}
+
 TEST_F(ContentCatalogNotifierTest, RefreshKeepsTheRefreshFlagUntilTheLastRefreshEnds) {
     World w;
     cachedTagged(w, "v1", 1);

@@ -2,6 +2,7 @@
 
 #include "core/data/l10n/text_tree_json.h"
 #include "core/services/content_record_access.h"
+#include "system/platform/background_work.h"
 #include "system/services/content_sync_worker.h"
 
 #include "support/held_workers.h"
@@ -1365,6 +1366,189 @@ TEST(ContentSyncService, AFailedSyncThatCouldNotStoreItsCheckTellsTimesThatAgree
         EXPECT_EQ(drugDosing(result.catalog()), "500 mg (v1)");
         // Nothing could be stored: the next start checks again.
         EXPECT_EQ(w.store().readLastCheckedAt(), longAgo);
+    }
+}
+
+// A chunk request that fails before its answer, while it is made or as it runs, ends the sync as
+// a request that got no answer does: fetchFailed, the cache whole, no later chunk asked for. The
+// next sync then runs to its end.
+TEST(ContentSyncService, AChunkRequestThatFailsBeforeItsAnswerEndsTheSyncAndTheNextOneRuns) {
+    struct Row {
+        const char* name;
+        QString refused;
+        bool whileMade;
+        QStringList askedFor; // the chunks the server was asked for before it
+        std::string rejected;
+    };
+    const Row rows[] = {
+        {"the first changed chunk, thrown while it is made",
+         drugsKey,
+         true,
+         {},
+         "Remote content rejected: std::bad_alloc"},
+        {"the second changed chunk, its key refused by its address",
+         flowchartsKey,
+         false,
+         {drugsKey},
+         "Remote content rejected: ArgumentError (chunkKey): Must match [a-z0-9_]+"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World w;
+        w.cachedAt("v1");
+        w.publish("v2");
+        const QStringList filesBefore = w.folder.chunkFiles();
+        const auto refused = std::make_shared<std::optional<QString>>(row.refused);
+        w.service.chunkRequest = refusingChunkRequest(refused, row.whileMade);
+
+        const ContentSyncResult failed = w.sync();
+        // A fault raised before any answer, as any other after the manifest came: rejected.
+        EXPECT_EQ(failed.status().errorCode(), ContentSyncErrorCode::parseError);
+        EXPECT_EQ(str(failed.status().lastError()), row.rejected);
+        EXPECT_EQ(drugDosing(failed.catalog()), v1Dosing);
+        QStringList requests{manifestRequest()};
+        if (!row.askedFor.isEmpty()) {
+            requests.append(chunkRequest(row.askedFor));
+        }
+        EXPECT_EQ(w.requests(), requests.join(u'\n').toStdString());
+        EXPECT_EQ(w.folder.chunkFiles(), filesBefore);
+        EXPECT_EQ(str(w.fromCache().status().contentVersion()), "v1");
+
+        refused->reset();
+        w.backend.clearRequests();
+        const ContentSyncResult next = w.sync(true);
+        EXPECT_FALSE(next.status().errorCode().has_value()) << str(next.status().lastError());
+        EXPECT_EQ(drugDosing(next.catalog()), v2Dosing);
+        EXPECT_EQ(
+            w.requests(),
+            (QStringList{manifestRequest(), chunkRequest(changedInV2)}.join(u'\n')).toStdString());
+    }
+}
+
+namespace {
+
+// A sync's result, and the background steps (requests, pauses, work on workers, merge steps)
+// still under way the moment it came.
+struct Ended {
+    ContentSyncResult result;
+    int underWay;
+};
+
+QCoro::Task<Ended> stepsUnderWayAtTheEnd(QCoro::Task<ContentSyncResult> sync) {
+    ContentSyncResult result = co_await sync;
+    co_return Ended{std::move(result), background_work::running()};
+}
+
+// The drugs chunk of version `tag` with `count` drugs more, each translated: a chunk whose
+// merge takes a while.
+Json manyDrugsChunk(const std::string& tag, int count) {
+    Json chunk = drugsChunk(tag);
+    Json more = Json::array();
+    for (int i = 0; i < count; ++i) {
+        more.push_back(content_test::drug("d_more_" + std::to_string(i)));
+    }
+    const Json texts = content_test::localizationsFor(Json{{"drugs", more}});
+    for (const Json& drug : more) {
+        chunk["items"]["drugs"].push_back(drug);
+    }
+    for (const auto& [lang, sections] : texts.items()) {
+        for (const auto& [id, fields] : sections["drugs"].items()) {
+            chunk["localizations"][lang]["drugs"][id] = fields;
+        }
+    }
+    return chunk;
+}
+
+// v2 as World::publish makes it, with a drugs chunk whose merge takes a while, so that a merge
+// a sync left behind would still be under way when its result comes.
+void publishV2(World& w) {
+    w.backend.publishChunk(drugsKey, manyDrugsChunk("v2", 400));
+    w.backend.publishChunk(flowchartsKey, flowchartsChunk("v2"));
+    w.backend.publishChunk(assistantsKey, assistantsChunk("v2"));
+    w.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+}
+
+Ended syncToTheEnd(const World& w) {
+    return waitFor(
+        stepsUnderWayAtTheEnd(w.service.resolveCatalog(w.preferences(), bundledCatalog(), true)),
+        60000);
+}
+
+} // namespace
+
+// A sync merges its chunks as they come in; however it then ends (a later chunk that fails its
+// checksum, does not parse, is missing on the server, cannot be asked for or links to nothing;
+// or a commit), every step of that merge has ended by the time its result comes, and the next
+// sync merges afresh to its own end.
+TEST(ContentSyncService, EveryWayOutOfASyncLeavesNoMergeUnderWay) {
+    struct Row {
+        const char* name;
+        // Over v1 cached: publishes v2, with a fault in its second changed chunk (but in the
+        // last row), so that the drugs chunk before it is fetched and merged first.
+        std::function<void(World&)> publish;
+        bool refuseFlowcharts;
+        std::optional<ContentSyncErrorCode> code;
+    };
+    const Row rows[] = {
+        {"a chunk that fails its checksum",
+         [](World& w) {
+             publishV2(w);
+             w.backend.publishChunk(flowchartsKey, flowchartsChunk("v2 changed after"));
+         },
+         false, ContentSyncErrorCode::checksumMismatch},
+        {"a chunk that does not parse",
+         [](World& w) {
+             Json chunk = flowchartsChunk("v2");
+             chunk["items"]["flowcharts"][0].erase("title");
+             publishV2(w);
+             w.backend.publishChunk(flowchartsKey, chunk);
+             w.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+         },
+         false, ContentSyncErrorCode::parseError},
+        {"a chunk missing on the server",
+         [](World& w) {
+             publishV2(w);
+             w.backend.removeRecords(flowchartsKey);
+         },
+         false, ContentSyncErrorCode::manifestError},
+        {"a chunk whose request fails before its answer", publishV2, true,
+         ContentSyncErrorCode::parseError},
+        {"a chunk that links to nothing",
+         [](World& w) {
+             Json chunk = flowchartsChunk("v2");
+             chunk["items"]["flowcharts"][0]["overview"] = "See [nothing](drug:nowhere).";
+             publishV2(w);
+             w.backend.publishChunk(flowchartsKey, chunk);
+             w.backend.publishManifest(QStringLiteral("v2"), requiredKeys);
+         },
+         false, ContentSyncErrorCode::parseError},
+        {"the set committed", publishV2, false, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        World w;
+        w.cachedAt("v1");
+        row.publish(w);
+        const auto refused = std::make_shared<std::optional<QString>>();
+        if (row.refuseFlowcharts) {
+            *refused = flowchartsKey;
+        }
+        w.service.chunkRequest = refusingChunkRequest(refused, false);
+
+        const Ended first = syncToTheEnd(w);
+        EXPECT_EQ(first.result.status().errorCode(), row.code)
+            << str(first.result.status().lastError());
+        EXPECT_EQ(first.underWay, 0);
+        EXPECT_EQ(drugDosing(first.result.catalog()), row.code ? v1Dosing : v2Dosing);
+
+        refused->reset();
+        w.publish("v3");
+        const Ended next = syncToTheEnd(w);
+        EXPECT_FALSE(next.result.status().errorCode().has_value())
+            << str(next.result.status().lastError());
+        EXPECT_EQ(next.underWay, 0);
+        EXPECT_EQ(drugDosing(next.result.catalog()), "500 mg (v3)");
+        EXPECT_EQ(drugDosing(next.result.catalog()), drugDosing(w.fromCache().catalog()));
     }
 }
 

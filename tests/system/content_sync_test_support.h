@@ -20,6 +20,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <new>
+#include <optional>
 
 namespace sync_test {
 
@@ -115,6 +118,25 @@ inline ContentSyncService serviceOver(const QUrl& baseUrl, const cache_test::Cac
         return makeLocalAppFiles(root);
     };
     return service;
+}
+
+// The request of one chunk's records as the service makes it, except the request of the key
+// `refused` holds (while it holds one): that one fails before its answer, thrown while it is
+// made (an allocation that failed) or, `whileMade` false, raised by the request itself (the
+// address refusing its key). The test server answers every other request.
+inline ContentRecordClient::ChunkRequest
+refusingChunkRequest(std::shared_ptr<std::optional<QString>> refused, bool whileMade) {
+    return [refused,
+            whileMade](ContentRecordClient client, QString key,
+                       remote_config_http::Received received) -> QCoro::Task<std::optional<Json>> {
+        if (*refused != key) {
+            return client.fetchChunkRecord(std::move(key), std::move(received));
+        }
+        if (whileMade) {
+            throw std::bad_alloc();
+        }
+        return client.fetchChunkRecord(QStringLiteral("not a key"), std::move(received));
+    };
 }
 
 // The back end, the cache and the service of one scenario. Its clock starts at T0 =

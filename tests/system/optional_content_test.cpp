@@ -248,6 +248,33 @@ TEST(OptionalContent, Downloads) {
     }
 }
 
+// A chunk request that fails before its answer, while it is made or as it runs, fails the
+// download as a request without an answer does, with nothing stored; the next download runs.
+TEST(OptionalContent, AChunkRequestThatFailsBeforeItsAnswerFailsTheDownloadAndTheNextOneRuns) {
+    for (const bool whileMade : {true, false}) {
+        SCOPED_TRACE(whileMade ? "thrown while it is made" : "its key refused by its address");
+        World world;
+        publishM1(world);
+        const auto refused = std::make_shared<std::optional<QString>>(marketKey2);
+        world.service.chunkRequest = refusingChunkRequest(refused, whileMade);
+        QList<Phase> phases;
+        const OptionalContentResult failed = world.download(&phases);
+        EXPECT_FALSE(failed.success());
+        // The request's own fault, as any other fault of the download.
+        EXPECT_EQ(failed.message(),
+                  QStringLiteral("Market catalogue failed: ") +
+                      (whileMade
+                           ? QStringLiteral("std::bad_alloc")
+                           : QStringLiteral("ArgumentError (chunkKey): Must match [a-z0-9_]+")));
+        EXPECT_EQ(phaseNames(phases), phaseNames({Phase::downloading}));
+        EXPECT_EQ(installed(world), "");
+
+        refused->reset();
+        EXPECT_TRUE(world.download().success());
+        EXPECT_EQ(installed(world), nameOf(marketKey, m1a) + " " + nameOf(marketKey2, m1b));
+    }
+}
+
 TEST(OptionalContent, StateCountsTheUtf8BytesOfTheStoredChunks) {
     World world;
     const OptionalContentState nothing =

@@ -394,51 +394,35 @@ const nlohmann::ordered_json& ContentCatalog::localizations() const {
 }
 
 TextNodePtr ContentCatalog::localizationTree() const {
-    Translations& t = *m_translations;
-    const std::lock_guard<std::mutex> lock(t.mutex);
-    if (!t.tree) {
-        // Merging the text tables gives the table of the merged translations: tables merge,
-        // anything else replaces, keys keep their first place; unchanged parts are shared. Each
-        // layer goes as soon as it is in the table.
-        TextNodePtr tree = t.base ? t.base : TextNode::emptyTable();
-        QList<std::shared_ptr<const Json>> layers = std::exchange(t.layers, {});
-        t.base.reset();
-        const QList<Drug> noDrugs;
-        const KnownItemTexts itemTexts(layers.isEmpty() ? noDrugs : m_drugs);
-        const text_tree_json::KnownText known = itemTexts.asKnownText();
-        for (std::shared_ptr<const Json>& layer : layers) {
-            const TextNodePtr next = text_tree_json::fromJson(*layer, known);
-            layer.reset();
-            tree = tree->size() == 0 ? next : TextNode::deepMerge(tree, next);
-        }
-        t.tree = std::move(tree);
-    }
-    return t.tree;
+    return localizationTree(parallel_runner::oneByOne);
 }
 
 TextNodePtr ContentCatalog::localizationTree(const ParallelRunner& runner) const {
     Translations& t = *m_translations;
     const std::lock_guard<std::mutex> lock(t.mutex);
     if (!t.tree) {
-        // Each layer's table is made on its own (as the one-thread build makes it), then they
-        // are merged in layer order.
-        QList<std::shared_ptr<const Json>> layers = std::exchange(t.layers, {});
+        // Built beside what the catalog holds, which the build only reads, and put in its place
+        // once whole: a build that fails (no memory for it) leaves the translations as they
+        // were, to be built at the next call. Each layer's table is made on its own, then they
+        // are merged in layer order: tables merge, anything else replaces, keys keep their
+        // first place; unchanged parts are shared.
+        const QList<std::shared_ptr<const Json>>& layers = t.layers;
         std::vector<TextNodePtr> tables(std::size_t(layers.size()));
-        std::shared_ptr<const Json>* const layer = layers.data(); // detached before the threads
         const QList<Drug> noDrugs;
         // Read side by side: the lookup only reads the drugs and its own hash.
         const KnownItemTexts itemTexts(layers.isEmpty() ? noDrugs : m_drugs);
         const text_tree_json::KnownText known = itemTexts.asKnownText();
-        runner(tables.size(), [layer, &tables, &known](std::size_t i) {
-            tables[i] = text_tree_json::fromJson(*layer[i], known);
-            layer[i].reset();
+        runner(tables.size(), [&layers, &tables, &known](std::size_t i) {
+            tables[i] = text_tree_json::fromJson(*layers.at(qsizetype(i)), known);
         });
         TextNodePtr tree = t.base ? t.base : TextNode::emptyTable();
-        t.base.reset();
         for (const TextNodePtr& next : tables) {
             tree = tree->size() == 0 ? next : TextNode::deepMerge(tree, next);
         }
+        // Nothing below allocates: the table replaces the layers it was made of.
         t.tree = std::move(tree);
+        t.layers = QList<std::shared_ptr<const Json>>();
+        t.base.reset();
     }
     return t.tree;
 }

@@ -59,10 +59,12 @@ public:
     // Merging a bundle copies none of its translations: the catalog keeps them as they came, in
     // merge order, until its text table is built; building it lets them go, so that a loaded
     // catalog holds its translations once (as the table), and localizations() then writes the
-    // table back as JSON.
+    // table back as JSON. A build that fails (an exception, such as std::bad_alloc) leaves the
+    // catalog as it was: its translations are all there, and the next call builds again. The
+    // same holds for localizations().
     TextNodePtr localizationTree() const;
     // The same table, its bundles' translations converted side by side by `runner` when it is
-    // still to be built.
+    // still to be built; an exception of the runner ends the build as above.
     TextNodePtr localizationTree(const ParallelRunner& runner) const;
 
     // Item type word -> the ids that merged bundles added for it; only these can be deleted.

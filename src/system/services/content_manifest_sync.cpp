@@ -7,6 +7,7 @@
 #include "core/services/content_link_validator.h"
 #include "core/services/content_record_access.h"
 #include "core/text/text_rules.h"
+#include "system/platform/background_work.h"
 #include "system/services/content_sync_parts.h"
 #include "system/services/content_sync_worker.h"
 
@@ -163,11 +164,16 @@ QCoro::Task<> dropMerge(QCoro::Task<ContentCatalog> merge) {
     }
 }
 
+QCoro::Task<> nothingToDrop() {
+    co_return;
+}
+
 // The merge of a chunk set onto the built-in catalog a bundle at a time, as the bundles come in
 // (in the set's order): each step merges its bundle on a worker once the step before it is
 // done, and builds the translation tree of what it made, so that the merge of the whole set
 // (mergeAll, the same steps) is all but done when its last bundle comes. Every step has ended
-// once the merge is taken or dropped.
+// once the merge is taken and awaited, or dropped; until it has, each counts as background work
+// under way.
 class MergeAsTheyCome {
 public:
     explicit MergeAsTheyCome(ContentCatalog base) : m_merged(start(std::move(base))) {}
@@ -180,17 +186,24 @@ public:
     // How many bundles it was given.
     qsizetype count() const { return m_count; }
 
-    // The catalog with every bundle given merged onto the base; taken once.
-    QCoro::Task<ContentCatalog> take() { return std::move(m_merged); }
+    // Neither taken nor dropped yet.
+    bool held() const { return m_held; }
 
-    // Drops the merge once every step has ended.
-    QCoro::Task<> drop() { return dropMerge(take()); }
+    // The catalog with every bundle given merged onto the base; taken once.
+    QCoro::Task<ContentCatalog> take() {
+        m_held = false;
+        return std::move(m_merged);
+    }
+
+    // Drops the merge, when it is still held, once every step has ended.
+    QCoro::Task<> drop() { return m_held ? dropMerge(take()) : nothingToDrop(); }
 
 private:
     static QCoro::Task<ContentCatalog> start(ContentCatalog base) { co_return base; }
 
     static QCoro::Task<ContentCatalog> step(QCoro::Task<ContentCatalog> before,
                                             ContentBundle bundle) {
+        const background_work::Step underWay;
         ContentCatalog base = co_await before;
         // Both go with the work and are let go on its worker.
         std::function<ContentCatalog()> work = [base = std::move(base),
@@ -204,6 +217,116 @@ private:
 
     QCoro::Task<ContentCatalog> m_merged;
     qsizetype m_count = 0;
+    bool m_held = true;
+};
+
+// One manifest's chunk set as a sync attempts it: the manifest, its payload (stored with the
+// set) and its required chunks, in order, with their checksums.
+struct ChunkSet {
+    ContentManifest manifest;
+    Json payload;
+    QList<ContentManifestChunk> required;
+    QHash<QString, QString> expected;
+
+    // The set of a manifest payload; a payload that breaks a manifest rule raises
+    // ContentManifestParseException.
+    static std::shared_ptr<const ChunkSet> of(Json payload) {
+        ContentManifest manifest = ContentManifest::parseMap(payload);
+        QList<ContentManifestChunk> required = manifest.requiredChunks();
+        QHash<QString, QString> expected;
+        for (const ContentManifestChunk& chunk : required) {
+            expected.insert(chunk.key(), chunk.checksum());
+        }
+        return std::make_shared<const ChunkSet>(ChunkSet{std::move(manifest), std::move(payload),
+                                                         std::move(required), std::move(expected)});
+    }
+};
+using ChunkSetPtr = std::shared_ptr<const ChunkSet>;
+
+// The reused chunks of an attempt, by key.
+using ReusedChunks = std::shared_ptr<QHash<QString, ReusedChunk>>;
+
+// The merge of a chunk set as its bundles come in, in manifest order: the reused ones up to
+// each fetched one as that is taken up, then the installed market catalogue. Should the order
+// be broken (a reused chunk that did not parse, a fetched one taken up out of turn), it stops
+// following it, and the set is merged whole at the end instead.
+class ChunkSetMerge {
+public:
+    ChunkSetMerge(ContentCatalog base, QList<ContentManifestChunk> required)
+        : m_merge(std::move(base)), m_required(std::move(required)) {}
+
+    // A fetched chunk taken up, after the reused chunks that come before it.
+    void addFetched(const QString& key, const PreparedChunk& chunk,
+                    const QHash<QString, ReusedChunk>& reused) {
+        addReusedUpTo(key, reused);
+        if (m_inOrder && m_merged < m_required.size() && chunk.bundle) {
+            m_merge.add(*chunk.bundle);
+            ++m_merged;
+        } else {
+            m_inOrder = false;
+        }
+    }
+
+    // The reused chunks that are left, then the market catalogue's bundles.
+    void addTheRest(const QList<ContentBundle>& optional,
+                    const QHash<QString, ReusedChunk>& reused) {
+        addReusedUpTo(QString(), reused);
+        for (const ContentBundle& bundle : optional) {
+            m_merge.add(bundle);
+        }
+    }
+
+    // It merged these `count` bundles, all in order.
+    bool mergedAll(qsizetype count) const { return m_inOrder && m_merge.count() == count; }
+
+    bool held() const { return m_merge.held(); }
+    QCoro::Task<ContentCatalog> take() { return m_merge.take(); }
+    QCoro::Task<> drop() { return m_merge.drop(); }
+
+private:
+    // The reused chunks from the next one in order up to `key` (all that are left for a null
+    // key).
+    void addReusedUpTo(const QString& key, const QHash<QString, ReusedChunk>& reused) {
+        while (m_inOrder && m_merged < m_required.size() && m_required.at(m_merged).key() != key) {
+            const auto it = reused.constFind(m_required.at(m_merged).key());
+            if (it == reused.cend() || !it->bundle) {
+                m_inOrder = false;
+                return;
+            }
+            m_merge.add(*it->bundle);
+            ++m_merged;
+        }
+    }
+
+    MergeAsTheyCome m_merge;
+    QList<ContentManifestChunk> m_required;
+    qsizetype m_merged = 0;
+    bool m_inOrder = true;
+};
+using ChunkSetMergePtr = std::shared_ptr<ChunkSetMerge>;
+
+// Holds the merge of one attempt at a chunk set and drops it, unless it was taken, on every way
+// out of the attempt: drop() is awaited where the attempt ends, whatever ended it (a result, a
+// failure, an exception); should the attempt's frame go without that (it was destroyed while it
+// waited), the destructor drops a merge still held, leaving its steps to end on their own and
+// their catalog to be let go on a worker.
+class MergeGuard {
+public:
+    explicit MergeGuard(ChunkSetMergePtr merge) : m_merge(std::move(merge)) {}
+    ~MergeGuard() {
+        if (m_merge->held()) {
+            // Not awaited: the drop runs on by itself.
+            [[maybe_unused]] const QCoro::Task<> dropping = m_merge->drop();
+        }
+    }
+    MergeGuard(const MergeGuard&) = delete;
+    MergeGuard& operator=(const MergeGuard&) = delete;
+
+    const ChunkSetMergePtr& merge() const { return m_merge; }
+    QCoro::Task<> drop() const { return m_merge->drop(); }
+
+private:
+    ChunkSetMergePtr m_merge;
 };
 
 // The bundles merged onto the built-in catalog on a worker.
@@ -309,21 +432,289 @@ private:
 };
 
 // One chunk's request (with its retry), opening `turn` when its answer is in or the request
-// has ended; then the answer decoded and made ready on workers.
+// has ended, however it ended; then the answer decoded and made ready on workers. A request
+// that fails before its answer (a fault raised while it is made or run, such as a key its
+// address refuses) carries that fault, which ends the fetching and is raised to the sync.
 QCoro::Task<ArrivedChunk> fetchAndPrepare(ContentRecordClient client, QString key,
                                           std::shared_ptr<AnswerIn> turn, bool digestText) {
-    // Made beside the co_await: GCC destroys a temporary made inside it twice.
-    const remote_config_http::Received in = [turn] {
-        turn->open();
-    };
-    std::optional<Json> response = co_await client.fetchChunkRecord(key, in);
+    std::optional<Json> response;
+    std::exception_ptr fault;
+    try {
+        // Made beside the co_await: GCC destroys a temporary made inside it twice.
+        const remote_config_http::Received in = [turn] {
+            turn->open();
+        };
+        response = co_await client.fetchChunkRecord(key, in);
+    } catch (...) {
+        fault = std::current_exception();
+    }
     turn->open();
+    if (fault) {
+        ArrivedChunk failed;
+        failed.error = fault;
+        co_return failed;
+    }
     if (!response) {
         ArrivedChunk none;
         none.answered = false;
         co_return none;
     }
     co_return co_await prepareArrived(std::move(*response), std::move(key), digestText);
+}
+
+using Failure = std::pair<ContentSyncErrorCode, QString>;
+
+// How an attempt at a chunk set ended: with the sync's result, or with a chunk missing on the
+// server or failing its checksum (which a second look at the manifest may mend).
+struct Attempt {
+    std::optional<ContentSyncResult> result;
+    std::optional<Failure> failure;
+};
+
+// The cached chunks of the set that verify under an unchanged checksum (the cached manifest's,
+// `cachedChecksums`), each decoded and parsed once.
+QCoro::Task<ReusedChunks> reusableChunks(RunPtr run, ChunkSetPtr set,
+                                         QHash<QString, QString> cachedChecksums) {
+    QHash<QString, CacheEntryReader> candidates;
+    for (const ContentManifestChunk& chunk : set->required) {
+        if (cachedChecksums.value(chunk.key()) == chunk.checksum()) {
+            candidates.insert(chunk.key(), run->store.chunkReader(chunk.key(), chunk.checksum()));
+        }
+    }
+    auto reused = std::make_shared<QHash<QString, ReusedChunk>>();
+    if (!candidates.isEmpty()) {
+        *reused = co_await verifiedChunks(std::move(candidates), set->expected);
+    }
+    co_return reused;
+}
+
+// The required keys of the set that are not reused, in order.
+QStringList missingKeys(const ChunkSet& set, const QHash<QString, ReusedChunk>& reused) {
+    QStringList missing;
+    for (const ContentManifestChunk& chunk : set.required) {
+        if (!reused.contains(chunk.key())) {
+            missing.append(chunk.key());
+        }
+    }
+    return missing;
+}
+
+// The missing chunks fetched (hashed, written and parsed on workers as they arrive, one at a
+// time) and examined in manifest order, each merged as it is taken up: the chunks, or the
+// first failure in that order (missing on the server, a checksum that differs); nothing when a
+// request yielded nothing. An extraction fault is raised.
+struct FetchedChunks {
+    std::map<QString, PreparedChunk> chunks;
+    std::optional<Failure> failure;
+};
+
+QCoro::Task<std::optional<FetchedChunks>> fetchMissingChunks(RunPtr run, ChunkSetPtr set,
+                                                             QStringList missing,
+                                                             ReusedChunks reused,
+                                                             ChunkSetMergePtr merge) {
+    const TakenUp mergeFetched = [merge, reused](const QString& key, const PreparedChunk& chunk) {
+        merge->addFetched(key, chunk, *reused);
+    };
+    std::optional<std::map<QString, PreparedChunk>> arrived =
+        co_await fetchPreparedChunks(run->client, missing, set->expected, false, mergeFetched);
+    if (!arrived) {
+        co_return std::nullopt;
+    }
+    FetchedChunks out;
+    for (const QString& key : missing) {
+        const auto it = arrived->find(key);
+        if (it == arrived->end()) {
+            out.failure.emplace(ContentSyncErrorCode::manifestError, chunkMissingOnServer(key));
+            break;
+        }
+        if (it->second.checksum != set->expected.value(key)) {
+            out.failure.emplace(ContentSyncErrorCode::checksumMismatch, chunkIntegrityFailed(key));
+            break;
+        }
+        out.chunks.emplace(key, std::move(it->second));
+    }
+    co_return out;
+}
+
+// The chunk set assembled on a worker (its first fault raised), with the installed market
+// catalogue, which the merge also takes.
+struct AssembledSet {
+    AssembledChunks chunks;
+    OptionalBundles optional;
+};
+
+QCoro::Task<AssembledSet> assembleChunkSet(RunPtr run, ChunkSetPtr set,
+                                           std::map<QString, PreparedChunk> fetched,
+                                           ReusedChunks reused, ChunkSetMergePtr merge) {
+    OptionalBundles optional = co_await loadCachedOptionalBundles(run->store);
+    merge->addTheRest(optional.bundles, *reused);
+    auto input = std::make_shared<AssemblyInput>(
+        AssemblyInput{set->required, std::move(fetched), std::move(*reused),
+                      std::move(optional.bundles), run->bundled});
+    std::function<AssembledChunks()> work = [input]() {
+        AssembledChunks out = assemble(*input);
+        *input = AssemblyInput{{}, {}, {}, {}, input->bundled};
+        return out;
+    };
+    AssembledChunks assembled = co_await onWorkerThread(std::move(work));
+    if (assembled.error) {
+        std::rethrow_exception(assembled.error);
+    }
+    co_return AssembledSet{std::move(assembled), std::move(optional)};
+}
+
+// The catalog of the set's bundles: the merge as they came when it took them all in order, else
+// (that merge dropped) the set merged whole on a worker; then the set's links checked against
+// it, all but done by then. After a link fault, the fault, the catalog let go on a worker.
+struct CheckedCatalog {
+    std::optional<ContentCatalog> catalog;
+    std::exception_ptr linkFault;
+};
+
+QCoro::Task<CheckedCatalog> checkedCatalog(RunPtr run,
+                                           std::shared_ptr<const QList<ContentBundle>> bundles,
+                                           ChunkSetMergePtr merge) {
+    if (!merge->mergedAll(bundles->size())) {
+        co_await merge->drop();
+    }
+    QCoro::Task<ContentCatalog> merging =
+        merge->held() ? merge->take() : mergeOnWorker(run->bundled, bundles);
+    CheckedCatalog out;
+    ContentCatalog merged = co_await merging;
+    out.catalog.emplace(std::move(merged));
+    const LinkCheck links = co_await checkLinksOnWorker(bundles, *out.catalog);
+    if (links.fault) {
+        worker_threads::releaseOnWorker(std::make_shared<ContentCatalog>(std::move(*out.catalog)));
+        out.catalog.reset();
+        out.linkFault = links.fault;
+    }
+    co_return out;
+}
+
+// The set committed as the cache's new snapshot: the sync's result, of the set committed, or of
+// one that could not be stored (the last check put back).
+QCoro::Task<ContentSyncResult> commitChunkSet(RunPtr run, ChunkSetPtr set, AssembledSet assembled,
+                                              ContentCatalog catalog) {
+    const ContentManifest& manifest = set->manifest;
+    const QDateTime generatedAt = manifest.generatedAt().value_or(run->now);
+    const std::optional<QString> previousVersion = run->store.readContentVersion();
+    const QString manifestText = textOf(set->payload);
+    const bool committed = co_await run->store.commitChunkSet(
+        run->now, assembled.chunks.checksums, std::move(assembled.chunks.texts),
+        manifest.contentVersion(), manifestText, generatedAt);
+    if (!committed) {
+        co_await run->store.restoreLastCheckedAtAfterFailedCommit(run->now, run->lastChecked);
+        if (std::optional<ContentSyncResult> failed = run->storeFailure()) {
+            worker_threads::releaseOnWorker(std::make_shared<ContentCatalog>(std::move(catalog)));
+            co_return std::move(*failed);
+        }
+    }
+    // What was committed is the cache's content now: the next sync starts from it. The market
+    // catalogue is the one read for it (its stamp as found then).
+    const OptionalBundles& optional = assembled.optional;
+    std::shared_ptr<const LoadedContentBasis> basis;
+    if (committed && optional.stamp) {
+        basis = basisOf(
+            CachedContent{catalog, manifest, true, std::nullopt, std::nullopt, optional.damage,
+                          ContentStamp{ccs::snapshotId(manifestText), optional.stamp->optional}});
+    }
+    co_return run->successResult(std::move(catalog), committed, generatedAt,
+                                 manifest.contentVersion(), previousVersion, optional.damage,
+                                 std::move(basis));
+}
+
+// The chunks that were not reused fetched, the set assembled, merged, checked and committed.
+QCoro::Task<Attempt> fetchAndCommit(RunPtr run, ChunkSetPtr set, ReusedChunks reused,
+                                    ChunkSetMergePtr merge) {
+    std::map<QString, PreparedChunk> fetched;
+    const QStringList missing = missingKeys(*set, *reused);
+    if (!missing.isEmpty()) {
+        std::optional<FetchedChunks> arrived =
+            co_await fetchMissingChunks(run, set, missing, reused, merge);
+        if (!arrived) {
+            co_return Attempt{run->errorResult(ContentSyncErrorCode::fetchFailed, fetchFailedText),
+                              std::nullopt};
+        }
+        if (arrived->failure) {
+            co_return Attempt{std::nullopt, std::move(arrived->failure)};
+        }
+        fetched = std::move(arrived->chunks);
+    }
+    AssembledSet assembled = co_await assembleChunkSet(run, set, std::move(fetched), reused, merge);
+    // The bundles are released on a worker once the merge and the link check are done (the
+    // work of each frees its share on its worker; this one is the last).
+    std::shared_ptr<const QList<ContentBundle>> bundles = std::move(assembled.chunks.bundles);
+    CheckedCatalog checked = co_await checkedCatalog(run, bundles, merge);
+    worker_threads::releaseOnWorker(std::move(bundles));
+    if (checked.linkFault) {
+        std::rethrow_exception(checked.linkFault);
+    }
+    ContentSyncResult result =
+        co_await commitChunkSet(run, set, std::move(assembled), std::move(*checked.catalog));
+    co_return Attempt{std::move(result), std::nullopt};
+}
+
+// One attempt at the set: verified cached chunks reused, the others fetched, and the set merged
+// onto the built-in catalog in manifest order as its bundles come in. The merge is held by one
+// guard, and dropped however the attempt ends.
+QCoro::Task<Attempt> attemptChunkSet(RunPtr run, ChunkSetPtr set,
+                                     QHash<QString, QString> cachedChecksums) {
+    const ReusedChunks reused = co_await reusableChunks(run, set, std::move(cachedChecksums));
+    const MergeGuard merge(std::make_shared<ChunkSetMerge>(run->bundled, set->required));
+    std::optional<Attempt> attempt;
+    std::exception_ptr fault;
+    try {
+        Attempt ended = co_await fetchAndCommit(run, set, reused, merge.merge());
+        attempt.emplace(std::move(ended));
+    } catch (...) {
+        fault = std::current_exception();
+    }
+    co_await merge.drop();
+    if (fault) {
+        std::rethrow_exception(fault);
+    }
+    co_return std::move(*attempt);
+}
+
+// The manifest record asked for once more, after a chunk was missing or did not match (it may
+// be one the server has replaced since the manifest was read): its set when it describes other
+// content than `set`; none when nothing came back, it holds no manifest, or the content is the
+// same. A manifest rule broken there is raised.
+QCoro::Task<ChunkSetPtr> renewedChunkSet(RunPtr run, ChunkSetPtr set) {
+    std::optional<Json> again = co_await run->client.fetchManifestRecords();
+    if (!again) {
+        co_return ChunkSetPtr();
+    }
+    std::optional<Json> payload = manifestPayloadOf(std::move(*again), run->service.manifestKey);
+    if (!payload) {
+        co_return ChunkSetPtr();
+    }
+    ChunkSetPtr renewed = ChunkSet::of(std::move(*payload));
+    if (renewed->manifest.describesSameContentAs(set->manifest)) {
+        co_return ChunkSetPtr();
+    }
+    co_return renewed;
+}
+
+// The server describes the cached content: the cached catalog (a legacy chunk cache rewritten
+// as a snapshot first).
+QCoro::Task<ContentSyncResult> sameContentResult(RunPtr run, ChunkSetPtr set) {
+    if (!run->store.hasChunkSnapshot()) {
+        co_await migrateLegacyChunkCache(run, set->manifest, set->payload);
+    }
+    co_return ContentSyncResult(run->cached.catalog, cachedStatus(run->store, run->cached),
+                                basisOf(run->cached));
+}
+
+// Key to checksum of every chunk of the cached manifest (empty without one).
+QHash<QString, QString> cachedChecksumsOf(const CachedContent& cached) {
+    QHash<QString, QString> checksums;
+    if (cached.manifest) {
+        for (const ContentManifestChunk& chunk : cached.manifest->chunks()) {
+            checksums.insert(chunk.key(), chunk.checksum());
+        }
+    }
+    return checksums;
 }
 
 // Steps from the manifest request to the commit. Errors of the manifest rules and every other
@@ -338,204 +729,21 @@ QCoro::Task<ContentSyncResult> syncFromManifest(RunPtr run) {
     if (!payload) {
         co_return co_await syncFromLegacyRecord(run);
     }
-    ContentManifest manifest = ContentManifest::parseMap(*payload);
-    if (run->cached.manifest && manifest.describesSameContentAs(*run->cached.manifest)) {
-        if (!run->store.hasChunkSnapshot()) {
-            co_await migrateLegacyChunkCache(run, manifest, *payload);
-        }
-        co_return ContentSyncResult(run->cached.catalog, cachedStatus(run->store, run->cached),
-                                    basisOf(run->cached));
+    const ChunkSetPtr set = ChunkSet::of(std::move(*payload));
+    if (run->cached.manifest && set->manifest.describesSameContentAs(*run->cached.manifest)) {
+        co_return co_await sameContentResult(run, set);
     }
-
-    QHash<QString, QString> cachedChecksums;
-    if (run->cached.manifest) {
-        for (const ContentManifestChunk& chunk : run->cached.manifest->chunks()) {
-            cachedChecksums.insert(chunk.key(), chunk.checksum());
+    const QHash<QString, QString> cachedChecksums = cachedChecksumsOf(run->cached);
+    Attempt attempt = co_await attemptChunkSet(run, set, cachedChecksums);
+    if (!attempt.result) {
+        if (const ChunkSetPtr renewed = co_await renewedChunkSet(run, set)) {
+            attempt = co_await attemptChunkSet(run, renewed, cachedChecksums);
         }
     }
-
-    bool manifestFetchedAgain = false;
-    for (;;) {
-        const QList<ContentManifestChunk> required = manifest.requiredChunks();
-        QHash<QString, QString> expected;
-        for (const ContentManifestChunk& chunk : required) {
-            expected.insert(chunk.key(), chunk.checksum());
-        }
-
-        // Verified cached texts are reused; the rest is asked for in one request.
-        QHash<QString, CacheEntryReader> candidates;
-        for (const ContentManifestChunk& chunk : required) {
-            if (cachedChecksums.value(chunk.key()) == chunk.checksum()) {
-                candidates.insert(chunk.key(),
-                                  run->store.chunkReader(chunk.key(), chunk.checksum()));
-            }
-        }
-        QHash<QString, ReusedChunk> reused;
-        if (!candidates.isEmpty()) {
-            reused = co_await verifiedChunks(std::move(candidates), expected);
-        }
-        QStringList missing;
-        for (const ContentManifestChunk& chunk : required) {
-            if (!reused.contains(chunk.key())) {
-                missing.append(chunk.key());
-            }
-        }
-
-        // The set is merged onto the built-in catalog in manifest order as its bundles come
-        // in: the reused ones up to each fetched one as that is taken up. Should the order be
-        // broken (a reused chunk that did not parse), the set is merged whole at the end.
-        MergeAsTheyCome merge(run->bundled);
-        qsizetype merged = 0;
-        bool mergeInOrder = true;
-        const auto mergeReusedUpTo = [&](const QString& key) {
-            while (mergeInOrder && merged < required.size() && required.at(merged).key() != key) {
-                const auto it = reused.constFind(required.at(merged).key());
-                if (it == reused.cend() || !it->bundle) {
-                    mergeInOrder = false;
-                    return;
-                }
-                merge.add(*it->bundle);
-                ++merged;
-            }
-        };
-        const TakenUp mergeFetched = [&](const QString& key, const PreparedChunk& chunk) {
-            mergeReusedUpTo(key);
-            if (mergeInOrder && merged < required.size() && chunk.bundle) {
-                merge.add(*chunk.bundle);
-                ++merged;
-            } else {
-                mergeInOrder = false;
-            }
-        };
-
-        // Fetched chunks are hashed, written and parsed on workers as they arrive, one at a
-        // time; they are then taken up in manifest order, so the first fault in that order is
-        // the one reported.
-        std::map<QString, PreparedChunk> fetched;
-        std::optional<std::pair<ContentSyncErrorCode, QString>> failure;
-        if (!missing.isEmpty()) {
-            std::optional<std::map<QString, PreparedChunk>> arrived;
-            std::exception_ptr fetchFault;
-            try {
-                arrived = co_await fetchPreparedChunks(run->client, missing, expected, false,
-                                                       mergeFetched);
-            } catch (...) {
-                fetchFault = std::current_exception();
-            }
-            if (fetchFault) {
-                co_await merge.drop();
-                std::rethrow_exception(fetchFault);
-            }
-            if (!arrived) {
-                co_await merge.drop();
-                co_return run->errorResult(ContentSyncErrorCode::fetchFailed, fetchFailedText);
-            }
-            std::map<QString, PreparedChunk>& prepared = *arrived;
-            for (const QString& key : missing) {
-                const auto it = prepared.find(key);
-                if (it == prepared.end()) {
-                    failure.emplace(ContentSyncErrorCode::manifestError, chunkMissingOnServer(key));
-                    break;
-                }
-                if (it->second.checksum != expected.value(key)) {
-                    failure.emplace(ContentSyncErrorCode::checksumMismatch,
-                                    chunkIntegrityFailed(key));
-                    break;
-                }
-                fetched.emplace(key, std::move(it->second));
-            }
-        }
-
-        if (!failure) {
-            OptionalBundles optional = co_await loadCachedOptionalBundles(run->store);
-            mergeReusedUpTo(QString());
-            for (const ContentBundle& bundle : optional.bundles) {
-                merge.add(bundle);
-            }
-            auto input = std::make_shared<AssemblyInput>(
-                AssemblyInput{required, std::move(fetched), std::move(reused),
-                              std::move(optional.bundles), run->bundled});
-            std::function<AssembledChunks()> work = [input]() {
-                AssembledChunks out = assemble(*input);
-                *input = AssemblyInput{{}, {}, {}, {}, input->bundled};
-                return out;
-            };
-            AssembledChunks assembled = co_await onWorkerThread(std::move(work));
-            if (assembled.error) {
-                co_await merge.drop();
-                std::rethrow_exception(assembled.error);
-            }
-
-            // The set's links are checked against the merge, all but done by now; the set is
-            // committed once they pass, and the merge let go after a link fault. The bundles
-            // are released on a worker once both are done (the work of each frees its share on
-            // its worker; this one is the last).
-            std::shared_ptr<QList<ContentBundle>> bundles = std::move(assembled.bundles);
-            QCoro::Task<ContentCatalog> merging = merge.take();
-            if (!mergeInOrder || merge.count() != bundles->size()) {
-                co_await dropMerge(std::move(merging));
-                merging = mergeOnWorker(run->bundled, bundles);
-            }
-            ContentCatalog catalog = co_await merging;
-            const LinkCheck links = co_await checkLinksOnWorker(bundles, catalog);
-            if (links.fault) {
-                worker_threads::releaseOnWorker(
-                    std::make_shared<ContentCatalog>(std::move(catalog)));
-                worker_threads::releaseOnWorker(std::move(bundles));
-                std::rethrow_exception(links.fault);
-            }
-            const QDateTime generatedAt = manifest.generatedAt().value_or(run->now);
-            const std::optional<QString> previousVersion = run->store.readContentVersion();
-            const QString manifestText = textOf(*payload);
-            const bool committed = co_await run->store.commitChunkSet(
-                run->now, assembled.checksums, std::move(assembled.texts),
-                manifest.contentVersion(), manifestText, generatedAt);
-            worker_threads::releaseOnWorker(std::move(bundles));
-            if (!committed) {
-                co_await run->store.restoreLastCheckedAtAfterFailedCommit(run->now,
-                                                                          run->lastChecked);
-                if (std::optional<ContentSyncResult> failed = run->storeFailure()) {
-                    worker_threads::releaseOnWorker(
-                        std::make_shared<ContentCatalog>(std::move(catalog)));
-                    co_return std::move(*failed);
-                }
-            }
-            // What was committed is the cache's content now: the next sync starts from it. The
-            // market catalogue is the one read for it (its stamp as found then).
-            std::shared_ptr<const LoadedContentBasis> basis;
-            if (committed && optional.stamp) {
-                basis = basisOf(CachedContent{
-                    catalog, manifest, true, std::nullopt, std::nullopt, optional.damage,
-                    ContentStamp{ccs::snapshotId(manifestText), optional.stamp->optional}});
-            }
-            co_return run->successResult(std::move(catalog), committed, generatedAt,
-                                         manifest.contentVersion(), previousVersion,
-                                         optional.damage, std::move(basis));
-        }
-
-        co_await merge.drop();
-        // A chunk that is missing or does not match may be one the server has replaced since
-        // the manifest was read: one more look at the manifest.
-        if (manifestFetchedAgain) {
-            co_return run->errorResult(failure->first, failure->second);
-        }
-        manifestFetchedAgain = true;
-        std::optional<Json> again = co_await run->client.fetchManifestRecords();
-        if (!again) {
-            co_return run->errorResult(failure->first, failure->second);
-        }
-        std::optional<Json> renewedPayload =
-            manifestPayloadOf(std::move(*again), run->service.manifestKey);
-        if (!renewedPayload) {
-            co_return run->errorResult(failure->first, failure->second);
-        }
-        ContentManifest renewed = ContentManifest::parseMap(*renewedPayload);
-        if (renewed.describesSameContentAs(manifest)) {
-            co_return run->errorResult(failure->first, failure->second);
-        }
-        manifest = std::move(renewed);
-        payload = std::move(renewedPayload);
+    if (attempt.result) {
+        co_return std::move(*attempt.result);
     }
+    co_return run->errorResult(attempt.failure->first, attempt.failure->second);
 }
 
 } // namespace

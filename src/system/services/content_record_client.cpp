@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -83,6 +84,10 @@ QCoro::Task<std::optional<Json>> fetchLegacyOn(ContentRecordClient client) {
 
 QCoro::Task<std::optional<Json>> fetchChunkOn(ContentRecordClient client, QString key,
                                               remote_config_http::Received received) {
+    if (client.chunkRequest) {
+        const ContentRecordClient::ChunkRequest request = std::exchange(client.chunkRequest, {});
+        co_return co_await request(std::move(client), std::move(key), std::move(received));
+    }
     co_return co_await fetchWithRetryOn(client, client.chunkUri(key), true, std::move(received));
 }
 

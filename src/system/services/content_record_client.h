@@ -27,6 +27,11 @@
 struct ContentRecordClient {
     // Waits for the given time; the retry pause. Injected so tests need not wait.
     using Delay = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+    // Makes the request of one chunk's records for fetchChunkRecord, given this client without
+    // it (whose fetchChunkRecord is the request made by default). Injected so tests can make a
+    // request fail before its answer in ways no server can (a fault raised while it is made).
+    using ChunkRequest = std::function<QCoro::Task<std::optional<nlohmann::ordered_json>>(
+        ContentRecordClient client, QString key, remote_config_http::Received received)>;
 
     QString baseUrl;
     QString collection = content_record_access::defaultCollection;
@@ -45,6 +50,8 @@ struct ContentRecordClient {
     remote_config_http::FetchJson fetchJson;
     // A one-shot timer when empty.
     Delay delay;
+    // The chunk address fetched with retry when empty.
+    ChunkRequest chunkRequest;
     // The end of the whole operation these requests serve, when it has one: no request or
     // retry pause outlasts it (a request still running then is ended), and none starts after
     // it. It never shortens a request's time-out: a request that makes progress runs on.
@@ -70,7 +77,8 @@ struct ContentRecordClient {
     // time-out).
     QCoro::Task<std::optional<nlohmann::ordered_json>> fetchManifestRecords() const;
     QCoro::Task<std::optional<nlohmann::ordered_json>> fetchLegacyRecords() const;
-    // The record list of one chunk (chunkUri, payload time-out).
+    // The record list of one chunk (chunkUri, payload time-out; or chunkRequest). A fault
+    // raised while the request is made (an address fault) is raised when it is awaited.
     QCoro::Task<std::optional<nlohmann::ordered_json>>
     fetchChunkRecord(QString key, remote_config_http::Received received = {}) const;
 };

@@ -177,9 +177,10 @@ QCoro::Task<ContentSyncResult> resolveOn(ContentSyncService service, PreferenceS
 // holds no payload for it (absent from the result) or a payload whose checksum is not the one
 // `expected` gives (in the result with that checksum), nothing more is asked for: the caller,
 // examining the keys in order, meets that key as its first fault. An extraction fault (a
-// duplicate record, a payload text that is not JSON) is raised, the first in key order;
-// without a fault, nothing when a request yielded nothing. `digestTexts` asks for the digest
-// of each stored text (PreparedChunk::textDigest). `takenUp`, when given, is called on the
+// duplicate record, a payload text that is not JSON), like a fault raised by a request before
+// its answer (a key its address refuses), is raised, the first in key order; without a fault,
+// nothing when a request yielded nothing. `digestTexts` asks for the digest of each stored
+// text (PreparedChunk::textDigest). `takenUp`, when given, is called on the
 // calling thread with each chunk prepared whole with its expected checksum, in key order, as
 // soon as the fetching takes it up (before the next request goes out, or once every request is
 // out), and with none after a fault.

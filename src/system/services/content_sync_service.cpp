@@ -57,6 +57,7 @@ ContentRecordClient recordClientOf(const ContentSyncService& service, ClockPtr c
     client.maxAttempts = service.maxAttempts;
     client.retryDelay = service.retryDelay;
     client.fetchJson = service.fetchJson;
+    client.chunkRequest = service.chunkRequest;
     client.delay = [clock](std::chrono::milliseconds pause) {
         return clock->delay(static_cast<int>(pause.count()));
     };

@@ -106,7 +106,8 @@
 //   manifestError     "Remote content manifest rejected: " + the error
 //   parseError        "Remote content rejected: " + the error (a chunk that fails to parse or
 //                     to link, a duplicate record, a payload text that is not JSON, a base
-//                     address that is not an HTTPS origin)
+//                     address that is not an HTTPS origin, a chunk request that failed before
+//                     its answer with a fault of its own, such as a key its address refuses)
 //   noBundle          "Remote content response did not include a bundle."
 //   checksumMismatch  "Bundle integrity check failed (checksum mismatch)."
 //   cacheError        "Invalid cached content: " + the error (from a cache load)
@@ -266,6 +267,9 @@ struct ContentSyncService {
     std::chrono::milliseconds retryDelay{1500};
     // The JSON GET; remote_config_http::getRemoteJson with the system's trust when empty.
     remote_config_http::FetchJson fetchJson;
+    // The request of one chunk's records (ContentRecordClient::chunkRequest); the chunk address
+    // fetched with retry when empty.
+    ContentRecordClient::ChunkRequest chunkRequest;
     // The whole network part of one operation (a sync, a market catalogue download or update
     // check): every request, retry and pause ends within it; a sync that runs out of it fails
     // with fetchFailed. It never shortens the time-out of a request that makes progress. The
