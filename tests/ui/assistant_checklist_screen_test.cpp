@@ -7,6 +7,7 @@
 #include "ui/widgets/header_image_panel.h"
 
 #include "assistants_fixture.h"
+#include "support/generated_catalog.h"
 #include "support/screenshot.h"
 #include "support/test_https_server.h"
 
@@ -17,6 +18,7 @@
 #include <QImageWriter>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 namespace ui_assistant_checklist_screen_test {
@@ -277,6 +279,43 @@ TEST_F(ChecklistScreenTest, ScreenshotChecklistLanguagesThemesAndWidths) {
                 .arg(shot.width),
             shot.dark);
     }
+    m_view.reset();
+    m_router.reset();
+}
+
+// A long checklist scrolled to its middle, with a finding marked normal and one pathological
+// there.
+TEST_F(ChecklistScreenTest, ScreenshotALongChecklistScrolledToItsMiddle) {
+    useCatalog(std::make_shared<const ContentCatalog>(generated_catalog::largeChecklist(300)));
+    ScreenshotSeries series;
+    series.applyTheme = [this](bool dark) {
+        setDark(dark);
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        AssistantChecklistScreen* checklist =
+            openChecklist(QStringLiteral("check_large"), shot.width, 900);
+        ASSERT_NE(checklist, nullptr);
+        QScrollBar* bar = checklist->pageScroll()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        process();
+        // The first two findings whose buttons show.
+        QStringList marked;
+        for (QWidget* item : allShown<QWidget>(m_view.get())) {
+            if (item->objectName().startsWith(QLatin1String("checklistItem_")) &&
+                item->visibleRegion().boundingRect().height() == item->height() &&
+                marked.size() < 2) {
+                marked.append(item->objectName().mid(14));
+            }
+        }
+        ASSERT_EQ(marked.size(), 2);
+        tap(marked[0].toUtf8().constData(), "stateNormal");
+        tap(marked[1].toUtf8().constData(), "statePathological");
+        process();
+        expectScreenshot(m_view.get(), QStringLiteral("checklist_long_") + shot.tag(), shot.dark);
+    });
     m_view.reset();
     m_router.reset();
 }
