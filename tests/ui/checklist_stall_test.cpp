@@ -33,7 +33,13 @@ using namespace assistants_fixture;
 
 namespace {
 
+// The back end's largest chunk holds this many; a sanitizer build, several times slower, opens
+// a quarter of them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int findings = 10000;
+#else
 constexpr int findings = 40000;
+#endif
 // A user's next step comes this long after the last one.
 constexpr int stepGapMs = 30;
 // The rows built at any time: those in view and near it, never the whole checklist.
@@ -89,10 +95,10 @@ protected:
     LazyRows* rows() { return checklist() ? checklist()->findingRows() : nullptr; }
     QScrollBar* bar() { return checklist()->pageScroll()->verticalScrollBar(); }
 
-    // The screen is open, its rows in view are built and none near it waits.
+    // The screen is open with its findings, those in view are built and none near it waits.
     bool settled() {
         LazyRows* lazy = rows();
-        if (!lazy || !lazy->isVisible() || !lazy->isSettled()) {
+        if (!lazy || !lazy->isVisible() || lazy->rowCount() == 0 || !lazy->isSettled()) {
             return false;
         }
         m_mostBuilt = std::max(m_mostBuilt, int(lazy->builtRows().size()));
@@ -183,10 +189,11 @@ TEST_F(ChecklistStall, OpeningAndScrollingFortyThousandFindingsKeepsTheInterface
         }));
     }
     ASSERT_NE(checklist(), nullptr);
-    EXPECT_EQ(shownText(m_view.get(), QStringLiteral("summaryProgressText")), "0 / 40000");
+    EXPECT_EQ(shownText(m_view.get(), QStringLiteral("summaryProgressText")),
+              QStringLiteral("0 / %1").arg(findings));
     EXPECT_EQ(shownText(shown<QWidget>(m_view.get(), QStringLiteral("summaryUnassessed")),
                         QStringLiteral("summaryChipText")),
-              "40000 Not Assessed");
+              QStringLiteral("%1 Not Assessed").arg(findings));
     EXPECT_EQ(findingsInView().value(0, -1), 0);
 
     // Where each jump lands: the findings then in view.
@@ -245,7 +252,8 @@ TEST_F(ChecklistStall, OpeningAndScrollingFortyThousandFindingsKeepsTheInterface
     ASSERT_NE(normal, nullptr);
     clickThroughWindow(normal, normal->rect().center());
     process();
-    EXPECT_EQ(shownText(m_view.get(), QStringLiteral("summaryProgressText")), "1 / 40000");
+    EXPECT_EQ(shownText(m_view.get(), QStringLiteral("summaryProgressText")),
+              QStringLiteral("1 / %1").arg(findings));
     // What the card shows is what the summary says of it.
     const QString title = shownText(last, QStringLiteral("checklistItemTitle"));
     const QString wording = shownText(last, QStringLiteral("checklistStateText"));
@@ -255,7 +263,8 @@ TEST_F(ChecklistStall, OpeningAndScrollingFortyThousandFindingsKeepsTheInterface
     EXPECT_EQ(lines[0], "Large examination Findings:");
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("- Finding 0 "))) << lines[2].toStdString();
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral(": [Not Assessed]"))) << lines[2].toStdString();
-    EXPECT_TRUE(title.startsWith(QStringLiteral("Finding 39999 "))) << title.toStdString();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Finding %1 ").arg(findings - 1)))
+        << title.toStdString();
     EXPECT_EQ(lines[findings + 1], QStringLiteral("- ") + title + QStringLiteral(": ") + wording);
     EXPECT_TRUE(lines[findings + 2].isEmpty());
 }

@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -46,6 +47,8 @@ namespace {
 constexpr int columnWidth = 800;
 
 constexpr int copyButtonMargin = 16;
+// A checklist of more findings than this shows its page a turn of the event loop before them.
+constexpr qsizetype findingsAtOnce = 2000;
 constexpr int narrowSummaryWidth = 560;
 
 QColor stateColor(FindingState state) {
@@ -501,12 +504,18 @@ void AssistantChecklistScreen::fill() {
         m_rows = new LazyRows;
         m_rows->setObjectName(QStringLiteral("checklistFindings"));
         m_rows->setSpacing(12);
-        setRows();
+        if (checklist.items().size() <= findingsAtOnce) {
+            setRows();
+        } else {
+            // The page shows first, the findings at the next turn of the event loop: the work
+            // on every finding of a long checklist does not add to the page's first frame.
+            QTimer::singleShot(0, m_rows, [this] { setRows(); });
+        }
     } else {
         m_rows->rebuildRows();
     }
     column->addWidget(m_rows);
-    m_rows->setVisible(!m_rowItems.empty());
+    m_rows->setVisible(!checklist.items().isEmpty());
 
     if (checklist.referenceUrl()) {
         column->addSpacing(4);
