@@ -49,6 +49,8 @@ constexpr int columnWidth = 800;
 constexpr int copyButtonMargin = 16;
 // A checklist of more findings than this shows its page a turn of the event loop before them.
 constexpr qsizetype findingsAtOnce = 2000;
+// A frame's time: the findings of a long checklist come after the page's first frame.
+constexpr int frameMs = 16;
 constexpr int narrowSummaryWidth = 560;
 
 QColor stateColor(FindingState state) {
@@ -509,7 +511,7 @@ void AssistantChecklistScreen::fill() {
         } else {
             // The page shows first, the findings at the next turn of the event loop: the work
             // on every finding of a long checklist does not add to the page's first frame.
-            QTimer::singleShot(0, m_rows, [this] { setRows(); });
+            QTimer::singleShot(frameMs, m_rows, [this] { setRows(); });
         }
     } else {
         m_rows->rebuildRows();
