@@ -1,5 +1,5 @@
-// The interface thread keeps turning while the user opens a checklist of 40,000 findings (a
-// chunk of about 25 MB from the back end) and scrolls through it: the thumb dragged to the
+// The interface thread keeps turning while the user opens a checklist of 40,000 findings (as
+// many as the back end's largest chunk holds) and scrolls through it: the thumb dragged to the
 // middle and to the end, the wheel turned, the track clicked page by page, back to the top. A
 // 10 ms ticker on the interface thread records the longest time between two of its turns, as a
 // clock on the wall sees it and as the thread's own work. The counts, the findings in view and
