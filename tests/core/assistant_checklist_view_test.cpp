@@ -188,6 +188,37 @@ TEST(ChecklistCounts, ItemsSharingAnIdCountOnce) {
                 "- Tansiyon: Yüksek\n"));
 }
 
+TEST(ChecklistCounts, FollowEveryChangeOfAnAnswerAndTheReset) {
+    // Each step: an answer given (or the reset), then the counts.
+    ChecklistSession session(
+        checklist(QStringLiteral("steps"),
+                  {item("a", "A", "", ""), item("b", "B", "", ""), item("c", "C", "", "")}));
+    struct Step {
+        const char* id; // null: the reset
+        FindingState state;
+        Counts counts;
+    };
+    const Step steps[] = {
+        {"a", FindingState::normal, {3, 1, 0, 2, 1, 1.0 / 3}},
+        {"a", FindingState::pathological, {3, 0, 1, 2, 1, 1.0 / 3}},
+        {"b", FindingState::pathological, {3, 0, 2, 1, 2, 2.0 / 3}},
+        {"a", FindingState::unassessed, {3, 0, 1, 2, 1, 1.0 / 3}},
+        {"c", FindingState::normal, {3, 1, 1, 1, 2, 2.0 / 3}},
+        {"c", FindingState::normal, {3, 1, 1, 1, 2, 2.0 / 3}}, // the same answer again
+        {"x", FindingState::normal, {3, 1, 1, 1, 2, 2.0 / 3}}, // an id the checklist lacks
+        {nullptr, FindingState::unassessed, {3, 0, 0, 3, 0, 0.0}},
+        {"b", FindingState::normal, {3, 1, 0, 2, 1, 1.0 / 3}},
+    };
+    for (const Step& step : steps) {
+        if (step.id) {
+            session.setState(QString::fromLatin1(step.id), step.state);
+        } else {
+            session.reset();
+        }
+        EXPECT_EQ(session.counts(), step.counts) << (step.id ? step.id : "reset");
+    }
+}
+
 TEST(ChecklistSections, GroupsInOrderOfFirstAppearance) {
     // Sections X, none, X, Y: header X with the first and third, the second alone, then Y.
     const AssistantChecklist list =
@@ -202,6 +233,14 @@ TEST(ChecklistSections, GroupsInOrderOfFirstAppearance) {
         checklist(QStringLiteral("lead"), {item("a", "A", "", ""), item("b", "B", "", "", s("X"))});
     EXPECT_EQ(checklist_view::groupItems(leading),
               (QList<ItemGroup>{{std::nullopt, {0}}, {s("X"), {1}}}));
+
+    // Runs of one section, and a section coming back after others: X, X, none, none, Y, X.
+    const AssistantChecklist runs = checklist(
+        QStringLiteral("runs"),
+        {item("a", "A", "", "", s("X")), item("b", "B", "", "", s("X")), item("c", "C", "", ""),
+         item("d", "D", "", ""), item("e", "E", "", "", s("Y")), item("f", "F", "", "", s("X"))});
+    EXPECT_EQ(checklist_view::groupItems(runs),
+              (QList<ItemGroup>{{s("X"), {0, 1, 5}}, {std::nullopt, {2, 3}}, {s("Y"), {4}}}));
 }
 
 TEST(ChecklistTexts, SectionsAndHintsInEachLanguage) {

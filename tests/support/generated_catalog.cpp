@@ -403,6 +403,74 @@ ContentCatalog make(const Counts& counts) {
     return ContentCatalog::bundled().mergeBundle(bundle);
 }
 
+ContentCatalog largeChecklist(int findings) {
+    Random random(4242);
+    const auto words = [&random](const auto& pool, size_t size) {
+        std::string out = pick(random, pool);
+        if (out[0] >= 'a' && out[0] <= 'z') {
+            out = capitalised(out);
+        }
+        while (out.size() < size) {
+            out += random.chance(10) ? ", " : " ";
+            out += pick(random, pool);
+        }
+        return out + ".";
+    };
+    const std::string id = "check_large";
+    QList<ChecklistItem> items;
+    items.reserve(findings);
+    Json translated[2] = {Json::object(), Json::object()};
+    for (int k = 0; k < findings; ++k) {
+        const std::string itemId = "finding_" + std::to_string(k);
+        const std::string section = "Bölüm " + std::to_string(k / 25 + 1);
+        // Mostly one line, now and then a wording of two or three at a narrow width.
+        const size_t wording = k % 11 == 0 ? 200 : 60;
+        std::optional<QStringList> hints;
+        if (k % 3 == 0) {
+            hints = QStringList{q(words(turkishWords, 40)), q(words(turkishWords, 70))};
+        }
+        items.append(ChecklistItem(
+            q(itemId), q("Bulgu " + std::to_string(k) + " " + pick(random, turkishWords)),
+            q(words(turkishWords, wording)), q(words(turkishWords, 60)), std::nullopt, hints,
+            q(section)));
+        for (int l = 0; l < 2; ++l) {
+            const bool english = l == 0;
+            if (!english && k % 7 == 3) {
+                continue;
+            }
+            Json item = {
+                {"title", (english ? "Finding " : "Befund ") + std::to_string(k) + " " +
+                              (english ? pick(random, englishWords) : pick(random, germanWords))},
+                {"defaultText",
+                 english ? words(englishWords, wording) : words(germanWords, wording)},
+                {"pathologicalText", english ? words(englishWords, 60) : words(germanWords, 60)},
+                {"section", (english ? "Section " : "Abschnitt ") + std::to_string(k / 25 + 1)}};
+            if (hints) {
+                item["hints"] = english ? words(englishWords, 40) + "\n" + words(englishWords, 70)
+                                        : words(germanWords, 40) + "\n" + words(germanWords, 70);
+            }
+            // Appended: the ids are distinct, and a look-up per key would take quadratic time.
+            translated[l].get_ref<Json::object_t&>().emplace_back(itemId, std::move(item));
+        }
+    }
+    Json locales = Json::object();
+    locales["en"]["assistants"][id] = {{"title", "Large examination"},
+                                       {"subtitle", "Every finding of a long work-up"},
+                                       {"items", std::move(translated[0])}};
+    locales["de"]["assistants"][id] = {{"title", "Große Untersuchung"},
+                                       {"subtitle", "Jeder Befund einer langen Abklärung"},
+                                       {"items", std::move(translated[1])}};
+    const QList<AssistantChecklist> checklists{AssistantChecklist(
+        q(id), QStringLiteral("examination"), AssistantChecklist::fixedIcon,
+        ContentBundleParser::assistantAccentColor(QStringLiteral("examination")),
+        QStringLiteral("Büyük muayene"), QStringLiteral("Uzun bir değerlendirmenin her bulgusu"),
+        items, QStringLiteral("Kaynak"), std::nullopt, std::nullopt)};
+    ContentBundle bundle(QStringLiteral("large-checklist"), std::nullopt,
+                         ContentBundleItems({}, {}, {}, checklists, {}, {}),
+                         std::make_shared<const Json>(std::move(locales)), {});
+    return ContentCatalog::bundled().mergeBundle(bundle);
+}
+
 const QStringList& fixedQueries() {
     static const QStringList queries = {
         QStringLiteral("amlo"),

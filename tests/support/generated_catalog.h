@@ -23,6 +23,13 @@ struct Counts {
 // The built-in calculators with the generated items merged in.
 ContentCatalog make(const Counts& counts);
 
+// A catalog of the built-in calculators and one checklist, "check_large", of `findings` findings
+// in sections of twenty-five: Turkish titles, wordings of one to three lines and, on every third
+// finding, two hint lines, each translated into English and German (the German of every
+// seventh finding missing, so that it falls back to the Turkish text). 40,000 findings are as
+// many as the back end's largest chunk holds.
+ContentCatalog largeChecklist(int findings);
+
 // Thirty fixed queries as a user would type them: names, partial words, lay terms, English and
 // German disease words, brand names, barcodes and ATC codes, several words, Turkish capitals.
 const QStringList& fixedQueries();

@@ -7,6 +7,7 @@
 #include "ui/widgets/header_image_panel.h"
 
 #include "assistants_fixture.h"
+#include "support/generated_catalog.h"
 #include "support/screenshot.h"
 #include "support/test_https_server.h"
 
@@ -17,7 +18,10 @@
 #include <QImageWriter>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 namespace ui_assistant_checklist_screen_test {
 
@@ -223,6 +227,104 @@ TEST_F(ChecklistScreenTest, ItemsSharingAnIdShareTheirStateAndCountOnce) {
     EXPECT_EQ(shownText(pulses[1], QStringLiteral("checklistStateText")), s("Düzenli"));
 }
 
+// Tab walks every finding's three buttons in order, each scrolled into view, through rows
+// built only as the focus comes to them; Shift+Tab from below the findings lands on the last
+// one's; Space marks the focused state and the focus stays on it. The findings stand among
+// the page's children in their order, for a screen reader, however the page was scrolled.
+TEST_F(ChecklistScreenTest, TabReachesEveryFindingInOrderThroughALongChecklist) {
+    setLang(QStringLiteral("en"));
+    useCatalog(std::make_shared<const ContentCatalog>(generated_catalog::largeChecklist(300)));
+    AssistantChecklistScreen* checklist = openChecklist(QStringLiteral("check_large"), 1000, 700);
+    ASSERT_NE(checklist, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    QWidget* port = checklist->pageScroll()->viewport();
+    const auto findingOf = [](QWidget* widget) {
+        for (QWidget* up = widget; up; up = up->parentWidget()) {
+            if (up->objectName().startsWith(QLatin1String("checklistItem_finding_"))) {
+                return up->objectName().mid(22).toInt();
+            }
+        }
+        return -1;
+    };
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        process();
+    };
+    // From the app bar's reset button into the findings.
+    auto* reset = shown<QAbstractButton>(m_view.get(), QStringLiteral("checklistReset"));
+    ASSERT_NE(reset, nullptr);
+    reset->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 20 && findingOf(QApplication::focusWidget()) < 0; ++i) {
+        press(Qt::Key_Tab);
+    }
+    const char* const order[] = {"stateUnassessed", "stateNormal", "statePathological"};
+    constexpr int walked = 40;
+    for (int finding = 0; finding < walked; ++finding) {
+        for (int button = 0; button < 3; ++button) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_EQ(findingOf(focused), finding) << "button " << button;
+            EXPECT_EQ(focused->objectName().toStdString(), order[button]) << finding;
+            const QRect box(focused->mapTo(port, QPoint(0, 0)), focused->size());
+            EXPECT_TRUE(port->rect().contains(box)) << finding << " " << order[button];
+            press(Qt::Key_Tab);
+        }
+    }
+    EXPECT_EQ(findingOf(QApplication::focusWidget()), walked);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(findingOf(QApplication::focusWidget()), walked - 1);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "statePathological");
+    // The rows far behind went; those around the focus stay few.
+    EXPECT_LT(checklist->findingRows()->builtRows().size(), 60);
+
+    // Space on Normal marks it, and the focus stays there.
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QWidget* normal = QApplication::focusWidget();
+    ASSERT_EQ(normal->objectName(), "stateNormal");
+    press(Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), normal);
+    EXPECT_EQ(normal->accessibleDescription(), "selected");
+    EXPECT_EQ(chip("summaryNormal"), "1 Normal");
+
+    // Shift+Tab from the footer lands on the last finding's last button, scrolled into view.
+    QWidget* footer = nullptr;
+    for (QWidget* widget : allShown<QWidget>(m_view.get())) {
+        if (widget->inherits("SiteFooter")) {
+            footer = widget;
+        }
+    }
+    ASSERT_NE(footer, nullptr);
+    QWidget* first = nullptr;
+    for (QWidget* widget : footer->findChildren<QWidget*>()) {
+        if (!first && widget->focusPolicy() & Qt::TabFocus && widget->isVisible()) {
+            first = widget;
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 6 && findingOf(QApplication::focusWidget()) < 0; ++i) {
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+    }
+    QWidget* last = QApplication::focusWidget();
+    EXPECT_EQ(findingOf(last), 299);
+    EXPECT_EQ(last->objectName(), "statePathological");
+    EXPECT_TRUE(port->rect().contains(QRect(last->mapTo(port, QPoint(0, 0)), last->size())));
+
+    // Scrolled up from the end, the rows built last stand before those built first.
+    QScrollBar* bar = checklist->pageScroll()->verticalScrollBar();
+    for (int step = 0; step < 8; ++step) {
+        bar->setValue(bar->value() - bar->pageStep());
+        process();
+    }
+    QList<int> findings;
+    for (QWidget* widget : m_view->findChildren<QWidget*>()) {
+        if (widget->objectName().startsWith(QLatin1String("checklistItem_finding_"))) {
+            findings.append(widget->objectName().mid(22).toInt());
+        }
+    }
+    ASSERT_GT(findings.size(), 8);
+    EXPECT_TRUE(std::is_sorted(findings.begin(), findings.end()));
+}
+
 namespace {
 
 QByteArray headerPng() {
@@ -277,6 +379,43 @@ TEST_F(ChecklistScreenTest, ScreenshotChecklistLanguagesThemesAndWidths) {
                 .arg(shot.width),
             shot.dark);
     }
+    m_view.reset();
+    m_router.reset();
+}
+
+// A long checklist scrolled to its middle, with a finding marked normal and one pathological
+// there.
+TEST_F(ChecklistScreenTest, ScreenshotALongChecklistScrolledToItsMiddle) {
+    useCatalog(std::make_shared<const ContentCatalog>(generated_catalog::largeChecklist(300)));
+    ScreenshotSeries series;
+    series.applyTheme = [this](bool dark) {
+        setDark(dark);
+    };
+    series.applyLang = [this](const QString& lang) {
+        setLang(lang);
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        AssistantChecklistScreen* checklist =
+            openChecklist(QStringLiteral("check_large"), shot.width, 900);
+        ASSERT_NE(checklist, nullptr);
+        QScrollBar* bar = checklist->pageScroll()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        process();
+        // The first two findings whose buttons show.
+        QStringList marked;
+        for (QWidget* item : allShown<QWidget>(m_view.get())) {
+            if (item->objectName().startsWith(QLatin1String("checklistItem_")) &&
+                item->visibleRegion().boundingRect().height() == item->height() &&
+                marked.size() < 2) {
+                marked.append(item->objectName().mid(14));
+            }
+        }
+        ASSERT_EQ(marked.size(), 2);
+        tap(marked[0].toUtf8().constData(), "stateNormal");
+        tap(marked[1].toUtf8().constData(), "statePathological");
+        process();
+        expectScreenshot(m_view.get(), QStringLiteral("checklist_long_") + shot.tag(), shot.dark);
+    });
     m_view.reset();
     m_router.reset();
 }

@@ -83,13 +83,22 @@ QStringList itemHints(const AssistantChecklist& checklist, const ChecklistItem& 
 }
 
 QList<ItemGroup> groupItems(const AssistantChecklist& checklist) {
-    // One look-up per item: the position of each section's group, and of the group without one.
+    // One look-up per run of items of one section: the position of each section's group, and
+    // of the group without one.
     QList<ItemGroup> groups;
     QHash<QString, qsizetype> sectionGroup;
     qsizetype noSectionGroup = -1;
+    qsizetype lastGroup = -1;
     const QList<ChecklistItem>& items = checklist.items();
     for (qsizetype i = 0; i < items.size(); ++i) {
         const std::optional<QString>& section = items[i].section();
+        const std::optional<QString>& before = i > 0 ? items[i - 1].section() : section;
+        if (i > 0 && section.has_value() == before.has_value() &&
+            (!section || QStringView(*section) == QStringView(*before))) {
+            // The section of the item before: its group, whose place the look-up gave then.
+            groups[lastGroup].itemIndexes.append(i);
+            continue;
+        }
         qsizetype* slot = nullptr;
         if (section) {
             const auto found = sectionGroup.find(*section);
@@ -103,6 +112,7 @@ QList<ItemGroup> groupItems(const AssistantChecklist& checklist) {
         } else {
             groups[*slot].itemIndexes.append(i);
         }
+        lastGroup = *slot;
     }
     return groups;
 }
@@ -135,6 +145,8 @@ void ChecklistSession::reset() {
     for (const QString& id : std::as_const(m_itemIds)) {
         m_answers.insert(id, FindingState::unassessed);
     }
+    m_normal = 0;
+    m_pathological = 0;
     m_typedTexts.clear();
 }
 
@@ -147,6 +159,15 @@ bool ChecklistSession::setState(const QString& itemId, FindingState state) {
     if (answer == m_answers.end() || *answer == state) {
         return false;
     }
+    const auto tally = [this](FindingState counted, int by) {
+        if (counted == FindingState::normal) {
+            m_normal += by;
+        } else if (counted == FindingState::pathological) {
+            m_pathological += by;
+        }
+    };
+    tally(*answer, -1);
+    tally(state, 1);
     *answer = state;
     return true;
 }
@@ -176,13 +197,8 @@ QString ChecklistSession::pathologicalFieldText(const ChecklistItem& item,
 Counts ChecklistSession::counts() const {
     Counts counts;
     counts.total = static_cast<int>(m_itemIds.size());
-    for (const FindingState state : m_answers) {
-        if (state == FindingState::normal) {
-            ++counts.normal;
-        } else if (state == FindingState::pathological) {
-            ++counts.pathological;
-        }
-    }
+    counts.normal = m_normal;
+    counts.pathological = m_pathological;
     counts.assessed = counts.normal + counts.pathological;
     counts.unassessed = counts.total - counts.assessed;
     counts.progress = counts.total == 0 ? 0.0 : double(counts.assessed) / double(counts.total);

@@ -102,6 +102,9 @@ private:
     AssistantChecklist m_checklist;
     QStringList m_itemIds; // distinct, in item order
     QHash<QString, FindingState> m_answers;
+    // How many answers are normal and pathological, kept as the answers change.
+    int m_normal = 0;
+    int m_pathological = 0;
     QHash<QString, QString> m_typedTexts;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/divider.h"
+#include "ui/kit/lazy_rows.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/progress_line.h"
@@ -30,11 +31,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 using checklist_view::ChecklistSession;
 using checklist_view::FindingState;
@@ -44,6 +47,10 @@ namespace {
 constexpr int columnWidth = 800;
 
 constexpr int copyButtonMargin = 16;
+// A checklist of more findings than this shows its page a turn of the event loop before them.
+constexpr qsizetype findingsAtOnce = 2000;
+// A frame's time: the findings of a long checklist come after the page's first frame.
+constexpr int frameMs = 16;
 constexpr int narrowSummaryWidth = 560;
 
 QColor stateColor(FindingState state) {
@@ -87,8 +94,8 @@ private:
 };
 
 // The card of one finding: title, hints, the three state buttons and, under them, the state's
-// wording or the editable pathological wording. A change of state rebuilds the part under the
-// buttons; typing only stores the text.
+// wording or the editable pathological wording. A change of state marks the chosen button and
+// rebuilds the part under the buttons; typing only stores the text.
 class ChecklistItemCard : public Card {
 public:
     using StateHandler = std::function<void(FindingState)>;
@@ -120,11 +127,38 @@ public:
             row->addWidget(makeTextLabel(hint, TextStyle{12}, TextLabel::Tone::muted), 1);
             column()->addWidget(line);
         }
-        m_buttons = new QWidget;
-        m_buttonRow = new QHBoxLayout(m_buttons);
-        m_buttonRow->setContentsMargins(0, 2, 0, 0);
-        m_buttonRow->setSpacing(8);
-        column()->addWidget(m_buttons);
+        auto* buttons = new QWidget;
+        auto* buttonRow = new QHBoxLayout(buttons);
+        buttonRow->setContentsMargins(0, 2, 0, 0);
+        buttonRow->setSpacing(8);
+        const struct {
+            QString text;
+            FindingState state;
+            const char* name;
+            int stretch;
+        } entries[] = {
+            {QStringLiteral("?"), FindingState::unassessed, "stateUnassessed", 1},
+            {i18n::t(QStringLiteral("assistantUi.normal"), lang), FindingState::normal,
+             "stateNormal", 2},
+            {i18n::t(QStringLiteral("assistantUi.pathological"), lang), FindingState::pathological,
+             "statePathological", 2},
+        };
+        for (const auto& entry : entries) {
+            auto* button = new ActionButton(ActionButton::Look::tonal, {}, entry.text);
+            // Dense: the three share a narrow card's width with their words whole.
+            button->setDense(true);
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            button->setObjectName(QString::fromLatin1(entry.name));
+            const FindingState target = entry.state;
+            connect(button, &QAbstractButton::clicked, this, [this, target] {
+                if (target != m_state) {
+                    m_onState(target);
+                }
+            });
+            buttonRow->addWidget(button, entry.stretch);
+            m_stateButtons.append({button, entry.state});
+        }
+        column()->addWidget(buttons);
         m_below = new QWidget;
         m_belowColumn = new QVBoxLayout(m_below);
         m_belowColumn->setContentsMargins(0, 0, 0, 0);
@@ -150,7 +184,7 @@ public:
                                      ? AppTheme::accent(Accent::unassessedBar)
                                      : stateColor(state),
                                  4));
-        rebuildButtons();
+        markButtons();
         rebuildBelow(fieldText);
     }
 
@@ -163,39 +197,13 @@ public:
     }
 
 private:
-    void rebuildButtons() {
-        kit::clearLayout(m_buttonRow);
+    void markButtons() {
         const AppTheme& theme = AppTheme::of(this);
-        struct Entry {
-            QString text;
-            FindingState state;
-            const char* name;
-            int stretch;
-        };
-        const QList<Entry> entries{
-            {QStringLiteral("?"), FindingState::unassessed, "stateUnassessed", 1},
-            {i18n::t(QStringLiteral("assistantUi.normal"), m_lang), FindingState::normal,
-             "stateNormal", 2},
-            {i18n::t(QStringLiteral("assistantUi.pathological"), m_lang),
-             FindingState::pathological, "statePathological", 2},
-        };
-        for (const Entry& entry : entries) {
+        for (const auto& [button, state] : std::as_const(m_stateButtons)) {
             // The chosen state stands out in its colour; the others stay neutral.
-            const bool chosen = entry.state == m_state;
-            auto* button = new ActionButton(ActionButton::Look::tonal, {}, entry.text);
-            button->setTone(chosen ? stateColor(entry.state) : theme.onSurface);
-            // Dense: the three share a narrow card's width with their words whole.
-            button->setDense(true);
+            const bool chosen = state == m_state;
+            button->setTone(chosen ? stateColor(state) : theme.onSurface);
             button->setChosen(chosen);
-            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-            button->setObjectName(QString::fromLatin1(entry.name));
-            const FindingState target = entry.state;
-            connect(button, &QAbstractButton::clicked, this, [this, target] {
-                if (target != m_state) {
-                    m_onState(target);
-                }
-            });
-            m_buttonRow->addWidget(button, entry.stretch);
         }
     }
 
@@ -274,8 +282,7 @@ private:
     TextHandler m_onText;
     FindingState m_state = FindingState::unassessed;
     bool m_shown = false;
-    QWidget* m_buttons = nullptr;
-    QHBoxLayout* m_buttonRow = nullptr;
+    QList<std::pair<ActionButton*, FindingState>> m_stateButtons;
     QWidget* m_below = nullptr;
     QVBoxLayout* m_belowColumn = nullptr;
     QPlainTextEdit* m_field = nullptr;
@@ -322,19 +329,15 @@ void AssistantChecklistScreen::setItemState(const QString& itemId, FindingState 
     if (!m_session || !m_session->setState(itemId, state)) {
         return;
     }
-    for (const QPointer<ChecklistItemCard>& card : std::as_const(m_cards)) {
-        if (card && card->itemId() == itemId) {
-            const ChecklistItem* item = nullptr;
-            for (const ChecklistItem& candidate : m_session->checklist().items()) {
-                if (candidate.id() == itemId) {
-                    item = &candidate;
-                    break;
-                }
-            }
-            card->showState(state,
-                            item ? m_session->pathologicalFieldText(*item, lang()) : QString());
+    // The built cards of the finding (items that share an id share it); the others show the
+    // state when they are built.
+    forEachBuiltCard([&](int row, ChecklistItemCard* card) {
+        if (card->itemId() == itemId) {
+            const ChecklistItem& item = m_session->checklist().items().at(m_rowItems[size_t(row)]);
+            card->showState(state, m_session->pathologicalFieldText(item, lang()));
+            m_rows->rowChanged(row);
         }
-    }
+    });
     updateSummary();
 }
 
@@ -345,9 +348,20 @@ void AssistantChecklistScreen::typed(const ChecklistItemCard* from, const QStrin
     }
     m_session->setTypedText(itemId, text);
     // Cards of the same finding share the wording.
-    for (const QPointer<ChecklistItemCard>& card : std::as_const(m_cards)) {
-        if (card && card != from && card->itemId() == itemId) {
+    forEachBuiltCard([&](int, ChecklistItemCard* card) {
+        if (card != from && card->itemId() == itemId) {
             card->showTypedText(text);
+        }
+    });
+}
+
+template <class Visit> void AssistantChecklistScreen::forEachBuiltCard(Visit visit) {
+    if (!m_rows) {
+        return;
+    }
+    for (const int row : m_rows->builtRows()) {
+        if (m_rowItems[size_t(row)] >= 0) {
+            visit(row, static_cast<ChecklistItemCard*>(m_rows->rowWidget(row)));
         }
     }
 }
@@ -436,7 +450,6 @@ void AssistantChecklistScreen::updateSummary() {
 }
 
 void AssistantChecklistScreen::fill() {
-    m_cards.clear();
     m_narrowSummary = width() < narrowSummaryWidth;
     if (!m_session) {
         setAppBar(nullptr);
@@ -487,43 +500,24 @@ void AssistantChecklistScreen::fill() {
                       TextStyle{14, QFont::DemiBold, theme.readableOn(accent, subtitleFill)}));
     column->addWidget(subtitleBox);
 
-    for (const checklist_view::ItemGroup& group : checklist_view::groupItems(checklist)) {
-        if (group.section) {
-            auto* header = new QWidget;
-            header->setObjectName(QStringLiteral("checklistSection"));
-            auto* row = new QHBoxLayout(header);
-            row->setContentsMargins(0, 8, 0, 0);
-            row->setSpacing(10);
-            row->addWidget(new Divider, 1);
-            TextLabel* label =
-                makeTextLabel(checklist_view::sectionLabel(checklist, group, language),
-                              TextStyle{13, QFont::Bold, theme.primary}, TextLabel::Tone::primary,
-                              TextLabel::Wrap::elide);
-            label->setObjectName(QStringLiteral("checklistSectionLabel"));
-            label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-            label->setMinimumWidth(
-                std::min(400, QFontMetrics(TextStyle{13, QFont::Bold}.font(font()))
-                                      .horizontalAdvance(label->text()) +
-                                  4));
-            row->addWidget(label, 0);
-            row->addWidget(new Divider, 1);
-            column->addWidget(header);
+    // The findings, built as they come into view: a checklist of thousands opens as fast as a
+    // short one.
+    if (!m_rows) {
+        m_rows = new LazyRows;
+        m_rows->setObjectName(QStringLiteral("checklistFindings"));
+        m_rows->setSpacing(12);
+        if (checklist.items().size() <= findingsAtOnce) {
+            setRows();
+        } else {
+            // The page shows first, the findings at the next turn of the event loop: the work
+            // on every finding of a long checklist does not add to the page's first frame.
+            QTimer::singleShot(frameMs, m_rows, [this] { setRows(); });
         }
-        for (const qsizetype index : group.itemIndexes) {
-            const ChecklistItem& item = checklist.items().at(index);
-            const QString itemId = item.id();
-            auto* card = new ChecklistItemCard(
-                checklist, item, language,
-                [this, itemId](FindingState state) { setItemState(itemId, state); }, nullptr);
-            QPointer<ChecklistItemCard> self(card);
-            card->setTextHandler(
-                [this, self, itemId](const QString& text) { typed(self.data(), itemId, text); });
-            card->showState(m_session->state(itemId),
-                            m_session->pathologicalFieldText(item, language));
-            column->addWidget(card);
-            m_cards.append(card);
-        }
+    } else {
+        m_rows->rebuildRows();
     }
+    column->addWidget(m_rows);
+    m_rows->setVisible(!checklist.items().isEmpty());
 
     if (checklist.referenceUrl()) {
         column->addSpacing(4);
@@ -548,6 +542,119 @@ void AssistantChecklistScreen::fill() {
     m_copyButton->updateGeometry();
     m_copyButton->show();
     placeCopyButton();
+}
+
+void AssistantChecklistScreen::setRows() {
+    const AssistantChecklist& checklist = m_session->checklist();
+    // The rows: each group's header (when it has a section), then its cards.
+    m_groups = checklist_view::groupItems(checklist);
+    m_rowItems.clear();
+    m_rowGroups.clear();
+    m_rowShapes.clear();
+    m_hintLengths.clear();
+    const size_t rows = size_t(checklist.items().size() + m_groups.size());
+    m_rowItems.reserve(rows);
+    m_rowGroups.reserve(rows);
+    m_rowShapes.reserve(rows);
+    for (qsizetype g = 0; g < m_groups.size(); ++g) {
+        if (m_groups[g].section) {
+            m_rowItems.push_back(-1);
+            m_rowGroups.push_back(int(g));
+            m_rowShapes.push_back({});
+        }
+        for (const qsizetype index : m_groups[g].itemIndexes) {
+            m_rowItems.push_back(int(index));
+            m_rowGroups.push_back(int(g));
+            // What the estimate of its height needs: the lengths of the record's own texts.
+            const ChecklistItem& item = checklist.items().at(index);
+            RowShape shape{int(item.title().size()), int(item.defaultText().size()),
+                           int(m_hintLengths.size()), 0};
+            if (item.hints()) {
+                for (const QString& hint : *item.hints()) {
+                    m_hintLengths.push_back(int(hint.size()));
+                }
+                shape.hints = int(item.hints()->size());
+            }
+            m_rowShapes.push_back(shape);
+        }
+    }
+    m_rows->setRows(
+        int(m_rowItems.size()), [this](int row) { return buildRow(row); },
+        [this, metrics = RowMetrics::of(font())](int row, int width) {
+            return estimateRow(metrics, row, width);
+        });
+}
+
+QWidget* AssistantChecklistScreen::buildRow(int row) {
+    const QString language = lang();
+    const AssistantChecklist& checklist = m_session->checklist();
+    const int index = m_rowItems[size_t(row)];
+    if (index < 0) {
+        const AppTheme& theme = this->theme();
+        auto* header = new QWidget;
+        header->setObjectName(QStringLiteral("checklistSection"));
+        auto* line = new QHBoxLayout(header);
+        line->setContentsMargins(0, 8, 0, 0);
+        line->setSpacing(10);
+        line->addWidget(new Divider, 1);
+        TextLabel* label = makeTextLabel(
+            checklist_view::sectionLabel(checklist, m_groups[m_rowGroups[size_t(row)]], language),
+            TextStyle{13, QFont::Bold, theme.primary}, TextLabel::Tone::primary,
+            TextLabel::Wrap::elide);
+        label->setObjectName(QStringLiteral("checklistSectionLabel"));
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        label->setMinimumWidth(std::min(
+            400,
+            QFontMetrics(TextStyle{13, QFont::Bold}.font(font())).horizontalAdvance(label->text()) +
+                4));
+        line->addWidget(label, 0);
+        line->addWidget(new Divider, 1);
+        return header;
+    }
+    const ChecklistItem& item = checklist.items().at(index);
+    const QString itemId = item.id();
+    auto* card = new ChecklistItemCard(
+        checklist, item, language,
+        [this, itemId](FindingState state) { setItemState(itemId, state); }, nullptr);
+    card->setTextHandler([this, card, itemId](const QString& text) { typed(card, itemId, text); });
+    card->showState(m_session->state(itemId), m_session->pathologicalFieldText(item, language));
+    return card;
+}
+
+AssistantChecklistScreen::RowMetrics AssistantChecklistScreen::RowMetrics::of(const QFont& base) {
+    const auto lineOf = [&base](const TextStyle& style) {
+        const QFontMetricsF metrics(style.font(base));
+        return std::pair{int(std::ceil(metrics.lineSpacing())), metrics.averageCharWidth()};
+    };
+    RowMetrics m;
+    std::tie(m.titleLine, m.titleChar) = lineOf(TextStyle{15, QFont::Bold});
+    std::tie(m.hintLine, m.hintChar) = lineOf(TextStyle{12});
+    m.stateLine = lineOf(TextStyle{13, QFont::Normal, {}, true}).first;
+    m.headerLine = lineOf(TextStyle{13, QFont::Bold}).first;
+    ActionButton button(ActionButton::Look::tonal, {}, QStringLiteral("?"));
+    button.setDense(true);
+    m.buttons = button.sizeHint().height();
+    return m;
+}
+
+int AssistantChecklistScreen::estimateRow(const RowMetrics& m, int row, int width) const {
+    // From the lengths of the record's own texts and the fonts, without building anything: the
+    // card's margins and gaps, its title's lines, its hints, the buttons and the line under them
+    // as an unassessed finding shows it (a marked one is measured when it is built).
+    if (m_rowItems[size_t(row)] < 0) {
+        return 8 + m.headerLine;
+    }
+    const RowShape& shape = m_rowShapes[size_t(row)];
+    const double inner = std::max(40, width - 18 - 14);
+    const auto lines = [](int chars, double charWidth, double lineWidth) {
+        return std::max(1, int(std::ceil(double(chars) * charWidth / lineWidth)));
+    };
+    int height = 14 + 14 + lines(shape.titleChars, m.titleChar, inner) * m.titleLine;
+    for (int hint = 0; hint < shape.hints; ++hint) {
+        height += 8 + lines(m_hintLengths[size_t(shape.firstHint + hint)], m.hintChar, inner - 19) *
+                          m.hintLine;
+    }
+    return height + 8 + 2 + m.buttons + 8 + m.stateLine;
 }
 
 QWidget* AssistantChecklistScreen::buildReferenceBox(const AssistantChecklist& checklist,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/assistant_checklist_view.h"
+#include "ui/kit/lazy_rows.h"
 #include "ui/screens/screen_scaffold.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class ActionButton;
 class ChecklistItemCard;
@@ -32,6 +34,9 @@ public:
         return m_session ? &*m_session : nullptr;
     }
 
+    // The findings and their section headers, one row each, built as they come into view.
+    LazyRows* findingRows() const { return m_rows; }
+
     // What the buttons do.
     void reset();
     void copyFindings();
@@ -47,9 +52,35 @@ private:
     void updateSummary();
     void placeCopyButton();
     void typed(const ChecklistItemCard* from, const QString& itemId, const QString& text);
+    template <class Visit> void forEachBuiltCard(Visit visit);
+
+    // The heights a row's parts take, for its estimate before it is built.
+    struct RowMetrics {
+        int titleLine = 0, hintLine = 0, stateLine = 0, headerLine = 0;
+        int buttons = 0;
+        double titleChar = 0, hintChar = 0;
+        static RowMetrics of(const QFont& base);
+    };
+    void setRows();
+    QWidget* buildRow(int row);
+    int estimateRow(const RowMetrics& metrics, int row, int width) const;
 
     std::optional<checklist_view::ChecklistSession> m_session;
-    QList<QPointer<ChecklistItemCard>> m_cards;
+    QPointer<LazyRows> m_rows;
+    QList<checklist_view::ItemGroup> m_groups;
+    // Per row: the index of its item, -1 for a section header; and the index of its group.
+    std::vector<int> m_rowItems;
+    std::vector<int> m_rowGroups;
+    // Per row, for its estimate: the lengths of its item's title and normal wording, and where
+    // the lengths of its hints begin in m_hintLengths and how many there are.
+    struct RowShape {
+        int titleChars = 0;
+        int defaultChars = 0;
+        int firstHint = 0;
+        int hints = 0;
+    };
+    std::vector<RowShape> m_rowShapes;
+    std::vector<int> m_hintLengths;
     QPointer<SummaryChip> m_normalChip;
     QPointer<SummaryChip> m_pathologicalChip;
     QPointer<SummaryChip> m_unassessedChip;
