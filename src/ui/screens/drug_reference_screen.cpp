@@ -245,6 +245,11 @@ QWidget* DrugReferenceScreen::buildHeader(const QString& lang) {
 QWidget* DrugReferenceScreen::buildList() {
     auto* stack = new QStackedWidget();
     stack->setObjectName(QStringLiteral("drugsStack"));
+    // The list takes the height the top leaves it and asks for none: its cards scroll, the
+    // placeholder cards and the empty note show what fits. A stack is as tall as the tallest
+    // need of its pages, shown or not (the six placeholder cards want 712 px), and would else
+    // hold the screen taller than a short window.
+    stack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_stack = stack;
 
     auto* scroll = new TransparentScrollArea(stack);
