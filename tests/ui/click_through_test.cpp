@@ -438,9 +438,14 @@ void expectWindowKeepsItsSize(QWidget* window, QSize size, const std::string& wh
         if (!screen->isVisibleTo(window)) {
             continue;
         }
-        EXPECT_LE(screen->minimumSizeHint().height(), size.height())
-            << where << ": " << describe(screen).toStdString()
-            << " needs more height than the window has";
+        // What its layout gives its parts at the least, at the screen's width (parts whose
+        // height follows their width get that height whole).
+        const QLayout* layout = screen->layout();
+        const int least = layout->hasHeightForWidth()
+                              ? layout->totalMinimumHeightForWidth(screen->width())
+                              : layout->totalMinimumSize().height();
+        EXPECT_LE(least, size.height()) << where << ": " << describe(screen).toStdString()
+                                        << " needs more height than the window has";
         expectInside(screen->body(), "the body of the screen");
     }
 }

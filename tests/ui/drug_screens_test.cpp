@@ -234,25 +234,35 @@ TEST_F(DrugScreensTest, PanelFiltersWidenWithinAKeyAndNarrowAcrossKeys) {
 }
 
 // The open panel is a box as high as its six groups at its width up to 340 px, which scrolls
-// the rest. The six groups on chips 32 px high need more than that at every width (two rows of
-// chips a group in a narrow window, three in German), so the box stands at 340 px: the first
-// groups show whole at once, the rest come by scrolling inside it, down to the last chip. The
-// window (700 px) is shorter than the panel and the list want together: the list gives way, the
-// box does not. In each language, narrow and wide, light and dark.
+// the rest, over the drug cards as over the empty note. The six groups on chips 32 px high need
+// more than that at every width (two rows of chips a group in a narrow window, three in German), so
+// the box stands at 340 px: the first groups show whole at once, the rest come by scrolling inside
+// it, down to the last chip. The window (700 px) is shorter than the panel and the list want
+// together: the list gives way, the box does not. In each language, narrow and wide, light and
+// dark.
 TEST_F(DrugScreensTest, PanelBoxIsAsHighAsItsGroupsUpTo340) {
+    const ContentCatalogPtr drugs = m_catalog;
+    const auto noDrugs = std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
     for (const bool dark : {false, true}) {
         applyTheme(dark);
         for (const char* lang : {"tr", "en", "de"}) {
             setLang(QString::fromLatin1(lang));
-            for (const int width : {400, 800, 1280}) {
+            // With the drug cards and with the empty note (a catalog without drugs).
+            for (const auto& [catalog, width] :
+                 {std::pair{drugs, 400}, std::pair{drugs, 800}, std::pair{drugs, 1280},
+                  std::pair{noDrugs, 400}, std::pair{noDrugs, 1280}}) {
+                if (m_catalog != catalog) {
+                    replaceCatalog(catalog);
+                }
                 SCOPED_TRACE(std::string(dark ? "dark " : "light ") + lang + " " +
-                             std::to_string(width));
+                             std::to_string(width) + (catalog == drugs ? "" : " without drugs"));
                 auto* screen = open<DrugReferenceScreen>(QStringLiteral("/drugs"), width, 700);
                 ASSERT_NE(screen, nullptr);
                 DrugFilterPanel* panel = screen->filterPanel();
                 QAbstractButton* toggle = panel->toggleChip();
                 clickThroughWindow(toggle, toggle->rect().center());
                 ASSERT_NO_FATAL_FAILURE(settleAnimations());
+                ASSERT_EQ(m_view->height(), 700) << "the screen fits the window";
                 QWidget* box = panel->panelArea();
                 QScrollArea* scroll = panel->panelScroll();
                 ASSERT_TRUE(box->isVisible());
