@@ -37,6 +37,12 @@ CorvellApp::CorvellApp(StateContainer& container, QWidget* parent)
     refreshTheme();
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
+    // The window's size is the user's and the window manager's: what a screen needs is never
+    // made the window's minimum, which would make the window grow by itself (past the bottom
+    // of the screen) when a screen taller than it opens. The window has a fixed minimum of its
+    // own instead; a screen lays itself out within the window, scrolling what it cannot show.
+    m_stack->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(minimumWindowSize);
     m_loading = new ContentLoadingScreen(container, this);
     m_stack->addWidget(m_loading);
     m_routed = m_router->view();

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -22,6 +23,8 @@ public:
     Router& router() { return *m_router; }
 
     static constexpr int themeChangeMs = 200;
+    // The smallest window the user can make: the narrow form's width.
+    static constexpr QSize minimumWindowSize{400, 480};
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -23,10 +23,12 @@
 #include "ui/dialog_lookup.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/router.h"
+#include "ui/screens/screen_scaffold.h"
 #include "ui/screens/settings_content_cards.h"
 #include "ui/sync_world_start.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/cor_app_bar.h"
+#include "ui/widgets/cor_bottom_nav.h"
 #include "ui/widgets/lang_selector.h"
 
 #include "assistants_fixture.h"
@@ -333,6 +335,13 @@ void settle(const std::function<bool()>& idle) {
     QCoreApplication::processEvents();
 }
 
+// Whether another widget (one floating over the page) takes the pointer at the control's centre.
+bool coveredAtCentre(QWidget* control) {
+    QWidget* window = control->window();
+    QWidget* under = window->childAt(control->mapTo(window, control->rect().center()));
+    return under && !sameControl(owningControl(under, window), control);
+}
+
 // Brings the control's centre into view through every scroll area around it; false when the
 // control went away meanwhile (each attempt runs the event loop).
 bool scrollIntoView(const QPointer<QWidget>& control) {
@@ -348,6 +357,14 @@ bool scrollIntoView(const QPointer<QWidget>& control) {
                 area->ensureWidgetVisible(control,
                                           std::max(56, (view.width() - control->width()) / 2),
                                           std::max(24, (view.height() - control->height()) / 2));
+                // A control already whole in view stays where it is, which may be under what
+                // floats over the view's edge (a floating button): then the page goes on until
+                // the control's centre stands in the middle, as far as the page lets it.
+                if (QScrollBar* bar = area->verticalScrollBar();
+                    bar->maximum() > 0 && coveredAtCentre(control)) {
+                    bar->setValue(control->mapTo(area->widget(), control->rect().center()).y() -
+                                  view.height() / 2);
+                }
             }
         }
         QCoreApplication::processEvents();
@@ -377,6 +394,60 @@ struct Effect {
 
 void PrintTo(const Effect& effect, std::ostream* out) {
     *out << effect.text();
+}
+
+// The height of the window every route is opened in, at each width of the walk: a laptop's
+// window, shorter than most pages.
+constexpr int walkHeight = 800;
+
+// The window keeps the size it was given: no screen opened in it, and nothing done on one, makes
+// it grow or shrink (only the user or the window manager resizes a window), as the widget and
+// its platform window tell after a layout pass; the screen shown fits in it; and the bottom
+// navigation, where a screen shows one, and the screen's body lie whole inside it.
+void expectWindowKeepsItsSize(QWidget* window, QSize size, const std::string& where) {
+    const auto text = [](QSize s) {
+        return std::to_string(s.width()) + "x" + std::to_string(s.height());
+    };
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(window->size()), text(size))
+        << where << ": the window changed its size by itself";
+    if (const QWindow* handle = window->windowHandle()) {
+        EXPECT_EQ(text(handle->size()), text(size))
+            << where << ": the platform window changed its size";
+        EXPECT_LE(handle->minimumSize().height(), size.height())
+            << where << ": the window system is told a minimum taller than the window";
+    }
+    const QRect inside = window->rect();
+    const auto expectInside = [&](const QWidget* part, const char* what) {
+        if (!part || !part->isVisibleTo(window) || part->window() != window) {
+            return;
+        }
+        const QRect at(part->mapTo(window, QPoint(0, 0)), part->size());
+        EXPECT_TRUE(inside.contains(at))
+            << where << ": " << what << " " << describe(part).toStdString() << " at " << at.x()
+            << "," << at.y() << " " << at.width() << "x" << at.height()
+            << " lies outside the window " << inside.width() << "x" << inside.height();
+    };
+    for (const CorBottomNav* nav : window->findChildren<CorBottomNav*>()) {
+        expectInside(nav, "the bottom navigation");
+    }
+    // The screen shown fits: its parts get what they need within the window (a screen that
+    // needs more squeezes them, its lists to a strip), and its body ends inside it.
+    for (const ScreenScaffold* screen : window->findChildren<ScreenScaffold*>()) {
+        if (!screen->isVisibleTo(window)) {
+            continue;
+        }
+        // What its layout gives its parts at the least, at the screen's width (parts whose
+        // height follows their width get that height whole).
+        const QLayout* layout = screen->layout();
+        const int least = layout->hasHeightForWidth()
+                              ? layout->totalMinimumHeightForWidth(screen->width())
+                              : layout->totalMinimumSize().height();
+        EXPECT_LE(least, size.height()) << where << ": " << describe(screen).toStdString()
+                                        << " needs more height than the window has";
+        expectInside(screen->body(), "the body of the screen");
+    }
 }
 
 enum class Mode { click, space };
@@ -451,8 +522,10 @@ public:
                 continue;
             }
             const QSet<QWidget*> before = shownWindows();
+            const QSize windowSize = m_app.app->size();
             const Effect effect = operate(root, control, key, where);
             m_effects[where] = effect;
+            expectWindowKeepsItsSize(m_app.app.get(), windowSize, where);
             if (qEnvironmentVariableIsSet("CLICK_THROUGH_VERBOSE")) {
                 fprintf(stderr, "OPERATED %s %s\n", where.c_str(), effect.text().c_str());
             }
@@ -753,10 +826,17 @@ protected:
                 const Surface surface{
                     QStringLiteral("%1 @%2").arg(location.path).arg(width),
                     [&app, location, width]() -> QWidget* {
-                        app.app->resize(width, 900);
+                        const QSize size(width, walkHeight);
+                        app.app->resize(size);
                         app.app->show();
                         app.router().go(location.path, location.extra);
                         settle(app.idle);
+                        expectWindowKeepsItsSize(app.app.get(), size,
+                                                 QStringLiteral("opening %1 @%2x%3")
+                                                     .arg(location.path)
+                                                     .arg(width)
+                                                     .arg(walkHeight)
+                                                     .toStdString());
                         if (width <= 400) {
                             expectBarActionsInside(
                                 app.app.get(),

@@ -233,6 +233,80 @@ TEST_F(DrugScreensTest, PanelFiltersWidenWithinAKeyAndNarrowAcrossKeys) {
     EXPECT_EQ(screen->badgeValue(), "");
 }
 
+// The open panel is a box as high as its six groups at its width up to 340 px, which scrolls
+// the rest, over the drug cards as over the empty note. The six groups on chips 32 px high need
+// more than that at every width (two rows of chips a group in a narrow window, three in German), so
+// the box stands at 340 px: the first groups show whole at once, the rest come by scrolling inside
+// it, down to the last chip. The window (700 px) is shorter than the panel and the list want
+// together: the list gives way, the box does not. In each language, narrow and wide, light and
+// dark.
+TEST_F(DrugScreensTest, PanelBoxIsAsHighAsItsGroupsUpTo340) {
+    const ContentCatalogPtr drugs = m_catalog;
+    const auto noDrugs = std::make_shared<const ContentCatalog>(ContentCatalog::bundled());
+    for (const bool dark : {false, true}) {
+        applyTheme(dark);
+        for (const char* lang : {"tr", "en", "de"}) {
+            setLang(QString::fromLatin1(lang));
+            // With the drug cards and with the empty note (a catalog without drugs).
+            for (const auto& [catalog, width] :
+                 {std::pair{drugs, 400}, std::pair{drugs, 800}, std::pair{drugs, 1280},
+                  std::pair{noDrugs, 400}, std::pair{noDrugs, 1280}}) {
+                if (m_catalog != catalog) {
+                    replaceCatalog(catalog);
+                }
+                SCOPED_TRACE(std::string(dark ? "dark " : "light ") + lang + " " +
+                             std::to_string(width) + (catalog == drugs ? "" : " without drugs"));
+                auto* screen = open<DrugReferenceScreen>(QStringLiteral("/drugs"), width, 700);
+                ASSERT_NE(screen, nullptr);
+                DrugFilterPanel* panel = screen->filterPanel();
+                QAbstractButton* toggle = panel->toggleChip();
+                clickThroughWindow(toggle, toggle->rect().center());
+                ASSERT_NO_FATAL_FAILURE(settleAnimations());
+                ASSERT_EQ(m_view->height(), 700) << "the screen fits the window";
+                QWidget* box = panel->panelArea();
+                QScrollArea* scroll = panel->panelScroll();
+                ASSERT_TRUE(box->isVisible());
+                QWidget* groups = scroll->widget();
+                QWidget* viewport = scroll->viewport();
+                QScrollBar* bar = scroll->verticalScrollBar();
+                // What the groups need at the width they are given.
+                const int need = groups->heightForWidth(viewport->width());
+                ASSERT_GT(need, viewport->height());
+                EXPECT_EQ(box->height(), DrugFilterPanel::panelMaxHeight);
+                EXPECT_TRUE(bar->isVisible()) << "the bar always shows";
+                EXPECT_EQ(bar->maximum(), need - viewport->height());
+                EXPECT_EQ(groups->height(), need);
+
+                // Whole in view: the parts of the groups (titles, chips) whose end lies within
+                // the box, with the scroll bar at the top and at the end.
+                const auto shownWhole = [&] {
+                    QStringList out;
+                    for (QWidget* part : groups->findChildren<QWidget*>()) {
+                        const QRect at(part->mapTo(viewport, QPoint(0, 0)), part->size());
+                        if (part->isVisible() && viewport->rect().contains(at) &&
+                            (part->objectName() == QLatin1String("drugFilterGroupTitle") ||
+                             part->objectName().startsWith(QLatin1String("drugFilterChip_")))) {
+                            out.append(part->objectName());
+                        }
+                    }
+                    return out;
+                };
+                const QStringList atTop = shownWhole();
+                // At least the first two groups at once, whatever the width.
+                EXPECT_GE(atTop.count(QStringLiteral("drugFilterGroupTitle")), 2)
+                    << atTop.join(' ').toStdString();
+                EXPECT_TRUE(atTop.contains(QStringLiteral("drugFilterChip_renal_contraind")))
+                    << atTop.join(' ').toStdString();
+                bar->setValue(bar->maximum());
+                settle();
+                const QStringList atEnd = shownWhole();
+                EXPECT_TRUE(atEnd.contains(QStringLiteral("drugFilterChip_ototoxic_risk")))
+                    << atEnd.join(' ').toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(DrugScreensTest, CategoryChipNarrowsFirstAndSelectionSurvivesAMonograph) {
     setLang(QStringLiteral("de"));
     auto* screen = open<DrugReferenceScreen>(QStringLiteral("/drugs"), 1000);
@@ -615,6 +689,15 @@ TEST_F(DrugScreensTest, ScreenshotsOfTheListAndTheMonograph) {
         }
         settleAnimations(); // the panel's opening among them
         expectScreenshot(m_view.get(), QStringLiteral("drug_list_") + shot.tag(), shot.dark);
+        if (shot.width == 400) {
+            // The narrow window with the panel open, as tall as a laptop's window.
+            list = open<DrugReferenceScreen>(QStringLiteral("/drugs"), shot.width, 800);
+            ASSERT_NE(list, nullptr);
+            list->togglePanel();
+            settleAnimations();
+            expectScreenshot(m_view.get(), QStringLiteral("drug_filter_panel_") + shot.tag(),
+                             shot.dark);
+        }
         auto* page = open<DrugDetailScreen>(QStringLiteral("/drugs/warfarin"), shot.width, 1400);
         ASSERT_NE(page, nullptr);
         expectScreenshot(m_view.get(), QStringLiteral("drug_monograph_") + shot.tag(), shot.dark);

@@ -46,6 +46,16 @@ QWidget* makeTitle(const AppTheme& theme, const QString& text) {
     return label;
 }
 
+// The list's pages (the cards, the empty note, the placeholder cards) take the height the top
+// leaves them and ask for none. A stack needs the most any of its pages needs, shown or not, for
+// its height as for its height at a width: the six placeholder cards (712 px) would hold the
+// screen taller than a short window, and the empty note would squeeze the filter panel.
+class ListStack : public QStackedWidget {
+public:
+    ListStack() { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored); }
+    bool hasHeightForWidth() const override { return false; }
+};
+
 } // namespace
 
 // The page is made once: the scroll area with the header, the list's view over its model and
@@ -243,7 +253,7 @@ QWidget* DrugReferenceScreen::buildHeader(const QString& lang) {
 }
 
 QWidget* DrugReferenceScreen::buildList() {
-    auto* stack = new QStackedWidget();
+    auto* stack = new ListStack();
     stack->setObjectName(QStringLiteral("drugsStack"));
     m_stack = stack;
 

@@ -23,6 +23,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int chipHeight = 32;
@@ -189,12 +192,75 @@ TextLabel* groupTitleLabel(const QString& text, const AppTheme& theme, QWidget* 
     return label;
 }
 
-// The panel's box: the card look behind the scrolling groups.
+// The panel's box: the card look behind the scrolling groups, as high as the groups need at its
+// width up to the panel's highest, then scrolling. Its height is a height for its width, which
+// the layouts around it give it whole; while it opens or closes, the share shown of that height.
 class PanelBox : public QWidget {
 public:
-    explicit PanelBox(QWidget* parent) : QWidget(parent) {}
+    // Between the box's edges and the scroll area inside the painted card.
+    static constexpr QMargins inset{17, 5, 17, 9};
+
+    explicit PanelBox(QWidget* parent) : QWidget(parent) {
+        m_scroll = new TransparentScrollArea(this);
+        m_scroll->setObjectName(QStringLiteral("drugFilterPanelScroll"));
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+
+    QScrollArea* scroll() const { return m_scroll; }
+
+    // The groups, which the box watches: a change of their size makes it measure again.
+    void setGroups(QWidget* groups) {
+        m_scroll->setWidget(groups);
+        groups->setAutoFillBackground(false);
+        groups->installEventFilter(this);
+    }
+
+    // The share of the full height shown, 0 to 1.
+    void setShown(double shown) {
+        if (shown != m_shown) {
+            m_shown = shown;
+            updateGeometry();
+        }
+    }
+
+    // The height the open box takes at a width: its groups' height with the inset, at most the
+    // panel's highest.
+    int openHeightForWidth(int width) const {
+        const QWidget* groups = m_scroll->widget();
+        if (!groups) {
+            return 0;
+        }
+        const int inner = std::max(1, width - inset.left() - inset.right() -
+                                          m_scroll->verticalScrollBar()->sizeHint().width());
+        const int groupsHeight = groups->hasHeightForWidth() ? groups->heightForWidth(inner)
+                                                             : groups->sizeHint().height();
+        return std::min(DrugFilterPanel::panelMaxHeight,
+                        groupsHeight + inset.top() + inset.bottom());
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return int(std::ceil(m_shown * openHeightForWidth(width)));
+    }
+    QSize sizeHint() const override {
+        const int w = m_scroll->sizeHint().width() + inset.left() + inset.right();
+        return {w, heightForWidth(width() > 0 ? width() : w)};
+    }
+    QSize minimumSizeHint() const override {
+        return {m_scroll->minimumSizeHint().width() + inset.left() + inset.right(),
+                heightForWidth(width() > 0 ? width() : sizeHint().width())};
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent*) override {
+        m_scroll->setGeometry(rect().marginsRemoved(inset));
+    }
     void paintEvent(QPaintEvent*) override {
         const AppTheme& theme = AppTheme::of(this);
         QPainter painter(this);
@@ -209,6 +275,10 @@ protected:
         painter.setPen(QPen(AppTheme::withOpacity(theme.divider, 0.8), 1));
         painter.drawPath(path);
     }
+
+private:
+    TransparentScrollArea* m_scroll = nullptr;
+    double m_shown = 0;
 };
 
 } // namespace
@@ -249,22 +319,10 @@ DrugFilterPanel::DrugFilterPanel(const AppTheme& theme, QStringList selected, Ta
     column->addWidget(m_barScroll);
 
     // The panel.
-    m_panelBox = new PanelBox(this);
+    auto* box = new PanelBox(this);
+    m_panelBox = box;
     m_panelBox->setObjectName(QStringLiteral("drugFilterPanelBox"));
-    auto* boxLayout = new QVBoxLayout(m_panelBox);
-    boxLayout->setContentsMargins(17, 5, 17, 9);
-    boxLayout->setSpacing(0);
-    m_panelScroll = new QScrollArea(m_panelBox);
-    m_panelScroll->setObjectName(QStringLiteral("drugFilterPanelScroll"));
-    m_panelScroll->setFrameShape(QFrame::NoFrame);
-    m_panelScroll->setWidgetResizable(true);
-    m_panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_panelScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_panelScroll->setStyleSheet(
-        QStringLiteral("QScrollArea#drugFilterPanelScroll { background: %1; border: 1px solid %2;"
-                       " border-radius: 12px; }")
-            .arg(theme.surface.name(),
-                 AppTheme::withOpacity(theme.divider, 0.8).name(QColor::HexArgb)));
+    m_panelScroll = box->scroll();
     auto* groups = new QWidget();
     groups->setObjectName(QStringLiteral("drugFilterGroups"));
     auto* groupsLayout = new QVBoxLayout(groups);
@@ -292,18 +350,16 @@ DrugFilterPanel::DrugFilterPanel(const AppTheme& theme, QStringList selected, Ta
         groupsLayout->addWidget(chipsBox);
         groupsLayout->addSpacing(6);
     }
-    m_panelScroll->setWidget(groups);
-    groups->setAutoFillBackground(false);
-    boxLayout->addWidget(m_panelScroll);
+    box->setGroups(groups);
     column->addWidget(m_panelBox);
-    m_panelBox->setMaximumHeight(m_open ? panelMaxHeight : 0);
+    box->setShown(m_open ? 1.0 : 0.0);
     m_panelBox->setVisible(m_open);
 
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(openMs);
     m_animation->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { m_panelBox->setMaximumHeight(v.toInt()); });
+            [box](const QVariant& v) { box->setShown(v.toDouble()); });
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
         if (!m_open) {
             m_panelBox->hide();
@@ -331,13 +387,16 @@ void DrugFilterPanel::setOpen(bool open) {
 }
 
 void DrugFilterPanel::animatePanel(bool open) {
+    // From the share shown now: a click while it moves turns it back from where it stands.
+    const double from = m_animation->state() == QAbstractAnimation::Running
+                            ? m_animation->currentValue().toDouble()
+                        : m_panelBox->isVisible() ? 1.0
+                                                  : 0.0;
     m_animation->stop();
-    const int from = m_panelBox->isVisible() ? std::min(m_panelBox->height(), panelMaxHeight) : 0;
-    const int to = open ? std::min(panelMaxHeight, m_panelBox->sizeHint().height()) : 0;
-    m_panelBox->setMaximumHeight(from);
+    static_cast<PanelBox*>(m_panelBox)->setShown(from);
     m_panelBox->show();
     m_animation->setStartValue(from);
-    m_animation->setEndValue(open ? std::max(to, panelMaxHeight) : 0);
+    m_animation->setEndValue(open ? 1.0 : 0.0);
     m_animation->start();
 }
 

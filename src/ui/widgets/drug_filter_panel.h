@@ -16,10 +16,10 @@ struct AppTheme;
 
 // The drug list's filter bar and panel. The bar (40 px, scrolling sideways) holds the filter
 // toggle chip with the number of selected tags, one removable chip per selected tag in
-// selection order and "Clear Filters". Below it the panel opens and closes over 220 ms: at most
-// 340 px high, scrolling with a scroll bar always shown, the six groups of clinical tags as
-// selectable chips. The panel does not keep the selection: its owner does, and hands every new
-// selection back through setSelection.
+// selection order and "Clear Filters". Below it the panel opens and closes over 220 ms: a box as
+// high as its six groups of clinical tags (selectable chips) at its width, at most 340 px, which
+// scrolls beyond that, with a scroll bar always shown. The panel does not keep the selection: its
+// owner does, and hands every new selection back through setSelection.
 class DrugFilterPanel : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +46,7 @@ public:
     // The chip of a tag in the panel, or null.
     CorChoiceChip* panelChip(const QString& tag) const;
     QWidget* panelArea() const { return m_panelBox; }
+    QScrollArea* panelScroll() const { return m_panelScroll; }
     QStringList groupTitles() const;
 
 private:
