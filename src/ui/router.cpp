@@ -133,7 +133,11 @@ void Router::go(const QString& location, const QVariantMap& extra) {
 }
 
 void Router::push(const QString& location, const QVariantMap& extra) {
+    // A page pushed over the one shown is built inside the view, at its size.
+    const bool wasBuilding = m_building;
+    m_building = m_view != nullptr;
     m_stack.push_back(makeEntry(location, extra));
+    m_building = wasBuilding;
     showTop();
     Q_EMIT locationChanged(currentLocation());
 }

@@ -65,6 +65,10 @@ public:
 
     // The widget that shows the top of the back stack; owned by the caller's layout.
     QWidget* view();
+    // While a route builds the page pushed over the one shown: the view (the screen is made
+    // inside it, hidden, at its size, so that what it builds is styled once); nothing otherwise,
+    // as for a screen a caller makes on its own.
+    QWidget* viewBuildingPage() const { return m_building ? m_view.data() : nullptr; }
 
     // Replaces the whole back stack with one location.
     void go(const QString& location, const QVariantMap& extra = {});
@@ -106,5 +110,6 @@ private:
     QList<NavDestination> m_destinations;
     std::function<QWidget*(const RouteState&)> m_notFound;
     QPointer<QStackedWidget> m_view;
+    bool m_building = false; // a route is building a pushed page
     std::vector<Entry> m_stack;
 };

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace ui_kit_elements_test {
 
 namespace {
@@ -227,6 +230,91 @@ TEST(KitTextLabel, WrapsWordsWholeAndBreaksOnlyNumbersAndAddresses) {
     label.resize(90, label.heightForWidth(90));
     EXPECT_EQ(label.shownLines().size(), 2);
     EXPECT_TRUE(label.shownLines().last().endsWith(QStringLiteral("…")));
+}
+
+// A label keeps the lines of several widths: after a change of its text, font, rules or line
+// height, every width asked before is laid out again, as a label made with the change from the
+// start lays it out, also past the number of widths it keeps.
+TEST(KitTextLabel, HeightsForSeveralWidthsFollowEveryChange) {
+    const QString shortText = QStringLiteral("Gewichtsbezogene Notfalldosen");
+    const QString longText = QStringLiteral(
+        "Gewichtsbezogene Notfalldosen für Kinder, nach dem Körpergewicht und dem Alter, mit "
+        "den Höchstdosen der Erwachsenen");
+    QFont small = AppTheme::baseFont();
+    small.setPixelSize(12);
+    QFont large = small;
+    large.setPixelSize(20);
+    struct Case {
+        const char* change;
+        std::function<void(QWidget& host, TextLabel& label)> apply;
+    };
+    const Case cases[] = {
+        {"a longer text",
+         [&](QWidget&, TextLabel& label) {
+             label.setText(longText);
+         }},
+        {"a larger font",
+         [&](QWidget&, TextLabel& label) {
+             label.setFont(large);
+         }},
+        {"a larger font from the parent",
+         [&](QWidget& host, TextLabel&) {
+             host.setFont(large);
+         }},
+        {"at most one line",
+         [](QWidget&, TextLabel& label) {
+             label.setMaxLines(1);
+         }},
+        {"taller lines",
+         [](QWidget&, TextLabel& label) {
+             label.setLineHeight(2.5);
+         }},
+        {"one line cut with an ellipsis",
+         [](QWidget&, TextLabel& label) {
+             label.setWrap(TextLabel::Wrap::elide);
+         }},
+    };
+    // More widths than the label keeps.
+    std::vector<int> widths;
+    for (int w = 40; widths.size() < std::size_t(TextLabel::keptWidths) + 3; w += 37) {
+        widths.push_back(w);
+    }
+    const auto made = [&](QWidget& host) {
+        host.setFont(small);
+        return new TextLabel(shortText, &host);
+    };
+    for (const Case& c : cases) {
+        QWidget host;
+        TextLabel* label = made(host);
+        std::vector<int> before;
+        std::vector<QStringList> beforeLines;
+        for (const int w : widths) {
+            before.push_back(label->heightForWidth(w));
+            beforeLines.push_back(label->linesFor(w));
+            label->resize(w, before.back()); // the lines shown at that width, too
+        }
+        c.apply(host, *label);
+        QWidget freshHost;
+        TextLabel* fresh = made(freshHost);
+        c.apply(freshHost, *fresh);
+        bool changed = false;
+        // The widths asked last first: those the label still keeps.
+        for (std::size_t i = widths.size(); i-- > 0;) {
+            const int w = widths[i];
+            const int expected =
+                fresh->hasHeightForWidth() ? fresh->heightForWidth(w) : fresh->sizeHint().height();
+            const int height =
+                label->hasHeightForWidth() ? label->heightForWidth(w) : label->sizeHint().height();
+            EXPECT_EQ(height, expected) << c.change << " at " << w;
+            EXPECT_EQ(label->linesFor(w), fresh->linesFor(w)) << c.change << " at " << w;
+            changed = changed || height != before[i] || label->linesFor(w) != beforeLines[i];
+        }
+        EXPECT_TRUE(changed) << c.change << " changes nothing the label shows";
+        // The lines painted at the width the label has now.
+        fresh->resize(label->size());
+        EXPECT_EQ(label->shownLines(), fresh->shownLines()) << c.change;
+        EXPECT_EQ(label->sizeHint(), fresh->sizeHint()) << c.change;
+    }
 }
 
 // Every accent that a screen may use for text, on the surfaces it is used on, in both themes:

@@ -13,20 +13,18 @@ namespace {
 
 const QString ellipsis = QStringLiteral("\u2026");
 
-// The text broken into lines no wider than `width` under the rule.
-QStringList breakLines(const QString& text, const QFont& font, double width, TextLabel::Wrap wrap,
-                       int maxLines) {
+text_lines::LongWords longWordsOf(TextLabel::Wrap wrap) {
+    return wrap == TextLabel::Wrap::wrapAnywhere ? text_lines::LongWords::breakAnywhere
+                                                 : text_lines::LongWords::elide;
+}
+
+// The text on one line, cut with "…" when it is wider than `width`.
+QStringList elidedLine(const QString& text, const QFont& font, double width) {
     if (text.isEmpty()) {
         return {};
     }
-    if (wrap == TextLabel::Wrap::elide) {
-        const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return {QFontMetricsF(font).elidedText(flat, Qt::ElideRight, std::max(width, 1.0))};
-    }
-    return text_lines::wrapped(text, font, width, maxLines,
-                               wrap == TextLabel::Wrap::wrapAnywhere
-                                   ? text_lines::LongWords::breakAnywhere
-                                   : text_lines::LongWords::elide);
+    const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return {QFontMetricsF(font).elidedText(flat, Qt::ElideRight, std::max(width, 1.0))};
 }
 
 } // namespace
@@ -38,7 +36,6 @@ TextLabel::TextLabel(const QString& text, QWidget* parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAttribute(Qt::WA_TranslucentBackground);
-    relayout();
 }
 
 void TextLabel::setText(const QString& text) {
@@ -52,15 +49,22 @@ void TextLabel::setText(const QString& text) {
 }
 
 void TextLabel::setWrap(Wrap wrap) {
-    m_wrap = wrap;
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(wrap != Wrap::elide);
     setSizePolicy(policy);
+    if (wrap == m_wrap) {
+        return;
+    }
+    m_wrap = wrap;
     relayout();
 }
 
 void TextLabel::setMaxLines(int lines) {
-    m_maxLines = std::max(0, lines);
+    lines = std::max(0, lines);
+    if (lines == m_maxLines) {
+        return;
+    }
+    m_maxLines = lines;
     relayout();
 }
 
@@ -76,17 +80,25 @@ void TextLabel::setColor(const QColor& color) {
 }
 
 void TextLabel::setLineHeight(double factor) {
-    m_lineHeight = std::max(0.0, factor);
+    factor = std::max(0.0, factor);
+    if (factor == m_lineHeight) {
+        return;
+    }
+    m_lineHeight = factor;
     relayout();
 }
 
 double TextLabel::lineSpacing() const {
-    const QFontMetricsF metrics(font());
-    if (m_lineHeight <= 0) {
-        return metrics.lineSpacing();
+    if (m_lineSpacing < 0) {
+        const QFontMetricsF metrics(font());
+        if (m_lineHeight <= 0) {
+            m_lineSpacing = metrics.lineSpacing();
+        } else {
+            const double pixels = font().pixelSize() > 0 ? font().pixelSize() : metrics.height();
+            m_lineSpacing = std::max(metrics.height(), pixels * m_lineHeight);
+        }
     }
-    const double pixels = font().pixelSize() > 0 ? font().pixelSize() : metrics.height();
-    return std::max(metrics.height(), pixels * m_lineHeight);
+    return m_lineSpacing;
 }
 
 void TextLabel::setTone(Tone tone) {
@@ -112,11 +124,35 @@ QColor TextLabel::color() const {
 }
 
 QStringList TextLabel::linesFor(double width) const {
-    return breakLines(m_text, font(), width, m_wrap, m_maxLines);
+    if (width == std::floor(width) && width >= 0 && width <= QWIDGETSIZE_MAX) {
+        return linesAt(int(width));
+    }
+    return breakLines(width);
+}
+
+QStringList TextLabel::breakLines(double width) const {
+    if (m_wrap == Wrap::elide) {
+        return elidedLine(m_text, font(), width);
+    }
+    return text_lines::wrapped(m_text, font(), width, m_maxLines, longWordsOf(m_wrap));
+}
+
+const QStringList& TextLabel::linesAt(int width) const {
+    width = std::max(width, 0); // below it, every width lays the text out as the narrowest
+    for (const Laid& laid : m_laid) {
+        if (laid.width == width) {
+            return laid.lines;
+        }
+    }
+    Laid& laid = m_laid[std::size_t(m_nextLaid)];
+    m_nextLaid = (m_nextLaid + 1) % keptWidths;
+    laid.lines = breakLines(width);
+    laid.width = width;
+    return laid.lines;
 }
 
 QStringList TextLabel::shownLines() const {
-    return linesFor(width());
+    return linesAt(width());
 }
 
 bool TextLabel::isElided() const {
@@ -129,29 +165,32 @@ bool TextLabel::isElided() const {
 }
 
 int TextLabel::heightForWidth(int width) const {
-    // Layouts ask again and again for the same width: the answer is kept until the text, the
-    // rules or the font change (relayout).
-    if (width != m_heightWidth) {
-        const qsizetype lines = std::max<qsizetype>(1, linesFor(width).size());
-        m_height = int(std::ceil(double(lines) * lineSpacing()));
-        m_heightWidth = width;
+    const qsizetype lines = std::max<qsizetype>(1, linesAt(width).size());
+    return int(std::ceil(double(lines) * lineSpacing()));
+}
+
+double TextLabel::naturalWidth() const {
+    if (m_naturalWidth < 0) {
+        const QFontMetricsF metrics(font());
+        double widest = 0;
+        for (const QString& paragraph : m_text.split(QLatin1Char('\n'))) {
+            widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+        }
+        m_naturalWidth = widest;
     }
-    return m_height;
+    return m_naturalWidth;
 }
 
 QSize TextLabel::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    double widest = 0;
-    for (const QString& paragraph : m_text.split(QLatin1Char('\n'))) {
-        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
-    }
-    const int w = int(std::ceil(widest)) + 1;
+    const int w = int(std::ceil(naturalWidth())) + 1;
     return {w, m_wrap == Wrap::elide ? int(std::ceil(lineSpacing())) : heightForWidth(w)};
 }
 
 QSize TextLabel::minimumSizeHint() const {
-    const QFontMetricsF metrics(font());
-    const int oneChar = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("M"))));
+    if (m_oneChar < 0) {
+        m_oneChar = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(QStringLiteral("M"))));
+    }
+    const int oneChar = m_oneChar;
     // Until a layout has given it a width, the label counts at the width it would like: its
     // default width is no width it will be shown at, and a window sized by it would keep the
     // height of many short lines.
@@ -162,18 +201,26 @@ QSize TextLabel::minimumSizeHint() const {
 }
 
 void TextLabel::relayout() {
-    m_heightWidth = -1;
-    m_lines = linesFor(width());
+    // Nothing is laid out here: the next width asked lays the text out afresh.
+    for (Laid& laid : m_laid) {
+        laid = Laid{};
+    }
+    m_naturalWidth = -1;
+    m_lineSpacing = -1;
+    m_oneChar = -1;
     updateGeometry();
     update();
 }
 
 void TextLabel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const QStringList lines = linesFor(width());
-    const bool heightChanged = lines.size() != m_lines.size();
-    m_lines = lines;
-    if (heightChanged) {
+    // A label that takes another number of lines at its new width than at the one it had asks
+    // its layout again. Before its first width, the layout counted it at the width it would like
+    // (minimumSizeHint).
+    const int before = m_shownWidth >= 0 ? m_shownWidth : sizeHint().width();
+    const qsizetype linesBefore = linesAt(before).size();
+    m_shownWidth = width();
+    if (linesAt(m_shownWidth).size() != linesBefore) {
         updateGeometry();
     }
 }
@@ -192,12 +239,13 @@ void TextLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(color());
     const double lineHeight = lineSpacing();
+    const QStringList& lines = linesAt(width());
     double y = 0;
     if (m_alignment & Qt::AlignVCenter) {
-        y = (height() - lineHeight * double(m_lines.size())) / 2;
+        y = (height() - lineHeight * double(lines.size())) / 2;
     }
     const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
-    for (const QString& line : m_lines) {
+    for (const QString& line : lines) {
         painter.drawText(QRectF(0, y, width(), lineHeight),
                          int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), line);
         y += lineHeight;

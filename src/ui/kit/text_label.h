@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <array>
 
 // A plain-text label that never widens its page. It lays its text out itself, always as plain
 // text (nothing is read as rich text or mnemonics), and asks for no more width than one
@@ -16,6 +19,12 @@
 //                 the line (numbers, units and addresses, which must be read whole);
 //   elide         one line, cut with "…" at the end.
 // maxLines (0 for no limit) cuts the last allowed line with "…" when the text goes on.
+//
+// The text is laid out only when a width is asked for (a layout's heightForWidth, the resize,
+// the paint), never while the label is being set up, and the lines of the last few widths asked
+// are kept: a layout asks a label's height for several widths in turn (its minimum, its hint,
+// the width it then gives), and each is laid out once until the text, the rules or the font
+// change.
 class TextLabel : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +63,8 @@ public:
     bool isElided() const;
     // The lines the text takes at a width.
     QStringList linesFor(double width) const;
+    // How many widths the label keeps the lines of.
+    static constexpr int keptWidths = 8;
 
     bool hasHeightForWidth() const override { return m_wrap != Wrap::elide; }
     int heightForWidth(int width) const override;
@@ -66,8 +77,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The lines at a whole width, from the kept ones when it was asked before.
+    const QStringList& linesAt(int width) const;
+    // The lines at a width, laid out now.
+    QStringList breakLines(double width) const;
     void relayout();
     double lineSpacing() const;
+    // The width of the widest paragraph on one line.
+    double naturalWidth() const;
 
     QString m_text;
     Wrap m_wrap = Wrap::wrapWords;
@@ -76,9 +93,18 @@ private:
     Tone m_tone = Tone::text;
     double m_lineHeight = 0;
     QColor m_color;
-    QStringList m_lines;
-    mutable int m_heightWidth = -1;
-    mutable int m_height = 0;
+    struct Laid {
+        int width = -1; // -1: an empty place
+        QStringList lines;
+    };
+    // The lines of the last widths asked, the oldest replaced first.
+    mutable std::array<Laid, keptWidths> m_laid;
+    mutable int m_nextLaid = 0;
+    mutable double m_naturalWidth = -1; // -1: not measured yet
+    mutable double m_lineSpacing = -1;  // -1: not measured yet
+    mutable int m_oneChar = -1;         // the width of one character; -1: not measured yet
+    // The width the label was last resized to, -1 before its first.
+    int m_shownWidth = -1;
 };
 
 // The one way screens and panels make a text label: plain text in a text style of the theme

@@ -30,6 +30,9 @@ QStringList wrapped(const QString& whole, const QFont& font, double width, int m
     const auto enough = [&lines, maxLines] {
         return maxLines > 0 && lines.size() > maxLines;
     };
+    // A line this far inside the width is narrower than it measured on its own too: only the
+    // lines that come near the width are measured again.
+    const double surelyInside = width - metrics.height() / 2;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         if (enough()) {
             break;
@@ -51,7 +54,8 @@ QStringList wrapped(const QString& whole, const QFont& font, double width, int m
             any = true;
             QString piece = paragraph.mid(line.textStart(), line.textLength()).trimmed();
             // A word wider than the line is never split in two: it is cut with "…".
-            if (metrics.horizontalAdvance(piece) > width + 0.5) {
+            if ((line.naturalTextWidth() > surelyInside || piece.contains(QLatin1Char('\t'))) &&
+                metrics.horizontalAdvance(piece) > width + 0.5) {
                 piece = metrics.elidedText(piece, Qt::ElideRight, width);
             }
             lines.append(piece);

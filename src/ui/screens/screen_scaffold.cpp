@@ -35,6 +35,12 @@
 
 ScreenScaffold::ScreenScaffold(StateContainer& container, Router& router, QWidget* parent)
     : QWidget(parent), m_container(container), m_router(router) {
+    if (QWidget* view = parent == nullptr ? router.viewBuildingPage() : nullptr) {
+        // Made for the router's view: inside it from the start (hidden until the router shows
+        // it) and at its size, its contents are styled once, not again when the view takes it.
+        setParent(view);
+        resize(view->size());
+    }
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);

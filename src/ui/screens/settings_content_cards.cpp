@@ -344,7 +344,11 @@ void ContentSyncCard::rebuild() {
         column->addWidget(makeErrorBox(failures, m_body));
     }
     addWidget(m_body);
-    m_body->show(); // at once, not on the next turn of the event loop
+    // In a card on screen, at once, not on the next turn of the event loop; in one not shown yet,
+    // with the card (showing it now would lay it out at a size it will not have).
+    if (isVisible()) {
+        m_body->show();
+    }
 }
 
 // --- The refresh dialog ---
@@ -615,7 +619,11 @@ void MarketProductsCard::rebuild() {
         column->addWidget(makeControls(m_body));
     }
     addWidget(m_body);
-    m_body->show(); // at once, not on the next turn of the event loop
+    // In a card on screen, at once, not on the next turn of the event loop; in one not shown yet,
+    // with the card (showing it now would lay it out at a size it will not have).
+    if (isVisible()) {
+        m_body->show();
+    }
     if (m_focusToRestore) {
         // The control that had the focus, built again; where it is gone (the buttons while the
         // card is busy, Remove after the removal), the first of the new buttons, else the
