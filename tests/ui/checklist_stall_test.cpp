@@ -44,26 +44,12 @@ constexpr int findings = 40000;
 constexpr int stepGapMs = 30;
 // The rows built at any time: those in view and near it, never the whole checklist.
 constexpr int mostBuiltRows = 120;
-// Each part runs again, up to this often, while it stalled longer than the bound (the machine
-// may be busy); the shortest counts.
-constexpr int runsPerPart = 3;
 
 const ContentCatalogPtr& largeCatalog() {
     static const ContentCatalogPtr catalog =
         std::make_shared<const ContentCatalog>(generated_catalog::largeChecklist(findings));
     return catalog;
 }
-
-struct PartStalls {
-    qint64 shortest = std::numeric_limits<qint64>::max();
-    std::string runs; // each run's own stall and wall-clock stall: "12/30, 9/19"
-
-    void add(const Stalls& stalls) {
-        shortest = std::min(shortest, stalls.ownMs);
-        runs += (runs.empty() ? "" : ", ") + std::to_string(stalls.ownMs) + "/" +
-                std::to_string(stalls.wallMs);
-    }
-};
 
 class ChecklistStall : public AssistantsFixture {
 protected:
@@ -179,15 +165,11 @@ protected:
 
 TEST_F(ChecklistStall, OpeningAndScrollingFortyThousandFindingsKeepsTheInterfaceTurning) {
     const QString path = QStringLiteral("/assistants/checklist/check_large");
-    PartStalls opening;
-    for (int attempt = 0; attempt < runsPerPart && opening.shortest > interfaceStallBoundMs;
-         ++attempt) {
-        ASSERT_NO_FATAL_FAILURE(showHome());
-        opening.add(longestStalls(10, [&] {
-            m_router->push(path);
-            EXPECT_TRUE(waitUntil([this] { return settled(); }, 600000));
-        }));
-    }
+    ASSERT_NO_FATAL_FAILURE(showHome());
+    const Stalls opening = longestStalls(10, [&] {
+        m_router->push(path);
+        EXPECT_TRUE(waitUntil([this] { return settled(); }, 600000));
+    });
     ASSERT_NE(checklist(), nullptr);
     EXPECT_EQ(shownText(m_view.get(), QStringLiteral("summaryProgressText")),
               QStringLiteral("0 / %1").arg(findings));
@@ -220,17 +202,14 @@ TEST_F(ChecklistStall, OpeningAndScrollingFortyThousandFindingsKeepsTheInterface
     steps.push_back([this] { dragThumb(0.0); });
     steps.push_back([this, &atTop] { atTop = findingsInView(); });
 
-    PartStalls scrolling;
-    for (int attempt = 0; attempt < runsPerPart && scrolling.shortest > interfaceStallBoundMs;
-         ++attempt) {
-        scrolling.add(run(steps));
-    }
-    std::printf("[ checklist of %d findings ] longest interface stall (own/wall-clock ms, each "
-                "run): opening %s, scrolling %s; at most %d rows built\n",
-                findings, opening.runs.c_str(), scrolling.runs.c_str(), m_mostBuilt);
+    const Stalls scrolling = run(steps);
+    std::printf("[ checklist of %d findings ] longest interface stall (own/wall-clock ms): opening "
+                "%lld/%lld, scrolling %lld/%lld; at most %d rows built\n",
+                findings, qlonglong(opening.ownMs), qlonglong(opening.wallMs),
+                qlonglong(scrolling.ownMs), qlonglong(scrolling.wallMs), m_mostBuilt);
     std::fflush(stdout);
-    EXPECT_LE(opening.shortest, interfaceStallBoundMs);
-    EXPECT_LE(scrolling.shortest, interfaceStallBoundMs);
+    EXPECT_LE(opening.ownMs, interfaceStallBoundMs);
+    EXPECT_LE(scrolling.ownMs, interfaceStallBoundMs);
     EXPECT_LE(m_mostBuilt, mostBuiltRows);
 
     // The thumb in the middle shows the findings of the middle, at the end the last ones, at
