@@ -727,6 +727,17 @@ void expectSameEffects(const std::map<std::string, Effect>& clicked,
             ADD_FAILURE() << where << ": operated by the click, absent with Space";
             continue;
         }
+        // A chip strip's arrow takes clicks only while the strip can scroll its way, and where
+        // the strip stands differs between the passes: Space gives each chip the keyboard focus,
+        // which brings it whole into view (the last one takes the strip to its end), the pointer
+        // does not. Such an arrow counts when both passes found it taking clicks.
+        const bool idleArrow =
+            QString::fromStdString(where).contains(QLatin1String("/TapButton#chipRow")) &&
+            (effect.skipped == QLatin1String("not taking clicks now") ||
+             other->second.skipped == QLatin1String("not taking clicks now"));
+        if (idleArrow) {
+            continue;
+        }
         EXPECT_EQ(effect, other->second)
             << where << "\n  click: " << effect.text() << "\n  Space: " << other->second.text();
     }
