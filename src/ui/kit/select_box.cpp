@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,6 +72,9 @@ SelectBox::SelectBox(QWidget* parent) : QComboBox(parent) {
     list->setTextElideMode(Qt::ElideRight);
     setView(list);
     list->setItemDelegate(new EntryDelegate(list));
+    // Escape reaches the open list first (it is a key the screen would take as "back"): the
+    // list claims it and closes.
+    list->installEventFilter(this);
 }
 
 QString SelectBox::defaultPrompt(const QString& lang) {
@@ -148,6 +152,20 @@ void SelectBox::paintShownText(QPainter& painter, const QRect& area, const QStri
 void SelectBox::wheelEvent(QWheelEvent* event) {
     // The open list scrolls its entries itself; the closed box lets the page scroll.
     event->ignore();
+}
+
+bool SelectBox::eventFilter(QObject* watched, QEvent* event) {
+    const bool key = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+    if (key && watched == view() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        view()->isVisible()) {
+        // Claimed before any shortcut of the window sees it; the press closes the list.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            hidePopup();
+        }
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void SelectBox::changeEvent(QEvent* event) {

@@ -10,7 +10,8 @@ class QPainter;
 // a prompt in the muted text colour while nothing is chosen. The open list is no taller than
 // its entries, and at most maxPopupHeight; every select opens the same list, an entry on up to
 // entryLines lines. A wheel over the closed box never changes its value:
-// the page scrolls. It follows the application palette.
+// the page scrolls. Escape in the open list closes the list and nothing else (the page behind
+// it stays, with everything typed on it). It follows the application palette.
 class SelectBox : public QComboBox {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Draws the chosen entry (or the prompt) into the text area; one line cut with "…" unless a
     // subclass lays it out otherwise.
     virtual void paintShownText(QPainter& painter, const QRect& area, const QString& text) const;
