@@ -1026,7 +1026,8 @@ QString CalcForm::optionLabel(const QString& calcId, const QString& key, const C
                         : QStringLiteral("Hayır");
         }
     }
-    return i18n::optLabel(calcId, key, option.textForm(), lang);
+    // A drop-down entry or a chip draws no pills: a link in the table shows as its label.
+    return i18n::plainText(i18n::optLabel(calcId, key, option.textForm(), lang));
 }
 
 CalcValue CalcForm::readNumberText(const QString& text) {
