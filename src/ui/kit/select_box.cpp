@@ -88,6 +88,39 @@ QString SelectBox::shownText() const {
     return showsPrompt() ? placeholderText() : currentText();
 }
 
+QRect SelectBox::shownTextArea() const {
+    return rect().adjusted(textInset, 0, -(chevronSlot + 4), 0);
+}
+
+bool SelectBox::cutsShownText() const {
+    return fontMetrics().horizontalAdvance(shownText()) > shownTextArea().width();
+}
+
+int SelectBox::wholeEntriesWidth() const {
+    const QFontMetrics metrics = fontMetrics();
+    int widest = metrics.horizontalAdvance(placeholderText());
+    for (int i = 0; i < count(); ++i) {
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+    }
+    // A pixel to spare: the advance is rounded.
+    return textInset + widest + 1 + chevronSlot + 4;
+}
+
+void SelectBox::setKeepsEntriesWhole(bool whole) {
+    if (whole != m_keepsEntriesWhole) {
+        m_keepsEntriesWhole = whole;
+        updateGeometry();
+    }
+}
+
+QSize SelectBox::minimumSizeHint() const {
+    QSize size = QComboBox::minimumSizeHint();
+    if (m_keepsEntriesWhole) {
+        size.setWidth(std::max(size.width(), wholeEntriesWidth()));
+    }
+    return size;
+}
+
 void SelectBox::showPopup() {
     QComboBox::showPopup();
     QAbstractItemView* list = view();
@@ -138,7 +171,7 @@ void SelectBox::paintEvent(QPaintEvent*) {
     kit::paintGlyph(painter, chevron, QStringLiteral("expand_more"), 22,
                     isEnabled() ? theme.smallBodyText : ink);
 
-    const QRect area = rect().adjusted(textInset, 0, -(chevronSlot + 4), 0);
+    const QRect area = shownTextArea();
     painter.setFont(font());
     painter.setPen(showsPrompt() ? theme.smallBodyText : ink);
     paintShownText(painter, area, shownText());
