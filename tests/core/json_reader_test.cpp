@@ -5,6 +5,10 @@
 // an integer written "-0". parse() then gives that value, or the library's error.
 
 #include "core/services/json_reader.h"
+#include "support/source_files.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QRandomGenerator>
 
@@ -789,6 +793,34 @@ TEST(JsonReader, LongTextsWithEscapesReadAlike) {
     }
     const Json read = json_reader::parse(record);
     EXPECT_EQ(read["items"][0]["payload"].get<std::string>(), inner.toStdString());
+}
+
+// The fuzz target's seeds of the grammar's rules come in twins: "<rule>_refused.json", which
+// both readers refuse, and "<rule>_accepted.json", its sound form, which both read alike.
+TEST(JsonReader, TheFuzzSeedsOfEachRuleAreRefusedAndAcceptedAsNamed) {
+    const QDir corpus(sourceFilePath(QStringLiteral("fuzz/corpus/json_reader_fuzz")));
+    const QStringList refused = corpus.entryList({QStringLiteral("*_refused.json")}, QDir::Files);
+    EXPECT_GE(refused.size(), 20);
+    for (const QString& name : refused) {
+        const QString twin = name.chopped(int(sizeof "refused.json") - 1) + "accepted.json";
+        EXPECT_TRUE(corpus.exists(twin)) << name.toStdString() << " has no twin";
+    }
+    for (const QString& name : corpus.entryList(
+             {QStringLiteral("*_refused.json"), QStringLiteral("*_accepted.json")}, QDir::Files)) {
+        QFile file(corpus.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray text = file.readAll();
+        EXPECT_AGREE(text);
+        const bool accepted = name.endsWith(QStringLiteral("_accepted.json"));
+        const json_reader::FastReading fast = json_reader::readFast(text);
+        EXPECT_EQ(fast.value.has_value() || fast.leftToLibrary, accepted) << name.toStdString();
+        if (accepted) {
+            EXPECT_NO_THROW(json_reader::parseWithLibrary(text)) << name.toStdString();
+        } else {
+            EXPECT_THROW(json_reader::parseWithLibrary(text), JsonFormatException)
+                << name.toStdString();
+        }
+    }
 }
 
 TEST(JsonReader, ParseGivesTheLibrarysErrors) {
