@@ -4,7 +4,7 @@ corvell_install_missing() {
     local wanted=(
         cmake ninja-build g++ lld pkg-config openssl libssl-dev
         qt6-base-dev qt6-base-dev-tools libgl-dev
-        qcoro-qt6-dev nlohmann-json3-dev libsimdjson-dev libgtest-dev libbenchmark-dev
+        qcoro-qt6-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
         fonts-material-design-icons-iconfont fonts-dejavu-core
         nginx curl
         qt6-image-formats-plugins

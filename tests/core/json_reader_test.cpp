@@ -1,8 +1,7 @@
-// The JSON reader's fast reading (json_reader::readFast) against the library's
+// The JSON reader's own reading (json_reader::readDirect) against the library's
 // (json_reader::parseWithLibrary): on every input both accept or both refuse, and what they
 // accept is the same value down to the kind of each number, the bits of each double and the
-// order of each object's keys; the fast reading leaves a text to the library only where it holds
-// an integer written "-0". parse() then gives that value, or the library's error.
+// order of each object's keys. parse() then gives that value, or the library's error.
 
 #include "core/services/json_reader.h"
 #include "support/source_files.h"
@@ -78,37 +77,6 @@ std::string difference(const Json& a, const Json& b, const std::string& path = "
     }
 }
 
-// Whether the library, reading a text, meets an integer written "-0" (a signed integer 0, which
-// it reads from nothing else), also one that a repeated key then replaces.
-class MinusZeroSeen : public nlohmann::json_sax<Json> {
-public:
-    bool seen = false;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t value) override {
-        seen = seen || value == 0;
-        return true;
-    }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return false;
-    }
-};
-
-bool holdsMinusZeroInteger(QByteArrayView text) {
-    MinusZeroSeen sax;
-    Json::sax_parse(text.begin(), text.end(), &sax);
-    return sax.seen;
-}
-
 // Both readers on `text`: "" when they agree, else what differs. parse() is checked too.
 std::string disagreement(QByteArrayView text) {
     std::optional<Json> library;
@@ -118,29 +86,16 @@ std::string disagreement(QByteArrayView text) {
     } catch (const JsonFormatException& error) {
         libraryError = error.message();
     }
-    const json_reader::FastReading fast = json_reader::readFast(text);
-    if (fast.leftToLibrary) {
-        if (fast.value) {
-            return "a value, yet left to the library";
-        }
-        if (!library) {
-            return "accepted by the fast reading only, then left to the library (the library: " +
-                   libraryError.toStdString() + ")";
-        }
-        if (!holdsMinusZeroInteger(text)) {
-            return "left to the library without an integer -0";
-        }
-    } else if (library.has_value() != fast.value.has_value()) {
-        return library ? std::string("refused by the fast reading only")
-                       : "accepted by the fast reading only (the library: " +
+    const std::optional<Json> direct = json_reader::readDirect(text);
+    if (library.has_value() != direct.has_value()) {
+        return library ? std::string("refused by the direct reader only")
+                       : "accepted by the direct reader only (the library: " +
                              libraryError.toStdString() + ")";
     }
     if (library) {
-        if (fast.value) {
-            const std::string inner = difference(*library, *fast.value);
-            if (!inner.empty()) {
-                return inner;
-            }
+        const std::string inner = difference(*library, *direct);
+        if (!inner.empty()) {
+            return inner;
         }
         const std::string parsed = difference(*library, json_reader::parse(text));
         return parsed.empty() ? std::string() : "parse: " + parsed;
@@ -584,30 +539,12 @@ TEST(JsonReader, HandMadeTextsReadAlikeByBothReaders) {
     }
 }
 
-// The fast reading reads "-0" as 0: a text that holds it as an integer goes to the library,
-// which keeps the sign, while "-0" inside a text, or as a double, leaves the fast reading on.
+// An integer written "-0" stays a signed integer (the library's kind for it), apart from 0,
+// inside texts and beside doubles that keep their sign themselves.
 TEST(JsonReader, AnIntegerWrittenMinusZeroKeepsItsSign) {
-    struct Case {
-        const char* text;
-        bool leftToLibrary;
-    };
-    const Case cases[] = {
-        {"[0,-0]", true},
-        {"{\"a\":0,\"b\":[1,{\"c\":-0}]}", true},
-        {"-0", true},
-        {"[0 ,-0 ]", true},
-        {"[\"\\\"\",-0]", true},       // an escaped quote before it
-        {"[\"\\\\\",-0,0]", true},     // a text ending in an escaped backslash
-        {"[0,\"-0\"]", false},         // inside a text only
-        {"[0,\"a\\\"-0\"]", false},    // after an escaped quote, still inside the text
-        {"[0,\"2026-01-02\"]", false}, // a date
-        {"[0,-0.0,-0e1,-0E1]", false}, // doubles keep their sign themselves
-        {"[1,-0]", true},
-    };
-    for (const Case& c : cases) {
-        const QByteArray text(c.text);
-        EXPECT_AGREE(text);
-        EXPECT_EQ(json_reader::readFast(text).leftToLibrary, c.leftToLibrary) << c.text;
+    for (const char* text : {"[0,-0]", "{\"a\":0,\"b\":[1,{\"c\":-0}]}", "-0", "[\"\\\"\",-0]",
+                             "[\"\\\\\",-0,0]", "[0,\"-0\"]", "[0,-0.0,-0e1,-0E1]"}) {
+        EXPECT_AGREE(QByteArray(text));
     }
     const Json value = json_reader::parse("[0,-0,-0.0]");
     EXPECT_TRUE(value[0].is_number_unsigned());
@@ -631,9 +568,8 @@ TEST(JsonReader, ReadsTheBytesOfItsViewOnly) {
         const QByteArrayView view(buffer.constData() + c.from, c.length);
         const std::string why = disagreement(view);
         EXPECT_TRUE(why.empty()) << why << " at " << c.from << "+" << c.length;
-        const json_reader::FastReading fast = json_reader::readFast(view);
-        EXPECT_EQ(fast.value ? fast.value->dump() : std::string(), c.value)
-            << c.from << "+" << c.length;
+        const std::optional<Json> direct = json_reader::readDirect(view);
+        EXPECT_EQ(direct ? direct->dump() : std::string(), c.value) << c.from << "+" << c.length;
     }
 }
 
@@ -662,8 +598,8 @@ TEST(JsonReader, NestingUpToTheCapOnly) {
             EXPECT_AGREE(nested(depth, objects).chopped(1));
         }
     }
-    EXPECT_TRUE(json_reader::readFast(nested(json_reader::maxDepth, true)).value);
-    EXPECT_FALSE(json_reader::readFast(nested(json_reader::maxDepth, false, "[]")).value);
+    EXPECT_TRUE(json_reader::readDirect(nested(json_reader::maxDepth, true)));
+    EXPECT_FALSE(json_reader::readDirect(nested(json_reader::maxDepth, false, "[]")));
 }
 
 TEST(JsonReader, EveryByteAfterEveryUtf8LeadReadsAlike) {
@@ -725,7 +661,7 @@ TEST(JsonReader, GeneratedDocumentsAndTheirMutationsReadAlike) {
     int accepted = 0;
     for (int i = 0; i < 3000; ++i) {
         const QByteArray text = generator.document();
-        accepted += json_reader::readFast(text).value.has_value() ? 1 : 0;
+        accepted += json_reader::readDirect(text).has_value() ? 1 : 0;
         EXPECT_AGREE(text);
         for (int m = 0; m < 8; ++m) {
             EXPECT_AGREE(generator.mutated(text));
@@ -812,8 +748,7 @@ TEST(JsonReader, TheFuzzSeedsOfEachRuleAreRefusedAndAcceptedAsNamed) {
         const QByteArray text = file.readAll();
         EXPECT_AGREE(text);
         const bool accepted = name.endsWith(QStringLiteral("_accepted.json"));
-        const json_reader::FastReading fast = json_reader::readFast(text);
-        EXPECT_EQ(fast.value.has_value() || fast.leftToLibrary, accepted) << name.toStdString();
+        EXPECT_EQ(json_reader::readDirect(text).has_value(), accepted) << name.toStdString();
         if (accepted) {
             EXPECT_NO_THROW(json_reader::parseWithLibrary(text)) << name.toStdString();
         } else {

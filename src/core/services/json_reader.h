@@ -30,27 +30,18 @@ inline constexpr int maxDepth = 64;
 // read as a double, whose text would differ from the one that was written. A raw NUL byte
 // anywhere is refused.
 //
-// The text is read by readFast; what that does not read is read again by parseWithLibrary,
-// which raises the error for a text that is not JSON.
+// The text is read by readDirect; what that refuses is read again by parseWithLibrary, whose
+// error is raised.
 nlohmann::ordered_json parse(QByteArrayView utf8);
 
-// What readFast gives: the value, or none. With none, leftToLibrary tells a text it leaves to
-// the library's reading (it holds an integer written "-0", which the fast reading cannot tell
-// from 0 and the library keeps as a signed integer) from one it refuses.
-struct FastReading {
-    std::optional<nlohmann::ordered_json> value;
-    bool leftToLibrary = false;
-};
-
-// The two readings parse combines, which accept the same texts and give the same values (their
+// The two readers parse combines, which accept the same texts and give the same values (their
 // comparison on every kind of input is a test of its own).
-//   readFast           a vectorised parse of the whole text (simdjson's document reader), its
-//                      document then copied into the library's values; several times faster
-//                      than the library's own reading.
+//   readDirect         a reader of its own, several times faster than the library's; nothing
+//                      for text it refuses.
 //   parseWithLibrary   nlohmann::ordered_json::parse after a pass that refuses a NUL byte,
 //                      nesting beyond the cap and integers beyond 64 bits, which the library
 //                      would take; raises JsonFormatException with the library's message.
-FastReading readFast(QByteArrayView utf8);
+std::optional<nlohmann::ordered_json> readDirect(QByteArrayView utf8);
 nlohmann::ordered_json parseWithLibrary(QByteArrayView utf8);
 
 // The nesting depth of a value: 0 for a scalar, 1 for an object or list of scalars. Walks
