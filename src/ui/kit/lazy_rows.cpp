@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -22,6 +23,8 @@ constexpr int sliceMs = 6;
 constexpr int searchedRows = 64;
 // Before the column knows its width, rows are estimated at this one.
 constexpr int guessedWidth = 600;
+// The rows whose estimates give the height of a row not built yet.
+constexpr int sampledRows = 128;
 
 } // namespace
 
@@ -94,15 +97,12 @@ void LazyRows::setRows(int count, Build build, Estimate estimate) {
     m_count = std::max(0, count);
     m_build = std::move(build);
     m_estimate = std::move(estimate);
-    // Until the column has its width, every row counts as tall as the first at a width it may
-    // have: the rows are estimated once, at the width they are shown at.
-    const int rough = m_count > 0 && m_estimate ? std::max(0, m_estimate(0, guessedWidth)) : 0;
-    m_heights.assign(size_t(m_count), rough);
-    m_measured.assign(size_t(m_count), 0);
-    m_anchor.reset();
+    // Until the column has its width, the rows are estimated at a width they may have.
     m_width = -1;
-    m_topsValid = false;
-    updateTops();
+    m_estimated = estimateAtWidth(guessedWidth);
+    clearHeights();
+    m_anchor.reset();
+    updateTotal();
     arrange();
 }
 
@@ -125,7 +125,7 @@ void LazyRows::rebuildRows() {
     }
     const auto [top, bottom] = seen();
     for (const int row : rows) {
-        const bool inView = rowTop(row) < bottom && rowTop(row) + m_heights[size_t(row)] > top;
+        const bool inView = rowTop(row) < bottom && rowTop(row) + heightOf(row) > top;
         drop(row);
         if (inView || row == focusRow) {
             build(row);
@@ -143,7 +143,7 @@ void LazyRows::rebuildRows() {
 void LazyRows::setSpacing(int spacing) {
     if (spacing != m_spacing) {
         m_spacing = spacing;
-        m_topsValid = false;
+        m_totalStale = true;
         arrange();
     }
 }
@@ -183,7 +183,7 @@ QWidget* LazyRows::showRow(int row) {
     if (m_bar) {
         const auto [top, bottom] = seen();
         const int rowTopY = rowTop(row);
-        const int rowBottomY = rowTopY + m_heights[size_t(row)];
+        const int rowBottomY = rowTopY + heightOf(row);
         if (rowTopY < top || rowBottomY - rowTopY > bottom - top) {
             scrollBy(rowTopY - top);
         } else if (rowBottomY > bottom) {
@@ -206,12 +206,12 @@ void LazyRows::rowChanged(int row) {
 }
 
 int LazyRows::rowTop(int row) {
-    updateTops();
-    return m_tops[size_t(std::clamp(row, 0, m_count))];
+    updateTotal();
+    return topOf(std::clamp(row, 0, m_count));
 }
 
 int LazyRows::rowsHeight() {
-    updateTops();
+    updateTotal();
     return m_total;
 }
 
@@ -302,18 +302,32 @@ bool LazyRows::focusNextPrevChild(bool next) {
 }
 
 std::pair<int, int> LazyRows::rowsBetween(int top, int bottom) {
-    updateTops();
+    updateTotal();
     if (m_count == 0 || bottom <= 0 || top >= m_total) {
         return {0, -1};
     }
     // The first row ending below `top`, the last one starting above `bottom`.
-    const auto begin = m_tops.begin();
-    const auto end = begin + m_count;
-    int first = int(std::upper_bound(begin, end, std::max(0, top)) - begin) - 1;
-    int last = int(std::lower_bound(begin, end, bottom) - begin) - 1;
+    int first = firstRowBelow(std::max(0, top), false) - 1;
+    int last = firstRowBelow(bottom, true) - 1;
     first = std::clamp(first, 0, m_count - 1);
     last = std::clamp(last, first, m_count - 1);
     return {first, last};
+}
+
+int LazyRows::firstRowBelow(int y, bool orAt) const {
+    // The tops grow with the row: a binary search, each step a top in the logarithm of the rows.
+    int low = 0;
+    int high = m_count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const int top = topOf(middle);
+        if (top > y || (orAt && top == y)) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
 }
 
 std::pair<int, int> LazyRows::seen() const {
@@ -361,31 +375,72 @@ void LazyRows::useWidth(int width) {
     if (width <= 0 || width == m_width) {
         return;
     }
+    // Heights measured at another width no longer hold; the built rows are measured again.
     m_width = width;
-    for (int row = 0; row < m_count; ++row) {
-        m_heights[size_t(row)] = std::max(0, m_estimate ? m_estimate(row, width) : 0);
-    }
-    std::fill(m_measured.begin(), m_measured.end(), 0);
+    m_estimated = estimateAtWidth(width);
+    clearHeights();
     for (const auto& [row, widget] : m_built) {
-        m_heights[size_t(row)] = measure(widget);
-        m_measured[size_t(row)] = 1;
+        setHeight(row, measure(widget));
     }
-    m_topsValid = false;
 }
 
-void LazyRows::updateTops() {
-    if (m_topsValid) {
+int LazyRows::estimateAtWidth(int width) {
+    if (m_count == 0 || !m_estimate) {
+        return 0;
+    }
+    // Rows spread evenly over the list by the golden ratio's steps, which fall into no period of
+    // the rows (a header every so many), or every row of a short list.
+    const int samples = std::min(m_count, sampledRows);
+    const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
+    long long sum = 0;
+    for (int i = 0; i < samples; ++i) {
+        double spread = double(i) * golden;
+        spread -= std::floor(spread);
+        const int row = samples == m_count ? i : std::min(m_count - 1, int(spread * m_count));
+        sum += std::max(0, m_estimate(row, width));
+    }
+    m_work.estimated += quint64(samples);
+    return int((sum + samples / 2) / samples);
+}
+
+void LazyRows::clearHeights() {
+    m_measured.clear();
+    m_deltas.assign(size_t(m_count) + 1, 0);
+    m_totalStale = true;
+}
+
+int LazyRows::heightOf(int row) const {
+    return m_measured.value(row, m_estimated);
+}
+
+bool LazyRows::setHeight(int row, int height) {
+    const auto found = m_measured.constFind(row);
+    const int before = found == m_measured.constEnd() ? m_estimated : *found;
+    m_measured.insert(row, height);
+    if (height == before) {
+        return false;
+    }
+    for (int i = row + 1; i <= m_count; i += i & -i) {
+        m_deltas[size_t(i)] += height - before;
+    }
+    m_totalStale = true;
+    return true;
+}
+
+int LazyRows::topOf(int row) const {
+    int delta = 0;
+    for (int i = row; i > 0; i -= i & -i) {
+        delta += m_deltas[size_t(i)];
+    }
+    return row * (m_estimated + m_spacing) + delta;
+}
+
+void LazyRows::updateTotal() {
+    if (!m_totalStale) {
         return;
     }
-    m_tops.resize(size_t(m_count) + 1);
-    int y = 0;
-    for (int row = 0; row < m_count; ++row) {
-        m_tops[size_t(row)] = y;
-        y += m_heights[size_t(row)] + m_spacing;
-    }
-    m_tops[size_t(m_count)] = y;
-    m_topsValid = true;
-    const int total = m_count > 0 ? y - m_spacing : 0;
+    m_totalStale = false;
+    const int total = m_count > 0 ? topOf(m_count) - m_spacing : 0;
     if (total != m_total) {
         m_total = total;
         updateGeometry();
@@ -400,13 +455,10 @@ QWidget* LazyRows::build(int row) {
     widget->stackUnder(below != m_built.end() ? below->second : m_tail);
     m_built[row] = widget;
     m_rowOf.insert(widget, row);
+    ++m_work.built;
     widget->ensurePolished();
     const int height = measure(widget);
-    if (height != m_heights[size_t(row)]) {
-        m_heights[size_t(row)] = height;
-        m_topsValid = false;
-    }
-    m_measured[size_t(row)] = 1;
+    setHeight(row, height);
     widget->setGeometry(0, rowTop(row), m_width > 0 ? m_width : guessedWidth, height);
     if (isVisible()) {
         widget->show();
@@ -441,21 +493,14 @@ bool LazyRows::remeasure(int row) {
     if (!widget) {
         return false;
     }
-    const int height = measure(widget);
-    if (height == m_heights[size_t(row)]) {
-        return false;
-    }
-    m_heights[size_t(row)] = height;
-    m_topsValid = false;
-    return true;
+    return setHeight(row, measure(widget));
 }
 
 void LazyRows::place() {
-    updateTops();
+    updateTotal();
     const bool visible = isVisible();
     for (const auto& [row, widget] : m_built) {
-        const QRect box(0, m_tops[size_t(row)], m_width > 0 ? m_width : guessedWidth,
-                        m_heights[size_t(row)]);
+        const QRect box(0, topOf(row), m_width > 0 ? m_width : guessedWidth, heightOf(row));
         if (widget->geometry() != box) {
             widget->setGeometry(box);
         }
@@ -560,10 +605,10 @@ void LazyRows::takeAnchor() {
         m_anchor.reset();
         return;
     }
-    updateTops();
+    updateTotal();
     // Below the last row (the footer at the top of the view), the last row still anchors it.
     const int at = top >= m_total ? m_count - 1 : rowsBetween(top, top + 1).first;
-    m_anchor = Anchor{at, top - m_tops[size_t(at)]};
+    m_anchor = Anchor{at, top - topOf(at)};
 }
 
 void LazyRows::applyAnchor() {
@@ -598,21 +643,22 @@ void LazyRows::chain(int row) {
     }
 }
 
+bool LazyRows::isTabStop(const QWidget* widget, const QWidget* row) {
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
+           widget->isEnabled() && (widget == row || widget->isVisibleTo(row)) &&
+           !widget->isWindow();
+}
+
 QList<QWidget*> LazyRows::tabStops(QWidget* row) {
     QList<QWidget*> stops;
     if (!row) {
         return stops;
     }
-    const auto isStop = [row](QWidget* widget) {
-        return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
-               widget->isEnabled() && (widget == row || widget->isVisibleTo(row)) &&
-               !widget->isWindow();
-    };
-    if (isStop(row)) {
+    if (isTabStop(row, row)) {
         stops.append(row);
     }
     for (QWidget* child : row->findChildren<QWidget*>()) {
-        if (isStop(child)) {
+        if (isTabStop(child, row)) {
             stops.append(child);
         }
     }
