@@ -1,10 +1,13 @@
 #include "ui/kit/lazy_rows.h"
 
+#include "ui/kit/painters.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -25,6 +28,23 @@ constexpr int searchedRows = 64;
 constexpr int guessedWidth = 600;
 // The rows whose estimates give the height of a row not built yet.
 constexpr int sampledRows = 128;
+
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -73,6 +93,8 @@ LazyRows::LazyRows(QWidget* parent) : QWidget(parent) {
     m_slice.setSingleShot(true);
     m_slice.setInterval(0);
     connect(&m_slice, &QTimer::timeout, this, [this] { buildSlice(); });
+    // Clicks and keys on the rows' controls, which the rows' widgets do not report.
+    qApp->installEventFilter(this);
     // The row that holds the focus, or held it until the focus was taken away without going
     // elsewhere (the column moving into a new page): it stays built.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -82,7 +104,9 @@ LazyRows::LazyRows(QWidget* parent) : QWidget(parent) {
     });
 }
 
-LazyRows::~LazyRows() = default;
+LazyRows::~LazyRows() {
+    qApp->removeEventFilter(this);
+}
 
 void LazyRows::setRows(int count, Build build, Estimate estimate) {
     for (const auto& [row, widget] : m_built) {
@@ -109,9 +133,11 @@ void LazyRows::setRows(int count, Build build, Estimate estimate) {
 void LazyRows::rebuildRows() {
     // The focus comes back to the same control of its row.
     QWidget* focused = QApplication::focusWidget();
+    // The control's place among its row's, or -2 for the row itself.
     int focusStop = -1;
     if (const int row = rowOf(focused); row >= 0) {
-        focusStop = int(tabStops(m_built.at(row)).indexOf(focused));
+        focusStop =
+            focused == m_built.at(row) ? -2 : int(tabStops(m_built.at(row)).indexOf(focused));
         // Taken away first, so that it does not move on while its row goes.
         focused->clearFocus();
         m_focusRow = row;
@@ -131,7 +157,9 @@ void LazyRows::rebuildRows() {
             build(row);
         }
     }
-    if (focusStop >= 0 && m_built.count(focusRow)) {
+    if (focusStop == -2 && m_built.count(focusRow)) {
+        m_built.at(focusRow)->setFocus(Qt::OtherFocusReason);
+    } else if (focusStop >= 0 && m_built.count(focusRow)) {
         const QList<QWidget*> stops = tabStops(m_built.at(focusRow));
         if (focusStop >= 0 && focusStop < stops.size()) {
             stops.at(focusStop)->setFocus(Qt::OtherFocusReason);
@@ -185,14 +213,22 @@ QWidget* LazyRows::showRow(int row) {
         const int rowTopY = rowTop(row);
         const int rowBottomY = rowTopY + heightOf(row);
         if (rowTopY < top || rowBottomY - rowTopY > bottom - top) {
-            scrollBy(rowTopY - top);
+            holdInView(row, 0);
         } else if (rowBottomY > bottom) {
-            scrollBy(rowBottomY - bottom);
+            holdInView(row, rowBottomY - rowTopY - (bottom - top));
+        } else {
+            takeAnchor();
         }
-        takeAnchor();
     }
     arrange();
     return rowWidget(row);
+}
+
+void LazyRows::holdInView(int row, int offset) {
+    // The view anchored on the row: rows that come into view and are measured on the way do not
+    // push it out again.
+    m_anchor = Anchor{row, offset};
+    applyAnchor();
 }
 
 void LazyRows::rowChanged(int row) {
@@ -253,10 +289,87 @@ void LazyRows::showEvent(QShowEvent* event) {
 }
 
 bool LazyRows::eventFilter(QObject* watched, QEvent* event) {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize) {
-        arrange();
+    // Every object's events pass here: only their kind is looked at before one of these.
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (m_area && watched == m_area->viewport()) {
+            arrange();
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (watched->isWidgetType()) {
+            focusClicked(static_cast<QWidget*>(watched));
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched->isWidgetType() && !isModifierKey(static_cast<QKeyEvent*>(event)->key())) {
+            bringIntoView(static_cast<QWidget*>(watched));
+        }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void LazyRows::focusClicked(QWidget* widget) {
+    const int row = rowOf(widget);
+    if (row < 0) {
+        return;
+    }
+    QWidget* rowWidget = m_built.at(row);
+    // The control under the pointer, or the row when the click is on none of its controls.
+    for (QWidget* at = widget; at; at = at->parentWidget()) {
+        if ((at->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus && at->isEnabled()) {
+            // A field takes the focus of a click by itself.
+            if (!at->hasFocus()) {
+                at->setFocus(Qt::MouseFocusReason);
+            }
+            return;
+        }
+        if (isTabStop(at, rowWidget)) {
+            if (!at->hasFocus()) {
+                kit::focusWithoutRing(at);
+            }
+            return;
+        }
+        if (at == rowWidget) {
+            if (!at->hasFocus()) {
+                at->setFocus(Qt::MouseFocusReason);
+            }
+            return;
+        }
+    }
+}
+
+void LazyRows::bringIntoView(QWidget* widget) {
+    const int row = rowOf(widget);
+    if (row < 0 || !m_bar) {
+        return;
+    }
+    const auto [top, bottom] = seen();
+    if (bottom <= top) {
+        return;
+    }
+    const int rowTopY = rowTop(row);
+    const int rowBottomY = rowTopY + heightOf(row);
+    if (rowBottomY - rowTopY <= bottom - top) {
+        if (rowTopY < top || rowBottomY > bottom) {
+            showRow(row);
+        }
+        return;
+    }
+    // A row taller than the view: the part the key goes to.
+    const QRect box(widget->mapTo(this, QPoint(0, 0)), widget->size());
+    if (box.top() < top || box.height() > bottom - top) {
+        holdInView(row, box.top() - rowTopY);
+    } else if (box.bottom() >= bottom) {
+        holdInView(row, box.bottom() + 1 - (bottom - top) - rowTopY);
+    } else {
+        return;
+    }
+    arrange();
 }
 
 bool LazyRows::focusNextPrevChild(bool next) {
@@ -264,6 +377,9 @@ bool LazyRows::focusNextPrevChild(bool next) {
     const int row = rowOf(focused);
     if (row < 0) {
         return QWidget::focusNextPrevChild(next);
+    }
+    if (focused == m_built.at(row)) {
+        return moveFromRow(row, next);
     }
     // The rows up to the next one with a control are built and in the Tab order, so that the
     // focus goes there and not past rows that are not built yet.
@@ -299,6 +415,42 @@ bool LazyRows::focusNextPrevChild(bool next) {
         showRow(row);
     }
     return moved;
+}
+
+bool LazyRows::moveFromRow(int row, bool next) {
+    // Tab goes to the row's first control; Shift+Tab to the last control above it.
+    QWidget* target = nullptr;
+    int targetRow = row;
+    if (next) {
+        const QList<QWidget*> stops = tabStops(m_built.at(row));
+        if (!stops.isEmpty()) {
+            chain(row);
+            target = stops.first();
+        }
+    }
+    const int step = next ? 1 : -1;
+    for (int r = row + step; !target && r >= 0 && r < m_count && std::abs(r - row) <= searchedRows;
+         r += step) {
+        QWidget* widget = rowWidget(r);
+        if (!widget) {
+            widget = build(r);
+        }
+        const QList<QWidget*> stops = tabStops(widget);
+        if (!stops.isEmpty()) {
+            chain(r);
+            target = next ? stops.first() : stops.last();
+            targetRow = r;
+        }
+    }
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (!target) {
+        // No control after (or before) it among the rows: on past the column.
+        (next ? m_tail : m_head)->setFocus(reason);
+        return true;
+    }
+    target->setFocus(reason);
+    showRow(targetRow);
+    return true;
 }
 
 std::pair<int, int> LazyRows::rowsBetween(int top, int bottom) {
@@ -350,9 +502,6 @@ void LazyRows::watchScrollArea() {
     if (area == m_area) {
         return;
     }
-    if (m_area) {
-        m_area->viewport()->removeEventFilter(this);
-    }
     if (m_bar) {
         disconnect(m_bar, nullptr, this, nullptr);
     }
@@ -361,7 +510,6 @@ void LazyRows::watchScrollArea() {
     if (!area) {
         return;
     }
-    area->viewport()->installEventFilter(this);
     connect(m_bar, &QScrollBar::valueChanged, this, [this] {
         if (!m_scrolling) {
             takeAnchor();

@@ -31,8 +31,11 @@ class QScrollBar;
 // the widget's children in row order, between what comes before the column and after it. Tab
 // from a row's last control builds the next row and goes there (Shift+Tab the same upwards);
 // Tab into the column from above lands on the first row's first control and Shift+Tab from
-// below on the last row's last one, each built and scrolled into view. The row holding the
-// keyboard focus is never dropped.
+// below on the last row's last one, each built and scrolled into view. A click on a row's
+// control gives it the keyboard focus (without a ring until a key is pressed), a click on the
+// rest of a row gives the row the focus, so that Tab and Shift+Tab go on from there. A key
+// pressed on a row first scrolls that row into view, so that no key acts on a row out of sight.
+// The row holding the keyboard focus is never dropped.
 class LazyRows : public QWidget {
     Q_OBJECT
 public:
@@ -128,7 +131,14 @@ private:
     QWidget* lastStopAbove(int row) const;
     // From an entry: the first control of the first row, or the last control of the last row.
     bool enterFrom(bool top);
+    // Tab or Shift+Tab from a row's part that is not among its controls (the row itself).
+    bool moveFromRow(int row, bool next);
+    // A press of the mouse on the widget, or a key on it, when it belongs to a row.
+    void focusClicked(QWidget* widget);
+    void bringIntoView(QWidget* widget);
     void scrollBy(int pixels);
+    // Scrolls the view to begin `offset` below the row's top, and keeps it there.
+    void holdInView(int row, int offset);
 
     int m_count = 0;
     Build m_build;
