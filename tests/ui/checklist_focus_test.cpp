@@ -10,6 +10,7 @@
 #include "ui/kit/text_label.h"
 
 #include "large_checklist_fixture.h"
+#include "support/screenshot.h"
 #include "support/wait.h"
 #include "support/wheel.h"
 #include "support/window_input.h"
@@ -228,5 +229,39 @@ TEST_P(ChecklistFocus, AKeyOnAFindingOutOfSightBringsItIntoViewBeforeItActs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShortAndLong, ChecklistFocus, ::testing::Values(40, largeFindings));
+
+class ChecklistFocusPicture : public LargeChecklistFixture {};
+
+// The middle of a long checklist after a click on a finding's Normal and a Tab: the finding
+// marked, the ring on its Pathological button, the page where it was.
+TEST_F(ChecklistFocusPicture, ScreenshotTheFocusMovedOnFromAClickedFinding) {
+    ScreenshotSeries series;
+    QString language;
+    series.applyTheme = [this](bool dark) {
+        setDark(dark);
+    };
+    series.applyLang = [&language](const QString& lang) {
+        language = lang;
+    };
+    series.run([&](const ScreenshotCase& shot) {
+        ASSERT_NO_FATAL_FAILURE(showHome(400, shot.width, 900, language));
+        m_router->push(largePath());
+        ASSERT_TRUE(waitUntil([this] { return settled(); }));
+        dragThumb(0.5);
+        ASSERT_TRUE(waitUntil([this] { return settled(); }));
+        const QList<int> shown = findingsInView();
+        ASSERT_FALSE(shown.isEmpty());
+        QWidget* item = card(shown.first());
+        auto* normal = item->findChild<QAbstractButton*>(QStringLiteral("stateNormal"));
+        ASSERT_NE(normal, nullptr);
+        clickThroughWindow(normal, normal->rect().center());
+        process();
+        QTest::keyClick(m_view->windowHandle(), Qt::Key_Tab);
+        process();
+        ASSERT_EQ(QApplication::focusWidget(),
+                  item->findChild<QAbstractButton*>(QStringLiteral("statePathological")));
+        expectScreenshot(m_view.get(), QStringLiteral("checklist_focus_") + shot.tag(), shot.dark);
+    });
+}
 
 } // namespace ui_checklist_focus_test

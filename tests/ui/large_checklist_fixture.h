@@ -65,7 +65,8 @@ protected:
     }
 
     // A fresh window on the home screen over the checklist of `findings`, shown and active.
-    void showHome(int findings, int width = 1200, int height = 900) {
+    void showHome(int findings, int width = 1200, int height = 900,
+                  const QString& lang = QStringLiteral("en")) {
         freeRouterAndView();
         // The container's catalog is made at its first use; later ones are published to it.
         if (m_catalogMade) {
@@ -74,7 +75,7 @@ protected:
             useCatalog(checklistCatalog(findings));
             m_catalogMade = true;
         }
-        setLang(QStringLiteral("en"));
+        setLang(lang);
         settle(m_container.get(languageProvider));
         settle(m_container.get(themeProvider));
         settle(m_container.get(contentCatalogProvider));
