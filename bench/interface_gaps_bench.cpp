@@ -17,13 +17,22 @@
 //   market list    the market-product list opened until it has painted
 //   back           back to the search, back home
 // and, over an empty data folder (built-in content only), the start, and the settings opened
-// once the start is done. Each figure is the smallest and the median of the repetitions; a
-// phase whose wall-clock median is over the bound of 50 ms is OVER.
+// once the start is done; then, with the application's holders and router over a published
+// catalog of one checklist of 40,000 findings (the generated one of the tests):
+//   checklist open   the checklist opened until the findings near the view are built
+//   checklist wheel  the wheel turned 40 notches down, a notch every 30 ms
+//   checklist thumb  the thumb moved to the middle, the end and the top
+//   checklist Tab    Tab pressed 90 times from the first finding's first button, a key every
+//                    30 ms (30 findings' three buttons)
+// Each figure is the smallest and the median of the repetitions; a phase whose wall-clock
+// median is over the bound of 50 ms is OVER.
 //
 //   interface_gaps_bench --cache DIR [--reps N] [--label TEXT]
 
 #include "cache_bench_options.h"
+#include "core/data/l10n/i18n.h"
 #include "spread.h"
+#include "support/generated_catalog.h"
 #include "support/stall_ticker.h"
 #include "system/platform/app_files.h"
 #include "system/platform/preference_store.h"
@@ -31,8 +40,11 @@
 #include "system/providers/market_products_provider.h"
 #include "system/providers/preference_holder.h"
 #include "system/providers/search_provider.h"
+#include "ui/app_router.h"
 #include "ui/corvell_app.h"
+#include "ui/kit/lazy_rows.h"
 #include "ui/router.h"
+#include "ui/screens/assistant_checklist_screen.h"
 #include "ui/screens/global_search_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/market_products_screen.h"
@@ -46,10 +58,14 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -273,6 +289,119 @@ Phases session(const QString& root, bool full) {
     return out;
 }
 
+// The checklist's phases: the catalog holder publishes the catalog it is given.
+class GivenCatalog : public ContentCatalogNotifier {
+public:
+    void publish(ContentCatalogPtr catalog) {
+        i18n::setRemoteLocalizationOverlay(catalog->localizationTree());
+        setValue(std::move(catalog));
+    }
+
+protected:
+    QCoro::Task<ContentCatalogPtr> build() override { co_return ContentCatalogPtr(); }
+};
+
+// Notches of the mouse wheel over a scroll area's viewport, which scrolls its area.
+void turnWheel(QWidget* viewport, int notches) {
+    for (int i = 0; i < std::abs(notches); ++i) {
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(),
+                          QPoint(0, notches < 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    }
+}
+
+// A checklist of 40,000 findings opened, scrolled and walked in the application's router.
+Phases checklistSession() {
+    static const ContentCatalogPtr catalog =
+        std::make_shared<const ContentCatalog>(generated_catalog::largeChecklist(40000));
+    Phases out;
+    QTemporaryDir dir;
+    StateContainer container;
+    const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+    container.overrideProvider(sharedPreferencesProvider, [path](StateContainer&) {
+        return std::make_unique<PreferenceStoreHolder>(
+            [path](StateContainer&) { return opened(path); });
+    });
+    GivenCatalog* given = nullptr;
+    container.overrideProvider(contentCatalogProvider, [&given](StateContainer&) {
+        auto made = std::make_unique<GivenCatalog>();
+        given = made.get();
+        return made;
+    });
+    container.get(contentCatalogProvider);
+    spinUntil([&] { return !given->state().loading; });
+    given->publish(catalog);
+    const std::unique_ptr<Router> router = makeAppRouter(container);
+    const std::unique_ptr<QWidget> view(router->view());
+    router->go(QStringLiteral("/"));
+    view->resize(1280, 900);
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    quiet();
+    const auto screen = [&view] {
+        return view->findChild<AssistantChecklistScreen*>();
+    };
+    const auto settled = [&screen] {
+        AssistantChecklistScreen* shown = screen();
+        LazyRows* rows = shown ? shown->findingRows() : nullptr;
+        return rows && rows->isVisible() && rows->rowCount() > 0 && rows->isSettled();
+    };
+    out.emplace_back("checklist open", longestStalls(5, [&] {
+                         router->push(QStringLiteral("/assistants/checklist/check_large"));
+                         if (!waitFor(settled)) {
+                             fail("the checklist's findings never settled");
+                         }
+                         quiet();
+                     }));
+    QScrollArea* page = screen()->pageScroll();
+    QScrollBar* bar = page->verticalScrollBar();
+    out.emplace_back("checklist wheel", longestStalls(5, [&] {
+                         for (int i = 0; i < 40; ++i) {
+                             turnWheel(page->viewport(), -1);
+                             quiet(30);
+                         }
+                         waitFor(settled);
+                         quiet();
+                     }));
+    out.emplace_back("checklist thumb", longestStalls(5, [&] {
+                         for (const double share : {0.5, 1.0, 0.0}) {
+                             bar->setValue(int(bar->maximum() * share));
+                             waitFor(settled);
+                             quiet(100);
+                         }
+                         quiet();
+                     }));
+    out.emplace_back("checklist Tab", longestStalls(5, [&] {
+                         auto* first = screen()->findingRows()->rowWidget(1);
+                         auto* button =
+                             first ? first->findChild<QWidget*>(QStringLiteral("stateUnassessed"))
+                                   : nullptr;
+                         if (button == nullptr) {
+                             fail("the first finding has no buttons");
+                         }
+                         button->setFocus(Qt::TabFocusReason);
+                         for (int i = 0; i < 90; ++i) {
+                             QWidget* focused = QApplication::focusWidget();
+                             if (focused == nullptr) {
+                                 fail("the focus left the window");
+                             }
+                             key(focused, Qt::Key_Tab, Qt::NoModifier, QString());
+                             quiet(30);
+                         }
+                         // Three buttons a finding: the thirtieth finding's row, past a header.
+                         if (screen()->findingRows()->rowOf(QApplication::focusWidget()) < 30) {
+                             fail("Tab did not walk the findings");
+                         }
+                         waitFor(settled);
+                         quiet();
+                     }));
+    router->pop();
+    quiet(50);
+    return out;
+}
+
 bool hasCache(const QString& root) {
     QDirIterator it(root + QStringLiteral("/content_chunks"), {QStringLiteral("*.json")},
                     QDir::Files);
@@ -324,9 +453,11 @@ int main(int argc, char** argv) {
         QTemporaryDir empty;
         const Phases cached = session(root, true);
         const Phases none = session(empty.path(), false);
+        const Phases checklist = checklistSession();
         if (rep > 0) {
             take(cached, "");
             take(none, "no cache: ");
+            take(checklist, "");
         }
     }
     std::printf("interface gaps %s: longest gap of the interface thread per phase, %d "

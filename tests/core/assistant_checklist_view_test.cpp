@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,30 @@ AssistantChecklist abdominalExam() {
                            QStringList{s("Öksürük testi"), s("Topuk vurma testi")}),
                       item("murphy", "Murphy bulgusu", "Murphy bulgusu negatif.",
                            "Murphy bulgusu pozitif.", s("Palpasyon"))});
+}
+
+// The rows the screen lists, as the groups give them: each group's header (through its first
+// item) when it has a section, then its items; and as the checklist's rows hold them.
+using Rows = std::vector<std::pair<qsizetype, bool>>;
+Rows rowsOfGroups(const QList<ItemGroup>& groups) {
+    Rows rows;
+    for (const ItemGroup& group : groups) {
+        if (group.section) {
+            rows.emplace_back(group.itemIndexes.front(), true);
+        }
+        for (const qsizetype index : group.itemIndexes) {
+            rows.emplace_back(index, false);
+        }
+    }
+    return rows;
+}
+Rows rowsOf(const AssistantChecklist& checklist) {
+    Rows rows;
+    for (int row = 0; row < checklist.rows().size(); ++row) {
+        const ChecklistRows::Row at = checklist.rows().at(row);
+        rows.emplace_back(at.item, at.header);
+    }
+    return rows;
 }
 
 const char* abdominalExamEnglish = R"json({"en": {"assistants": {"abdominal_exam": {
@@ -241,6 +267,17 @@ TEST(ChecklistSections, GroupsInOrderOfFirstAppearance) {
          item("d", "D", "", ""), item("e", "E", "", "", s("Y")), item("f", "F", "", "", s("X"))});
     EXPECT_EQ(checklist_view::groupItems(runs),
               (QList<ItemGroup>{{s("X"), {0, 1, 5}}, {std::nullopt, {2, 3}}, {s("Y"), {4}}}));
+
+    // The rows the record keeps for the screen are the same: header X, a, c; b; header Y, d.
+    EXPECT_EQ(rowsOf(list),
+              (Rows{{0, true}, {0, false}, {2, false}, {1, false}, {3, true}, {3, false}}));
+    for (const AssistantChecklist* each : {&list, &leading, &runs}) {
+        EXPECT_EQ(rowsOf(*each), rowsOfGroups(checklist_view::groupItems(*each)))
+            << each->id().toStdString();
+    }
+    const AssistantChecklist empty = checklist(QStringLiteral("none"), {});
+    EXPECT_EQ(empty.rows().size(), 0);
+    EXPECT_EQ(empty.distinctItemCount(), 0);
 }
 
 TEST(ChecklistTexts, SectionsAndHintsInEachLanguage) {
@@ -301,16 +338,19 @@ TEST(ChecklistSections, GroupingAndCountingAHundredThousandItemsTakesUnderASecon
                                    QStringLiteral("abnormal"), std::nullopt, std::nullopt,
                                    std::move(section)));
     }
-    const AssistantChecklist big = checklist(QStringLiteral("big"), std::move(items));
-
     QElapsedTimer timer;
     timer.start();
+    // The record works out its distinct ids and its rows when it is built.
+    const AssistantChecklist big = checklist(QStringLiteral("big"), std::move(items));
+    const qint64 recordMs = timer.restart();
     const QList<ItemGroup> groups = checklist_view::groupItems(big);
     const qint64 groupingMs = timer.restart();
     const ChecklistSession session(big);
     const qint64 sessionMs = timer.elapsed();
-    std::printf("100,000 items: grouped in %lld ms, session made in %lld ms\n",
-                static_cast<long long>(groupingMs), static_cast<long long>(sessionMs));
+    std::printf("100,000 items: record built in %lld ms, grouped in %lld ms, session made in "
+                "%lld ms\n",
+                static_cast<long long>(recordMs), static_cast<long long>(groupingMs),
+                static_cast<long long>(sessionMs));
 
     // Every tenth item falls to the unsectioned group; i % 1000 ≡ 0 (mod 10) gives those
     // sections no item at all, so 900 sections plus the unsectioned group.
@@ -326,9 +366,11 @@ TEST(ChecklistSections, GroupingAndCountingAHundredThousandItemsTakesUnderASecon
     }
     EXPECT_EQ(grouped, itemCount);
     EXPECT_EQ(session.counts().total, itemCount - itemCount / 5);
+    EXPECT_EQ(rowsOf(big), rowsOfGroups(groups));
 
     // Measured in the sanitizer build: 0.08-0.3 s to group and 0.13-0.17 s for the session,
     // the higher figure with every core busy; the quadratic forms took over a minute.
+    EXPECT_LT(recordMs, 1000);
     EXPECT_LT(groupingMs, 1000);
     EXPECT_LT(sessionMs, 1000);
 }
