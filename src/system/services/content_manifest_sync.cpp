@@ -588,6 +588,9 @@ QCoro::Task<CheckedCatalog> checkedCatalog(RunPtr run,
         out.catalog.reset();
         out.linkFault = links.fault;
     }
+    // This frame's share goes on a worker too: the frame is freed after the caller has resumed
+    // and let go of its own, and would be the last.
+    worker_threads::releaseOnWorker(std::move(bundles));
     co_return out;
 }
 
