@@ -7,8 +7,9 @@
 // machine the wall-clock figure counts; on a busy one it also counts the time the thread waited
 // for a core, which the own figure leaves out. The phases, one after the other, each ending with
 // a quiet moment in which what it set off runs:
-//   window built   the window built and shown, before the event loop first turns (one gap)
-//   start          from there until the home screen has been drawn
+//   window built   the window built, before the event loop first turns (one gap)
+//   start          from its show, which exposes it and draws its first frame (at once on the
+//                  offscreen platform), until the home screen has been drawn
 //   after home     until the whole catalog, its syncs and the indexes are done
 //   settings       the settings opened until the market card shows its state, and back home
 //   search open    the global search opened until it has painted
@@ -174,21 +175,23 @@ Phases session(const QString& root, bool full) {
     std::unique_ptr<CorvellApp> window;
     {
         Painted<HomeScreen> home;
-        // The window is built and shown before the event loop first turns: one gap, from the
-        // process's point of view part of the time to the first frame.
+        // The window is built before the event loop first turns: one gap, from the process's
+        // point of view part of the time to the first frame.
         QElapsedTimer clock;
         clock.start();
         const long long runBefore = runTimeNs();
         window = std::make_unique<CorvellApp>(container);
         window->resize(1280, 900);
-        window->show();
         const qint64 builtNs = clock.nsecsElapsed();
         const long long runAfter = runTimeNs();
         out.emplace_back("window built",
                          Stalls{builtNs / 1000000, runBefore >= 0 && runAfter >= 0
                                                        ? (runAfter - runBefore) / 1000000
                                                        : builtNs / 1000000});
+        // The show draws the first frame before the ticker first turns: the gap it makes ends
+        // when the home screen has been drawn (longestStalls counts the run's last stretch).
         out.emplace_back("start", longestStalls(5, [&] {
+                             window->show();
                              if (!spinUntil([&] { return home.seen; })) {
                                  fail("the home screen was never drawn");
                              }

@@ -2,9 +2,9 @@
 
 #include "support/overlay_scope.h"
 
-#include <QElapsedTimer>
-
 #include <cstdio>
+#include <ctime>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -318,13 +318,13 @@ TEST(ChecklistTexts, HintsStoredAsAListFallBackToTheRecord) {
               (QStringList{s("Öksürük testi"), s("Topuk vurma testi")}));
 }
 
-TEST(ChecklistSections, GroupingAndCountingAHundredThousandItemsTakesUnderASecond) {
-    // Content from the back end may hold a very long checklist: 100,000 findings over 1,000
-    // sections, every tenth without one and every fifth sharing an id with its neighbour. The
-    // grouping and the session's distinct ids are linear; a search through the groups or the
-    // ids for every item took minutes here.
-    constexpr qsizetype itemCount = 100'000;
-    constexpr qsizetype sectionCount = 1'000;
+namespace {
+
+// A very long checklist of `itemCount` findings over sections of 100 findings each (a hundredth
+// as many sections as findings), every tenth finding without one and every fifth sharing an id
+// with its neighbour.
+QList<ChecklistItem> longChecklistItems(qsizetype itemCount) {
+    const qsizetype sectionCount = itemCount / 100;
     QList<ChecklistItem> items;
     items.reserve(itemCount);
     for (qsizetype i = 0; i < itemCount; ++i) {
@@ -338,19 +338,51 @@ TEST(ChecklistSections, GroupingAndCountingAHundredThousandItemsTakesUnderASecon
                                    QStringLiteral("abnormal"), std::nullopt, std::nullopt,
                                    std::move(section)));
     }
-    QElapsedTimer timer;
-    timer.start();
+    return items;
+}
+
+// The time this thread spends on a core running `work`, in milliseconds.
+template <class Work> double threadMs(Work work) {
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    return double(after.tv_sec - before.tv_sec) * 1e3 +
+           double(after.tv_nsec - before.tv_nsec) * 1e-6;
+}
+
+} // namespace
+
+TEST(ChecklistSections, GroupingAndCountingGrowLinearlyWithTheItems) {
+    // Content from the back end may hold a very long checklist: 100,000 findings over 1,000
+    // sections. The grouping and the session's distinct ids are linear; a search through the
+    // groups or the ids for every item took minutes here. Each is measured once over a tenth
+    // of the findings, then once over all of them, one right after the other.
+    constexpr qsizetype itemCount = 100'000;
+    QList<ChecklistItem> tenthItems = longChecklistItems(itemCount / 10);
+    QList<ChecklistItem> bigItems = longChecklistItems(itemCount);
+
     // The record works out its distinct ids and its rows when it is built.
-    const AssistantChecklist big = checklist(QStringLiteral("big"), std::move(items));
-    const qint64 recordMs = timer.restart();
-    const QList<ItemGroup> groups = checklist_view::groupItems(big);
-    const qint64 groupingMs = timer.restart();
-    const ChecklistSession session(big);
-    const qint64 sessionMs = timer.elapsed();
-    std::printf("100,000 items: record built in %lld ms, grouped in %lld ms, session made in "
-                "%lld ms\n",
-                static_cast<long long>(recordMs), static_cast<long long>(groupingMs),
-                static_cast<long long>(sessionMs));
+    std::optional<AssistantChecklist> tenthRecord, bigRecord;
+    const double tenthRecordMs = threadMs(
+        [&] { tenthRecord.emplace(checklist(QStringLiteral("tenth"), std::move(tenthItems))); });
+    const double recordMs =
+        threadMs([&] { bigRecord.emplace(checklist(QStringLiteral("big"), std::move(bigItems))); });
+    const AssistantChecklist& tenth = *tenthRecord;
+    const AssistantChecklist& big = *bigRecord;
+
+    QList<ItemGroup> tenthGroups, groups;
+    std::optional<ChecklistSession> tenthSession, session;
+    const double tenthGroupingMs =
+        threadMs([&] { tenthGroups = checklist_view::groupItems(tenth); });
+    const double groupingMs = threadMs([&] { groups = checklist_view::groupItems(big); });
+    const double tenthSessionMs = threadMs([&] { tenthSession.emplace(tenth); });
+    const double sessionMs = threadMs([&] { session.emplace(big); });
+    std::printf("10,000 and 100,000 items: records built in %.1f and %.1f ms (%.1fx), grouped in "
+                "%.1f and %.1f ms (%.1fx), sessions made in %.1f and %.1f ms (%.1fx)\n",
+                tenthRecordMs, recordMs, recordMs / tenthRecordMs, tenthGroupingMs, groupingMs,
+                groupingMs / tenthGroupingMs, tenthSessionMs, sessionMs,
+                sessionMs / tenthSessionMs);
 
     // Every tenth item falls to the unsectioned group; i % 1000 ≡ 0 (mod 10) gives those
     // sections no item at all, so 900 sections plus the unsectioned group.
@@ -358,21 +390,23 @@ TEST(ChecklistSections, GroupingAndCountingAHundredThousandItemsTakesUnderASecon
     EXPECT_FALSE(groups[0].section);
     EXPECT_EQ(groups[0].itemIndexes.size(), itemCount / 10);
     EXPECT_EQ(groups[1].section, QStringLiteral("Section 1"));
-    EXPECT_EQ(groups[1].itemIndexes.size(), itemCount / sectionCount);
+    EXPECT_EQ(groups[1].itemIndexes.size(), itemCount / 1000);
     EXPECT_EQ(groups[1].itemIndexes.mid(0, 3), (QList<qsizetype>{1, 1001, 2001}));
     qsizetype grouped = 0;
     for (const ItemGroup& group : groups) {
         grouped += group.itemIndexes.size();
     }
     EXPECT_EQ(grouped, itemCount);
-    EXPECT_EQ(session.counts().total, itemCount - itemCount / 5);
+    EXPECT_EQ(session->counts().total, itemCount - itemCount / 5);
     EXPECT_EQ(rowsOf(big), rowsOfGroups(groups));
+    EXPECT_EQ(tenthGroups.size(), 91);
+    EXPECT_EQ(tenthSession->counts().total, itemCount / 10 - itemCount / 50);
 
-    // Measured in the sanitizer build: 0.08-0.3 s to group and 0.13-0.17 s for the session,
-    // the higher figure with every core busy; the quadratic forms took over a minute.
-    EXPECT_LT(recordMs, 1000);
-    EXPECT_LT(groupingMs, 1000);
-    EXPECT_LT(sessionMs, 1000);
+    // Ten times the items take about ten times as long (6 to 14 times in the sanitizer build);
+    // a search per item would take a hundred times as long.
+    EXPECT_LE(recordMs, 30 * tenthRecordMs);
+    EXPECT_LE(groupingMs, 30 * tenthGroupingMs);
+    EXPECT_LE(sessionMs, 30 * tenthSessionMs);
 }
 
 } // namespace core_assistant_checklist_view_test

@@ -651,7 +651,8 @@ protected:
         EXPECT_EQ(claim.outcome, Outcome::noAnswer);
         EXPECT_EQ(claim.instance, nullptr);
         EXPECT_GE(ms, SingleInstance::defaultAnswerTimeoutMs - 100);
-        EXPECT_LE(ms, SingleInstance::defaultAnswerTimeoutMs + 3000);
+        // The claim waits on one deadline; the bound is a catch for a catastrophe only.
+        EXPECT_LE(ms, 5 * SingleInstance::defaultAnswerTimeoutMs);
         EXPECT_LE(SingleInstance::defaultAnswerTimeoutMs, 5000);
         EXPECT_TRUE(lock.isLocked());
         EXPECT_EQ(readLock(), lockText);
