@@ -7,8 +7,9 @@
 // machine the wall-clock figure counts; on a busy one it also counts the time the thread waited
 // for a core, which the own figure leaves out. The phases, one after the other, each ending with
 // a quiet moment in which what it set off runs:
-//   window built   the window built and shown, before the event loop first turns (one gap)
-//   start          from there until the home screen has been drawn
+//   window built   the window built, before the event loop first turns (one gap)
+//   start          from its show, which exposes it and draws its first frame (at once on the
+//                  offscreen platform), until the home screen has been drawn
 //   after home     until the whole catalog, its syncs and the indexes are done
 //   settings       the settings opened until the market card shows its state, and back home
 //   search open    the global search opened until it has painted
@@ -17,13 +18,22 @@
 //   market list    the market-product list opened until it has painted
 //   back           back to the search, back home
 // and, over an empty data folder (built-in content only), the start, and the settings opened
-// once the start is done. Each figure is the smallest and the median of the repetitions; a
-// phase whose wall-clock median is over the bound of 50 ms is OVER.
+// once the start is done; then, with the application's holders and router over a published
+// catalog of one checklist of 40,000 findings (the generated one of the tests):
+//   checklist open   the checklist opened until the findings near the view are built
+//   checklist wheel  the wheel turned 40 notches down, a notch every 30 ms
+//   checklist thumb  the thumb moved to the middle, the end and the top
+//   checklist Tab    Tab pressed 90 times from the first finding's first button, a key every
+//                    30 ms (30 findings' three buttons)
+// Each figure is the smallest and the median of the repetitions; a phase whose wall-clock
+// median is over the bound of 50 ms is OVER.
 //
 //   interface_gaps_bench --cache DIR [--reps N] [--label TEXT]
 
 #include "cache_bench_options.h"
+#include "core/data/l10n/i18n.h"
 #include "spread.h"
+#include "support/generated_catalog.h"
 #include "support/stall_ticker.h"
 #include "system/platform/app_files.h"
 #include "system/platform/preference_store.h"
@@ -31,8 +41,11 @@
 #include "system/providers/market_products_provider.h"
 #include "system/providers/preference_holder.h"
 #include "system/providers/search_provider.h"
+#include "ui/app_router.h"
 #include "ui/corvell_app.h"
+#include "ui/kit/lazy_rows.h"
 #include "ui/router.h"
+#include "ui/screens/assistant_checklist_screen.h"
 #include "ui/screens/global_search_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/market_products_screen.h"
@@ -46,10 +59,14 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -158,21 +175,23 @@ Phases session(const QString& root, bool full) {
     std::unique_ptr<CorvellApp> window;
     {
         Painted<HomeScreen> home;
-        // The window is built and shown before the event loop first turns: one gap, from the
-        // process's point of view part of the time to the first frame.
+        // The window is built before the event loop first turns: one gap, from the process's
+        // point of view part of the time to the first frame.
         QElapsedTimer clock;
         clock.start();
         const long long runBefore = runTimeNs();
         window = std::make_unique<CorvellApp>(container);
         window->resize(1280, 900);
-        window->show();
         const qint64 builtNs = clock.nsecsElapsed();
         const long long runAfter = runTimeNs();
         out.emplace_back("window built",
                          Stalls{builtNs / 1000000, runBefore >= 0 && runAfter >= 0
                                                        ? (runAfter - runBefore) / 1000000
                                                        : builtNs / 1000000});
+        // The show draws the first frame before the ticker first turns: the gap it makes ends
+        // when the home screen has been drawn (longestStalls counts the run's last stretch).
         out.emplace_back("start", longestStalls(5, [&] {
+                             window->show();
                              if (!spinUntil([&] { return home.seen; })) {
                                  fail("the home screen was never drawn");
                              }
@@ -273,6 +292,119 @@ Phases session(const QString& root, bool full) {
     return out;
 }
 
+// The checklist's phases: the catalog holder publishes the catalog it is given.
+class GivenCatalog : public ContentCatalogNotifier {
+public:
+    void publish(ContentCatalogPtr catalog) {
+        i18n::setRemoteLocalizationOverlay(catalog->localizationTree());
+        setValue(std::move(catalog));
+    }
+
+protected:
+    QCoro::Task<ContentCatalogPtr> build() override { co_return ContentCatalogPtr(); }
+};
+
+// Notches of the mouse wheel over a scroll area's viewport, which scrolls its area.
+void turnWheel(QWidget* viewport, int notches) {
+    for (int i = 0; i < std::abs(notches); ++i) {
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(),
+                          QPoint(0, notches < 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    }
+}
+
+// A checklist of 40,000 findings opened, scrolled and walked in the application's router.
+Phases checklistSession() {
+    static const ContentCatalogPtr catalog =
+        std::make_shared<const ContentCatalog>(generated_catalog::largeChecklist(40000));
+    Phases out;
+    QTemporaryDir dir;
+    StateContainer container;
+    const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+    container.overrideProvider(sharedPreferencesProvider, [path](StateContainer&) {
+        return std::make_unique<PreferenceStoreHolder>(
+            [path](StateContainer&) { return opened(path); });
+    });
+    GivenCatalog* given = nullptr;
+    container.overrideProvider(contentCatalogProvider, [&given](StateContainer&) {
+        auto made = std::make_unique<GivenCatalog>();
+        given = made.get();
+        return made;
+    });
+    container.get(contentCatalogProvider);
+    spinUntil([&] { return !given->state().loading; });
+    given->publish(catalog);
+    const std::unique_ptr<Router> router = makeAppRouter(container);
+    const std::unique_ptr<QWidget> view(router->view());
+    router->go(QStringLiteral("/"));
+    view->resize(1280, 900);
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    quiet();
+    const auto screen = [&view] {
+        return view->findChild<AssistantChecklistScreen*>();
+    };
+    const auto settled = [&screen] {
+        AssistantChecklistScreen* shown = screen();
+        LazyRows* rows = shown ? shown->findingRows() : nullptr;
+        return rows && rows->isVisible() && rows->rowCount() > 0 && rows->isSettled();
+    };
+    out.emplace_back("checklist open", longestStalls(5, [&] {
+                         router->push(QStringLiteral("/assistants/checklist/check_large"));
+                         if (!waitFor(settled)) {
+                             fail("the checklist's findings never settled");
+                         }
+                         quiet();
+                     }));
+    QScrollArea* page = screen()->pageScroll();
+    QScrollBar* bar = page->verticalScrollBar();
+    out.emplace_back("checklist wheel", longestStalls(5, [&] {
+                         for (int i = 0; i < 40; ++i) {
+                             turnWheel(page->viewport(), -1);
+                             quiet(30);
+                         }
+                         waitFor(settled);
+                         quiet();
+                     }));
+    out.emplace_back("checklist thumb", longestStalls(5, [&] {
+                         for (const double share : {0.5, 1.0, 0.0}) {
+                             bar->setValue(int(bar->maximum() * share));
+                             waitFor(settled);
+                             quiet(100);
+                         }
+                         quiet();
+                     }));
+    out.emplace_back("checklist Tab", longestStalls(5, [&] {
+                         auto* first = screen()->findingRows()->rowWidget(1);
+                         auto* button =
+                             first ? first->findChild<QWidget*>(QStringLiteral("stateUnassessed"))
+                                   : nullptr;
+                         if (button == nullptr) {
+                             fail("the first finding has no buttons");
+                         }
+                         button->setFocus(Qt::TabFocusReason);
+                         for (int i = 0; i < 90; ++i) {
+                             QWidget* focused = QApplication::focusWidget();
+                             if (focused == nullptr) {
+                                 fail("the focus left the window");
+                             }
+                             key(focused, Qt::Key_Tab, Qt::NoModifier, QString());
+                             quiet(30);
+                         }
+                         // Three buttons a finding: the thirtieth finding's row, past a header.
+                         if (screen()->findingRows()->rowOf(QApplication::focusWidget()) < 30) {
+                             fail("Tab did not walk the findings");
+                         }
+                         waitFor(settled);
+                         quiet();
+                     }));
+    router->pop();
+    quiet(50);
+    return out;
+}
+
 bool hasCache(const QString& root) {
     QDirIterator it(root + QStringLiteral("/content_chunks"), {QStringLiteral("*.json")},
                     QDir::Files);
@@ -324,9 +456,11 @@ int main(int argc, char** argv) {
         QTemporaryDir empty;
         const Phases cached = session(root, true);
         const Phases none = session(empty.path(), false);
+        const Phases checklist = checklistSession();
         if (rep > 0) {
             take(cached, "");
             take(none, "no cache: ");
+            take(checklist, "");
         }
     }
     std::printf("interface gaps %s: longest gap of the interface thread per phase, %d "

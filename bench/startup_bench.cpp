@@ -252,7 +252,8 @@ int main(int argc, char** argv) {
     ratio("cached home drawn / empty-cache home drawn", cachedHome_.min() / emptyHome.min(),
           cachedHome_.median() / emptyHome.median(), 1.3);
     if (catalogTarget > 0) {
-        ratio("cached whole catalog / empty-cache settled", cachedSettled.min() / emptySettled.min(),
+        ratio("cached whole catalog / empty-cache settled",
+              cachedSettled.min() / emptySettled.min(),
               cachedSettled.median() / emptySettled.median(), catalogTarget);
     } else {
         std::printf("  %-52s min %6.2fx  median %6.2fx\n",
@@ -260,9 +261,13 @@ int main(int argc, char** argv) {
                     cachedSettled.min() / emptySettled.min(),
                     cachedSettled.median() / emptySettled.median());
     }
+    // The verdict is the wall-clock median's, as the interface gaps' is; where only the own
+    // time keeps within the bound, the thread waited for a core, which is named beside it.
     std::printf("  %-52s min %6.1fms median %6.1fms (target <= 50 ms) %s\n",
                 "longest interface stall after home drawn", stall.min(), stall.median(),
-                stall.median() <= 50 ? "ok" : "OVER");
+                stall.median() <= 50      ? "ok"
+                : stallOwn.median() <= 50 ? "OVER (own time within 50 ms)"
+                                          : "OVER");
     std::printf("  %-52s min %6.1fms median %6.1fms\n",
                 "  the same, the thread's own processor time", stallOwn.min(), stallOwn.median());
     ratio("content's share of settled memory / content on disk", contentShare.min() / mb,

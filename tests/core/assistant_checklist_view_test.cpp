@@ -2,9 +2,11 @@
 
 #include "support/overlay_scope.h"
 
-#include <QElapsedTimer>
-
 #include <cstdio>
+#include <ctime>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,30 @@ AssistantChecklist abdominalExam() {
                            QStringList{s("Öksürük testi"), s("Topuk vurma testi")}),
                       item("murphy", "Murphy bulgusu", "Murphy bulgusu negatif.",
                            "Murphy bulgusu pozitif.", s("Palpasyon"))});
+}
+
+// The rows the screen lists, as the groups give them: each group's header (through its first
+// item) when it has a section, then its items; and as the checklist's rows hold them.
+using Rows = std::vector<std::pair<qsizetype, bool>>;
+Rows rowsOfGroups(const QList<ItemGroup>& groups) {
+    Rows rows;
+    for (const ItemGroup& group : groups) {
+        if (group.section) {
+            rows.emplace_back(group.itemIndexes.front(), true);
+        }
+        for (const qsizetype index : group.itemIndexes) {
+            rows.emplace_back(index, false);
+        }
+    }
+    return rows;
+}
+Rows rowsOf(const AssistantChecklist& checklist) {
+    Rows rows;
+    for (int row = 0; row < checklist.rows().size(); ++row) {
+        const ChecklistRows::Row at = checklist.rows().at(row);
+        rows.emplace_back(at.item, at.header);
+    }
+    return rows;
 }
 
 const char* abdominalExamEnglish = R"json({"en": {"assistants": {"abdominal_exam": {
@@ -241,6 +267,17 @@ TEST(ChecklistSections, GroupsInOrderOfFirstAppearance) {
          item("d", "D", "", ""), item("e", "E", "", "", s("Y")), item("f", "F", "", "", s("X"))});
     EXPECT_EQ(checklist_view::groupItems(runs),
               (QList<ItemGroup>{{s("X"), {0, 1, 5}}, {std::nullopt, {2, 3}}, {s("Y"), {4}}}));
+
+    // The rows the record keeps for the screen are the same: header X, a, c; b; header Y, d.
+    EXPECT_EQ(rowsOf(list),
+              (Rows{{0, true}, {0, false}, {2, false}, {1, false}, {3, true}, {3, false}}));
+    for (const AssistantChecklist* each : {&list, &leading, &runs}) {
+        EXPECT_EQ(rowsOf(*each), rowsOfGroups(checklist_view::groupItems(*each)))
+            << each->id().toStdString();
+    }
+    const AssistantChecklist empty = checklist(QStringLiteral("none"), {});
+    EXPECT_EQ(empty.rows().size(), 0);
+    EXPECT_EQ(empty.distinctItemCount(), 0);
 }
 
 TEST(ChecklistTexts, SectionsAndHintsInEachLanguage) {
@@ -281,13 +318,13 @@ TEST(ChecklistTexts, HintsStoredAsAListFallBackToTheRecord) {
               (QStringList{s("Öksürük testi"), s("Topuk vurma testi")}));
 }
 
-TEST(ChecklistSections, GroupingAndCountingAHundredThousandItemsTakesUnderASecond) {
-    // Content from the back end may hold a very long checklist: 100,000 findings over 1,000
-    // sections, every tenth without one and every fifth sharing an id with its neighbour. The
-    // grouping and the session's distinct ids are linear; a search through the groups or the
-    // ids for every item took minutes here.
-    constexpr qsizetype itemCount = 100'000;
-    constexpr qsizetype sectionCount = 1'000;
+namespace {
+
+// A very long checklist of `itemCount` findings over sections of 100 findings each (a hundredth
+// as many sections as findings), every tenth finding without one and every fifth sharing an id
+// with its neighbour.
+QList<ChecklistItem> longChecklistItems(qsizetype itemCount) {
+    const qsizetype sectionCount = itemCount / 100;
     QList<ChecklistItem> items;
     items.reserve(itemCount);
     for (qsizetype i = 0; i < itemCount; ++i) {
@@ -301,16 +338,51 @@ TEST(ChecklistSections, GroupingAndCountingAHundredThousandItemsTakesUnderASecon
                                    QStringLiteral("abnormal"), std::nullopt, std::nullopt,
                                    std::move(section)));
     }
-    const AssistantChecklist big = checklist(QStringLiteral("big"), std::move(items));
+    return items;
+}
 
-    QElapsedTimer timer;
-    timer.start();
-    const QList<ItemGroup> groups = checklist_view::groupItems(big);
-    const qint64 groupingMs = timer.restart();
-    const ChecklistSession session(big);
-    const qint64 sessionMs = timer.elapsed();
-    std::printf("100,000 items: grouped in %lld ms, session made in %lld ms\n",
-                static_cast<long long>(groupingMs), static_cast<long long>(sessionMs));
+// The time this thread spends on a core running `work`, in milliseconds.
+template <class Work> double threadMs(Work work) {
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    return double(after.tv_sec - before.tv_sec) * 1e3 +
+           double(after.tv_nsec - before.tv_nsec) * 1e-6;
+}
+
+} // namespace
+
+TEST(ChecklistSections, GroupingAndCountingGrowLinearlyWithTheItems) {
+    // Content from the back end may hold a very long checklist: 100,000 findings over 1,000
+    // sections. The grouping and the session's distinct ids are linear; a search through the
+    // groups or the ids for every item took minutes here. Each is measured once over a tenth
+    // of the findings, then once over all of them, one right after the other.
+    constexpr qsizetype itemCount = 100'000;
+    QList<ChecklistItem> tenthItems = longChecklistItems(itemCount / 10);
+    QList<ChecklistItem> bigItems = longChecklistItems(itemCount);
+
+    // The record works out its distinct ids and its rows when it is built.
+    std::optional<AssistantChecklist> tenthRecord, bigRecord;
+    const double tenthRecordMs = threadMs(
+        [&] { tenthRecord.emplace(checklist(QStringLiteral("tenth"), std::move(tenthItems))); });
+    const double recordMs =
+        threadMs([&] { bigRecord.emplace(checklist(QStringLiteral("big"), std::move(bigItems))); });
+    const AssistantChecklist& tenth = *tenthRecord;
+    const AssistantChecklist& big = *bigRecord;
+
+    QList<ItemGroup> tenthGroups, groups;
+    std::optional<ChecklistSession> tenthSession, session;
+    const double tenthGroupingMs =
+        threadMs([&] { tenthGroups = checklist_view::groupItems(tenth); });
+    const double groupingMs = threadMs([&] { groups = checklist_view::groupItems(big); });
+    const double tenthSessionMs = threadMs([&] { tenthSession.emplace(tenth); });
+    const double sessionMs = threadMs([&] { session.emplace(big); });
+    std::printf("10,000 and 100,000 items: records built in %.1f and %.1f ms (%.1fx), grouped in "
+                "%.1f and %.1f ms (%.1fx), sessions made in %.1f and %.1f ms (%.1fx)\n",
+                tenthRecordMs, recordMs, recordMs / tenthRecordMs, tenthGroupingMs, groupingMs,
+                groupingMs / tenthGroupingMs, tenthSessionMs, sessionMs,
+                sessionMs / tenthSessionMs);
 
     // Every tenth item falls to the unsectioned group; i % 1000 ≡ 0 (mod 10) gives those
     // sections no item at all, so 900 sections plus the unsectioned group.
@@ -318,19 +390,23 @@ TEST(ChecklistSections, GroupingAndCountingAHundredThousandItemsTakesUnderASecon
     EXPECT_FALSE(groups[0].section);
     EXPECT_EQ(groups[0].itemIndexes.size(), itemCount / 10);
     EXPECT_EQ(groups[1].section, QStringLiteral("Section 1"));
-    EXPECT_EQ(groups[1].itemIndexes.size(), itemCount / sectionCount);
+    EXPECT_EQ(groups[1].itemIndexes.size(), itemCount / 1000);
     EXPECT_EQ(groups[1].itemIndexes.mid(0, 3), (QList<qsizetype>{1, 1001, 2001}));
     qsizetype grouped = 0;
     for (const ItemGroup& group : groups) {
         grouped += group.itemIndexes.size();
     }
     EXPECT_EQ(grouped, itemCount);
-    EXPECT_EQ(session.counts().total, itemCount - itemCount / 5);
+    EXPECT_EQ(session->counts().total, itemCount - itemCount / 5);
+    EXPECT_EQ(rowsOf(big), rowsOfGroups(groups));
+    EXPECT_EQ(tenthGroups.size(), 91);
+    EXPECT_EQ(tenthSession->counts().total, itemCount / 10 - itemCount / 50);
 
-    // Measured in the sanitizer build: 0.08-0.3 s to group and 0.13-0.17 s for the session,
-    // the higher figure with every core busy; the quadratic forms took over a minute.
-    EXPECT_LT(groupingMs, 1000);
-    EXPECT_LT(sessionMs, 1000);
+    // Ten times the items take about ten times as long (6 to 14 times in the sanitizer build);
+    // a search per item would take a hundred times as long.
+    EXPECT_LE(recordMs, 30 * tenthRecordMs);
+    EXPECT_LE(groupingMs, 30 * tenthGroupingMs);
+    EXPECT_LE(sessionMs, 30 * tenthSessionMs);
 }
 
 } // namespace core_assistant_checklist_view_test

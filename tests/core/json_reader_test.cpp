@@ -4,11 +4,16 @@
 // order of each object's keys. parse() then gives that value, or the library's error.
 
 #include "core/services/json_reader.h"
+#include "support/source_files.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -73,7 +78,7 @@ std::string difference(const Json& a, const Json& b, const std::string& path = "
 }
 
 // Both readers on `text`: "" when they agree, else what differs. parse() is checked too.
-std::string disagreement(const QByteArray& text) {
+std::string disagreement(QByteArrayView text) {
     std::optional<Json> library;
     QString libraryError;
     try {
@@ -105,7 +110,8 @@ std::string disagreement(const QByteArray& text) {
     }
 }
 
-QByteArray printable(const QByteArray& text) {
+QByteArray printable(QByteArrayView view) {
+    const QByteArray text = view.toByteArray();
     return text.size() <= 200 ? text.toPercentEncoding(" {}[]\":,.-+")
                               : text.left(200).toPercentEncoding(" {}[]\":,.-+") + "...";
 }
@@ -416,6 +422,17 @@ TEST(JsonReader, HandMadeTextsReadAlikeByBothReaders) {
         "[tru]",
         "t",
         "[null1]",
+        // Roots that are not a list or an object, with a byte after them.
+        "nullu",
+        "false9",
+        "true0",
+        "null,",
+        "1x",
+        "1]",
+        "\"a\"x",
+        "\"a\"1",
+        "{\"a\":false9}",
+        "[truex]",
         // Texts and every escape.
         "\"\"",
         "\"a\"",
@@ -519,6 +536,40 @@ TEST(JsonReader, HandMadeTextsReadAlikeByBothReaders) {
     };
     for (const QByteArray& text : texts) {
         EXPECT_AGREE(text);
+    }
+}
+
+// An integer written "-0" stays a signed integer (the library's kind for it), apart from 0,
+// inside texts and beside doubles that keep their sign themselves.
+TEST(JsonReader, AnIntegerWrittenMinusZeroKeepsItsSign) {
+    for (const char* text : {"[0,-0]", "{\"a\":0,\"b\":[1,{\"c\":-0}]}", "-0", "[\"\\\"\",-0]",
+                             "[\"\\\\\",-0,0]", "[0,\"-0\"]", "[0,-0.0,-0e1,-0E1]"}) {
+        EXPECT_AGREE(QByteArray(text));
+    }
+    const Json value = json_reader::parse("[0,-0,-0.0]");
+    EXPECT_TRUE(value[0].is_number_unsigned());
+    EXPECT_TRUE(value[1].is_number_integer() && !value[1].is_number_unsigned());
+    EXPECT_TRUE(value[2].is_number_float() && std::signbit(value[2].get<double>()));
+}
+
+// A view into a larger buffer is read to its own end and no further: the bytes after it would
+// complete the text, or spoil it.
+TEST(JsonReader, ReadsTheBytesOfItsViewOnly) {
+    const QByteArray buffer = "[1,23]x{\"a\":1}";
+    const struct {
+        qsizetype from;
+        qsizetype length;
+        const char* value; // empty: refused
+    } cases[] = {
+        {0, 2, ""},   {0, 5, ""}, {0, 6, "[1,23]"},    {3, 1, "2"},
+        {3, 2, "23"}, {7, 6, ""}, {7, 7, "{\"a\":1}"},
+    };
+    for (const auto& c : cases) {
+        const QByteArrayView view(buffer.constData() + c.from, c.length);
+        const std::string why = disagreement(view);
+        EXPECT_TRUE(why.empty()) << why << " at " << c.from << "+" << c.length;
+        const std::optional<Json> direct = json_reader::readDirect(view);
+        EXPECT_EQ(direct ? direct->dump() : std::string(), c.value) << c.from << "+" << c.length;
     }
 }
 
@@ -678,6 +729,33 @@ TEST(JsonReader, LongTextsWithEscapesReadAlike) {
     }
     const Json read = json_reader::parse(record);
     EXPECT_EQ(read["items"][0]["payload"].get<std::string>(), inner.toStdString());
+}
+
+// The fuzz target's seeds of the grammar's rules come in twins: "<rule>_refused.json", which
+// both readers refuse, and "<rule>_accepted.json", its sound form, which both read alike.
+TEST(JsonReader, TheFuzzSeedsOfEachRuleAreRefusedAndAcceptedAsNamed) {
+    const QDir corpus(sourceFilePath(QStringLiteral("fuzz/corpus/json_reader_fuzz")));
+    const QStringList refused = corpus.entryList({QStringLiteral("*_refused.json")}, QDir::Files);
+    EXPECT_GE(refused.size(), 20);
+    for (const QString& name : refused) {
+        const QString twin = name.chopped(int(sizeof "refused.json") - 1) + "accepted.json";
+        EXPECT_TRUE(corpus.exists(twin)) << name.toStdString() << " has no twin";
+    }
+    for (const QString& name : corpus.entryList(
+             {QStringLiteral("*_refused.json"), QStringLiteral("*_accepted.json")}, QDir::Files)) {
+        QFile file(corpus.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray text = file.readAll();
+        EXPECT_AGREE(text);
+        const bool accepted = name.endsWith(QStringLiteral("_accepted.json"));
+        EXPECT_EQ(json_reader::readDirect(text).has_value(), accepted) << name.toStdString();
+        if (accepted) {
+            EXPECT_NO_THROW(json_reader::parseWithLibrary(text)) << name.toStdString();
+        } else {
+            EXPECT_THROW(json_reader::parseWithLibrary(text), JsonFormatException)
+                << name.toStdString();
+        }
+    }
 }
 
 TEST(JsonReader, ParseGivesTheLibrarysErrors) {

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
+#include <sys/stat.h>
 
 namespace integration_app_start_test {
 
@@ -70,9 +72,21 @@ private:
     TempDir m_dir;
 };
 
-StartReport startApp(const UserHome& home, const QStringList& arguments) {
+// The environment with XDG_RUNTIME_DIR naming `folder`, or without it (nullopt), as a su shell,
+// cron or a cleared environment start the application.
+QProcessEnvironment withRuntimeFolder(QProcessEnvironment environment,
+                                      const std::optional<QString>& folder) {
+    if (folder) {
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), *folder);
+    } else {
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    }
+    return environment;
+}
+
+StartReport startApp(const QProcessEnvironment& environment, const QStringList& arguments) {
     QProcess app;
-    app.setProcessEnvironment(home.environment());
+    app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::SeparateChannels);
     app.start(QStringLiteral(CORVELL_APP),
               QStringList{QStringLiteral("--report-start")} + arguments);
@@ -104,6 +118,10 @@ StartReport startApp(const UserHome& home, const QStringList& arguments) {
         }
     }
     return report;
+}
+
+StartReport startApp(const UserHome& home, const QStringList& arguments) {
+    return startApp(home.environment(), arguments);
 }
 
 QStringList backendArguments(const QString& url, const QString& caFile) {
@@ -220,12 +238,13 @@ TEST_F(AppStart, AFirstStartThatCannotDownloadShowsNoDownloadedDrugs) {
 }
 
 // An application left running (no back end, so it only sits there), killed with SIGKILL when
-// the test asks or ends (then the socket it leaves behind is removed too).
+// the test asks or ends (then the sockets it leaves behind are removed too).
 class RunningApp {
 public:
-    explicit RunningApp(const UserHome& home)
-        : m_socket(SingleInstance::socketName(home.dataDir())) {
-        m_process.setProcessEnvironment(home.environment());
+    explicit RunningApp(const UserHome& home) : RunningApp(home, home.environment()) {}
+    RunningApp(const UserHome& home, const QProcessEnvironment& environment)
+        : m_sockets(SingleInstance::socketPaths(home.dataDir())) {
+        m_process.setProcessEnvironment(environment);
         m_process.start(QStringLiteral(CORVELL_APP),
                         {QStringLiteral("--developer-no-content-backend")});
         EXPECT_TRUE(m_process.waitForStarted(30000)) << m_process.errorString().toStdString();
@@ -233,7 +252,9 @@ public:
     ~RunningApp() {
         if (running()) {
             kill();
-            QLocalServer::removeServer(m_socket);
+            for (const QString& socket : m_sockets) {
+                QLocalServer::removeServer(socket);
+            }
         }
     }
     RunningApp(const RunningApp&) = delete;
@@ -255,7 +276,7 @@ public:
     }
 
 private:
-    QString m_socket;
+    QStringList m_sockets;
     QProcess m_process;
 };
 
@@ -270,6 +291,22 @@ bool holderAnswers(const UserHome& home) {
     return waitUntil([&lock] { return QFile::exists(lock); }, holderUpMs) &&
            SingleInstance::claim(home.dataDir(), holderUpMs).outcome ==
                SingleInstance::Outcome::handedOver;
+}
+
+// The same, asked with the holder's own runtime folder in this process's environment (so that
+// it is asked where it listens whatever else it does).
+bool holderAnswers(const UserHome& home, const QString& runtimeFolder) {
+    const char* name = "XDG_RUNTIME_DIR";
+    const std::optional<QByteArray> was =
+        qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    qputenv(name, QFile::encodeName(runtimeFolder));
+    const bool answers = holderAnswers(home);
+    if (was) {
+        qputenv(name, *was);
+    } else {
+        qunsetenv(name);
+    }
+    return answers;
 }
 
 const QString broughtForward = QStringLiteral("its window was brought forward");
@@ -386,6 +423,122 @@ TEST_F(OneApplicationPerDataFolder, ASecondStartReachesAFirstWhoseSocketFileWasR
         << second.output.toStdString();
     EXPECT_TRUE(first.running());
     EXPECT_TRUE(QFileInfo::exists(socketFile));
+}
+
+// What a path holds, as lstat tells it (a link is a link, not what it names).
+struct PathHolds {
+    mode_t type = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const PathHolds&) const = default;
+};
+
+std::optional<PathHolds> whatIsAt(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return PathHolds{mode_t(info.st_mode & S_IFMT), info.st_dev, info.st_ino};
+}
+
+// A second start that found the first one: it ended at once, the first one's window brought
+// forward, and showed no window of its own.
+#define EXPECT_HANDED_OVER(report)                                                                 \
+    do {                                                                                           \
+        ASSERT_TRUE((report).finished) << (report).output.toStdString();                           \
+        EXPECT_EQ((report).exitCode, 0) << (report).output.toStdString();                          \
+        EXPECT_FALSE((report).complete) << (report).output.toStdString();                          \
+        EXPECT_TRUE((report).output.contains(broughtForward)) << (report).output.toStdString();    \
+        EXPECT_FALSE((report).output.contains(QStringLiteral("Said so in a window")))              \
+            << (report).output.toStdString();                                                      \
+    } while (false)
+
+// A second start whose environment names another runtime folder than the first one's, or none
+// (a su shell, cron, a cleared environment), still finds the first one: it brings it forward
+// and ends, never showing the no-answer window.
+TEST_F(OneApplicationPerDataFolder, ASecondStartWithAnotherRuntimeFolderOrNoneFindsTheFirst) {
+    UserHome home;
+    TempDir firstRuntime;
+    TempDir otherRuntime;
+    RunningApp first(home, withRuntimeFolder(home.environment(), firstRuntime.path()));
+    ASSERT_TRUE(holderAnswers(home, firstRuntime.path()));
+    const QString bare = QFileInfo(SingleInstance::socketName(home.dataDir())).fileName();
+    const std::optional<PathHolds> inRuntime = whatIsAt(firstRuntime.filePath(bare));
+    ASSERT_TRUE(inRuntime && S_ISSOCK(inRuntime->type)); // it listens in its runtime folder
+
+    const struct {
+        const char* what;
+        std::optional<QString> runtimeFolder;
+    } cases[] = {
+        {"the same runtime folder", firstRuntime.path()},
+        {"no runtime folder", std::nullopt},
+        {"another runtime folder", otherRuntime.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StartReport second =
+            startApp(withRuntimeFolder(home.environment(), c.runtimeFolder), noBackend);
+        EXPECT_HANDED_OVER(second);
+        EXPECT_TRUE(first.running());
+    }
+}
+
+// A file and a link renamed over the first one's two sockets (in its runtime folder and in the
+// temporary folder), then the other way round: it listens on each again, and later starts with
+// its runtime folder and without one reach it.
+TEST_F(OneApplicationPerDataFolder, ASecondStartReachesAFirstWhoseSocketsWereRenamedOver) {
+    UserHome home;
+    TempDir runtime;
+    TempDir planted;
+    const QProcessEnvironment environment = withRuntimeFolder(home.environment(), runtime.path());
+    RunningApp first(home, environment);
+    ASSERT_TRUE(holderAnswers(home, runtime.path()));
+    const QString bare = QFileInfo(SingleInstance::socketName(home.dataDir())).fileName();
+    const QStringList sockets{runtime.filePath(bare), QDir::tempPath() + QLatin1Char('/') + bare};
+    // Where the link leads: a socket of this user's that never answers.
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(planted.filePath(QStringLiteral("silent"))));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QList<std::optional<PathHolds>> put;
+        for (qsizetype i = 0; i < sockets.size(); ++i) {
+            const std::optional<PathHolds> was = whatIsAt(sockets.at(i));
+            ASSERT_TRUE(was && S_ISSOCK(was->type)) << sockets.at(i).toStdString();
+            const QString made = planted.filePath(QStringLiteral("put%1-%2").arg(round).arg(i));
+            if ((i == 0) == (round == 0)) {
+                ASSERT_TRUE(planted.writeFile(QFileInfo(made).fileName(), "not a socket"));
+            } else {
+                ASSERT_TRUE(QFile::link(silent.fullServerName(), made));
+            }
+            ASSERT_EQ(::rename(QFile::encodeName(made).constData(),
+                               QFile::encodeName(sockets.at(i)).constData()),
+                      0);
+            put.append(whatIsAt(sockets.at(i)));
+            ASSERT_TRUE(put.last() && !S_ISSOCK(put.last()->type));
+        }
+        // Each path holds a socket again, not what was put there.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (qsizetype i = 0; i < sockets.size(); ++i) {
+                    const std::optional<PathHolds> now = whatIsAt(sockets.at(i));
+                    if (!now || !S_ISSOCK(now->type) || now == put.at(i)) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            holderUpMs));
+        for (const std::optional<QString>& runtimeFolder :
+             {std::optional<QString>(runtime.path()), std::optional<QString>()}) {
+            SCOPED_TRACE(runtimeFolder ? "with its runtime folder" : "without a runtime folder");
+            const StartReport second =
+                startApp(withRuntimeFolder(home.environment(), runtimeFolder), noBackend);
+            EXPECT_HANDED_OVER(second);
+        }
+        EXPECT_TRUE(first.running());
+    }
+    EXPECT_FALSE(silent.hasPendingConnections());
 }
 
 // The first one had taken the folder's lock but did not listen yet when the second start gave

@@ -30,3 +30,26 @@ void backwardsOnThreads(std::size_t count, const std::function<void(std::size_t)
         std::rethrow_exception(error);
     }
 }
+
+void eachOnAThreadOfItsOwn(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::exception_ptr error;
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    threads.reserve(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        threads.emplace_back([&, n] {
+            try {
+                work(n);
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                error = error ? error : std::current_exception();
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+}

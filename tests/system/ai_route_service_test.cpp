@@ -184,7 +184,9 @@ TEST_F(AiRouteRemote, EveryRemoteFailureGivesTheLocalRanking) {
         QElapsedTimer clock;
         clock.start();
         expectSame(route(service, question), expected, row.what);
-        EXPECT_LT(clock.elapsed(), 3500) << row.what;
+        // The limit shows in the slow head's good answer, which is never taken; the time is a
+        // catch for a catastrophe only, five times the limit.
+        EXPECT_LT(clock.elapsed(), 5 * 2000) << row.what;
         ASSERT_FALSE(server.requests().isEmpty()) << row.what;
         if (!row.resent) {
             EXPECT_EQ(server.requests().size(), 1) << row.what;

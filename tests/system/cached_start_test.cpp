@@ -13,12 +13,12 @@
 #include "support/generated_content.h"
 #include "support/stall_ticker.h"
 #include "system/content_cache_test_support.h"
+#include "system/platform/interface_thread_work.h"
 #include "system/providers/content_catalog_provider.h"
 #include "system/providers/market_products_provider.h"
 #include "system/providers/search_provider.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
@@ -30,7 +30,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -472,65 +471,84 @@ TEST_F(CachedStartTest, TheReadWaitsUntilTheWindowReleasesIt) {
     EXPECT_EQ(start.published.last()->drugs().size(), size.drugs);
 }
 
-TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {
-    const generated_content::Size size = generated_content::Size::scaled(0.25);
-    CacheFolder folder;
-    fillCache(folder, size, Layout{"market installed", true, false, false, ""},
-              QStringLiteral("v1"));
-    const QString chunks = folder.root() + QStringLiteral("/content_chunks/");
-    const QStringList installed =
-        folder.chunkFiles().filter(QStringLiteral("medical_content_market_products"));
-    ASSERT_FALSE(installed.isEmpty());
+namespace {
 
-    // A ticker on the interface thread: the longest of its own stalls, the time it spent on a
-    // core between two turns (see longestStalls), with the wall-clock gap beside it. Work on the
-    // interface thread stalls every start alike: the shortest of up to five starts counts, and a
-    // start runs again only while it stalled longer than the bound. Each start also finds what
-    // a killed market update left behind (another version of every market chunk), which it
-    // removes once it has settled.
-    constexpr qint64 boundMs = interfaceStallBoundMs;
-    qint64 shortest = std::numeric_limits<qint64>::max();
-    qint64 took = 0;
-    std::string runs;
-    qint64 leftBytes = 0;
-    for (int run = 0; run < 5 && shortest > boundMs; ++run) {
-        leftBytes = 0;
-        QStringList leftovers;
-        for (const QString& name : installed) {
-            const QString other = name.section(u'.', 0, 0) + u'.' +
-                                  QString(64, QChar(char16_t(u'0' + run))) +
-                                  QStringLiteral(".json");
-            ASSERT_TRUE(QFile::copy(chunks + name, chunks + other));
-            leftBytes += QFileInfo(chunks + other).size();
+// A cache of generated content with what a killed market update left behind beside it (another
+// version of every market chunk), which a start removes once it has settled.
+struct LeftBehind {
+    CacheFolder folder;
+    QStringList leftovers;
+    qint64 bytes = 0;
+
+    explicit LeftBehind(const generated_content::Size& size) {
+        fillCache(folder, size, Layout{"market installed", true, false, false, ""},
+                  QStringLiteral("v1"));
+        const QString chunks = folder.root() + QStringLiteral("/content_chunks/");
+        for (const QString& name :
+             folder.chunkFiles().filter(QStringLiteral("medical_content_market_products"))) {
+            const QString other =
+                name.section(u'.', 0, 0) + u'.' + QString(64, u'0') + QStringLiteral(".json");
+            EXPECT_TRUE(QFile::copy(chunks + name, chunks + other));
+            bytes += QFileInfo(chunks + other).size();
             leftovers.append(other);
         }
-        QElapsedTimer clock;
-        clock.start();
-        std::optional<Start> start;
-        const Stalls stalls = longestStalls(5, [&] {
-            start.emplace(folder);
-            ContentCatalogNotifier& n = start->begin();
-            start->settle(n, size.products);
-        });
-        ASSERT_EQ(start->published.last()->drugs().size(), size.drugs);
-        for (const QString& name : leftovers) {
-            EXPECT_FALSE(QFile::exists(chunks + name)) << name.toStdString();
-        }
-        runs += (runs.empty() ? "" : ", ") + std::to_string(stalls.ownMs) + "/" +
-                std::to_string(stalls.wallMs);
-        if (stalls.ownMs < shortest) {
-            shortest = stalls.ownMs;
-            took = clock.elapsed();
-        }
+        EXPECT_FALSE(leftovers.isEmpty());
     }
-    std::printf("cached start with %.1f MB left behind by a killed market update: longest "
-                "interface stall %lld ms in a start of %lld ms (each run, own/wall-clock: %s)\n",
-                leftBytes / 1e6, static_cast<long long>(shortest), static_cast<long long>(took),
-                runs.c_str());
-    // The load takes seconds (in a debug build with sanitizers); the interface thread waits for
-    // none of it.
-    EXPECT_LE(shortest, boundMs) << "longest stall " << shortest << " ms in a start of " << took
-                                 << " ms";
+};
+
+// The start's stalls with a 10 ms ticker on the interface thread (see longestStalls), and the
+// chunk work the interface thread did itself meanwhile.
+Stalls startOver(const LeftBehind& cache, const generated_content::Size& size,
+                 interface_thread_work::Counts& work) {
+    const interface_thread_work::Counts before = interface_thread_work::counts();
+    std::optional<Start> start;
+    const Stalls stalls = longestStalls(10, [&] {
+        start.emplace(cache.folder);
+        ContentCatalogNotifier& n = start->begin();
+        start->settle(n, size.products);
+    });
+    work = interface_thread_work::counts() - before;
+    EXPECT_EQ(start->published.last()->drugs().size(), size.drugs);
+    const QString chunks = cache.folder.root() + QStringLiteral("/content_chunks/");
+    for (const QString& name : cache.leftovers) {
+        EXPECT_FALSE(QFile::exists(chunks + name)) << name.toStdString();
+    }
+    return stalls;
+}
+
+} // namespace
+
+// The start reads, decodes, checks and merges the cache on workers: the interface thread keeps
+// turning while it loads. The start runs three times, one right after the other, each once: the
+// ticker with nothing to do, a start over a hundredth of the content, and one over the whole
+// (a quarter of the benchmark's). The whole's longest own stall and the hundredth's stay within
+// a few times each other (work that grows with the content, or a stall that comes with one
+// start and not the other), and the interface thread reads and decodes no chunk itself. In the
+// optimised program the two are 1 to 1.5 times each other; the load on the interface thread
+// would take seconds, hundreds of times the hundredth's. Against the idle ticker, which scales
+// with nothing, the hundredth's stall has only a catch for a catastrophe (1 to 1.5 times the
+// ticker's today in either build).
+TEST_F(CachedStartTest, TheInterfaceKeepsTurningWhileTheStartLoads) {
+    const generated_content::Size size = generated_content::Size::scaled(0.25);
+    const generated_content::Size share = generated_content::Size::scaled(0.0025);
+    const LeftBehind whole(size);
+    const LeftBehind small(share);
+    ASSERT_FALSE(HasFailure());
+
+    StallComparison stalls;
+    stalls.name = "cached start";
+    interface_thread_work::Counts shareWork, wholeWork;
+    stalls.idle = idleStalls(10);
+    stalls.share = startOver(small, share, shareWork);
+    stalls.whole = startOver(whole, size, wholeWork);
+    std::printf("cached start, %.1f MB left behind by a killed market update: %s; chunk work on "
+                "the interface thread %llu and %llu\n",
+                whole.bytes / 1e6, stalls.figures().c_str(), qulonglong(shareWork.steps()),
+                qulonglong(wholeWork.steps()));
+    EXPECT_LE(stalls.apart(), 4) << stalls.figures();
+    EXPECT_LE(stalls.fixedCost(), 25) << stalls.figures();
+    EXPECT_EQ(shareWork.steps(), 0u) << shareWork.describe().toStdString();
+    EXPECT_EQ(wholeWork.steps(), 0u) << wholeWork.describe().toStdString();
 }
 
 } // namespace system_cached_start_test

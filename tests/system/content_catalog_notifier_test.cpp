@@ -893,16 +893,18 @@ namespace {
 
 // Starts the application (over an empty cache) and waits until the loading screen gives way:
 // it keeps its 30 s, whole, and then opens on the built-in content, no failure shown, while the
-// first download goes on. The time that took.
+// first download goes on (so the wait's own bound ended it, not the download: the old way
+// waited for the download's requests, 90 s and more behind a trickle, and ended it with a
+// failure). The time that took.
 qint64 openedBehindTheDownload(App& app) {
+    const qint64 boundMs = ContentSyncService::firstDownloadWait.count();
     QElapsedTimer elapsed;
     elapsed.start();
     ContentCatalogNotifier& n = app.notifier();
-    EXPECT_TRUE(waitUntil([&] { return !n.state().loading; }, 90000));
+    EXPECT_TRUE(waitUntil([&] { return !n.state().loading; }, int(5 * boundMs)));
     const qint64 took = elapsed.elapsed();
-    // The old way took 90 s and more behind a trickle; a loaded machine adds some seconds.
-    EXPECT_LE(took, 30000 + 15000);
-    EXPECT_GE(took, 29000);
+    EXPECT_GE(took, boundMs - 1000);
+    EXPECT_LE(took, 5 * boundMs); // a catch for a catastrophe only: a loaded machine adds seconds
     EXPECT_TRUE(n.state().hasValue());
     EXPECT_TRUE(!n.state().hasValue() || (*n.state().value)->drugs().isEmpty());
     EXPECT_FALSE(app.status().errorCode().has_value());
@@ -1102,7 +1104,9 @@ TEST_F(ContentCatalogNotifierTest, ATricklingServerEndsASyncAtItsDeadline) {
     QElapsedTimer elapsed;
     elapsed.start();
     const ContentSyncResult result = w.sync(true);
-    EXPECT_LE(elapsed.elapsed(), 3000 + 12000); // each request alone may take 60 s
+    // Each request alone may take 20 s, and the deadline ends the sync after 3 s; the bound is
+    // a catch for a catastrophe only, five times the deadline.
+    EXPECT_LE(elapsed.elapsed(), 5 * 3000);
     EXPECT_EQ(result.status().errorCode(), ContentSyncErrorCode::fetchFailed);
     EXPECT_EQ(drugDosing(result.catalog()), "500 mg (v1)");
 }

@@ -6,11 +6,17 @@
 #include "system/platform/worker_threads.h"
 #include "system/services/content_sync_worker.h"
 
+#include "support/backwards_threads.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <utility>
+#include <vector>
 
 namespace system_optional_content_test {
 
@@ -471,7 +477,9 @@ std::map<std::string, qint64> marketFileSizes(const World& w) {
 // against the entry's checksum before the card names damage, so that the card and the load of
 // the catalog agree: a sound entry counts as installed, and the record is written again with
 // the true sizes (the next opening reads nothing); real damage is named by both, and the record
-// stays as it was.
+// stays as it was. Each case runs with the entries checked side by side by the worker pool, and
+// by a runner that gives each entry a thread of its own (the pool may check small entries one
+// after the other on one thread), so that ThreadSanitizer sees what the checks share.
 TEST(OptionalContent, ASizeThatDisagreesWithTheRecordIsCheckedBeforeDamageIsNamed) {
     struct Row {
         const char* name;
@@ -521,9 +529,25 @@ TEST(OptionalContent, ASizeThatDisagreesWithTheRecordIsCheckedBeforeDamageIsName
          },
          true, 0},
     };
+    std::vector<std::pair<const Row*, bool>> runs; // each row, on the pool and on own threads
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+        runs.emplace_back(&row, false);
+        runs.emplace_back(&row, true);
+    }
+    for (const auto& [rowOfRun, ownThreads] : runs) {
+        const Row& row = *rowOfRun;
+        SCOPED_TRACE(std::string(row.name) +
+                     (ownThreads ? ", each entry on a thread of its own" : ", the worker pool"));
         World world;
+        // The entries the runner of own threads was given.
+        auto onOwnThreads = std::make_shared<std::atomic<std::size_t>>(0);
+        if (ownThreads) {
+            world.service.marketEntryRunner =
+                [onOwnThreads](std::size_t count, const std::function<void(std::size_t)>& work) {
+                    *onOwnThreads += count;
+                    eachOnAThreadOfItsOwn(count, work);
+                };
+        }
         world.cachedAt("v1");
         publishM1(world);
         ASSERT_TRUE(world.download().success());
@@ -549,6 +573,7 @@ TEST(OptionalContent, ASizeThatDisagreesWithTheRecordIsCheckedBeforeDamageIsName
         quint64 decodes = 0;
         const OptionalContentState state = readState(decodes);
         EXPECT_EQ(decodes, quint64(row.chunksRead));
+        EXPECT_EQ(onOwnThreads->load(), ownThreads ? std::size_t(row.chunksRead) : 0u);
         EXPECT_TRUE(state.installed());
         EXPECT_EQ(state.damaged(), row.damaged);
         EXPECT_EQ(state.bytes(), bytes);

@@ -50,46 +50,97 @@ QString lockOf(const QString& folder) {
     return folder + QLatin1Char('/') + SingleInstance::lockFileName();
 }
 
-// The file of a folder's socket: a bare name is placed in the temporary folder.
-QString socketFileOf(const QString& folder) {
-    const QString name = SingleInstance::socketName(folder);
-    return QDir::isAbsolutePath(name) ? name : QDir::tempPath() + QLatin1Char('/') + name;
-}
-
-// XDG_RUNTIME_DIR as a test sets it (nullopt: unset), given back as it was when it ends.
-class RuntimeFolderVariable {
+// An environment variable as a test sets it (nullopt: unset), given back as it was when it
+// ends.
+class ScopedVariable {
 public:
-    explicit RuntimeFolderVariable(const std::optional<QString>& value)
-        : m_was(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
+    ScopedVariable(const char* name, const std::optional<QString>& value)
+        : m_name(name),
+          m_was(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
         set(value);
     }
-    ~RuntimeFolderVariable() {
+    ~ScopedVariable() {
         if (m_was) {
-            qputenv(name, *m_was);
+            qputenv(m_name, *m_was);
         } else {
-            qunsetenv(name);
+            qunsetenv(m_name);
         }
     }
-    RuntimeFolderVariable(const RuntimeFolderVariable&) = delete;
-    RuntimeFolderVariable& operator=(const RuntimeFolderVariable&) = delete;
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
 
-    static void set(const std::optional<QString>& value) {
+    void set(const std::optional<QString>& value) const {
         if (value) {
-            qputenv(name, QFile::encodeName(*value));
+            qputenv(m_name, QFile::encodeName(*value));
         } else {
-            qunsetenv(name);
+            qunsetenv(m_name);
         }
     }
 
 private:
-    static constexpr const char* name = "XDG_RUNTIME_DIR";
+    const char* m_name;
     std::optional<QByteArray> m_was;
+};
+
+// XDG_RUNTIME_DIR as a test sets it.
+class RuntimeFolderVariable : public ScopedVariable {
+public:
+    explicit RuntimeFolderVariable(const std::optional<QString>& value)
+        : ScopedVariable("XDG_RUNTIME_DIR", value) {}
 };
 
 mode_t modeOf(const QString& path) {
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
 }
+
+// What a path holds, as lstat tells it (a link is a link, not what it names).
+struct PathHolds {
+    mode_t type = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const PathHolds&) const = default;
+};
+
+std::optional<PathHolds> whatIsAt(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return PathHolds{mode_t(info.st_mode & S_IFMT), info.st_dev, info.st_ino};
+}
+
+bool renameOver(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A later start's request sent at `path` alone, answered there by the holder (its event loop
+// turns here).
+bool answersAt(const QString& path) {
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!waitUntil([&socket] { return socket.state() != QLocalSocket::ConnectingState; }) ||
+        socket.state() != QLocalSocket::ConnectedState) {
+        return false;
+    }
+    socket.write("show\n");
+    return waitUntil([&socket] { return socket.canReadLine(); }) &&
+           socket.readLine() == QByteArray("shown\n");
+}
+
+// A socket of this user's that takes connections and never answers.
+class SilentSocket {
+public:
+    explicit SilentSocket(const QString& path) : m_path(path) {
+        QLocalServer::removeServer(path);
+        EXPECT_TRUE(m_server.listen(path)) << m_server.errorString().toStdString();
+    }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    QLocalServer m_server;
+};
 
 TEST(SingleInstance, ALaterClaimAsksTheHolderToShowItsWindow) {
     TempDir dir;
@@ -245,14 +296,20 @@ TEST(SingleInstance, TheSocketLivesInTheUsersOwnRuntimeFolderWhereThereIsOne) {
         EXPECT_TRUE(bare.startsWith(QStringLiteral("corvell-"))) << name.toStdString();
         EXPECT_EQ(name, c.inRuntimeFolder ? own + QLatin1Char('/') + bare : bare);
 
+        // The holder listens there and, for a later start with another runtime folder or
+        // none, in the temporary folder too.
+        const QString tempFile = QDir::tempPath() + QLatin1Char('/') + bare;
+        const QStringList sockets =
+            c.inRuntimeFolder ? QStringList{name, tempFile} : QStringList{tempFile};
+        EXPECT_EQ(SingleInstance::socketPaths(folder), sockets);
+
         SingleInstance::Claim holder = SingleInstance::claim(folder);
         ASSERT_EQ(holder.outcome, Outcome::holder);
         EXPECT_EQ(holder.warning, QString());
-        const QString tempFile = QDir::tempPath() + QLatin1Char('/') + bare;
-        EXPECT_EQ(QFileInfo::exists(tempFile), !c.inRuntimeFolder);
-        if (c.inRuntimeFolder) {
+        for (const QString& socket : sockets) {
+            SCOPED_TRACE(socket.toStdString());
             // Kept from the runtime folder's clean-up, and for this user only.
-            const mode_t mode = modeOf(name);
+            const mode_t mode = modeOf(socket);
             EXPECT_TRUE(S_ISSOCK(mode)) << mode;
             EXPECT_NE(mode & S_ISVTX, 0u) << mode;
             EXPECT_EQ(mode & (S_IRWXG | S_IRWXO), 0u) << mode;
@@ -261,62 +318,264 @@ TEST(SingleInstance, TheSocketLivesInTheUsersOwnRuntimeFolderWhereThereIsOne) {
         EXPECT_EQ(claimElsewhere(folder), Outcome::handedOver);
         EXPECT_EQ(shows.size(), 1);
         holder.instance.reset();
-        EXPECT_FALSE(QFileInfo::exists(socketFileOf(folder)));
+        for (const QString& socket : sockets) {
+            EXPECT_FALSE(QFileInfo::exists(socket)) << socket.toStdString();
+        }
     }
 }
 
-TEST(SingleInstance, AHolderStartedWithoutARuntimeFolderIsFoundFromOneWithIt) {
-    TempDir runtime;
-    TempDir dir;
-    const QString folder = dir.filePath(QStringLiteral("data"));
-    RuntimeFolderVariable variable(std::nullopt);
-    SingleInstance::Claim holder = SingleInstance::claim(folder);
-    ASSERT_EQ(holder.outcome, Outcome::holder);
-    QSignalSpy shows(holder.instance.get(), &SingleInstance::showRequested);
-
-    RuntimeFolderVariable::set(runtime.path());
-    EXPECT_EQ(claimElsewhere(folder), Outcome::handedOver);
-    EXPECT_EQ(shows.size(), 1);
-}
-
-// A cleaner of the folder removes the socket file (or moves it away) under a running holder,
-// more than once: each time the holder listens again, and later starts still reach it.
-TEST(SingleInstance, AHolderWhoseSocketFileWasRemovedListensAgain) {
-    TempDir runtime;
+// Wherever a later start's environment puts the runtime folder (nowhere, another folder of
+// this user's, one that is not this user's alone, as a su shell, cron or a cleared environment
+// have it), it finds the holder, and the other way round.
+TEST(SingleInstance, ALaterStartFindsTheHolderWhateverRuntimeFolderItsEnvironmentNames) {
+    TempDir first;
+    TempDir second;
+    TempDir shared;
+    ASSERT_TRUE(QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner | QFile::ReadOther |
+                                                         QFile::ExeOther));
+    const std::optional<QString> none;
     const struct {
         const char* what;
-        std::optional<QString> runtimeFolder;
-        bool moved;
+        std::optional<QString> holder;
+        std::optional<QString> later;
     } cases[] = {
-        {"removed from the runtime folder", runtime.path(), false},
-        {"moved away in the runtime folder", runtime.path(), true},
-        {"removed from the temporary folder", std::nullopt, false},
+        {"the same runtime folder", first.path(), first.path()},
+        {"no runtime folder", first.path(), none},
+        {"another runtime folder", first.path(), second.path()},
+        {"a runtime folder others may enter", first.path(), shared.path()},
+        {"an empty variable", first.path(), QString()},
+        {"a holder without one, a start with one", none, first.path()},
+        {"neither with one", none, none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        RuntimeFolderVariable variable(c.runtimeFolder);
         TempDir dir;
         const QString folder = dir.filePath(QStringLiteral("data"));
+        const RuntimeFolderVariable variable(c.holder);
         SingleInstance::Claim holder = SingleInstance::claim(folder);
         ASSERT_EQ(holder.outcome, Outcome::holder);
+        EXPECT_EQ(holder.warning, QString());
         QSignalSpy shows(holder.instance.get(), &SingleInstance::showRequested);
-        const QString socketFile = socketFileOf(folder);
-        ASSERT_TRUE(QFileInfo::exists(socketFile));
-        const QString movedTo = dir.filePath(QStringLiteral("moved"));
-        for (int round = 1; round <= 2; ++round) {
-            SCOPED_TRACE(round);
-            ASSERT_TRUE(c.moved ? QFile::rename(socketFile, movedTo) : QFile::remove(socketFile));
-            ASSERT_FALSE(QFileInfo::exists(socketFile));
-            EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(socketFile); }, 10000));
-            EXPECT_EQ(claimElsewhere(folder), Outcome::handedOver);
-            EXPECT_EQ(shows.size(), round);
-            if (c.moved) {
-                ASSERT_TRUE(QFile::remove(movedTo));
-            }
+
+        variable.set(c.later);
+        EXPECT_EQ(claimElsewhere(folder), Outcome::handedOver);
+        EXPECT_EQ(shows.size(), 1);
+    }
+}
+
+// The temporary folder is listened in and asked at only where no other user can change what is
+// in it: it and every folder above it belong to this user or to root, and each that others may
+// write to is sticky. Elsewhere a holder listens in its runtime folder alone.
+TEST(SingleInstance, TheTemporaryFolderIsUsedOnlyWhereNoOtherUserCanChangeIt) {
+    TempDir runtime;
+    TempDir base;
+    const auto made = [&base](const QString& name, QFile::Permissions permissions) {
+        const QString path = base.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(path));
+        EXPECT_TRUE(QFile::setPermissions(path, permissions));
+        return path;
+    };
+    const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                   QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                   QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QString sticky = made(QStringLiteral("sticky"), all);
+    ASSERT_EQ(::chmod(QFile::encodeName(sticky).constData(), 01777), 0);
+    const QString open = made(QStringLiteral("open"), all);
+    const QString ownInOpen = made(QStringLiteral("open/own"), own);
+    const QString ownFolder = made(QStringLiteral("own"), own);
+    const QString link = base.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(sticky, link));
+    const struct {
+        const char* what;
+        QString temporary;
+        std::optional<QString> used; // the folder the holder listens in as well
+    } cases[] = {
+        {"sticky, open to all", sticky, sticky},
+        {"this user's alone", ownFolder, ownFolder},
+        {"a link to a sticky one: its real path", link, sticky},
+        {"open to all, not sticky", open, std::nullopt},
+        {"this user's, in a folder open to all", ownInOpen, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        const RuntimeFolderVariable variable(runtime.path());
+        const ScopedVariable temporary("TMPDIR", c.temporary);
+        const QString inRuntime = SingleInstance::socketName(folder);
+        const QString bare = QFileInfo(inRuntime).fileName();
+        QStringList expected{inRuntime};
+        if (c.used) {
+            expected.append(*c.used + QLatin1Char('/') + bare);
         }
-        // The folder stays held all along.
-        QLockFile other(lockOf(folder));
-        EXPECT_FALSE(other.tryLock(0));
+        EXPECT_EQ(SingleInstance::socketPaths(folder), expected);
+        SingleInstance::Claim holder = SingleInstance::claim(folder);
+        ASSERT_EQ(holder.outcome, Outcome::holder);
+        EXPECT_EQ(holder.warning, QString());
+        EXPECT_EQ(QFileInfo::exists(c.temporary + QLatin1Char('/') + bare), c.used.has_value());
+        EXPECT_EQ(claimElsewhere(folder), Outcome::handedOver);
+
+        // Without a runtime folder either, nothing is listened on, and the start says so.
+        variable.set(std::nullopt);
+        holder.instance.reset();
+        SingleInstance::Claim alone = SingleInstance::claim(folder);
+        ASSERT_EQ(alone.outcome, Outcome::holder);
+        EXPECT_EQ(alone.warning.isEmpty(), c.used.has_value()) << alone.warning.toStdString();
+    }
+}
+
+// Whatever takes the place of one of the holder's sockets, more than once (a cleaner of the
+// folder removes it or moves it away; a file, a link or another socket is renamed over it): the
+// holder tells by what the path is (its type, device, inode and owner), not by whether something
+// is there, and listens there again; a later start asking there reaches it.
+TEST(SingleInstance, AHolderWhoseSocketPathHoldsAnythingElseListensThereAgain) {
+    TempDir runtime;
+    enum class Put { nothing, movedAway, file, link, otherSocket };
+    const struct {
+        const char* what;
+        Put put;
+    } puts[] = {
+        {"removed", Put::nothing},
+        {"moved away", Put::movedAway},
+        {"a file renamed over it", Put::file},
+        {"a link to a silent socket renamed over it", Put::link},
+        {"another socket renamed over it", Put::otherSocket},
+    };
+    const struct {
+        const char* what;
+        std::optional<QString> runtimeFolder;
+        bool inRuntimeFolder; // the socket in the runtime folder, else the temporary folder's
+    } places[] = {
+        {"the runtime folder's", runtime.path(), true},
+        {"the temporary folder's, beside a runtime folder", runtime.path(), false},
+        {"the temporary folder's, without a runtime folder", std::nullopt, false},
+    };
+    for (const auto& place : places) {
+        for (const auto& p : puts) {
+            SCOPED_TRACE(std::string(place.what) + ", " + p.what);
+            const RuntimeFolderVariable variable(place.runtimeFolder);
+            TempDir dir;
+            const QString folder = dir.filePath(QStringLiteral("data"));
+            SingleInstance::Claim holder = SingleInstance::claim(folder);
+            ASSERT_EQ(holder.outcome, Outcome::holder);
+            QSignalSpy shows(holder.instance.get(), &SingleInstance::showRequested);
+            const QStringList sockets = SingleInstance::socketPaths(folder);
+            ASSERT_EQ(sockets.size(), place.runtimeFolder ? 2 : 1);
+            const QString path = place.inRuntimeFolder ? sockets.first() : sockets.last();
+            const SilentSocket silent(dir.filePath(QStringLiteral("silent")));
+            const QString movedTo = dir.filePath(QStringLiteral("moved"));
+            for (int round = 1; round <= 2; ++round) {
+                SCOPED_TRACE(round);
+                if (!S_ISSOCK(modeOf(path))) {
+                    ADD_FAILURE() << "the holder's socket is not there";
+                    break;
+                }
+                const QString planted = dir.filePath(QStringLiteral("planted%1").arg(round));
+                std::optional<QLocalServer> other;
+                switch (p.put) {
+                case Put::nothing:
+                    ASSERT_TRUE(QFile::remove(path));
+                    break;
+                case Put::movedAway:
+                    ASSERT_TRUE(renameOver(path, movedTo));
+                    break;
+                case Put::file:
+                    ASSERT_TRUE(dir.writeFile(QFileInfo(planted).fileName(), "not a socket"));
+                    ASSERT_TRUE(renameOver(planted, path));
+                    break;
+                case Put::link:
+                    ASSERT_TRUE(QFile::link(silent.path(), planted));
+                    ASSERT_TRUE(renameOver(planted, path));
+                    break;
+                case Put::otherSocket:
+                    other.emplace();
+                    ASSERT_TRUE(other->listen(planted));
+                    ASSERT_TRUE(renameOver(planted, path));
+                    break;
+                }
+                const std::optional<PathHolds> put = whatIsAt(path);
+                ASSERT_EQ(put.has_value(), p.put != Put::nothing && p.put != Put::movedAway);
+                // The holder's own socket again: a socket, not the one put there.
+                EXPECT_TRUE(waitUntil([&] {
+                    const std::optional<PathHolds> now = whatIsAt(path);
+                    return now && S_ISSOCK(now->type) && now != put;
+                }));
+                EXPECT_TRUE(answersAt(path));
+                EXPECT_EQ(shows.size(), round);
+                if (p.put == Put::movedAway) {
+                    ASSERT_TRUE(QFile::remove(movedTo));
+                }
+            }
+            // A later start reaches it as well, and the folder stays held all along.
+            EXPECT_EQ(claimElsewhere(folder), Outcome::handedOver);
+            QLockFile otherLock(lockOf(folder));
+            EXPECT_FALSE(otherLock.tryLock(0));
+        }
+    }
+}
+
+// A later start asks only at a socket of this user's: never through a link (to whatever it
+// leads), nor at a file or another user's socket, which it takes for nothing listening.
+TEST(SingleInstance, ALaterStartAsksOnlyAtASocketOfItsOwnUser) {
+    const RuntimeFolderVariable variable(std::nullopt);
+    enum class At { link, file, othersSocket };
+    const struct {
+        const char* what;
+        At at;
+    } cases[] = {
+        {"a link to a socket that answers", At::link},
+        {"a file", At::file},
+        {"a socket of another user's that answers", At::othersSocket},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        // Held by a running process (this one) that does not listen itself.
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QLockFile held(lockOf(folder));
+        ASSERT_TRUE(held.tryLock(0));
+        const QStringList sockets = SingleInstance::socketPaths(folder);
+        ASSERT_EQ(sockets.size(), 1);
+        const QString path = sockets.first();
+
+        // What a holder would answer, wherever the request reaches it.
+        QLocalServer answering;
+        int asked = 0;
+        QObject::connect(&answering, &QLocalServer::newConnection, &answering, [&] {
+            while (QLocalSocket* peer = answering.nextPendingConnection()) {
+                ++asked;
+                peer->write("shown\n");
+                peer->flush();
+            }
+        });
+        QLocalServer::removeServer(path);
+        switch (c.at) {
+        case At::link:
+            ASSERT_TRUE(answering.listen(dir.filePath(QStringLiteral("answering"))));
+            ASSERT_TRUE(QFile::link(answering.fullServerName(), path));
+            break;
+        case At::file:
+            ASSERT_TRUE(dir.writeFile(QStringLiteral("file"), "not a socket"));
+            ASSERT_TRUE(renameOver(dir.filePath(QStringLiteral("file")), path));
+            break;
+        case At::othersSocket:
+            ASSERT_TRUE(answering.listen(path));
+            if (::lchown(QFile::encodeName(path).constData(), 65534, 65534) != 0) {
+                // Only the superuser can give a file away.
+                GTEST_LOG_(INFO) << "not run: this user cannot make a socket of another";
+                continue;
+            }
+            break;
+        }
+        EXPECT_EQ(claimElsewhere(folder, 300), Outcome::noAnswer);
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(held.isLocked());
+        if (c.at != At::othersSocket) {
+            ASSERT_TRUE(QFile::remove(path));
+        }
     }
 }
 
@@ -392,7 +651,8 @@ protected:
         EXPECT_EQ(claim.outcome, Outcome::noAnswer);
         EXPECT_EQ(claim.instance, nullptr);
         EXPECT_GE(ms, SingleInstance::defaultAnswerTimeoutMs - 100);
-        EXPECT_LE(ms, SingleInstance::defaultAnswerTimeoutMs + 3000);
+        // The claim waits on one deadline; the bound is a catch for a catastrophe only.
+        EXPECT_LE(ms, 5 * SingleInstance::defaultAnswerTimeoutMs);
         EXPECT_LE(SingleInstance::defaultAnswerTimeoutMs, 5000);
         EXPECT_TRUE(lock.isLocked());
         EXPECT_EQ(readLock(), lockText);

@@ -2,10 +2,12 @@
 
 #include "system/providers/favorites_provider.h"
 #include "ui/app_router.h"
+#include "ui/kit/select_box.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/routing/route_guards.h"
 #include "ui/widgets/floating_notice.h"
+#include "ui/widgets/linked_text.h"
 #include "ui/widgets/rule_banner.h"
 
 #include "core/data/all_calculators.h"
@@ -14,10 +16,13 @@
 #include "kit_fixture.h"
 #include "support/layout_checks.h"
 #include "support/screenshot.h"
+#include "support/wait.h"
 #include "support/wheel.h"
+#include "support/window_input.h"
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -131,6 +136,57 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Brings the control into the page's view, as a user scrolls to it, then clicks its middle
+    // through the window.
+    static void clickShown(QWidget* control) {
+        for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                area->ensureWidgetVisible(control);
+            }
+        }
+        QCoreApplication::processEvents();
+        clickThroughWindow(control, control->rect().center());
+    }
+    // A click into the number field through the window, then its characters as keys.
+    static void typeThroughWindow(CalculatorScreen* screen, const QString& key,
+                                  const QString& text) {
+        QLineEdit* edit = numberField(screen, key);
+        ASSERT_TRUE(edit) << key.toStdString();
+        clickShown(edit);
+        ASSERT_TRUE(edit->hasFocus()) << key.toStdString();
+        for (const QChar c : text) {
+            typeCharacter(edit, c);
+        }
+    }
+    // Opens the drop-down by a click through the window and clicks the entry in its list.
+    static void chooseThroughWindow(CalculatorScreen* screen, const QString& key,
+                                    const QString& entry) {
+        QComboBox* box = select(screen, key);
+        ASSERT_TRUE(box) << key.toStdString();
+        const int index = box->findText(entry);
+        ASSERT_GE(index, 0) << entry.toStdString();
+        clickShown(box);
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(waitUntil([list] { return list->isVisible(); })) << key.toStdString();
+        clickThroughWindow(list->viewport(),
+                           list->visualRect(list->model()->index(index, 0)).center());
+        ASSERT_TRUE(waitUntil([box, list, index] {
+            return box->currentIndex() == index && !list->isVisible();
+        })) << entry.toStdString();
+    }
+    static QString shownText(CalculatorScreen* screen, const char* objectName) {
+        for (auto* text : screen->findChildren<LinkedText*>(QString::fromLatin1(objectName))) {
+            if (text->isVisibleTo(screen)) {
+                return text->text();
+            }
+        }
+        return {};
+    }
+    void settleResult() {
+        ASSERT_TRUE(waitForAnimations());
+        settleDeletes();
+    }
+
     std::unique_ptr<Router> m_router;
     std::unique_ptr<QWidget> m_window;
 };
@@ -205,6 +261,63 @@ TEST_F(CalculatorScreenTest, CalculateOnUntouchedFormThenReset) {
     EXPECT_TRUE(screen->values().isEmpty());
     EXPECT_EQ(visibleCount(screen, "resultPanel"), 0);
     EXPECT_TRUE(numberField(screen, QStringLiteral("weight"))->text().isEmpty());
+}
+
+TEST_F(CalculatorScreenTest, AnInputNotYetChosenShowsTheGuardUntilItIsPicked) {
+    CalculatorScreen* screen = open(QStringLiteral("egfr_ckdepi"));
+    ASSERT_TRUE(screen);
+    // Keys go to the active window, as they do for a user.
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    // Age 65 and creatinine 1.2 mg/dL typed, the sex still on its prompt: no eGFR, whichever
+    // sex it would be (a man's 67, G2, a woman's 50, G3a).
+    typeThroughWindow(screen, QStringLiteral("age"), QStringLiteral("65"));
+    typeThroughWindow(screen, QStringLiteral("creatinine"), QStringLiteral("1.2"));
+    settleResult();
+    auto* sex = qobject_cast<SelectBox*>(select(screen, QStringLiteral("sex")));
+    ASSERT_TRUE(sex);
+    EXPECT_TRUE(sex->showsPrompt());
+    EXPECT_EQ(shownValue(screen), QStringLiteral("—"));
+    EXPECT_EQ(shownText(screen, "resultLabel"), QStringLiteral("Complete Required Inputs"));
+    EXPECT_EQ(shownText(screen, "resultInterpretation"),
+              QStringLiteral("Enter age, sex, and creatinine to calculate eGFR."));
+
+    chooseThroughWindow(screen, QStringLiteral("sex"), QStringLiteral("Female"));
+    settleResult();
+    EXPECT_EQ(shownValue(screen), QStringLiteral("50"));
+    EXPECT_EQ(shownText(screen, "resultLabel"), QStringLiteral("G3a — Mild-Mod Decrease"));
+    chooseThroughWindow(screen, QStringLiteral("sex"), QStringLiteral("Male"));
+    settleResult();
+    EXPECT_EQ(shownValue(screen), QStringLiteral("67"));
+
+    // Reset empties the form; Calculate on the reset form shows the guard, not a value.
+    clickShown(screen->findChild<QAbstractButton*>(QStringLiteral("resetButton")));
+    settleResult();
+    EXPECT_EQ(visibleCount(screen, "resultPanel"), 0);
+    EXPECT_TRUE(sex->showsPrompt());
+    clickShown(screen->findChild<QAbstractButton*>(QStringLiteral("calculateButton")));
+    settleResult();
+    EXPECT_EQ(shownValue(screen), QStringLiteral("—"));
+    EXPECT_EQ(shownText(screen, "resultLabel"), QStringLiteral("Complete Required Inputs"));
+}
+
+TEST_F(CalculatorScreenTest, CalculateOnAnUntouchedStrokeScaleAsksForEveryItem) {
+    CalculatorScreen* screen = open(QStringLiteral("nihss"));
+    ASSERT_TRUE(screen);
+    // Keys go to the active window, as they do for a user.
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    clickShown(screen->findChild<QAbstractButton*>(QStringLiteral("calculateButton")));
+    settleResult();
+    EXPECT_EQ(shownValue(screen), QStringLiteral("—"));
+    EXPECT_EQ(shownText(screen, "resultLabel"), QStringLiteral("Complete Required Inputs"));
+    EXPECT_TRUE(shownText(screen, "resultInterpretation").contains(QStringLiteral("15 of 15")));
+    // Consciousness scored 3 (coma) alone is no mild deficit: 14 items remain.
+    chooseThroughWindow(screen, QStringLiteral("loc"),
+                        QStringLiteral("3 - Unresponsive or reflex responses only"));
+    settleResult();
+    EXPECT_EQ(shownValue(screen), QStringLiteral("—"));
+    EXPECT_TRUE(shownText(screen, "resultInterpretation").contains(QStringLiteral("14 of 15")));
 }
 
 TEST_F(CalculatorScreenTest, ComputeThatRaisesShowsTheInputNotice) {

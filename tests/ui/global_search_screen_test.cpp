@@ -39,6 +39,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdio>
+
 namespace ui_global_search_screen_test {
 
 namespace {
@@ -765,8 +767,10 @@ TEST_F(GlobalSearchTest, APastedLongQueryIsCutToTheFieldsLimit) {
     const qint64 keystrokesMs = timer.elapsed();
     EXPECT_EQ(m_container.get(searchNotifierProvider).state().query.size(),
               CorSearchBar::maxQueryLength);
-    // Bounds for a slow, loaded machine under the sanitizers; the release build takes a few
-    // milliseconds.
+    std::printf("paste of %lld characters: %lld ms; two keystrokes at the limit: %lld ms\n",
+                qlonglong(pasted.size()), qlonglong(pasteMs), qlonglong(keystrokesMs));
+    // Catches for a catastrophe only (a search of the whole pasted text took a second a
+    // keystroke): either build takes a few milliseconds.
     EXPECT_LT(pasteMs, 2000);
     EXPECT_LT(keystrokesMs, 4000);
 }

@@ -26,6 +26,7 @@
 #include "support/recording_launcher.h"
 #include "support/router_view.h"
 #include "support/screenshot.h"
+#include "support/stall_ticker.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>
@@ -33,7 +34,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -441,20 +441,28 @@ TEST_F(HostileContent, ASlugWithTurkishLettersOpensItsPageEncodedAsOneSegment) {
 
 namespace {
 
-// Open and first paint of a location, the best of two runs (the machine is shared).
+// The interface thread's own time (its time on a core: the same on a busy machine as on a quiet
+// one) that `work` takes, in milliseconds.
+template <class Work> double ownMs(Work work) {
+    const long long before = runTimeNs();
+    work();
+    return double(runTimeNs() - before) / 1e6;
+}
+
+// Open and first paint of a location, measured once.
 template <class Fixture>
-qint64 openAndPaint(Fixture& t, const QString& location, int width = 1100) {
-    qint64 best = -1;
-    for (int run = 0; run < 2; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+double openAndPaint(Fixture& t, const QString& location, int width = 1100) {
+    return ownMs([&] {
         t.open(location, width);
         t.view()->grab();
-        const qint64 elapsed = timer.elapsed();
-        best = best < 0 ? elapsed : std::min(best, elapsed);
-    }
-    return best;
+    });
 }
+
+// How many times the screen's own time with ordinary fields the screen with fields of a
+// megabyte may take. Each field is cut to what is shown before it is measured or laid out, so
+// the two take 1.1 to 2.7 times each other in the sanitizer build; a field laid out whole
+// takes seconds, tens of times the ordinary screen.
+constexpr double longFieldRatio = 8;
 
 } // namespace
 
@@ -464,20 +472,19 @@ public:
     QWidget* view() const { return m_view.get(); }
 
 protected:
-    // The screen with normal-length fields, then with long ones: the long one stays within a
-    // generous factor of the normal one (plus a floor for a loaded machine), and the figures
-    // are printed.
+    // The screen with normal-length fields, then with long ones, each opened and painted once:
+    // the long one stays within a few times the normal one, and the figures are printed.
     void compare(const char* what, const QString& location, const hostile::Options& longer,
                  const std::function<void(LongFields&)>& checkCut) {
         useCatalog({});
-        const qint64 normal = openAndPaint(*this, location);
+        const double normal = openAndPaint(*this, location);
         useCatalog(longer);
-        const qint64 longRun = openAndPaint(*this, location);
+        const double longRun = openAndPaint(*this, location);
         checkCut(*this);
-        std::cout << "[ figures  ] " << what << ": normal " << normal << " ms, long " << longRun
-                  << " ms, ratio " << double(longRun) / double(std::max<qint64>(normal, 1))
-                  << std::endl;
-        EXPECT_LE(longRun, 4 * normal + 1500) << what;
+        std::cout << "[ figures  ] " << what << ": own time normal " << normal << " ms, long "
+                  << longRun << " ms, ratio " << longRun / normal << std::endl;
+        EXPECT_LE(longRun, longFieldRatio * normal)
+            << what << ": normal " << normal << " ms, long " << longRun << " ms";
     }
 };
 
@@ -529,11 +536,12 @@ TEST_F(LongFields, AMegabyteBrandNameOpensTheListAndThePageAsFastAsAShortOne) {
             });
     // The long product's page, against the short product's page.
     useCatalog(longer);
-    const qint64 normal = openAndPaint(*this, QStringLiteral("/market-products/mp_hostile"));
-    const qint64 longRun = openAndPaint(*this, QStringLiteral("/market-products/mp_long"));
-    std::cout << "[ figures  ] product page, 1 MB brand name: normal " << normal << " ms, long "
-              << longRun << " ms" << std::endl;
-    EXPECT_LE(longRun, 4 * normal + 1500);
+    const double normal = openAndPaint(*this, QStringLiteral("/market-products/mp_hostile"));
+    const double longRun = openAndPaint(*this, QStringLiteral("/market-products/mp_long"));
+    std::cout << "[ figures  ] product page, 1 MB brand name: own time normal " << normal
+              << " ms, long " << longRun << " ms, ratio " << longRun / normal << std::endl;
+    EXPECT_LE(longRun, longFieldRatio * normal)
+        << "normal " << normal << " ms, long " << longRun << " ms";
     auto* brand = one<SelectableText>(QStringLiteral("marketProductBrand"));
     ASSERT_NE(brand, nullptr);
     EXPECT_LE(brand->text().size(), display_text::lineLength);
@@ -543,20 +551,26 @@ TEST_F(LongFields, AMegabyteQueryFiltersTheMarketListAsFastAsAShortOne) {
     open(QStringLiteral("/market-products"));
     MarketProductsModel* model = one<MarketProductsScreen>()->model();
     const auto timed = [&](const QString& query) {
-        QElapsedTimer timer;
-        timer.start();
-        model->setQuery(query);
-        model->setQuery(QString());
-        m_view->grab();
-        return timer.elapsed();
+        return ownMs([&] {
+            model->setQuery(query);
+            model->setQuery(QString());
+            m_view->grab();
+        });
     };
-    const qint64 normal = std::min(timed(QStringLiteral("ali veli")), timed(QStringLiteral("ali")));
     const QString huge = q(hostile::longText(megabyte, "ali "));
-    const qint64 longRun = std::min(timed(huge), timed(huge + QLatin1Char('x')));
-    std::cout << "[ figures  ] market query of 1 MB: normal " << normal << " ms, long " << longRun
-              << " ms" << std::endl;
-    EXPECT_LE(longRun, 4 * normal + 500);
+    // Each measured once, one after the other. The filter works on the query cut to a line, so
+    // the long query costs what a short one does (0.9 times it in the sanitizer build); folding
+    // the whole megabyte alone takes about three times the short query there, and matching it
+    // against each product seconds.
+    const double normal = timed(QStringLiteral("ali veli"));
+    const double longRun = timed(huge);
+    std::cout << "[ figures  ] market query of 1 MB: own time normal " << normal << " ms, long "
+              << longRun << " ms, ratio " << longRun / normal << std::endl;
+    EXPECT_LE(longRun, longFieldRatio * normal)
+        << "normal " << normal << " ms, long " << longRun << " ms";
     model->setQuery(huge);
+    EXPECT_LE(model->foldedQuery().size(), display_text::lineLength);
+    EXPECT_FALSE(model->foldedQuery().isEmpty());
     EXPECT_EQ(model->filteredCount(), 0);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // One finding of an assessment checklist. Immutable; texts are Turkish and may hold link
 // mark-up.
@@ -39,6 +42,36 @@ private:
     std::optional<QString> m_section;
 };
 
+// The rows a screen lists a checklist's findings in: grouped by section, the groups in the order
+// of their section's first appearance (the findings without a section one group, at the place
+// of the first of them), each group its section's header (when it has a section) followed by
+// its findings in item order. Kept as runs of consecutive findings of one section, so that its
+// size follows the sections rather than the findings, and a row is found by a binary search.
+class ChecklistRows {
+public:
+    struct Row {
+        // The finding's position in the items; for a header, that of its section's first one.
+        qsizetype item = -1;
+        bool header = false;
+    };
+
+    ChecklistRows() = default;
+    explicit ChecklistRows(const QList<ChecklistItem>& items);
+
+    int size() const { return m_size; }
+    // The row at 0 <= row < size().
+    Row at(int row) const;
+
+private:
+    struct Run {
+        int row = 0;  // its first row
+        int item = 0; // the finding of its first row (the section's first one for a header)
+        bool header = false;
+    };
+    std::vector<Run> m_runs;
+    int m_size = 0;
+};
+
 // One assessment checklist. Immutable; the icon is always "fact_check_outlined" and the accent
 // colour (ARGB) is chosen from the category when the record is first built.
 class AssistantChecklist {
@@ -62,6 +95,13 @@ public:
     const std::optional<QString>& referenceUrl() const { return m_referenceUrl; }
     const std::optional<QString>& imageUrl() const { return m_imageUrl; }
 
+    // Worked out once when the record is built, so that a screen opens a checklist of any length
+    // at the same cost: how many distinct item ids it has (items that share an id are one
+    // finding), whether an item has an id, and the rows its findings are listed in.
+    int distinctItemCount() const;
+    bool hasItemId(const QString& id) const;
+    const ChecklistRows& rows() const;
+
     // A copy that differs only in the accent colour (and carries the fixed icon).
     AssistantChecklist withIconColor(quint32 iconColor) const;
 
@@ -80,4 +120,10 @@ private:
     QString m_reference;
     std::optional<QString> m_referenceUrl;
     std::optional<QString> m_imageUrl;
+    // Derived from the items; shared by the copies.
+    struct Index {
+        QSet<QString> itemIds;
+        ChecklistRows rows;
+    };
+    std::shared_ptr<const Index> m_index;
 };

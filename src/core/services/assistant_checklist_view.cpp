@@ -122,29 +122,23 @@ QString sectionLabel(const AssistantChecklist& checklist, const ItemGroup& group
     if (!group.section || group.itemIndexes.isEmpty()) {
         return {};
     }
-    const ChecklistItem& first = checklist.items().at(group.itemIndexes.front());
-    return i18n::tFallback(itemKey(checklist, first, QStringLiteral("section")), *group.section,
+    return itemSectionLabel(checklist, checklist.items().at(group.itemIndexes.front()), lang);
+}
+
+QString itemSectionLabel(const AssistantChecklist& checklist, const ChecklistItem& item,
+                         const QString& lang) {
+    if (!item.section()) {
+        return {};
+    }
+    return i18n::tFallback(itemKey(checklist, item, QStringLiteral("section")), *item.section(),
                            lang);
 }
 
 ChecklistSession::ChecklistSession(AssistantChecklist checklist)
-    : m_checklist(std::move(checklist)) {
-    // One hash look-up per item: the answers table tells which ids came before.
-    m_answers.reserve(m_checklist.items().size());
-    for (const ChecklistItem& item : m_checklist.items()) {
-        const qsizetype before = m_answers.size();
-        m_answers.insert(item.id(), FindingState::unassessed);
-        if (m_answers.size() != before) {
-            m_itemIds.append(item.id());
-        }
-    }
-}
+    : m_checklist(std::move(checklist)) {}
 
 void ChecklistSession::reset() {
     m_answers.clear();
-    for (const QString& id : std::as_const(m_itemIds)) {
-        m_answers.insert(id, FindingState::unassessed);
-    }
     m_normal = 0;
     m_pathological = 0;
     m_typedTexts.clear();
@@ -155,8 +149,8 @@ FindingState ChecklistSession::state(const QString& itemId) const {
 }
 
 bool ChecklistSession::setState(const QString& itemId, FindingState state) {
-    auto answer = m_answers.find(itemId);
-    if (answer == m_answers.end() || *answer == state) {
+    const FindingState before = this->state(itemId);
+    if (before == state || !m_checklist.hasItemId(itemId)) {
         return false;
     }
     const auto tally = [this](FindingState counted, int by) {
@@ -166,9 +160,13 @@ bool ChecklistSession::setState(const QString& itemId, FindingState state) {
             m_pathological += by;
         }
     };
-    tally(*answer, -1);
+    tally(before, -1);
     tally(state, 1);
-    *answer = state;
+    if (state == FindingState::unassessed) {
+        m_answers.remove(itemId);
+    } else {
+        m_answers.insert(itemId, state);
+    }
     return true;
 }
 
@@ -181,7 +179,7 @@ std::optional<QString> ChecklistSession::typedText(const QString& itemId) const 
 }
 
 void ChecklistSession::setTypedText(const QString& itemId, const QString& text) {
-    if (m_answers.contains(itemId)) {
+    if (m_checklist.hasItemId(itemId)) {
         m_typedTexts.insert(itemId, text);
     }
 }
@@ -196,7 +194,7 @@ QString ChecklistSession::pathologicalFieldText(const ChecklistItem& item,
 
 Counts ChecklistSession::counts() const {
     Counts counts;
-    counts.total = static_cast<int>(m_itemIds.size());
+    counts.total = m_checklist.distinctItemCount();
     counts.normal = m_normal;
     counts.pathological = m_pathological;
     counts.assessed = counts.normal + counts.pathological;

@@ -51,6 +51,9 @@ QList<ItemGroup> groupItems(const AssistantChecklist& checklist);
 // The header text of a group with a section: the translated section of its first item.
 QString sectionLabel(const AssistantChecklist& checklist, const ItemGroup& group,
                      const QString& lang);
+// The header text of the section of the item, the first of its section.
+QString itemSectionLabel(const AssistantChecklist& checklist, const ChecklistItem& item,
+                         const QString& lang);
 
 // The counts the summary bar shows. Items that share an id share one answer, so they are
 // counted once.
@@ -68,7 +71,7 @@ struct Counts {
 // The state of one open checklist screen: an answer and perhaps a typed wording per item id.
 class ChecklistSession {
 public:
-    // Every finding starts unassessed.
+    // Every finding starts unassessed; nothing here visits the findings.
     explicit ChecklistSession(AssistantChecklist checklist);
 
     const AssistantChecklist& checklist() const { return m_checklist; }
@@ -100,7 +103,8 @@ public:
 
 private:
     AssistantChecklist m_checklist;
-    QStringList m_itemIds; // distinct, in item order
+    // The answers given, by item id: a finding that is not here is unassessed, so that opening
+    // and resetting a checklist of any length cost the same.
     QHash<QString, FindingState> m_answers;
     // How many answers are normal and pathological, kept as the answers change.
     int m_normal = 0;

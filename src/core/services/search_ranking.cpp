@@ -35,6 +35,8 @@ void sortAndCap(QList<SearchResult>& group, int& total, bool selected) {
     }
 }
 
+std::atomic<quint64> lookups{0};
+
 // The terms of a query with each repeat folded into a count, in the order they first occur.
 // A term's points depend only on the term and the entry, so a term given n times scores n
 // times its points, and "every term is in the title" holds for the repeats when it holds for
@@ -124,6 +126,10 @@ int score(const SearchIndexEntry& entry, const QString& normalizedQuery, const Q
     return scoreOnce(entry, normalizedQuery.toLatin1(), countedTerms(terms), lang);
 }
 
+quint64 termLookups() {
+    return lookups.load(std::memory_order_relaxed);
+}
+
 SearchResultGroups runSearch(const SearchIndex& index, const QString& query,
                              std::optional<SearchResultType> filter, const QString& lang) {
     const std::atomic<bool> never{false};
@@ -143,6 +149,12 @@ std::optional<SearchResultGroups> runSearch(const SearchIndex& index, const QStr
     }
     const QByteArray normalizedBytes = normalized.toLatin1();
     SearchResultGroups groups;
+    // The entries scored, counted once the loop ends, however it ends.
+    struct Scored {
+        quint64 entries = 0;
+        quint64 terms;
+        ~Scored() { lookups.fetch_add(entries * terms, std::memory_order_relaxed); }
+    } scored{0, quint64(terms.distinct.size())};
     for (const SearchIndexEntry& entry : index) {
         if (stop.load(std::memory_order_relaxed)) {
             return std::nullopt;
@@ -150,6 +162,7 @@ std::optional<SearchResultGroups> runSearch(const SearchIndex& index, const QStr
         if (!admits(filter, entry.type())) {
             continue;
         }
+        ++scored.entries;
         const int points = scoreOnce(entry, normalizedBytes, terms, lang);
         if (points < 1) {
             continue;

@@ -52,4 +52,9 @@ std::optional<SearchResultGroups> runSearch(const SearchIndex& index, const QStr
                                             std::optional<SearchResultType> filter,
                                             const QString& lang, const std::atomic<bool>& stop);
 
+// How many times a term has been looked for in an entry's texts so far in this process, on any
+// thread: each distinct term of a query once per entry scored. What a test counts to see that a
+// term the query repeats costs what it costs once.
+quint64 termLookups();
+
 } // namespace search_ranking

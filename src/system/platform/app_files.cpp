@@ -1,6 +1,7 @@
 #include "system/platform/app_files.h"
 
 #include "system/platform/atomic_file.h"
+#include "system/platform/interface_thread_work.h"
 #include "system/platform/worker_threads.h"
 
 #include <QDir>
@@ -185,7 +186,9 @@ private:
         if (!full || *full == m_root || QFileInfo(*full).isDir()) {
             return false;
         }
-        return atomic_file::write(*full, text.toUtf8());
+        const QByteArray bytes = text.toUtf8();
+        interface_thread_work::note(interface_thread_work::Step::fileWrite, bytes.size());
+        return atomic_file::write(*full, bytes);
     }
 
     bool rename(const QString& from, const QString& to) const {

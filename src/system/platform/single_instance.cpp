@@ -57,40 +57,100 @@ QString bareSocketName(const QString& folder) {
     return QStringLiteral("corvell-") + QString::fromLatin1(digest.toHex().left(32));
 }
 
-// The user's runtime folder, when XDG_RUNTIME_DIR names a folder that is this user's alone;
-// empty otherwise.
-QString runtimeFolder() {
 #ifdef Q_OS_UNIX
-    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+// A folder that no other user can change: its real path (links resolved, so that a link cannot
+// be turned elsewhere later) and every folder above it belong to this user or to root, and each
+// of them that others may write to carries the sticky bit (as the temporary folder does), so
+// that only this user can remove or replace what this user put there. With `ownOnly`, the folder
+// itself is this user's, and no one else may even enter it. Its real path, or empty.
+QString safeFolder(const QString& folder, bool ownOnly) {
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
         return {};
     }
-    struct stat info {};
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty()) {
         return {};
     }
-    return QDir::cleanPath(folder);
-#else
-    return {};
-#endif
+    const uid_t user = ::getuid();
+    QString at = real;
+    for (bool itself = true;; itself = false) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(at).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            (info.st_uid != user && info.st_uid != 0) ||
+            ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)) {
+            return {};
+        }
+        if (itself && ownOnly &&
+            (info.st_uid != user || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)) {
+            return {};
+        }
+        const QString parent = QFileInfo(at).path();
+        if (parent == at) {
+            return real;
+        }
+        at = parent;
+    }
 }
 
-// Where a later start asks: the socket a holder of this environment listens on, then the bare
-// name in the temporary folder, where a holder started without a runtime folder listens.
-QStringList socketNames(const QString& folder) {
-    const QString own = SingleInstance::socketName(folder);
-    const QString bare = bareSocketName(folder);
-    return own == bare ? QStringList{own} : QStringList{own, bare};
+// The user's runtime folder, when XDG_RUNTIME_DIR names a folder that is this user's alone;
+// empty otherwise.
+QString runtimeFolder() {
+    return safeFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), true);
+}
+
+// The temporary folder, when no other user can change it; empty otherwise.
+QString temporaryFolder() {
+    return safeFolder(QDir::tempPath(), false);
+}
+
+// Where a file and inode live: what tells one socket from another at the same path.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The socket at `path`, when it is a socket of this user's (not a link to one, not a file).
+std::optional<FileIdentity> ownSocketAt(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISSOCK(info.st_mode) ||
+        info.st_uid != ::getuid()) {
+        return std::nullopt;
+    }
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+#else
+QString runtimeFolder() {
+    return {};
+}
+QString temporaryFolder() {
+    return {};
+}
+struct FileIdentity {
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> ownSocketAt(const QString& path) {
+    return QFileInfo::exists(path) ? std::optional(FileIdentity{}) : std::nullopt;
+}
+#endif
+
+QString inFolder(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+bool fitsSocket(const QString& path) {
+    return QFile::encodeName(path).size() <= maxSocketPath;
 }
 
 // Files in the runtime folder that do not carry the sticky bit may be cleaned up after a few
-// hours; the socket of a holder that runs for days keeps it.
+// hours; the socket of a holder that runs for days keeps it (in the temporary folder as well,
+// where it does no harm).
 void keepFromCleanUp(const QString& socketPath) {
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(socketPath);
     struct stat info {};
-    if (::stat(name.constData(), &info) == 0 && (info.st_mode & S_ISVTX) == 0) {
+    if (::lstat(name.constData(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+        (info.st_mode & S_ISVTX) == 0) {
         ::chmod(name.constData(), (info.st_mode & 07777) | S_ISVTX);
     }
 #else
@@ -132,13 +192,17 @@ std::optional<QString> requestedToken(const QByteArray& line) {
     return std::nullopt;
 }
 
-// Asks the holder listening on `name` to show its window: true once it answered "shown".
-// False at once when nothing listens there. A connection that got no answer by the deadline
-// is left in `pending`.
-bool askToShowAt(const QString& name, const QByteArray& request, const QDeadlineTimer& deadline,
+// Asks the holder listening at `path` to show its window: true once it answered "shown".
+// False at once when nothing of this user's listens there. A connection that got no answer by
+// the deadline is left in `pending`.
+bool askToShowAt(const QString& path, const QByteArray& request, const QDeadlineTimer& deadline,
                  bool* connected, std::unique_ptr<QLocalSocket>* pending) {
+    *connected = false;
+    if (!ownSocketAt(path)) {
+        return false;
+    }
     auto socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(name);
+    socket->connectToServer(path);
     *connected =
         socket->waitForConnected(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000)));
     if (!*connected) {
@@ -175,11 +239,11 @@ bool askToShowAt(const QString& name, const QByteArray& request, const QDeadline
     return false;
 }
 
-// The same at the first of `names` where something listens.
-bool askToShow(const QStringList& names, const QByteArray& request, const QDeadlineTimer& deadline,
+// The same at the first of `paths` where something listens.
+bool askToShow(const QStringList& paths, const QByteArray& request, const QDeadlineTimer& deadline,
                bool* connected, std::unique_ptr<QLocalSocket>* pending) {
-    for (const QString& name : names) {
-        if (askToShowAt(name, request, deadline, connected, pending)) {
+    for (const QString& path : paths) {
+        if (askToShowAt(path, request, deadline, connected, pending)) {
             return true;
         }
         if (*connected) {
@@ -190,12 +254,13 @@ bool askToShow(const QStringList& names, const QByteArray& request, const QDeadl
 }
 
 // Asks the holder to show its window until it answers "shown", without blocking: on one
-// connection at a time, a new one (at the first name where something listens) whenever the
-// last one could not be made or ended without the answer, each a little later than the last.
+// connection at a time, a new one (at the first path where a socket of this user's listens)
+// whenever the last one could not be made or ended without the answer, each a little later than
+// the last.
 class ShowAsker : public QObject {
 public:
-    ShowAsker(QStringList names, QByteArray request, std::function<void()> shown, QObject* parent)
-        : QObject(parent), m_names(std::move(names)), m_request(std::move(request)),
+    ShowAsker(QStringList paths, QByteArray request, std::function<void()> shown, QObject* parent)
+        : QObject(parent), m_paths(std::move(paths)), m_request(std::move(request)),
           m_shown(std::move(shown)) {
         m_askAgain.setSingleShot(true);
         connect(&m_askAgain, &QTimer::timeout, this, [this] { connectTo(0); });
@@ -222,7 +287,14 @@ public:
 
 private:
     void connectTo(qsizetype index) {
-        m_nameIndex = index;
+        while (index < m_paths.size() && !ownSocketAt(m_paths.at(index))) {
+            ++index;
+        }
+        if (index >= m_paths.size()) {
+            askAgainLater();
+            return;
+        }
+        m_pathIndex = index;
         m_reached = false;
         m_socket = new QLocalSocket(this);
         watch(m_socket);
@@ -234,7 +306,7 @@ private:
             }
         });
         m_connecting.start(lastAskAgainMs);
-        m_socket->connectToServer(m_names.at(index));
+        m_socket->connectToServer(m_paths.at(index));
     }
 
     void watch(QLocalSocket* socket) {
@@ -273,8 +345,8 @@ private:
         socket->disconnect(this);
         socket->abort();
         socket->deleteLater();
-        if (!reached && m_nameIndex + 1 < m_names.size()) {
-            connectTo(m_nameIndex + 1);
+        if (!reached && m_pathIndex + 1 < m_paths.size()) {
+            connectTo(m_pathIndex + 1);
         } else {
             askAgainLater();
         }
@@ -297,12 +369,12 @@ private:
         shown();
     }
 
-    const QStringList m_names;
+    const QStringList m_paths;
     const QByteArray m_request;
     std::function<void()> m_shown;
     QLocalSocket* m_socket = nullptr;
-    // The name m_socket was connected to, and whether it was reached (the request sent).
-    qsizetype m_nameIndex = 0;
+    // The path m_socket was connected to, and whether it was reached (the request sent).
+    qsizetype m_pathIndex = 0;
     bool m_reached = false;
     QTimer m_askAgain;
     QTimer m_connecting;
@@ -338,16 +410,125 @@ QString holderText(QLockFile& lock) {
 
 } // namespace
 
+// One socket the holder listens on. A cleaner of its folder may remove the socket file, or
+// something may be put in its place (a file or a link renamed over it, another socket): the
+// socket still listens, but no later start can reach it. A watcher tells at once when the path
+// changes; where no watch can be set, a one-shot timer looks every few seconds. Whenever the
+// path no longer holds this socket (its type, device, inode and owner tell), it listens again.
+class SingleInstance::Listener {
+public:
+    Listener(SingleInstance* owner, QString path) : m_path(std::move(path)) {
+        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        QObject::connect(&m_server, &QLocalServer::newConnection, owner,
+                         [owner, server = &m_server] { owner->answer(server); });
+        m_recheck.setSingleShot(true);
+        QObject::connect(&m_recheck, &QTimer::timeout, &m_server,
+                         [this] { listenAgainUnlessItsOwn(); });
+    }
+
+    ~Listener() {
+        // Closing removes the socket file, which is no reason to listen again.
+        m_watcher.reset();
+        m_recheck.stop();
+        m_server.close();
+    }
+
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    bool listen(QString* error) {
+        // What a killed holder left (held by this process's lock now, or by no one without a
+        // lock: nothing answered there), or what was put in this socket's place.
+        QLocalServer::removeServer(m_path);
+        if (!m_server.listen(m_path)) {
+            *error = QStringLiteral("the local socket %1 cannot be opened (%2); a later start on "
+                                    "this data folder will not find this one there")
+                         .arg(m_path, m_server.errorString());
+            m_listening.reset();
+            recheckLater();
+            return false;
+        }
+        keepFromCleanUp(m_path);
+        m_listening = ownSocketAt(m_path);
+        watch();
+        return true;
+    }
+
+private:
+    void watch() {
+#ifdef Q_OS_UNIX
+        if (!m_watcher) {
+            m_watcher = std::make_unique<QFileSystemWatcher>();
+            QObject::connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, &m_server,
+                             [this] { listenAgainUnlessItsOwn(); });
+        }
+        // The watch follows the file it was set on; the new socket is another.
+        if (!m_watcher->files().isEmpty()) {
+            m_watcher->removePaths(m_watcher->files());
+        }
+        if (m_watcher->addPath(m_path)) {
+            m_recheck.stop();
+            return;
+        }
+        recheckLater();
+#endif
+    }
+
+    void recheckLater() {
+        m_recheck.start(recheckMs);
+    }
+
+    void listenAgainUnlessItsOwn() {
+        if (m_server.isListening() && m_listening && ownSocketAt(m_path) == m_listening) {
+            // Still its own socket (its times or rights changed).
+            if (!m_watcher || m_watcher->files().isEmpty()) {
+                recheckLater();
+            }
+            return;
+        }
+        // Said once, not at every later try.
+        const bool wasListening = m_server.isListening();
+        m_server.close();
+        QString error;
+        if (!listen(&error) && wasListening) {
+            qWarning().noquote() << "Single instance: the socket file went or was replaced,"
+                                 << error;
+        }
+    }
+
+    const QString m_path;
+    QLocalServer m_server;
+    // The socket listened on, as its path showed it right after listening.
+    std::optional<FileIdentity> m_listening;
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    QTimer m_recheck;
+};
+
 QString SingleInstance::socketName(const QString& dataFolder) {
     const QString bare = bareSocketName(dataFolder);
     const QString runtime = runtimeFolder();
     if (!runtime.isEmpty()) {
-        const QString path = runtime + QLatin1Char('/') + bare;
-        if (QFile::encodeName(path).size() <= maxSocketPath) {
+        const QString path = inFolder(runtime, bare);
+        if (fitsSocket(path)) {
             return path;
         }
     }
     return bare;
+}
+
+QStringList SingleInstance::socketPaths(const QString& dataFolder) {
+    const QString bare = bareSocketName(dataFolder);
+    QStringList paths;
+    for (const QString& folder : {runtimeFolder(), temporaryFolder()}) {
+        if (folder.isEmpty()) {
+            continue;
+        }
+        const QString path = inFolder(folder, bare);
+        if (fitsSocket(path) && !paths.contains(path)) {
+            paths.append(path);
+        }
+    }
+    return paths;
 }
 
 SingleInstance::Claim SingleInstance::claim(const QString& dataFolder, int answerTimeoutMs,
@@ -367,8 +548,7 @@ SingleInstance::Claim SingleInstance::claim(const QString& dataFolder, int answe
                                        "not kept out")
                             .arg(dataFolder);
     }
-    const QString name = socketName(dataFolder);
-    const QStringList names = socketNames(dataFolder);
+    const QStringList paths = socketPaths(dataFolder);
     const QString lockPath = lock ? lock->fileName() : QString();
     const QByteArray request = requestLine(activationToken);
 
@@ -387,7 +567,7 @@ SingleInstance::Claim SingleInstance::claim(const QString& dataFolder, int answe
         }
         bool connected = false;
         claim.pending.reset();
-        if (askToShow(names, request, deadline, &connected, &claim.pending)) {
+        if (askToShow(paths, request, deadline, &connected, &claim.pending)) {
             claim.outcome = Outcome::handedOver;
             return claim;
         }
@@ -415,111 +595,51 @@ SingleInstance::Claim SingleInstance::claim(const QString& dataFolder, int answe
         QThread::msleep(50);
     }
 
-    claim.instance.reset(new SingleInstance(std::move(lock), name));
-    QString error;
-    if (!claim.instance->listen(&error)) {
-        claim.warning = error;
+    claim.instance.reset(new SingleInstance(std::move(lock), paths));
+    const QString error = claim.instance->listen();
+    if (!error.isEmpty()) {
+        claim.warning =
+            claim.warning.isEmpty() ? error : claim.warning + QStringLiteral("; ") + error;
     }
     return claim;
 }
 
 void SingleInstance::whenShown(Claim& claim, QObject* context, std::function<void()> shown) {
-    auto* asker = new ShowAsker(socketNames(claim.dataFolder), requestLine(claim.activationToken),
+    auto* asker = new ShowAsker(socketPaths(claim.dataFolder), requestLine(claim.activationToken),
                                 std::move(shown), context);
     asker->start(std::move(claim.pending));
 }
 
-SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock, QString socketName)
-    : m_lock(std::move(lock)), m_socketName(std::move(socketName)) {}
+SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock, const QStringList& socketPaths)
+    : m_lock(std::move(lock)) {
+    for (const QString& path : socketPaths) {
+        m_listeners.push_back(std::make_unique<Listener>(this, path));
+    }
+}
 
 SingleInstance::~SingleInstance() {
-    // Closing removes the socket file, which is no reason to listen again.
-    delete m_watcher;
-    m_watcher = nullptr;
-    if (m_recheck) {
-        m_recheck->stop();
-    }
-    if (m_server) {
-        m_server->close();
-    }
+    // The sockets close before the lock is given up.
+    m_listeners.clear();
 }
 
-bool SingleInstance::listen(QString* error) {
-    if (!m_server) {
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+QString SingleInstance::listen() {
+    if (m_listeners.empty()) {
+        return QStringLiteral("neither the runtime folder nor the temporary folder is a folder "
+                              "that only this user can change; a later start on this data "
+                              "folder will not find this one");
     }
-    // What a killed holder left (held by this process's lock now, or by no one without a lock:
-    // nothing answered there).
-    QLocalServer::removeServer(m_socketName);
-    if (!m_server->listen(m_socketName)) {
-        *error = QStringLiteral("the local socket %1 cannot be opened (%2); a later start on this "
-                                "data folder will not find this one")
-                     .arg(m_socketName, m_server->errorString());
-        recheckLater();
-        return false;
-    }
-    m_socketPath = m_server->fullServerName();
-    if (QDir::isAbsolutePath(m_socketName)) {
-        keepFromCleanUp(m_socketPath);
-    }
-    watchSocketFile();
-    return true;
-}
-
-// A cleaner of the folder may remove the socket file: the socket still listens, but no later
-// start can find it. The watcher tells at once when it goes (or is moved away); where no watch
-// can be set, a one-shot timer looks every few seconds.
-void SingleInstance::watchSocketFile() {
-#ifdef Q_OS_UNIX
-    if (!m_watcher) {
-        m_watcher = new QFileSystemWatcher(this);
-        connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
-                &SingleInstance::listenAgainIfGone);
-    }
-    // The watch follows the file it was set on; the new socket is another.
-    if (!m_watcher->files().isEmpty()) {
-        m_watcher->removePaths(m_watcher->files());
-    }
-    if (m_watcher->addPath(m_socketPath)) {
-        if (m_recheck) {
-            m_recheck->stop();
+    QStringList errors;
+    for (const std::unique_ptr<Listener>& listener : m_listeners) {
+        QString error;
+        if (!listener->listen(&error)) {
+            errors.append(error);
         }
-        return;
     }
-    recheckLater();
-#endif
+    return errors.join(QStringLiteral("; "));
 }
 
-void SingleInstance::recheckLater() {
-    if (!m_recheck) {
-        m_recheck = new QTimer(this);
-        m_recheck->setSingleShot(true);
-        connect(m_recheck, &QTimer::timeout, this, &SingleInstance::listenAgainIfGone);
-    }
-    m_recheck->start(recheckMs);
-}
-
-void SingleInstance::listenAgainIfGone() {
-    if (m_server->isListening() && QFileInfo::exists(m_socketPath)) {
-        // Still there (its times or rights changed).
-        if (!m_watcher || m_watcher->files().isEmpty()) {
-            recheckLater();
-        }
-        return;
-    }
-    // Said once, not at every later try.
-    const bool wasListening = m_server->isListening();
-    m_server->close();
-    QString error;
-    if (!listen(&error) && wasListening) {
-        qWarning().noquote() << "Single instance: the socket file went," << error;
-    }
-}
-
-void SingleInstance::answer() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+void SingleInstance::answer(QLocalServer* server) {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto* idle = new QTimer(socket);

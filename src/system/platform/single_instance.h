@@ -3,14 +3,14 @@
 #include <QLocalSocket>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-class QFileSystemWatcher;
 class QLocalServer;
 class QLockFile;
-class QTimer;
 
 // One application per data folder. Two processes on one folder would each download, prune and
 // point the content cache at their own files, so a later start on a folder that a running
@@ -21,13 +21,17 @@ class QTimer;
 // program name), which the holder keeps open and locked by the system while it runs. The holder
 // listens on a local socket named after the folder's real path (open to this user only), where a
 // later start sends "show" (with the starter's activation token, where it has one) and waits for
-// "shown". The socket lives in the user's runtime folder where there is one (XDG_RUNTIME_DIR,
-// which a cleaner of the temporary folder does not touch), else in the temporary folder; a holder
-// whose socket file is removed anyway listens again at once. When nothing listens there, the
-// lock is taken over whatever host or process it names (a home restored from a backup, a host
-// renamed after a crash, a copied data folder), unless a running process still holds its system
-// lock (it is starting, or hangs before it listens); a lock file whose holder could not even
-// write its name is left alone for a few seconds, as its maker may still be writing it.
+// "shown". It listens in the user's runtime folder where there is one (XDG_RUNTIME_DIR, which a
+// cleaner of the temporary folder does not touch), and in the temporary folder as well, where
+// every later start asks, whatever runtime folder its own environment names (none, in a su shell
+// or from cron). A start asks only at a socket of this user's (never through a link) in a folder
+// no other user can change. A holder whose socket path no longer holds its own socket (removed,
+// or a file, a link or another socket put in its place) listens there again at once. When
+// nothing listens, the lock is taken over whatever host or process it names (a home restored
+// from a backup, a host renamed after a crash, a copied data folder), unless a running process
+// still holds its system lock (it is starting, or hangs before it listens); a lock file whose
+// holder could not even write its name is left alone for a few seconds, as its maker may still
+// be writing it.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -81,6 +85,10 @@ public:
     // when XDG_RUNTIME_DIR names one that is this user's alone and the path fits a socket's;
     // else the bare name, which the toolkit places in the temporary folder.
     static QString socketName(const QString& dataFolder);
+    // Every socket path the holder of a data folder listens on and a later start asks at, in the
+    // order asked: the one in the runtime folder (as socketName), then the one in the temporary
+    // folder (when no other user can change that folder).
+    static QStringList socketPaths(const QString& dataFolder);
     static QString lockFileName() { return QStringLiteral("instance.lock"); }
 
     ~SingleInstance() override;
@@ -92,19 +100,14 @@ Q_SIGNALS:
     void showRequested(const QString& activationToken);
 
 private:
-    SingleInstance(std::unique_ptr<QLockFile> lock, QString socketName);
-    bool listen(QString* error);
-    void watchSocketFile();
-    void recheckLater();
-    void listenAgainIfGone();
-    void answer();
+    class Listener;
+
+    SingleInstance(std::unique_ptr<QLockFile> lock, const QStringList& socketPaths);
+    // Listens on every socket path; why one cannot be listened on, or empty.
+    QString listen();
+    void answer(QLocalServer* server);
 
     std::unique_ptr<QLockFile> m_lock;
-    QString m_socketName;
-    // The socket file, once listened on.
-    QString m_socketPath;
-    QLocalServer* m_server = nullptr;
-    // Tells when the socket file goes; where it cannot, a one-shot timer looks now and then.
-    QFileSystemWatcher* m_watcher = nullptr;
-    QTimer* m_recheck = nullptr;
+    // After the lock: the sockets close before the lock is given up.
+    std::vector<std::unique_ptr<Listener>> m_listeners;
 };

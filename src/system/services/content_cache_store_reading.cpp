@@ -2,6 +2,7 @@
 
 #include "core/models/content_manifest.h"
 #include "core/text/text_rules.h"
+#include "system/platform/interface_thread_work.h"
 #include "system/services/content_cache_store_parts.h"
 
 // The reads of the cache: entries, the manifest, the legacy bundle, the version and dates.
@@ -180,12 +181,17 @@ std::optional<QByteArray> CacheEntryReader::read() const {
     for (const Source& source : m_sources) {
         if (m_files && !source.path.isEmpty()) {
             std::optional<QByteArray> bytes = m_files->readUtf8Now(source.path);
+            if (bytes) {
+                interface_thread_work::note(interface_thread_work::Step::chunkRead, bytes->size());
+            }
             if (bytes && !text_rules::isBlankUtf8(*bytes)) {
                 return bytes;
             }
         }
         if (source.mirror && !text_rules::isBlank(*source.mirror)) {
-            return source.mirror->toUtf8();
+            QByteArray bytes = source.mirror->toUtf8();
+            interface_thread_work::note(interface_thread_work::Step::chunkRead, bytes.size());
+            return bytes;
         }
     }
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include "core/services/content_record_access.h"
 #include "core/text/text_rules.h"
 #include "system/platform/background_work.h"
+#include "system/platform/interface_thread_work.h"
 #include "system/services/content_sync_parts.h"
 #include "system/services/content_sync_worker.h"
 
@@ -120,6 +121,16 @@ struct AssemblyInput {
     ContentCatalog bundled;
 };
 
+// The bundles of a set, shared by the merge, the link check and the sync; whoever lets go of
+// them last frees them, which belongs on a worker (a free on the interface thread is counted).
+std::shared_ptr<QList<ContentBundle>> sharedBundles(QList<ContentBundle> bundles) {
+    return std::shared_ptr<QList<ContentBundle>>(
+        new QList<ContentBundle>(std::move(bundles)), [](const QList<ContentBundle>* freed) {
+            interface_thread_work::note(interface_thread_work::Step::bundleFree, 0);
+            delete freed;
+        });
+}
+
 AssembledChunks assemble(AssemblyInput& in) {
     AssembledChunks out;
     try {
@@ -146,7 +157,7 @@ AssembledChunks assemble(AssemblyInput& in) {
         }
         bundles.append(in.optional);
         in.optional.clear();
-        out.bundles = std::make_shared<QList<ContentBundle>>(std::move(bundles));
+        out.bundles = sharedBundles(std::move(bundles));
     } catch (...) {
         out.error = std::current_exception();
         out.bundles.reset();
@@ -588,6 +599,9 @@ QCoro::Task<CheckedCatalog> checkedCatalog(RunPtr run,
         out.catalog.reset();
         out.linkFault = links.fault;
     }
+    // This frame's share goes on a worker too: the frame is freed after the caller has resumed
+    // and let go of its own, and would be the last.
+    worker_threads::releaseOnWorker(std::move(bundles));
     co_return out;
 }
 

@@ -61,11 +61,17 @@ bool mapsMatch(const ChunkChecksums& a, const ChunkChecksums& b) {
     return true;
 }
 
+ParallelRunner marketEntryRunnerOf(const ContentSyncService& service) {
+    return service.marketEntryRunner ? service.marketEntryRunner
+                                     : ParallelRunner(worker_threads::inParallel);
+}
+
 } // namespace
 
 QCoro::Task<OptionalContentState> readOptionalStateOn(ContentSyncService service,
                                                       PreferenceStorePtr preferences) {
     const ContentCacheStore store = storeOf(service, std::move(preferences), clockOf(service));
+    const ParallelRunner inParallel = marketEntryRunnerOf(service);
     // Located while no cache change runs, and read on a worker: the set is tens of megabytes.
     FifoLock& queue = content_cache_store::chunkMutationQueue();
     co_await queue.lock();
@@ -87,9 +93,9 @@ QCoro::Task<OptionalContentState> readOptionalStateOn(ContentSyncService service
         qint64 bytes = 0;   // the UTF-8 size of the text found
         bool sound = false; // found, and it verifies against its checksum
     };
-    std::function<Read()> work = [entries]() {
+    std::function<Read()> work = [entries, inParallel]() {
         std::vector<Read> reads(std::size_t(entries->size()));
-        worker_threads::inParallel(reads.size(), [&entries, &reads](std::size_t i) {
+        inParallel(reads.size(), [&entries, &reads](std::size_t i) {
             const Entry& entry = entries->at(qsizetype(i));
             std::optional<QByteArray> text = entry.reader.read();
             if (!text) {
@@ -118,10 +124,11 @@ QCoro::Task<OptionalContentState> readOptionalStateOn(ContentSyncService service
 namespace {
 
 // The entries found with another size than recorded, read and verified against their checksums
-// on a worker, as the load verifies them: the sizes of the sound ones, or none when one is
-// missing or fails its checksum. The caller holds the cache's mutation lock.
-QCoro::Task<std::optional<QMap<QString, qint64>>> checkedSizes(ContentCacheStore store,
-                                                               QMap<QString, qint64> names) {
+// on a worker, as the load verifies them, side by side (`inParallel`): the sizes of the sound
+// ones, or none when one is missing or fails its checksum. The caller holds the cache's
+// mutation lock.
+QCoro::Task<std::optional<QMap<QString, qint64>>>
+checkedSizes(ContentCacheStore store, QMap<QString, qint64> names, ParallelRunner inParallel) {
     struct Entry {
         QString name;
         QString key;
@@ -136,9 +143,9 @@ QCoro::Task<std::optional<QMap<QString, qint64>>> checkedSizes(ContentCacheStore
         entries->append(Entry{it.key(), key, checksum, store.chunkReader(key, checksum)});
     }
     std::function<std::optional<QMap<QString, qint64>>()> work =
-        [entries]() -> std::optional<QMap<QString, qint64>> {
+        [entries, inParallel]() -> std::optional<QMap<QString, qint64>> {
         std::vector<std::optional<qint64>> sizes(std::size_t(entries->size()));
-        worker_threads::inParallel(sizes.size(), [&entries, &sizes](std::size_t i) {
+        inParallel(sizes.size(), [&entries, &sizes](std::size_t i) {
             const Entry& entry = entries->at(qsizetype(i));
             std::optional<QByteArray> text = entry.reader.read();
             if (!text) {
@@ -182,7 +189,8 @@ QCoro::Task<OptionalContentState> readRecordedStateOn(ContentSyncService service
             FifoLockGuard turn(queue);
             recorded = co_await store.readRecordedOptionalSet(); // as it is now
             if (recorded && !recorded->damage && !recorded->sizesToCheck.isEmpty()) {
-                sizes = co_await checkedSizes(store, recorded->sizesToCheck);
+                sizes = co_await checkedSizes(store, recorded->sizesToCheck,
+                                              marketEntryRunnerOf(service));
                 if (!sizes) {
                     recorded->damage =
                         QStringLiteral("An installed market catalogue chunk fails its checksum.");

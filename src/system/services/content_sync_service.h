@@ -135,6 +135,7 @@
 
 #include "core/models/content_catalog.h"
 #include "core/models/content_sync_status.h"
+#include "core/services/parallel_runner.h"
 #include "system/config/remote_config_settings.h"
 #include "system/platform/app_files.h"
 #include "system/platform/clock.h"
@@ -279,6 +280,9 @@ struct ContentSyncService {
     ClockPtr clock;
     // The application data folder when empty.
     CacheFiles cacheFiles;
+    // What runs the reads and checks of the installed market catalogue's entries side by side,
+    // on a worker; worker_threads::inParallel when empty.
+    ParallelRunner marketEntryRunner;
 
     // The first download: every request of it (with or without payloads) fails once no byte
     // has moved for this long, and only then, or at the deadline below.

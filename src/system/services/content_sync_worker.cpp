@@ -7,6 +7,7 @@
 #include "core/services/json_reader.h"
 #include "core/services/sha256.h"
 #include "core/text/text_rules.h"
+#include "system/platform/interface_thread_work.h"
 
 #include <atomic>
 #include <utility>
@@ -19,6 +20,7 @@ std::atomic<quint64> decodes{0};
 
 Json decodeChunkText(QByteArrayView utf8) {
     decodes.fetch_add(1, std::memory_order_relaxed);
+    interface_thread_work::note(interface_thread_work::Step::chunkDecode, utf8.size());
     return json_reader::parse(utf8);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/services/content_record_access.h"
 #include "core/services/json_reader.h"
+#include "system/platform/interface_thread_work.h"
 #include "system/platform/worker_threads.h"
 
 #include <algorithm>
@@ -66,6 +67,8 @@ getRemoteJson(HttpClientPtr client, QUrl url, RequestLimits limits, Received rec
         std::function<std::optional<nlohmann::ordered_json>()> decode =
             [body]() -> std::optional<nlohmann::ordered_json> {
             try {
+                interface_thread_work::note(interface_thread_work::Step::answerDecode,
+                                            body->size());
                 nlohmann::ordered_json value = json_reader::parse(*body);
                 *body = QByteArray();
                 if (!value.is_object()) {

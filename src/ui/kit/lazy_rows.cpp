@@ -1,13 +1,17 @@
 #include "ui/kit/lazy_rows.h"
 
+#include "ui/kit/painters.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -22,6 +26,25 @@ constexpr int sliceMs = 6;
 constexpr int searchedRows = 64;
 // Before the column knows its width, rows are estimated at this one.
 constexpr int guessedWidth = 600;
+// The rows whose estimates give the height of a row not built yet.
+constexpr int sampledRows = 128;
+
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -70,6 +93,8 @@ LazyRows::LazyRows(QWidget* parent) : QWidget(parent) {
     m_slice.setSingleShot(true);
     m_slice.setInterval(0);
     connect(&m_slice, &QTimer::timeout, this, [this] { buildSlice(); });
+    // Clicks and keys on the rows' controls, which the rows' widgets do not report.
+    qApp->installEventFilter(this);
     // The row that holds the focus, or held it until the focus was taken away without going
     // elsewhere (the column moving into a new page): it stays built.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -79,7 +104,9 @@ LazyRows::LazyRows(QWidget* parent) : QWidget(parent) {
     });
 }
 
-LazyRows::~LazyRows() = default;
+LazyRows::~LazyRows() {
+    qApp->removeEventFilter(this);
+}
 
 void LazyRows::setRows(int count, Build build, Estimate estimate) {
     for (const auto& [row, widget] : m_built) {
@@ -94,24 +121,23 @@ void LazyRows::setRows(int count, Build build, Estimate estimate) {
     m_count = std::max(0, count);
     m_build = std::move(build);
     m_estimate = std::move(estimate);
-    // Until the column has its width, every row counts as tall as the first at a width it may
-    // have: the rows are estimated once, at the width they are shown at.
-    const int rough = m_count > 0 && m_estimate ? std::max(0, m_estimate(0, guessedWidth)) : 0;
-    m_heights.assign(size_t(m_count), rough);
-    m_measured.assign(size_t(m_count), 0);
-    m_anchor.reset();
+    // Until the column has its width, the rows are estimated at a width they may have.
     m_width = -1;
-    m_topsValid = false;
-    updateTops();
+    m_estimated = estimateAtWidth(guessedWidth);
+    clearHeights();
+    m_anchor.reset();
+    updateTotal();
     arrange();
 }
 
 void LazyRows::rebuildRows() {
     // The focus comes back to the same control of its row.
     QWidget* focused = QApplication::focusWidget();
+    // The control's place among its row's, or -2 for the row itself.
     int focusStop = -1;
     if (const int row = rowOf(focused); row >= 0) {
-        focusStop = int(tabStops(m_built.at(row)).indexOf(focused));
+        focusStop =
+            focused == m_built.at(row) ? -2 : int(tabStops(m_built.at(row)).indexOf(focused));
         // Taken away first, so that it does not move on while its row goes.
         focused->clearFocus();
         m_focusRow = row;
@@ -125,13 +151,15 @@ void LazyRows::rebuildRows() {
     }
     const auto [top, bottom] = seen();
     for (const int row : rows) {
-        const bool inView = rowTop(row) < bottom && rowTop(row) + m_heights[size_t(row)] > top;
+        const bool inView = rowTop(row) < bottom && rowTop(row) + heightOf(row) > top;
         drop(row);
         if (inView || row == focusRow) {
             build(row);
         }
     }
-    if (focusStop >= 0 && m_built.count(focusRow)) {
+    if (focusStop == -2 && m_built.count(focusRow)) {
+        m_built.at(focusRow)->setFocus(Qt::OtherFocusReason);
+    } else if (focusStop >= 0 && m_built.count(focusRow)) {
         const QList<QWidget*> stops = tabStops(m_built.at(focusRow));
         if (focusStop >= 0 && focusStop < stops.size()) {
             stops.at(focusStop)->setFocus(Qt::OtherFocusReason);
@@ -143,7 +171,7 @@ void LazyRows::rebuildRows() {
 void LazyRows::setSpacing(int spacing) {
     if (spacing != m_spacing) {
         m_spacing = spacing;
-        m_topsValid = false;
+        m_totalStale = true;
         arrange();
     }
 }
@@ -183,16 +211,24 @@ QWidget* LazyRows::showRow(int row) {
     if (m_bar) {
         const auto [top, bottom] = seen();
         const int rowTopY = rowTop(row);
-        const int rowBottomY = rowTopY + m_heights[size_t(row)];
+        const int rowBottomY = rowTopY + heightOf(row);
         if (rowTopY < top || rowBottomY - rowTopY > bottom - top) {
-            scrollBy(rowTopY - top);
+            holdInView(row, 0);
         } else if (rowBottomY > bottom) {
-            scrollBy(rowBottomY - bottom);
+            holdInView(row, rowBottomY - rowTopY - (bottom - top));
+        } else {
+            takeAnchor();
         }
-        takeAnchor();
     }
     arrange();
     return rowWidget(row);
+}
+
+void LazyRows::holdInView(int row, int offset) {
+    // The view anchored on the row: rows that come into view and are measured on the way do not
+    // push it out again.
+    m_anchor = Anchor{row, offset};
+    applyAnchor();
 }
 
 void LazyRows::rowChanged(int row) {
@@ -206,12 +242,12 @@ void LazyRows::rowChanged(int row) {
 }
 
 int LazyRows::rowTop(int row) {
-    updateTops();
-    return m_tops[size_t(std::clamp(row, 0, m_count))];
+    updateTotal();
+    return topOf(std::clamp(row, 0, m_count));
 }
 
 int LazyRows::rowsHeight() {
-    updateTops();
+    updateTotal();
     return m_total;
 }
 
@@ -253,10 +289,87 @@ void LazyRows::showEvent(QShowEvent* event) {
 }
 
 bool LazyRows::eventFilter(QObject* watched, QEvent* event) {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize) {
-        arrange();
+    // Every object's events pass here: only their kind is looked at before one of these.
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (m_area && watched == m_area->viewport()) {
+            arrange();
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (watched->isWidgetType()) {
+            focusClicked(static_cast<QWidget*>(watched));
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched->isWidgetType() && !isModifierKey(static_cast<QKeyEvent*>(event)->key())) {
+            bringIntoView(static_cast<QWidget*>(watched));
+        }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void LazyRows::focusClicked(QWidget* widget) {
+    const int row = rowOf(widget);
+    if (row < 0) {
+        return;
+    }
+    QWidget* rowWidget = m_built.at(row);
+    // The control under the pointer, or the row when the click is on none of its controls.
+    for (QWidget* at = widget; at; at = at->parentWidget()) {
+        if ((at->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus && at->isEnabled()) {
+            // A field takes the focus of a click by itself.
+            if (!at->hasFocus()) {
+                at->setFocus(Qt::MouseFocusReason);
+            }
+            return;
+        }
+        if (isTabStop(at, rowWidget)) {
+            if (!at->hasFocus()) {
+                kit::focusWithoutRing(at);
+            }
+            return;
+        }
+        if (at == rowWidget) {
+            if (!at->hasFocus()) {
+                at->setFocus(Qt::MouseFocusReason);
+            }
+            return;
+        }
+    }
+}
+
+void LazyRows::bringIntoView(QWidget* widget) {
+    const int row = rowOf(widget);
+    if (row < 0 || !m_bar) {
+        return;
+    }
+    const auto [top, bottom] = seen();
+    if (bottom <= top) {
+        return;
+    }
+    const int rowTopY = rowTop(row);
+    const int rowBottomY = rowTopY + heightOf(row);
+    if (rowBottomY - rowTopY <= bottom - top) {
+        if (rowTopY < top || rowBottomY > bottom) {
+            showRow(row);
+        }
+        return;
+    }
+    // A row taller than the view: the part the key goes to.
+    const QRect box(widget->mapTo(this, QPoint(0, 0)), widget->size());
+    if (box.top() < top || box.height() > bottom - top) {
+        holdInView(row, box.top() - rowTopY);
+    } else if (box.bottom() >= bottom) {
+        holdInView(row, box.bottom() + 1 - (bottom - top) - rowTopY);
+    } else {
+        return;
+    }
+    arrange();
 }
 
 bool LazyRows::focusNextPrevChild(bool next) {
@@ -264,6 +377,9 @@ bool LazyRows::focusNextPrevChild(bool next) {
     const int row = rowOf(focused);
     if (row < 0) {
         return QWidget::focusNextPrevChild(next);
+    }
+    if (focused == m_built.at(row)) {
+        return moveFromRow(row, next);
     }
     // The rows up to the next one with a control are built and in the Tab order, so that the
     // focus goes there and not past rows that are not built yet.
@@ -301,19 +417,69 @@ bool LazyRows::focusNextPrevChild(bool next) {
     return moved;
 }
 
+bool LazyRows::moveFromRow(int row, bool next) {
+    // Tab goes to the row's first control; Shift+Tab to the last control above it.
+    QWidget* target = nullptr;
+    int targetRow = row;
+    if (next) {
+        const QList<QWidget*> stops = tabStops(m_built.at(row));
+        if (!stops.isEmpty()) {
+            chain(row);
+            target = stops.first();
+        }
+    }
+    const int step = next ? 1 : -1;
+    for (int r = row + step; !target && r >= 0 && r < m_count && std::abs(r - row) <= searchedRows;
+         r += step) {
+        QWidget* widget = rowWidget(r);
+        if (!widget) {
+            widget = build(r);
+        }
+        const QList<QWidget*> stops = tabStops(widget);
+        if (!stops.isEmpty()) {
+            chain(r);
+            target = next ? stops.first() : stops.last();
+            targetRow = r;
+        }
+    }
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (!target) {
+        // No control after (or before) it among the rows: on past the column.
+        (next ? m_tail : m_head)->setFocus(reason);
+        return true;
+    }
+    target->setFocus(reason);
+    showRow(targetRow);
+    return true;
+}
+
 std::pair<int, int> LazyRows::rowsBetween(int top, int bottom) {
-    updateTops();
+    updateTotal();
     if (m_count == 0 || bottom <= 0 || top >= m_total) {
         return {0, -1};
     }
     // The first row ending below `top`, the last one starting above `bottom`.
-    const auto begin = m_tops.begin();
-    const auto end = begin + m_count;
-    int first = int(std::upper_bound(begin, end, std::max(0, top)) - begin) - 1;
-    int last = int(std::lower_bound(begin, end, bottom) - begin) - 1;
+    int first = firstRowBelow(std::max(0, top), false) - 1;
+    int last = firstRowBelow(bottom, true) - 1;
     first = std::clamp(first, 0, m_count - 1);
     last = std::clamp(last, first, m_count - 1);
     return {first, last};
+}
+
+int LazyRows::firstRowBelow(int y, bool orAt) const {
+    // The tops grow with the row: a binary search, each step a top in the logarithm of the rows.
+    int low = 0;
+    int high = m_count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const int top = topOf(middle);
+        if (top > y || (orAt && top == y)) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
 }
 
 std::pair<int, int> LazyRows::seen() const {
@@ -336,9 +502,6 @@ void LazyRows::watchScrollArea() {
     if (area == m_area) {
         return;
     }
-    if (m_area) {
-        m_area->viewport()->removeEventFilter(this);
-    }
     if (m_bar) {
         disconnect(m_bar, nullptr, this, nullptr);
     }
@@ -347,7 +510,6 @@ void LazyRows::watchScrollArea() {
     if (!area) {
         return;
     }
-    area->viewport()->installEventFilter(this);
     connect(m_bar, &QScrollBar::valueChanged, this, [this] {
         if (!m_scrolling) {
             takeAnchor();
@@ -361,31 +523,72 @@ void LazyRows::useWidth(int width) {
     if (width <= 0 || width == m_width) {
         return;
     }
+    // Heights measured at another width no longer hold; the built rows are measured again.
     m_width = width;
-    for (int row = 0; row < m_count; ++row) {
-        m_heights[size_t(row)] = std::max(0, m_estimate ? m_estimate(row, width) : 0);
-    }
-    std::fill(m_measured.begin(), m_measured.end(), 0);
+    m_estimated = estimateAtWidth(width);
+    clearHeights();
     for (const auto& [row, widget] : m_built) {
-        m_heights[size_t(row)] = measure(widget);
-        m_measured[size_t(row)] = 1;
+        setHeight(row, measure(widget));
     }
-    m_topsValid = false;
 }
 
-void LazyRows::updateTops() {
-    if (m_topsValid) {
+int LazyRows::estimateAtWidth(int width) {
+    if (m_count == 0 || !m_estimate) {
+        return 0;
+    }
+    // Rows spread evenly over the list by the golden ratio's steps, which fall into no period of
+    // the rows (a header every so many), or every row of a short list.
+    const int samples = std::min(m_count, sampledRows);
+    const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
+    long long sum = 0;
+    for (int i = 0; i < samples; ++i) {
+        double spread = double(i) * golden;
+        spread -= std::floor(spread);
+        const int row = samples == m_count ? i : std::min(m_count - 1, int(spread * m_count));
+        sum += std::max(0, m_estimate(row, width));
+    }
+    m_work.estimated += quint64(samples);
+    return int((sum + samples / 2) / samples);
+}
+
+void LazyRows::clearHeights() {
+    m_measured.clear();
+    m_deltas.assign(size_t(m_count) + 1, 0);
+    m_totalStale = true;
+}
+
+int LazyRows::heightOf(int row) const {
+    return m_measured.value(row, m_estimated);
+}
+
+bool LazyRows::setHeight(int row, int height) {
+    const auto found = m_measured.constFind(row);
+    const int before = found == m_measured.constEnd() ? m_estimated : *found;
+    m_measured.insert(row, height);
+    if (height == before) {
+        return false;
+    }
+    for (int i = row + 1; i <= m_count; i += i & -i) {
+        m_deltas[size_t(i)] += height - before;
+    }
+    m_totalStale = true;
+    return true;
+}
+
+int LazyRows::topOf(int row) const {
+    int delta = 0;
+    for (int i = row; i > 0; i -= i & -i) {
+        delta += m_deltas[size_t(i)];
+    }
+    return row * (m_estimated + m_spacing) + delta;
+}
+
+void LazyRows::updateTotal() {
+    if (!m_totalStale) {
         return;
     }
-    m_tops.resize(size_t(m_count) + 1);
-    int y = 0;
-    for (int row = 0; row < m_count; ++row) {
-        m_tops[size_t(row)] = y;
-        y += m_heights[size_t(row)] + m_spacing;
-    }
-    m_tops[size_t(m_count)] = y;
-    m_topsValid = true;
-    const int total = m_count > 0 ? y - m_spacing : 0;
+    m_totalStale = false;
+    const int total = m_count > 0 ? topOf(m_count) - m_spacing : 0;
     if (total != m_total) {
         m_total = total;
         updateGeometry();
@@ -400,13 +603,10 @@ QWidget* LazyRows::build(int row) {
     widget->stackUnder(below != m_built.end() ? below->second : m_tail);
     m_built[row] = widget;
     m_rowOf.insert(widget, row);
+    ++m_work.built;
     widget->ensurePolished();
     const int height = measure(widget);
-    if (height != m_heights[size_t(row)]) {
-        m_heights[size_t(row)] = height;
-        m_topsValid = false;
-    }
-    m_measured[size_t(row)] = 1;
+    setHeight(row, height);
     widget->setGeometry(0, rowTop(row), m_width > 0 ? m_width : guessedWidth, height);
     if (isVisible()) {
         widget->show();
@@ -441,21 +641,14 @@ bool LazyRows::remeasure(int row) {
     if (!widget) {
         return false;
     }
-    const int height = measure(widget);
-    if (height == m_heights[size_t(row)]) {
-        return false;
-    }
-    m_heights[size_t(row)] = height;
-    m_topsValid = false;
-    return true;
+    return setHeight(row, measure(widget));
 }
 
 void LazyRows::place() {
-    updateTops();
+    updateTotal();
     const bool visible = isVisible();
     for (const auto& [row, widget] : m_built) {
-        const QRect box(0, m_tops[size_t(row)], m_width > 0 ? m_width : guessedWidth,
-                        m_heights[size_t(row)]);
+        const QRect box(0, topOf(row), m_width > 0 ? m_width : guessedWidth, heightOf(row));
         if (widget->geometry() != box) {
             widget->setGeometry(box);
         }
@@ -560,10 +753,10 @@ void LazyRows::takeAnchor() {
         m_anchor.reset();
         return;
     }
-    updateTops();
+    updateTotal();
     // Below the last row (the footer at the top of the view), the last row still anchors it.
     const int at = top >= m_total ? m_count - 1 : rowsBetween(top, top + 1).first;
-    m_anchor = Anchor{at, top - m_tops[size_t(at)]};
+    m_anchor = Anchor{at, top - topOf(at)};
 }
 
 void LazyRows::applyAnchor() {
@@ -598,21 +791,22 @@ void LazyRows::chain(int row) {
     }
 }
 
+bool LazyRows::isTabStop(const QWidget* widget, const QWidget* row) {
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
+           widget->isEnabled() && (widget == row || widget->isVisibleTo(row)) &&
+           !widget->isWindow();
+}
+
 QList<QWidget*> LazyRows::tabStops(QWidget* row) {
     QList<QWidget*> stops;
     if (!row) {
         return stops;
     }
-    const auto isStop = [row](QWidget* widget) {
-        return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
-               widget->isEnabled() && (widget == row || widget->isVisibleTo(row)) &&
-               !widget->isWindow();
-    };
-    if (isStop(row)) {
+    if (isTabStop(row, row)) {
         stops.append(row);
     }
     for (QWidget* child : row->findChildren<QWidget*>()) {
-        if (isStop(child)) {
+        if (isTabStop(child, row)) {
             stops.append(child);
         }
     }

@@ -31,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -47,10 +46,6 @@ namespace {
 constexpr int columnWidth = 800;
 
 constexpr int copyButtonMargin = 16;
-// A checklist of more findings than this shows its page a turn of the event loop before them.
-constexpr qsizetype findingsAtOnce = 2000;
-// A frame's time: the findings of a long checklist come after the page's first frame.
-constexpr int frameMs = 16;
 constexpr int narrowSummaryWidth = 560;
 
 QColor stateColor(FindingState state) {
@@ -331,9 +326,10 @@ void AssistantChecklistScreen::setItemState(const QString& itemId, FindingState 
     }
     // The built cards of the finding (items that share an id share it); the others show the
     // state when they are built.
+    const AssistantChecklist& checklist = m_session->checklist();
     forEachBuiltCard([&](int row, ChecklistItemCard* card) {
         if (card->itemId() == itemId) {
-            const ChecklistItem& item = m_session->checklist().items().at(m_rowItems[size_t(row)]);
+            const ChecklistItem& item = checklist.items().at(checklist.rows().at(row).item);
             card->showState(state, m_session->pathologicalFieldText(item, lang()));
             m_rows->rowChanged(row);
         }
@@ -359,8 +355,9 @@ template <class Visit> void AssistantChecklistScreen::forEachBuiltCard(Visit vis
     if (!m_rows) {
         return;
     }
+    const ChecklistRows& rows = m_session->checklist().rows();
     for (const int row : m_rows->builtRows()) {
-        if (m_rowItems[size_t(row)] >= 0) {
+        if (!rows.at(row).header) {
             visit(row, static_cast<ChecklistItemCard*>(m_rows->rowWidget(row)));
         }
     }
@@ -500,19 +497,13 @@ void AssistantChecklistScreen::fill() {
                       TextStyle{14, QFont::DemiBold, theme.readableOn(accent, subtitleFill)}));
     column->addWidget(subtitleBox);
 
-    // The findings, built as they come into view: a checklist of thousands opens as fast as a
-    // short one.
+    // The findings, built as they come into view: a checklist of thousands opens at the cost of
+    // a short one, as nothing here visits every finding.
     if (!m_rows) {
         m_rows = new LazyRows;
         m_rows->setObjectName(QStringLiteral("checklistFindings"));
         m_rows->setSpacing(12);
-        if (checklist.items().size() <= findingsAtOnce) {
-            setRows();
-        } else {
-            // The page shows first, the findings at the next turn of the event loop: the work
-            // on every finding of a long checklist does not add to the page's first frame.
-            QTimer::singleShot(frameMs, m_rows, [this] { setRows(); });
-        }
+        setRows();
     } else {
         m_rows->rebuildRows();
     }
@@ -545,41 +536,10 @@ void AssistantChecklistScreen::fill() {
 }
 
 void AssistantChecklistScreen::setRows() {
-    const AssistantChecklist& checklist = m_session->checklist();
-    // The rows: each group's header (when it has a section), then its cards.
-    m_groups = checklist_view::groupItems(checklist);
-    m_rowItems.clear();
-    m_rowGroups.clear();
-    m_rowShapes.clear();
-    m_hintLengths.clear();
-    const size_t rows = size_t(checklist.items().size() + m_groups.size());
-    m_rowItems.reserve(rows);
-    m_rowGroups.reserve(rows);
-    m_rowShapes.reserve(rows);
-    for (qsizetype g = 0; g < m_groups.size(); ++g) {
-        if (m_groups[g].section) {
-            m_rowItems.push_back(-1);
-            m_rowGroups.push_back(int(g));
-            m_rowShapes.push_back({});
-        }
-        for (const qsizetype index : m_groups[g].itemIndexes) {
-            m_rowItems.push_back(int(index));
-            m_rowGroups.push_back(int(g));
-            // What the estimate of its height needs: the lengths of the record's own texts.
-            const ChecklistItem& item = checklist.items().at(index);
-            RowShape shape{int(item.title().size()), int(item.defaultText().size()),
-                           int(m_hintLengths.size()), 0};
-            if (item.hints()) {
-                for (const QString& hint : *item.hints()) {
-                    m_hintLengths.push_back(int(hint.size()));
-                }
-                shape.hints = int(item.hints()->size());
-            }
-            m_rowShapes.push_back(shape);
-        }
-    }
+    // The rows (each section's header, then its cards) come with the checklist, worked out when
+    // the content was read.
     m_rows->setRows(
-        int(m_rowItems.size()), [this](int row) { return buildRow(row); },
+        m_session->checklist().rows().size(), [this](int row) { return buildRow(row); },
         [this, metrics = RowMetrics::of(font())](int row, int width) {
             return estimateRow(metrics, row, width);
         });
@@ -588,8 +548,8 @@ void AssistantChecklistScreen::setRows() {
 QWidget* AssistantChecklistScreen::buildRow(int row) {
     const QString language = lang();
     const AssistantChecklist& checklist = m_session->checklist();
-    const int index = m_rowItems[size_t(row)];
-    if (index < 0) {
+    const ChecklistRows::Row at = checklist.rows().at(row);
+    if (at.header) {
         const AppTheme& theme = this->theme();
         auto* header = new QWidget;
         header->setObjectName(QStringLiteral("checklistSection"));
@@ -598,7 +558,7 @@ QWidget* AssistantChecklistScreen::buildRow(int row) {
         line->setSpacing(10);
         line->addWidget(new Divider, 1);
         TextLabel* label = makeTextLabel(
-            checklist_view::sectionLabel(checklist, m_groups[m_rowGroups[size_t(row)]], language),
+            checklist_view::itemSectionLabel(checklist, checklist.items().at(at.item), language),
             TextStyle{13, QFont::Bold, theme.primary}, TextLabel::Tone::primary,
             TextLabel::Wrap::elide);
         label->setObjectName(QStringLiteral("checklistSectionLabel"));
@@ -611,7 +571,7 @@ QWidget* AssistantChecklistScreen::buildRow(int row) {
         line->addWidget(new Divider, 1);
         return header;
     }
-    const ChecklistItem& item = checklist.items().at(index);
+    const ChecklistItem& item = checklist.items().at(at.item);
     const QString itemId = item.id();
     auto* card = new ChecklistItemCard(
         checklist, item, language,
@@ -641,18 +601,21 @@ int AssistantChecklistScreen::estimateRow(const RowMetrics& m, int row, int widt
     // From the lengths of the record's own texts and the fonts, without building anything: the
     // card's margins and gaps, its title's lines, its hints, the buttons and the line under them
     // as an unassessed finding shows it (a marked one is measured when it is built).
-    if (m_rowItems[size_t(row)] < 0) {
+    const AssistantChecklist& checklist = m_session->checklist();
+    const ChecklistRows::Row at = checklist.rows().at(row);
+    if (at.header) {
         return 8 + m.headerLine;
     }
-    const RowShape& shape = m_rowShapes[size_t(row)];
+    const ChecklistItem& item = checklist.items().at(at.item);
     const double inner = std::max(40, width - 18 - 14);
-    const auto lines = [](int chars, double charWidth, double lineWidth) {
+    const auto lines = [](qsizetype chars, double charWidth, double lineWidth) {
         return std::max(1, int(std::ceil(double(chars) * charWidth / lineWidth)));
     };
-    int height = 14 + 14 + lines(shape.titleChars, m.titleChar, inner) * m.titleLine;
-    for (int hint = 0; hint < shape.hints; ++hint) {
-        height += 8 + lines(m_hintLengths[size_t(shape.firstHint + hint)], m.hintChar, inner - 19) *
-                          m.hintLine;
+    int height = 14 + 14 + lines(item.title().size(), m.titleChar, inner) * m.titleLine;
+    if (item.hints()) {
+        for (const QString& hint : *item.hints()) {
+            height += 8 + lines(hint.size(), m.hintChar, inner - 19) * m.hintLine;
+        }
     }
     return height + 8 + 2 + m.buttons + 8 + m.stateLine;
 }

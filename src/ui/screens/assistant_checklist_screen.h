@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 class ActionButton;
 class ChecklistItemCard;
@@ -67,20 +66,6 @@ private:
 
     std::optional<checklist_view::ChecklistSession> m_session;
     QPointer<LazyRows> m_rows;
-    QList<checklist_view::ItemGroup> m_groups;
-    // Per row: the index of its item, -1 for a section header; and the index of its group.
-    std::vector<int> m_rowItems;
-    std::vector<int> m_rowGroups;
-    // Per row, for its estimate: the lengths of its item's title and normal wording, and where
-    // the lengths of its hints begin in m_hintLengths and how many there are.
-    struct RowShape {
-        int titleChars = 0;
-        int defaultChars = 0;
-        int firstHint = 0;
-        int hints = 0;
-    };
-    std::vector<RowShape> m_rowShapes;
-    std::vector<int> m_hintLengths;
     QPointer<SummaryChip> m_normalChip;
     QPointer<SummaryChip> m_pathologicalChip;
     QPointer<SummaryChip> m_unassessedChip;

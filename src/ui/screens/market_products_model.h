@@ -33,6 +33,8 @@ public:
     const QList<MarketProductEntry>& marketIndex() const { return m_index; }
     const std::optional<QString>& drugFilter() const { return m_rows.drugFilter(); }
     const QString& group() const { return m_rows.group(); }
+    // The query as the filter works on it: cut to a line, then folded.
+    const QString& foldedQuery() const { return m_rows.foldedQuery(); }
     // Entries after the drug filter (the banner's count) and after every filter.
     qsizetype drugCount();
     qsizetype filteredCount();

@@ -249,6 +249,7 @@ QSize SearchResultsDelegate::sizeHint(const QStyleOptionViewItem& option,
     if (!model) {
         return {};
     }
+    ++m_rowsMeasured;
     const RowKind kind = model->rowKind(index.row());
     const double width = rowWidth(option);
     double height = 0;

@@ -66,6 +66,10 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // How many rows it has measured (sizeHint) so far: the list's layout work, which the view
+    // spreads over turns of the event loop (SearchResultsView::layoutBatch rows a turn).
+    quint64 rowsMeasured() const { return m_rowsMeasured; }
+
 private:
     // Card heights by route for one width, language and font: a keystroke that keeps most of a
     // long group measures only the cards it has not met.
@@ -76,4 +80,5 @@ private:
     mutable double m_heightsWidth = -1;
     mutable QString m_heightsLang;
     mutable QFont m_heightsFont;
+    mutable quint64 m_rowsMeasured = 0;
 };

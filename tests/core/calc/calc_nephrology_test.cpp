@@ -53,8 +53,12 @@ TEST(CalcNephrology, CkdEpi2021OfKnownPatientsAndTheKdigoBands) {
                                      {"man 60 y, Scr 6.0",
                                       kidney("male", 60, 6.0),
                                       {"10", kEgfrUnit, "G5 — Kidney Failure", SevClass::high}},
-                                     {"sex missing: the male equation",
-                                      {{"age", 70.0}, {"creatinine", 1.5}},
+                                     // The same creatinine, another stage by sex.
+                                     {"man 65 y, Scr 1.2",
+                                      kidney("male", 65, 1.2),
+                                      {"67", kEgfrUnit, "G2 — Mildly Decreased", SevClass::low}},
+                                     {"woman 65 y, Scr 1.2",
+                                      kidney("female", 65, 1.2),
                                       {"50", kEgfrUnit, "G3a — Mild-Mod Decrease", SevClass::mod}},
                                  });
     const CalculatorResult r = run("egfr_ckdepi", kidney("male", 60, 1.0));
@@ -82,9 +86,12 @@ TEST(CalcNephrology, MdrdOfKnownPatients) {
                                    {"woman 60 y, Scr 3.0",
                                     kidney("female", 60, 3.0),
                                     {"16", kEgfrUnit, "Severely Decreased", SevClass::high}},
-                                   {"sex missing: the male equation",
-                                    {{"age", 60.0}, {"creatinine", 1.0}},
-                                    {"76", kEgfrUnit, "Normal / Mild", SevClass::low}},
+                                   {"man 65 y, Scr 1.2",
+                                    kidney("male", 65, 1.2),
+                                    {"61", kEgfrUnit, "Normal / Mild", SevClass::low}},
+                                   {"woman 65 y, Scr 1.2",
+                                    kidney("female", 65, 1.2),
+                                    {"45", kEgfrUnit, "Mod. Decreased", SevClass::mod}},
                                });
     EXPECT_TRUE(run("egfr_mdrd", kidney("male", 60, 1.0))
                     .interpretation.startsWith(QStringLiteral("4-variable MDRD (legacy")));
@@ -199,11 +206,16 @@ TEST(CalcNephrology, GuardsAskForTheMissingInputs) {
     const std::vector<Row> rows = {
         {"egfr_ckdepi",
          {{"sex", "male"}, {"age", 50.0}},
-         "Enter age and creatinine to calculate eGFR."},
-        {"egfr_mdrd", {{"creatinine", 1.0}}, "Enter age and creatinine to calculate eGFR."},
+         "Enter age, sex, and creatinine to calculate eGFR."},
+        {"egfr_mdrd", {{"creatinine", 1.0}}, "Enter age, sex, and creatinine to calculate eGFR."},
         {"egfr_ckdepi",
-         {{"age", 50.0}, {"creatinine", CalcValue::none()}},
-         "Enter age and creatinine"},
+         {{"sex", "female"}, {"age", 50.0}, {"creatinine", CalcValue::none()}},
+         "Enter age, sex, and creatinine"},
+        // Both equations differ by sex: a woman of 65 with creatinine 1.2 mg/dL has a CKD-EPI
+        // eGFR of 50 (G3a) where a man has 67 (G2), an MDRD eGFR of 45 where a man has 61. A
+        // sex not yet chosen is asked for, never taken as male.
+        {"egfr_ckdepi", {{"age", 65.0}, {"creatinine", 1.2}}, "Enter age, sex, and creatinine"},
+        {"egfr_mdrd", {{"age", 65.0}, {"creatinine", 1.2}}, "Enter age, sex, and creatinine"},
         {"crcl",
          {{"age", 40.0}, {"weight", 72.0}, {"creatinine", 1.0}},
          "Enter age, sex, weight, and serum creatinine"},
@@ -236,7 +248,7 @@ TEST(CalcNephrology, ZeroCreatinineShowsIncompleteInputNeverInfinity) {
     }
     // A creatinine that reads as infinite or a negative one is no number either.
     EXPECT_EQ(str(run("egfr_ckdepi", kidney("male", 50, -1.0)).value), kMissing);
-    EXPECT_EQ(str(run("egfr_mdrd", {{"age", 0.0}, {"creatinine", 1.0}}).value), kMissing);
+    EXPECT_EQ(str(run("egfr_mdrd", kidney("male", 0, 1.0)).value), kMissing);
 }
 
 TEST(CalcNephrology, GermanKeepsEnglishBandsWithGermanUnitsAndTurkishIsTranslated) {
@@ -288,7 +300,13 @@ TEST(CalcNephrology, GermanKeepsEnglishBandsWithGermanUnitsAndTurkishIsTranslate
     EXPECT_EQ(str(de.label), "Pflichtangaben ergänzen");
     const CalculatorResult tr = run("egfr_mdrd", {{"age", 50.0}}, "tr");
     EXPECT_EQ(str(tr.label), "Gerekli Verileri Tamamlayın");
-    EXPECT_EQ(str(tr.interpretation), "eGFR hesaplamak için yaş ve kreatinin değerlerini girin.");
+    EXPECT_EQ(str(tr.interpretation),
+              "eGFR hesaplamak için yaş, cinsiyet ve kreatinin değerlerini girin.");
+    // A sex not yet chosen is named in each language.
+    const CalcValues noSex = {{"age", 65.0}, {"creatinine", 1.2}};
+    EXPECT_EQ(str(run("egfr_ckdepi", noSex, "de").interpretation),
+              "Geben Sie Alter, Geschlecht und Kreatinin ein.");
+    EXPECT_EQ(str(run("egfr_mdrd", noSex, "tr").label), "Gerekli Verileri Tamamlayın");
 }
 
 TEST(CalcNephrology, DefinitionsAndTexts) {

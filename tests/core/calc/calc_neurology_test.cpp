@@ -150,7 +150,7 @@ TEST(CalcNeurology, NihssTotalsAndBands) {
     checkPatients(
         "nihss",
         {
-            {"untouched counts 0", {}, {"0", "points", "No Measurable Deficit", SevClass::low}},
+            {"all items 0", withItems({}), {"0", "points", "No Measurable Deficit", SevClass::low}},
             {"isolated facial droop and drift",
              withItems({{"facial", 1}, {"motor_arm_r", 1}}),
              {"2", "points", "Mild Measurable Deficit", SevClass::low}},
@@ -196,17 +196,109 @@ TEST(CalcNeurology, NihssTotalsAndBands) {
                         {"visual", 3}}),
              {"21", "points", "Severe Stroke", SevClass::high}},
             {"maximum 42", worst, {"42", "points", "Severe Stroke", SevClass::high}},
-            {"missing and unreadable items count 0",
-             {{"facial", 2}, {"gaze", CalcValue::none()}, {"visual", "x"}},
-             {"2", "points", "Mild Measurable Deficit", SevClass::low}},
         });
-    checkPatients("nihss",
-                  {{"German", worst, {"42", "points", "Severe Stroke", SevClass::high}},
-                   {"German 0", {}, {"0", "points", "Kein messbares Defizit", SevClass::low}}},
-                  "de");
+    checkPatients(
+        "nihss",
+        {{"German", worst, {"42", "points", "Severe Stroke", SevClass::high}},
+         {"German 0", withItems({}), {"0", "points", "Kein messbares Defizit", SevClass::low}}},
+        "de");
     checkPatients("nihss",
                   {{"Turkish", rightMca, {"17", "puan", "Orta-Ağır Defisit", SevClass::high}}},
                   "tr");
+    // The lower bands in German and Turkish, with the start of their notes.
+    struct Band {
+        CalcValues values;
+        const char* lang;
+        Expect expected;
+        const char* noteStart;
+    };
+    const Band bands[] = {
+        {withItems({}),
+         "de",
+         {"0", "points", "Kein messbares Defizit", SevClass::low},
+         "Ein NIHSS von 0 beweist nicht"},
+        {withItems({}),
+         "tr",
+         {"0", "puan", "Ölçülebilir Defisit Yok", SevClass::low},
+         "NIHSS'nin 0 olması inme olmadığını kanıtlamaz."},
+        {withItems({{"facial", 1}, {"motor_arm_r", 1}}),
+         "de",
+         {"2", "points", "Leichtes messbares Defizit", SevClass::low},
+         "Ein niedriger NIHSS bedeutet nicht"},
+        {withItems({{"facial", 1}, {"motor_arm_r", 1}}),
+         "tr",
+         {"2", "puan", "Hafif Ölçülebilir Defisit", SevClass::low},
+         "Düşük NIHSS tedavinin gereksiz olduğu"},
+        {withItems({{"language", 2}, {"facial", 2}, {"sensory", 1}}),
+         "de",
+         {"5", "points", "Mäßiges Defizit", SevClass::mod},
+         "Ein mittlerer NIHSS spricht"},
+        {withItems({{"language", 2}, {"facial", 2}, {"sensory", 1}}),
+         "tr",
+         {"5", "puan", "Orta Ölçülebilir Defisit", SevClass::mod},
+         "Orta düzeyde NIHSS klinik olarak"},
+    };
+    for (const Band& band : bands) {
+        const CalculatorResult r = run("nihss", band.values, band.lang);
+        expectResult(r, band.expected, band.lang);
+        EXPECT_TRUE(r.interpretation.startsWith(QString::fromUtf8(band.noteStart)))
+            << band.lang << ": " << str(r.interpretation);
+    }
+}
+
+TEST(CalcNeurology, NihssAsksForEveryItemUntilAllFifteenAreScored) {
+    // Right hemispheric stroke: drowsy (1), one question right (1), forced gaze deviation (2),
+    // complete hemianopia (2), partial facial palsy (2), no movement of the left arm (4) and leg
+    // (4), severe sensory loss (2), severe dysarthria (2), profound neglect (2): NIHSS 22.
+    CalcValues stroke;
+    for (const QString& key : kNihssKeys) {
+        stroke.insert(key, 0);
+    }
+    for (const auto& [key, v] :
+         std::initializer_list<std::pair<const char*, int>>{{"loc", 1},
+                                                            {"loc_quest", 1},
+                                                            {"gaze", 2},
+                                                            {"visual", 2},
+                                                            {"facial", 2},
+                                                            {"motor_arm_l", 4},
+                                                            {"motor_leg_l", 4},
+                                                            {"sensory", 2},
+                                                            {"dysarthria", 2},
+                                                            {"extinction", 2}}) {
+        stroke.insert(QString::fromLatin1(key), v);
+    }
+    expectResult(run("nihss", stroke), {"22", "points", "Severe Stroke", SevClass::high},
+                 "all items");
+    // The left arm not yet scored would have read as 18 "Moderate-Severe Deficit".
+    CalcValues noArm = stroke;
+    noArm.remove(QStringLiteral("motor_arm_l"));
+    const CalculatorResult oneLeft = run("nihss", noArm);
+    expectResult(oneLeft, {"—", "", "Complete Required Inputs", SevClass::mod}, "left arm");
+    EXPECT_EQ(str(oneLeft.interpretation),
+              "Score all 15 NIHSS items before interpreting stroke severity: 1 of 15 not yet "
+              "scored. An unscored item counted as 0 would understate the deficit.");
+    // A comatose patient (consciousness 3) with nothing else scored is no "mild deficit"; an
+    // untouched or reset form (the empty map, also what Calculate computes) is no "no
+    // deficit"; an emptied or unreadable item is not scored either.
+    const std::vector<std::pair<CalcValues, const char*>> partial = {
+        {{{"loc", 3}}, "14 of 15"},
+        {{}, "15 of 15"},
+        {{{"facial", 2}, {"gaze", CalcValue::none()}, {"visual", "x"}}, "14 of 15"},
+    };
+    for (const auto& [values, remaining] : partial) {
+        const CalculatorResult r = run("nihss", values);
+        expectResult(r, {"—", "", "Complete Required Inputs", SevClass::mod}, remaining);
+        EXPECT_TRUE(r.interpretation.contains(QString::fromLatin1(remaining)))
+            << str(r.interpretation);
+    }
+    const CalculatorResult de = run("nihss", noArm, "de");
+    EXPECT_EQ(str(de.label), "Pflichtangaben ergänzen");
+    EXPECT_TRUE(de.interpretation.contains(QStringLiteral("1 von 15 noch nicht bewertet")))
+        << str(de.interpretation);
+    const CalculatorResult tr = run("nihss", {}, "tr");
+    EXPECT_EQ(str(tr.label), "Gerekli Verileri Tamamlayın");
+    EXPECT_TRUE(tr.interpretation.contains(QStringLiteral("15 maddeden 15 tanesi henüz")))
+        << str(tr.interpretation);
 }
 
 TEST(CalcNeurology, Abcd2ScoreReviewAndGroups) {

@@ -329,9 +329,6 @@ TEST(CalcPharmacology, AminoglycosideExtendedInterval) {
             {"gentamicin, actual weight",
              withDrug(renalPatient(70), "gentamicin"),
              {"350 mg", "q24h", "CrCl: 78 mL/min • Actual body weight: 70.0 kg", SevClass::info}},
-            {"drug missing counts as gentamicin",
-             renalPatient(70),
-             {"350 mg", "q24h", "CrCl: 78 mL/min • Actual body weight: 70.0 kg", SevClass::info}},
             {"adjusted weight",
              withDrug(renalPatient(100), "gentamicin"),
              {"411 mg", "q24h", "CrCl: 111 mL/min • Adjusted body weight: 82.3 kg",
@@ -367,7 +364,90 @@ TEST(CalcPharmacology, AminoglycosideExtendedInterval) {
     EXPECT_EQ(str(r.label), "CrCl: 78 mL/dk • Gerçek kilo: 70.0 kg");
     EXPECT_TRUE(r.interpretation.startsWith(
         QStringLiteral("gentamicin 5 mg/kg başlangıç tahmini — her 24 saatte bir. ")));
+    // Without an interval (CrCl 16 mL/min) in German and Turkish.
+    EXPECT_TRUE(run("aminoglycoside", withDrug(renalPatient(70, 5.0), "gentamicin"), "de")
+                    .interpretation.startsWith(QStringLiteral(
+                        "gentamicin ca. 350 mg kann als Initialdosis dienen, aber ein festes")));
+    EXPECT_TRUE(run("aminoglycoside", withDrug(renalPatient(70, 5.0), "tobramycin"), "tr")
+                    .interpretation.startsWith(QStringLiteral(
+                        "tobramycin yaklaşık 350 mg yükleme/başlangıç dozu olarak")));
     EXPECT_EQ(run("aminoglycoside", {{"drug", "amikacin"}}), kSilent);
+}
+
+TEST(CalcPharmacology, RenalDoseEstimatesAskForSexAndDrugOnceTheNumbersAreIn) {
+    // 60 years, 70 kg, 170 cm: vancomycin at creatinine 0.9 mg/dL is 1000 mg q8h for a man
+    // (CrCl 86) and q12h for a woman (CrCl 73); gentamicin at creatinine 1.2 mg/dL is 350 mg
+    // q24h for a man (CrCl 65) and q36h for a woman (CrCl 55), amikacin 1050 mg.
+    const auto patient = [](double creatinine, const char* sex, const char* drug) {
+        CalcValues values{
+            {"weight", 70.0}, {"age", 60.0}, {"height", 170.0}, {"creatinine", creatinine}};
+        if (sex) {
+            values.insert(QStringLiteral("sex"), sex);
+        }
+        if (drug) {
+            values.insert(QStringLiteral("drug"), drug);
+        }
+        return values;
+    };
+    checkPatients("vanco", {{"man",
+                             patient(0.9, "male", nullptr),
+                             {"1000 mg", "q8h", "CrCl: 86 mL/min", SevClass::info}},
+                            {"woman",
+                             patient(0.9, "female", nullptr),
+                             {"1000 mg", "q12h", "CrCl: 73 mL/min", SevClass::info}}});
+    checkPatients(
+        "aminoglycoside",
+        {{"man, gentamicin",
+          patient(1.2, "male", "gentamicin"),
+          {"350 mg", "q24h", "CrCl: 65 mL/min • Total body weight: 70.0 kg", SevClass::info}},
+         {"woman, gentamicin",
+          patient(1.2, "female", "gentamicin"),
+          {"350 mg", "q36h", "CrCl: 55 mL/min • Total body weight: 70.0 kg", SevClass::info}},
+         {"man, amikacin",
+          patient(1.2, "male", "amikacin"),
+          {"1050 mg", "q24h", "CrCl: 65 mL/min • Total body weight: 70.0 kg", SevClass::info}}});
+
+    struct Row {
+        const char* id;
+        CalcValues values;
+        const char* note;
+    };
+    const Row rows[] = {
+        {"vanco", patient(0.9, nullptr, nullptr),
+         "Select sex before estimating the vancomycin dose: it changes the creatinine clearance, "
+         "which sets the dosing interval, and the ideal body weight, against which obesity is "
+         "judged. Do not derive a dose from missing data."},
+        {"aminoglycoside", patient(1.2, nullptr, "gentamicin"),
+         "Select sex before estimating the aminoglycoside dose: it changes the creatinine "
+         "clearance, which sets the dosing interval, and the ideal body weight, which sets the "
+         "dosing weight. Do not derive a dose from missing data."},
+        {"aminoglycoside", patient(1.2, "male", nullptr),
+         "Select the drug before estimating the aminoglycoside dose: gentamicin and tobramycin "
+         "are dosed at 5 mg/kg, amikacin at 15 mg/kg. Do not derive a dose from missing data."},
+        {"aminoglycoside", patient(1.2, nullptr, nullptr),
+         "Select sex and drug before estimating the aminoglycoside dose: the sex changes the "
+         "creatinine clearance and the ideal body weight, the drug the dose per kilogram. Do "
+         "not derive a dose from missing data."},
+    };
+    for (const Row& row : rows) {
+        const CalculatorResult r = run(row.id, row.values);
+        expectResult(r, {"—", "", "Complete Required Inputs", SevClass::mod}, row.note);
+        EXPECT_EQ(str(r.interpretation), row.note);
+    }
+    // While a number is missing the silent guard stands, whatever is chosen.
+    CalcValues noWeight = patient(0.9, nullptr, nullptr);
+    noWeight.remove(QStringLiteral("weight"));
+    EXPECT_EQ(run("vanco", noWeight), kSilent);
+    EXPECT_EQ(run("aminoglycoside", noWeight), kSilent);
+
+    CalculatorResult r = run("vanco", patient(0.9, nullptr, nullptr), "de");
+    EXPECT_EQ(str(r.label), "Pflichtangaben ergänzen");
+    EXPECT_TRUE(r.interpretation.startsWith(
+        QStringLiteral("Vor der Schätzung der Vancomycin-Dosis das Geschlecht auswählen")));
+    r = run("aminoglycoside", patient(1.2, "female", nullptr), "tr");
+    EXPECT_EQ(str(r.label), "Gerekli Verileri Tamamlayın");
+    EXPECT_TRUE(r.interpretation.startsWith(
+        QStringLiteral("Aminoglikozid dozunu hesaplamadan önce ilacı seçin")));
 }
 
 TEST(CalcPharmacology, RegistryEntriesAndTexts) {

@@ -106,10 +106,10 @@ TEST(CalcPsychiatry, StopBangRiskBands) {
         {
             {"none", stopBang({}), {"0/8", "", "Low Risk", SevClass::low}},
             {"2", stopBang({"snoring", "male"}), {"2/8", "", "Low Risk", SevClass::low}},
-            // Snoring, hypertensive man: 3 points.
-            {"3", stopBang({"snoring", "bp", "male"}), {"3/8", "", "Moderate Risk", SevClass::mod}},
+            // Hypertensive woman over 50 with a neck of 42 cm: 3 points, one STOP item.
+            {"3", stopBang({"bp", "age50", "neck40"}), {"3/8", "", "Moderate Risk", SevClass::mod}},
             {"4",
-             stopBang({"snoring", "bp", "male", "age50"}),
+             stopBang({"bp", "age50", "neck40", "bmi35"}),
              {"4/8", "", "Moderate Risk", SevClass::mod}},
             {"5",
              stopBang({"snoring", "tired", "observed", "bp", "male"}),
@@ -124,7 +124,7 @@ TEST(CalcPsychiatry, StopBangRiskBands) {
         });
     checkPatients("stop_bang",
                   {{"German",
-                    stopBang({"snoring", "bp", "male"}),
+                    stopBang({"bp", "age50", "neck40"}),
                     {"3/8", "", "Intermediäres Risiko", SevClass::mod}}},
                   "de");
     checkPatients("stop_bang",
@@ -132,6 +132,65 @@ TEST(CalcPsychiatry, StopBangRiskBands) {
                     stopBang({"snoring", "bp", "male", "neck40", "bmi35"}),
                     {"5/8", "", "Yüksek Risk", SevClass::high}}},
                   "tr");
+}
+
+TEST(CalcPsychiatry, StopBangIntermediateScoreWithTwoStopItemsAndABangMarkerIsHighRisk) {
+    // The 2016 stratification: 3-4 points with 2 or more of the four STOP items together with
+    // male sex, BMI >35 or a neck over 40 cm count as high risk; without that combination 3-4
+    // points stay intermediate.
+    const std::vector<Patient> high = {
+        // A 56-year-old man who snores loudly and takes an antihypertensive.
+        {"snoring hypertensive man over 50",
+         stopBang({"snoring", "bp", "age50", "male"}),
+         {"4/8", "", "High Risk", SevClass::high}},
+        // A woman of 44 with daytime sleepiness, witnessed apneas and a BMI of 38.
+        {"sleepy obese woman with observed apneas",
+         stopBang({"tired", "observed", "bmi35"}),
+         {"3/8", "", "High Risk", SevClass::high}},
+        // A man of 38 who snores and is tired: 3 points.
+        {"snoring tired young man",
+         stopBang({"snoring", "tired", "male"}),
+         {"3/8", "", "High Risk", SevClass::high}},
+        // A woman of 48 with hypertension, loud snoring and a neck of 41 cm.
+        {"snoring hypertensive woman with a large neck",
+         stopBang({"snoring", "bp", "neck40"}),
+         {"3/8", "", "High Risk", SevClass::high}},
+    };
+    checkPatients("stop_bang", high);
+    const std::vector<Patient> intermediate = {
+        // Three STOP items but neither male sex, BMI >35 nor a large neck.
+        {"woman of 45 who snores, is tired and has observed apneas",
+         stopBang({"snoring", "tired", "observed"}),
+         {"3/8", "", "Moderate Risk", SevClass::mod}},
+        // One STOP item with all three BANG markers of the rule.
+        {"snoring obese man with a large neck",
+         stopBang({"snoring", "bmi35", "neck40", "male"}),
+         {"4/8", "", "Moderate Risk", SevClass::mod}},
+        // Two STOP items with age over 50 only.
+        {"snoring hypertensive woman over 50",
+         stopBang({"snoring", "bp", "age50"}),
+         {"3/8", "", "Moderate Risk", SevClass::mod}},
+    };
+    checkPatients("stop_bang", intermediate);
+
+    const CalcValues man = stopBang({"snoring", "bp", "age50", "male"});
+    EXPECT_TRUE(run("stop_bang", man)
+                    .interpretation.startsWith(QStringLiteral(
+                        "A score of 3–4 with 2 or more STOP items (snoring, tiredness, observed "
+                        "apnea, high blood pressure) together with male sex, BMI >35 or neck "
+                        "circumference >40 cm counts as high risk by the 2016 STOP-Bang "
+                        "stratification.")));
+    const CalculatorResult de = run("stop_bang", man, "de");
+    EXPECT_EQ(str(de.label), "Hohes Risiko");
+    EXPECT_TRUE(de.interpretation.contains(QStringLiteral("STOP-Bang-Einteilung von 2016")))
+        << str(de.interpretation);
+    const CalculatorResult tr = run("stop_bang", man, "tr");
+    EXPECT_EQ(str(tr.label), "Yüksek Risk");
+    EXPECT_TRUE(tr.interpretation.contains(QStringLiteral("2016 STOP-Bang sınıflamasına göre")))
+        << str(tr.interpretation);
+    // An intermediate result keeps its own text, which names no high risk.
+    EXPECT_TRUE(run("stop_bang", stopBang({"snoring", "tired", "observed"}))
+                    .interpretation.startsWith(QStringLiteral("Intermediate screening risk.")));
 }
 
 TEST(CalcPsychiatry, CentorMcIsaac) {

@@ -311,9 +311,18 @@ TEST(CalcPulmonary, PsiPointsFromAgeSexAndFindings) {
             {"man of 71",
              {{"age", 71.0}, {"sex", "male"}},
              {"71", "points", "Partial PSI — Higher Estimated Risk", SevClass::mod}},
-            {"sex missing counts as male",
-             {{"age", 51.0}},
-             {"51", "points", "Partial PSI — Intermediate Estimated Risk", SevClass::low}},
+            // A patient of 75 scores 75 as a man, 65 as a woman (a band lower): a sex not yet
+            // chosen is asked for, never taken as male.
+            {"man of 75",
+             {{"age", 75.0}, {"sex", "male"}},
+             {"75", "points", "Partial PSI — Higher Estimated Risk", SevClass::mod}},
+            {"woman of 75",
+             {{"age", 75.0}, {"sex", "female"}},
+             {"65", "points", "Partial PSI — Intermediate Estimated Risk", SevClass::low}},
+            {"sex not chosen", {{"age", 75.0}}, {"—", "", "Select Sex", SevClass::info}},
+            {"sex not chosen, criteria ticked",
+             {{"age", 75.0}, {"neoplastic", true}, {"rr30", false}},
+             {"—", "", "Select Sex", SevClass::info}},
             {"exactly 70",
              {{"age", 70.0}, {"sex", "male"}},
              {"70", "points", "Partial PSI — Intermediate Estimated Risk", SevClass::low}},
@@ -323,10 +332,14 @@ TEST(CalcPulmonary, PsiPointsFromAgeSexAndFindings) {
              {"90", "points", "Partial PSI — Higher Estimated Risk", SevClass::mod}},
             // 68-year-old man with cancer (+30), confusion (+20) and RR 32 (+20): 138.
             {"man with cancer, confusion and tachypnea",
-             {{"age", 68.0}, {"neoplastic", true}, {"altered_ms", true}, {"rr30", true}},
+             {{"age", 68.0},
+              {"sex", "male"},
+              {"neoplastic", true},
+              {"altered_ms", true},
+              {"rr30", true}},
              {"138", "points", "Partial PSI — Highest Estimated Risk", SevClass::high}},
             {"half rounds away from zero",
-             {{"age", 45.5}},
+             {{"age", 45.5}, {"sex", "male"}},
              {"46", "points", "Partial PSI — Lower Estimated Risk", SevClass::low}},
             {"no age even with criteria",
              {{"neoplastic", true}, {"sex", "male"}},
@@ -334,21 +347,29 @@ TEST(CalcPulmonary, PsiPointsFromAgeSexAndFindings) {
             {"blank age", {{"age", CalcValue::none()}}, {"—", "", "Enter Age", SevClass::info}},
             {"untouched", {}, {"—", "", "Enter Age", SevClass::info}},
         });
+    // The guard names what is missing.
     EXPECT_EQ(str(run("psi", {}).interpretation),
+              "Patient age and sex are required to calculate the PSI score.");
+    EXPECT_EQ(str(run("psi", {{"sex", "female"}}).interpretation),
               "Patient age is required to calculate the PSI score.");
+    EXPECT_EQ(str(run("psi", {{"age", 75.0}}).interpretation),
+              "Patient sex is required to calculate the PSI score.");
     checkPatients(
         "psi",
         {{"German",
           {{"age", 60.0}, {"sex", "female"}},
           {"50", "points", "Partieller PSI — niedrigeres geschätztes Risiko", SevClass::low}},
-         {"German guard", {}, {"—", "", "Alter eingeben", SevClass::info}}},
+         {"German guard", {}, {"—", "", "Alter eingeben", SevClass::info}},
+         {"German sex guard", {{"age", 75.0}}, {"—", "", "Geschlecht auswählen", SevClass::info}}},
         "de");
-    checkPatients("psi",
-                  {{"Turkish",
-                    {{"age", 95.0}},
-                    {"95", "puan", "Kısmi PSI — En Yüksek Tahmini Risk", SevClass::high}},
-                   {"Turkish guard", {}, {"—", "", "Yaş Giriniz", SevClass::info}}},
-                  "tr");
+    checkPatients(
+        "psi",
+        {{"Turkish",
+          {{"age", 95.0}, {"sex", "male"}},
+          {"95", "puan", "Kısmi PSI — En Yüksek Tahmini Risk", SevClass::high}},
+         {"Turkish guard", {}, {"—", "", "Yaş Giriniz", SevClass::info}},
+         {"Turkish sex guard", {{"age", 75.0}}, {"—", "", "Cinsiyet Seçiniz", SevClass::info}}},
+        "tr");
     // An age that does not read as a number asks for the age instead of scoring 0.
     checkPatients("psi", {{"unreadable age",
                            {{"age", "abc"}, {"neoplastic", true}},

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <optional>
 
 namespace core_search_search_ranking_test {
@@ -229,25 +228,17 @@ TEST(SearchRun, RepeatedTermsCountAsOftenAsTheyStandAndCostAsOne) {
                       manyTimes.toUtf8().constData()),
               66 * (30 + 10 + 5) + 60);
 
-    // 66 repeats cost what the term alone costs, not 66 times it (CPU time of this thread, the
-    // least of a few runs of each).
-    const auto cpuMs = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+    // 66 repeats cost what the term alone costs, not 66 times it: the term is looked for as
+    // often in the entries' texts.
+    const auto lookups = [&](const QString& query) {
+        const quint64 before = search_ranking::termLookups();
+        search_ranking::runSearch(shipped, query, std::nullopt, "tr");
+        return search_ranking::termLookups() - before;
     };
-    const auto cost = [&](const QString& query) {
-        double least = 1e12;
-        for (int run = 0; run < 5; ++run) {
-            const double start = cpuMs();
-            search_ranking::runSearch(shipped, query, std::nullopt, "tr");
-            least = std::min(least, cpuMs() - start);
-        }
-        return least;
-    };
-    const double once = cost(QStringLiteral("mg"));
-    const double repeated = cost(manyTimes);
-    EXPECT_LT(repeated, 3 * once) << repeated << " ms against " << once << " ms";
+    const quint64 once = lookups(QStringLiteral("mg"));
+    EXPECT_EQ(once, quint64(shipped.size()));
+    EXPECT_EQ(lookups(manyTimes), once);
+    EXPECT_EQ(lookups(QStringLiteral("mg tablet mg")), 2 * once);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ QString choice(const CalcValues& values, const QString& key) {
     return values.value(key).textForm();
 }
 
-// Every value other than "female", a missing one included, counts as male.
+// The guards ask for the sex first, so it is "male" or "female" here.
 bool isFemale(const CalcValues& values) {
     return choice(values, QStringLiteral("sex")) == QLatin1String("female");
 }
@@ -51,14 +51,15 @@ QString egfrUnit(const ComputeContext& c) {
 // ---- egfr_ckdepi, egfr_mdrd -------------------------------------------------------------------
 
 CalculatorResult egfrIncomplete(const CalcValues&, const ComputeContext& c) {
-    return missing(c, s(c, {.en = "Enter age and creatinine to calculate eGFR.",
-                            .tr = "eGFR hesaplamak için yaş ve kreatinin değerlerini girin.",
-                            .de = "Geben Sie Alter und Kreatinin ein."}));
+    return missing(c, s(c, {.en = "Enter age, sex, and creatinine to calculate eGFR.",
+                            .tr = "eGFR hesaplamak için yaş, cinsiyet ve kreatinin değerlerini "
+                                  "girin.",
+                            .de = "Geben Sie Alter, Geschlecht und Kreatinin ein."}));
 }
 
-// Sex may be missing: the male equation applies.
+// Both equations differ by sex, so none of the three may be assumed.
 bool hasEgfrInputs(const CalcValues& values) {
-    return hasValues(values, {"age", "creatinine"});
+    return hasValues(values, {"age", "sex", "creatinine"});
 }
 
 CalculatorResult computeEgfrCkdEpi(const CalcValues& values, const ComputeContext& c) {

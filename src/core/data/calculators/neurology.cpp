@@ -242,8 +242,36 @@ const NihssItem kNihssItems[] = {
     {"ataxia", 2}, {"sensory", 2},     {"language", 3},     {"dysarthria", 2},  {"extinction", 2},
 };
 
+// How many of the fifteen items have no score yet.
+int nihssUnscored(const CalcValues& values) {
+    int unscored = 0;
+    for (const NihssItem& item : kNihssItems) {
+        if (!hasValue(values, QString::fromLatin1(item.key))) {
+            ++unscored;
+        }
+    }
+    return unscored;
+}
+
+// Every item is required: an item not yet scored, counted as 0, would understate the deficit.
+CalculatorResult nihssIncomplete(const CalcValues& values, const ComputeContext& c) {
+    return calc_result::missingInput(
+        calc_result::completeRequiredInputsLabel(c.lang),
+        s(c, {.en = "Score all 15 NIHSS items before interpreting stroke severity: %1 of 15 not "
+                    "yet scored. An unscored item counted as 0 would understate the deficit.",
+              .tr = "İnme şiddetini yorumlamadan önce 15 NIHSS maddesinin tümünü puanlayın: 15 "
+                    "maddeden %1 tanesi henüz puanlanmadı. Puanlanmamış bir maddeyi 0 saymak "
+                    "defisiti olduğundan hafif gösterir.",
+              .de = "Alle 15 NIHSS-Items bewerten, bevor der Schweregrad des Schlaganfalls "
+                    "interpretiert wird: %1 von 15 noch nicht bewertet. Ein nicht bewertetes Item "
+                    "als 0 zu zählen, würde das Defizit unterschätzen."})
+            .arg(nihssUnscored(values)));
+}
+
 CalculatorResult computeNihss(const CalcValues& values, const ComputeContext& c) {
-    // Items not yet scored count as 0: an untouched form shows 0.
+    if (nihssUnscored(values) > 0) {
+        return nihssIncomplete(values, c);
+    }
     std::int64_t score = 0;
     for (const NihssItem& item : kNihssItems) {
         score = number_text::checkedAdd(score, wholeValue(values, item.key));
@@ -569,7 +597,7 @@ CalculatorList buildNeurologyCalculators() {
                   gcsPedIncomplete,
                   {"çocuk koma", "pediatrik glasgow", "pediatric consciousness", "çocuk bilinç",
                    "Kindliches GCS", "pediatrisch"}),
-        neurology("nihss", "help_outline", 0xFF805AD5, nihssFields(), computeNihss, nullptr,
+        neurology("nihss", "help_outline", 0xFF805AD5, nihssFields(), computeNihss, nihssIncomplete,
                   {"inme şiddeti", "stroke", "nörolojik muayene", "stroke scale", "inme",
                    "inme değerlendirme", "Schlaganfall-Schwere", "nöroloji"}),
         neurology("abcd2", "show_chart", 0xFFE67E22, abcd2Fields(), computeAbcd2, nullptr,

@@ -2,7 +2,8 @@
 //
 // Result texts are written here in three languages and chosen German for "de", English for
 // "en" and Turkish for any other code; field and option labels come from the translation
-// tables. A missing number reads as 0, and every guard asks for numbers above 0.
+// tables. A missing number reads as 0, and every guard asks for numbers above 0; the renal dose
+// estimates also ask for the sex and the drug, which they never assume.
 
 #include "core/data/calculators/calculator_lists.h"
 #include "core/models/calc_values.h"
@@ -43,7 +44,7 @@ bool isFemale(const CalcValues& values) {
     return choice(values, "sex") == QLatin1String("female");
 }
 
-// Ideal body weight in kg (Devine), never below 30; anything but "female" counts as male.
+// Ideal body weight in kg (Devine), never below 30.
 double ibwKg(bool female, double heightCm) {
     const double ibw = (female ? 45.5 : 50.0) + 2.3 * (heightCm / 2.54 - 60.0);
     return ibw < 30.0 ? 30.0 : ibw;
@@ -475,9 +476,75 @@ bool renalInputsPresent(const CalcValues& values) {
            n(values, "creatinine") > 0;
 }
 
+bool chosen(const CalcValues& values, const char* key) {
+    return !text_rules::isBlank(choice(values, key));
+}
+
+// The guard of a dose estimate whose numbers are in while a choice that changes the dose is not
+// made: the sex (clearance and ideal body weight) or the aminoglycoside (dose per kilogram).
+CalculatorResult choiceMissing(const ComputeContext& c, const Texts& note) {
+    return withTexts(completeInputsLabel(c), s(c, note));
+}
+
+CalculatorResult vancoSexMissing(const ComputeContext& c) {
+    return choiceMissing(
+        c, {.en = "Select sex before estimating the vancomycin dose: it changes the creatinine "
+                  "clearance, which sets the dosing interval, and the ideal body weight, against "
+                  "which obesity is judged. Do not derive a dose from missing data.",
+            .tr = "Vankomisin dozunu hesaplamadan önce cinsiyeti seçin: cinsiyet, doz aralığını "
+                  "belirleyen kreatinin klirensini ve obezitenin değerlendirildiği ideal vücut "
+                  "ağırlığını değiştirir. Eksik verilerden doz çıkarmayın.",
+            .de = "Vor der Schätzung der Vancomycin-Dosis das Geschlecht auswählen: Es verändert "
+                  "die Kreatinin-Clearance, die das Dosierungsintervall bestimmt, und das "
+                  "Idealgewicht, an dem Adipositas gemessen wird. Keine Dosis aus fehlenden "
+                  "Angaben ableiten."});
+}
+
+CalculatorResult aminoglycosideChoicesMissing(const ComputeContext& c, bool sex, bool drug) {
+    if (sex && drug) {
+        return choiceMissing(
+            c, {.en = "Select sex and drug before estimating the aminoglycoside dose: the sex "
+                      "changes the creatinine clearance and the ideal body weight, the drug the "
+                      "dose per kilogram. Do not derive a dose from missing data.",
+                .tr = "Aminoglikozid dozunu hesaplamadan önce cinsiyeti ve ilacı seçin: cinsiyet "
+                      "kreatinin klirensini ve ideal vücut ağırlığını, ilaç ise kilogram başına "
+                      "dozu değiştirir. Eksik verilerden doz çıkarmayın.",
+                .de = "Vor der Schätzung der Aminoglykosid-Dosis Geschlecht und Wirkstoff "
+                      "auswählen: Das Geschlecht verändert die Kreatinin-Clearance und das "
+                      "Idealgewicht, der Wirkstoff die Dosis pro Kilogramm. Keine Dosis aus "
+                      "fehlenden Angaben ableiten."});
+    }
+    if (sex) {
+        return choiceMissing(
+            c, {.en = "Select sex before estimating the aminoglycoside dose: it changes the "
+                      "creatinine clearance, which sets the dosing interval, and the ideal body "
+                      "weight, which sets the dosing weight. Do not derive a dose from missing "
+                      "data.",
+                .tr = "Aminoglikozid dozunu hesaplamadan önce cinsiyeti seçin: cinsiyet, doz "
+                      "aralığını belirleyen kreatinin klirensini ve doz ağırlığını belirleyen "
+                      "ideal vücut ağırlığını değiştirir. Eksik verilerden doz çıkarmayın.",
+                .de = "Vor der Schätzung der Aminoglykosid-Dosis das Geschlecht auswählen: Es "
+                      "verändert die Kreatinin-Clearance, die das Dosierungsintervall bestimmt, "
+                      "und das Idealgewicht, das das Dosierungsgewicht bestimmt. Keine Dosis aus "
+                      "fehlenden Angaben ableiten."});
+    }
+    return choiceMissing(
+        c, {.en = "Select the drug before estimating the aminoglycoside dose: gentamicin and "
+                  "tobramycin are dosed at 5 mg/kg, amikacin at 15 mg/kg. Do not derive a dose "
+                  "from missing data.",
+            .tr = "Aminoglikozid dozunu hesaplamadan önce ilacı seçin: gentamisin ve tobramisin "
+                  "5 mg/kg, amikasin 15 mg/kg ile dozlanır. Eksik verilerden doz çıkarmayın.",
+            .de = "Vor der Schätzung der Aminoglykosid-Dosis den Wirkstoff auswählen: Gentamicin "
+                  "und Tobramycin werden mit 5 mg/kg dosiert, Amikacin mit 15 mg/kg. Keine Dosis "
+                  "aus fehlenden Angaben ableiten."});
+}
+
 CalculatorResult computeVanco(const CalcValues& values, const ComputeContext& c) {
     if (!renalInputsPresent(values)) {
         return silentGuard(values, c);
+    }
+    if (!chosen(values, "sex")) {
+        return vancoSexMissing(c);
     }
     const double w = n(values, "weight");
     const double ibw = ibwKg(isFemale(values), n(values, "height"));
@@ -590,13 +657,15 @@ CalculatorResult computeAminoglycoside(const CalcValues& values, const ComputeCo
     if (!renalInputsPresent(values)) {
         return silentGuard(values, c);
     }
+    const bool sexMissing = !chosen(values, "sex");
+    const bool drugMissing = !chosen(values, "drug");
+    if (sexMissing || drugMissing) {
+        return aminoglycosideChoicesMissing(c, sexMissing, drugMissing);
+    }
     const double w = n(values, "weight");
     const double ibw = ibwKg(isFemale(values), n(values, "height"));
     const double clearance = cockcroftGault(values);
-    QString drug = choice(values, "drug");
-    if (text_rules::isBlank(drug)) {
-        drug = QStringLiteral("gentamicin");
-    }
+    const QString drug = choice(values, "drug");
 
     double dosingWeight = w;
     QString weightLabel;

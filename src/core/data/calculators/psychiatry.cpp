@@ -125,6 +125,8 @@ CalculatorResult computePhq9(const CalcValues& values, const ComputeContext& c) 
 
 const QStringList stopBangKeys = {"snoring", "tired", "observed", "bp",
                                   "bmi35",   "age50", "neck40",   "male"};
+// The four questions of the STOP part: Snoring, Tired, Observed apnea, blood Pressure.
+const QStringList stopKeys = {"snoring", "tired", "observed", "bp"};
 
 CalculatorResult stopBangIncomplete(const CalcValues&, const ComputeContext& c) {
     return calc_result::missingInput(
@@ -149,6 +151,16 @@ CalculatorResult computeStopBang(const CalcValues& values, const ComputeContext&
     for (const QString& key : stopBangKeys) {
         count += b(values, key) ? 1 : 0;
     }
+    int stop = 0;
+    for (const QString& key : stopKeys) {
+        stop += b(values, key) ? 1 : 0;
+    }
+    // The 2016 stratification of STOP-Bang: an intermediate score of 3 or 4 counts as high risk
+    // where 2 or more STOP items come with male sex, a BMI above 35 or a large neck.
+    const bool highByCombination =
+        count >= 3 && count <= 4 && stop >= 2 &&
+        (b(values, QStringLiteral("male")) || b(values, QStringLiteral("bmi35")) ||
+         b(values, QStringLiteral("neck40")));
     const QString value = QString::number(count) + QStringLiteral("/8");
     if (count <= 2) {
         return {
@@ -167,6 +179,28 @@ CalculatorResult computeStopBang(const CalcValues& values, const ComputeContext&
                    "ausgeprägten Symptomen, relevanten Begleiterkrankungen oder perioperativen "
                    "Bedenken kann dennoch eine umfassende schlafmedizinische Abklärung nötig "
                    "sein."})};
+    }
+    if (highByCombination) {
+        return {
+            value, QString(), s(c, {.en = "High Risk", .tr = "Yüksek Risk", .de = "Hohes Risiko"}),
+            SevClass::high,
+            s(c,
+              {.en = "A score of 3–4 with 2 or more STOP items (snoring, tiredness, observed "
+                     "apnea, high blood pressure) together with male sex, BMI >35 or neck "
+                     "circumference >40 cm counts as high risk by the 2016 STOP-Bang "
+                     "stratification. Arrange comprehensive sleep evaluation/testing and use "
+                     "perioperative airway and opioid caution.",
+               .tr = "2 veya daha fazla STOP maddesinin (horlama, yorgunluk, gözlenen apne, yüksek "
+                     "tansiyon) erkek cinsiyet, VKİ >35 veya boyun çevresi >40 cm ile birlikte "
+                     "bulunduğu 3–4 puanlık skor, 2016 STOP-Bang sınıflamasına göre yüksek risk "
+                     "sayılır. Kapsamlı uyku değerlendirmesi/testi planlayın ve perioperatif "
+                     "dönemde hava yolu ve opioid kullanımında dikkatli olun.",
+               .de = "Ein Score von 3–4 mit 2 oder mehr STOP-Punkten (Schnarchen, Müdigkeit, "
+                     "beobachtete Apnoen, Bluthochdruck) zusammen mit männlichem Geschlecht, BMI "
+                     ">35 oder Halsumfang >40 cm gilt nach der STOP-Bang-Einteilung von 2016 als "
+                     "hohes Risiko. Eine umfassende schlafmedizinische Abklärung/Diagnostik "
+                     "veranlassen und perioperativ bei Atemweg und Opioiden Vorsicht walten "
+                     "lassen."})};
     }
     if (count <= 4) {
         return {

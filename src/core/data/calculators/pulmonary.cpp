@@ -9,6 +9,7 @@
 #include "core/text/number_text.h"
 #include "core/text/texts.h"
 
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -584,23 +585,47 @@ const Criterion kPsi[] = {
     {"sbp90", 20},        {"temp35_40", 15},  {"hr125", 10},
 };
 
-CalculatorResult psiEnterAge(const CalcValues&, const ComputeContext& c) {
+// An age that reads as a finite number: unreadable text or a number beyond range is as good as
+// none, since counting it as 0 would show a falsely low score.
+bool psiAgeUsable(const CalcValues& values) {
+    if (!hasValue(values, QStringLiteral("age"))) {
+        return false;
+    }
+    const auto age = number_text::readDecimal(values.value(QStringLiteral("age")).textForm());
+    return age && std::isfinite(*age);
+}
+
+// The age is asked for first; the sex is asked for too, since it moves the score by 10 points.
+CalculatorResult psiIncomplete(const CalcValues& values, const ComputeContext& c) {
+    const bool sexMissing = !hasValue(values, QStringLiteral("sex"));
+    if (psiAgeUsable(values) && sexMissing) {
+        return calc_result::missingInput(
+            s(c, {.en = "Select Sex", .tr = "Cinsiyet Seçiniz", .de = "Geschlecht auswählen"}),
+            s(c, {.en = "Patient sex is required to calculate the PSI score.",
+                  .tr = "PSI skoru hesaplamak için hastanın cinsiyetini seçmeniz gereklidir.",
+                  .de = "Das Geschlecht des Patienten ist zur Berechnung des PSI-Scores "
+                        "erforderlich."}),
+            QString(), SevClass::info);
+    }
     return calc_result::missingInput(
         s(c, {.en = "Enter Age", .tr = "Yaş Giriniz", .de = "Alter eingeben"}),
-        s(c, {.en = "Patient age is required to calculate the PSI score.",
-              .tr = "PSI skoru hesaplamak için hastanın yaşını girmeniz gereklidir.",
-              .de = "Das Alter des Patienten ist zur Berechnung des PSI-Scores erforderlich."}),
+        sexMissing
+            ? s(c, {.en = "Patient age and sex are required to calculate the PSI score.",
+                    .tr = "PSI skoru hesaplamak için hastanın yaşını girmeniz ve cinsiyetini "
+                          "seçmeniz gereklidir.",
+                    .de = "Alter und Geschlecht des Patienten sind zur Berechnung des PSI-Scores "
+                          "erforderlich."})
+            : s(c,
+                {.en = "Patient age is required to calculate the PSI score.",
+                 .tr = "PSI skoru hesaplamak için hastanın yaşını girmeniz gereklidir.",
+                 .de = "Das Alter des Patienten ist zur Berechnung des PSI-Scores erforderlich."}),
         QString(), SevClass::info);
 }
 
 CalculatorResult computePsi(const CalcValues& values, const ComputeContext& c) {
-    // An age that does not read as a number is as good as none: counting it as 0 would show a
-    // falsely low score.
-    if (!hasValue(values, QStringLiteral("age")) ||
-        !number_text::readDecimal(values.value(QStringLiteral("age")).textForm())) {
-        return psiEnterAge(values, c);
+    if (!psiAgeUsable(values) || !hasValue(values, QStringLiteral("sex"))) {
+        return psiIncomplete(values, c);
     }
-    // A missing sex counts as male.
     const bool female = values.value(QStringLiteral("sex")).textForm() == QLatin1String("female");
     const double score = calc_result::finite(n(values, QStringLiteral("age")) - (female ? 10 : 0) +
                                              sumTicked(values, kPsi));
@@ -755,7 +780,7 @@ CalculatorList buildPulmonaryCalculators() {
                   computeCurb65, nullptr,
                   {"pnömoni şiddeti", "zatürre", "zatürre şiddeti", "pneumonia severity",
                    "community-acquired", "Pneumonie", "zatürre skoru"}),
-        pulmonary("psi", "people_outline", 0xFF319795, psiFields(), computePsi, psiEnterAge,
+        pulmonary("psi", "people_outline", 0xFF319795, psiFields(), computePsi, psiIncomplete,
                   {"pnömoni", "zatürre", "pneumonia", "PORT score", "zatürre indeksi", "CAP",
                    "Pneumonie-Schwere"}),
     };
