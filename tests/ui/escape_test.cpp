@@ -217,6 +217,7 @@ protected:
     }
     // Brings the widget into view as the user scrolls a page, then clicks its middle.
     void click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton) {
+        ASSERT_TRUE(widget) << "nothing to click";
         for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(up);
                 area && area->widget() && area->widget()->isAncestorOf(widget)) {
@@ -321,7 +322,7 @@ TEST_F(EscapeTest, EscapeInACalculatorsOpenListClosesOnlyTheList) {
         SCOPED_TRACE(where);
         ASSERT_TRUE(openOver(QStringLiteral("/"), QStringLiteral("/calc/") + QLatin1String(id)));
         ASSERT_TRUE(qobject_cast<CalculatorScreen*>(screen()));
-        expectEscapeClosesOnlyTheLists(where);
+        ASSERT_NO_FATAL_FAILURE(expectEscapeClosesOnlyTheLists(where));
         auto* calculator = qobject_cast<CalculatorScreen*>(screen());
         ASSERT_TRUE(calculator) << "the calculator went";
         EXPECT_FALSE(calculator->values().isEmpty());
@@ -334,7 +335,7 @@ TEST_F(EscapeTest, EscapeInACalculatorsOpenListClosesOnlyTheList) {
          QStringList{QStringLiteral("glasgow_blatchford"), QStringLiteral("egfr_ckdepi")}}};
     ASSERT_TRUE(openOver(QStringLiteral("/"), QStringLiteral("/combined-assessment"), extra));
     ASSERT_TRUE(qobject_cast<CombinedAssessmentScreen*>(screen()));
-    expectEscapeClosesOnlyTheLists("/combined-assessment");
+    ASSERT_NO_FATAL_FAILURE(expectEscapeClosesOnlyTheLists("/combined-assessment"));
     expectEscapeGoesBack("/combined-assessment");
 }
 
@@ -342,7 +343,7 @@ TEST_F(EscapeTest, EscapeInACalculatorsOpenListClosesOnlyTheList) {
 // drop-downs in each of its three modes.
 TEST_F(EscapeTest, EscapeInTheConverterAndTheDosingToolsClosesOnlyWhatIsOpen) {
     ASSERT_TRUE(openOver(QStringLiteral("/"), QStringLiteral("/unit-converter")));
-    expectEscapeClosesOnlyTheLists("/unit-converter");
+    ASSERT_NO_FATAL_FAILURE(expectEscapeClosesOnlyTheLists("/unit-converter"));
     {
         const Standing before = standing();
         click(before.screen->findChild<QWidget*>(QStringLiteral("substanceCard")));
@@ -360,7 +361,7 @@ TEST_F(EscapeTest, EscapeInTheConverterAndTheDosingToolsClosesOnlyWhatIsOpen) {
         auto* button = screen()->findChild<QAbstractButton*>(mode.elementKey);
         ASSERT_TRUE(button);
         click(button);
-        expectEscapeClosesOnlyTheLists(where);
+        ASSERT_NO_FATAL_FAILURE(expectEscapeClosesOnlyTheLists(where));
         expectEscapeGoesBack(where);
     }
 }
