@@ -9,6 +9,7 @@
 //   global search, generated catalog of every kind                     (<= 100 ms)
 //   global search, generated catalog / the same on the built-in catalog alone
 
+#include "given_state.h"
 #include "spread.h"
 #include "support/generated_catalog.h"
 #include "system/platform/preference_store.h"
@@ -78,31 +79,17 @@ public:
     bool painted = false;
 };
 
-QCoro::Task<PreferenceStorePtr> opened(QString path) {
-    co_return co_await openPreferenceStore(path);
-}
-
 // One application's state with `catalog` published and its indexes built, the home screen
 // shown; then the time to open `route` until the screen of type W has painted.
 template <class W> double openMs(const ContentCatalogPtr& catalog, const QString& route) {
     QTemporaryDir dir;
     StateContainer container;
-    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
-    container.overrideProvider(sharedPreferencesProvider, [path](StateContainer&) {
-        return std::make_unique<PreferenceStoreHolder>(
-            [path](StateContainer&) { return opened(path); });
-    });
-    GivenCatalog* given = nullptr;
-    container.overrideProvider(contentCatalogProvider, [&given](StateContainer&) {
-        auto made = std::make_unique<GivenCatalog>();
-        given = made.get();
-        return made;
-    });
+    usePreferencesAt(container, dir.filePath(QStringLiteral("prefs.ini")));
+    GivenCatalog* given = useGivenCatalog<GivenCatalog>(container);
     auto& market = container.get(marketProductsEnabledProvider);
     spinUntil([&] { return !market.state().loading; });
     container.get(searchIndexProvider);
     container.get(marketProductIndexProvider);
-    container.get(contentCatalogProvider);
     spinUntil([&] { return !given->state().loading; });
     given->publish(catalog);
     if (!spinUntil([&] {

@@ -32,6 +32,7 @@
 
 #include "cache_bench_options.h"
 #include "core/data/l10n/i18n.h"
+#include "given_state.h"
 #include "spread.h"
 #include "support/generated_catalog.h"
 #include "support/stall_ticker.h"
@@ -107,10 +108,6 @@ void quiet(int ms = 300) {
     spinUntil([] { return false; }, ms);
 }
 
-QCoro::Task<PreferenceStorePtr> opened(QString path) {
-    co_return co_await openPreferenceStore(path);
-}
-
 // Notes a paint of a widget of type W (or inside one) after it is armed.
 template <class W> class Painted : public QObject {
 public:
@@ -160,11 +157,7 @@ using Phases = std::vector<std::pair<std::string, Stalls>>;
 Phases session(const QString& root, bool full) {
     Phases out;
     StateContainer container;
-    const QString path = root + QStringLiteral("/preferences.ini");
-    container.overrideProvider(sharedPreferencesProvider, [path](StateContainer&) {
-        return std::make_unique<PreferenceStoreHolder>(
-            [path](StateContainer&) { return opened(path); });
-    });
+    usePreferencesAt(container, root + QStringLiteral("/preferences.ini"));
     container.overrideProvider(contentSyncServiceProvider, [root](StateContainer&) {
         ContentSyncService service; // no base address: nothing is fetched
         service.cacheFiles = [root] {
@@ -322,18 +315,8 @@ Phases checklistSession() {
     Phases out;
     QTemporaryDir dir;
     StateContainer container;
-    const QString path = dir.filePath(QStringLiteral("preferences.ini"));
-    container.overrideProvider(sharedPreferencesProvider, [path](StateContainer&) {
-        return std::make_unique<PreferenceStoreHolder>(
-            [path](StateContainer&) { return opened(path); });
-    });
-    GivenCatalog* given = nullptr;
-    container.overrideProvider(contentCatalogProvider, [&given](StateContainer&) {
-        auto made = std::make_unique<GivenCatalog>();
-        given = made.get();
-        return made;
-    });
-    container.get(contentCatalogProvider);
+    usePreferencesAt(container, dir.filePath(QStringLiteral("preferences.ini")));
+    GivenCatalog* given = useGivenCatalog<GivenCatalog>(container);
     spinUntil([&] { return !given->state().loading; });
     given->publish(catalog);
     const std::unique_ptr<Router> router = makeAppRouter(container);

@@ -8,6 +8,7 @@
 #include "integration/shared_backend.h"
 #include "system/platform/single_instance.h"
 
+#include "support/path_holds.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
@@ -423,22 +424,6 @@ TEST_F(OneApplicationPerDataFolder, ASecondStartReachesAFirstWhoseSocketFileWasR
         << second.output.toStdString();
     EXPECT_TRUE(first.running());
     EXPECT_TRUE(QFileInfo::exists(socketFile));
-}
-
-// What a path holds, as lstat tells it (a link is a link, not what it names).
-struct PathHolds {
-    mode_t type = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const PathHolds&) const = default;
-};
-
-std::optional<PathHolds> whatIsAt(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        return std::nullopt;
-    }
-    return PathHolds{mode_t(info.st_mode & S_IFMT), info.st_dev, info.st_ino};
 }
 
 // A second start that found the first one: it ended at once, the first one's window brought

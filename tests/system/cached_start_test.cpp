@@ -460,7 +460,8 @@ TEST_F(CachedStartTest, TheReadWaitsUntilTheWindowReleasesIt) {
     n.holdCacheRead();
     ASSERT_TRUE(waitUntil([&] { return n.state().hasValue(); }));
     EXPECT_TRUE(n.isLoadingCachedContent());
-    QTest::qWait(300);
+    // The start has come to its read and waits there: nothing of the cache is read meanwhile.
+    ASSERT_TRUE(waitUntil([&] { return n.isCacheReadWaiting(); }));
     EXPECT_FALSE(files->entered.load());
     EXPECT_TRUE(start.published.isEmpty());
 

@@ -1,6 +1,7 @@
 // One application per data folder, within one process: a claim made on another thread stands
 // for a later start of the application (the end-to-end test starts the binary twice).
 
+#include "support/path_holds.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "system/platform/single_instance.h"
@@ -92,22 +93,6 @@ public:
 mode_t modeOf(const QString& path) {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
-}
-
-// What a path holds, as lstat tells it (a link is a link, not what it names).
-struct PathHolds {
-    mode_t type = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const PathHolds&) const = default;
-};
-
-std::optional<PathHolds> whatIsAt(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        return std::nullopt;
-    }
-    return PathHolds{mode_t(info.st_mode & S_IFMT), info.st_dev, info.st_ino};
 }
 
 bool renameOver(const QString& from, const QString& to) {

@@ -220,9 +220,14 @@ QCoro::Task<ContentCatalogPtr> ContentCatalogNotifier::build() {
             co_return ContentCatalogPtr();
         }
         if (m_cacheReadHeld) {
+            m_cacheReadWaiting = true;
             co_await signal_wait::signalOrTimeout(this, &ContentCatalogNotifier::cacheReadReleased,
                                                   cacheReadHoldLimit);
-            if (!self || epoch != m_buildEpoch) {
+            if (!self) {
+                co_return ContentCatalogPtr();
+            }
+            m_cacheReadWaiting = false;
+            if (epoch != m_buildEpoch) {
                 co_return ContentCatalogPtr();
             }
             m_cacheReadHeld = false;

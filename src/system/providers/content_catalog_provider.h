@@ -137,6 +137,8 @@ public:
     // soon as the built-in catalog is shown.
     void holdCacheRead() { m_cacheReadHeld = true; }
     void releaseCacheRead();
+    // The start has reached its read of the cache and waits for the hold to be released.
+    bool isCacheReadWaiting() const { return m_cacheReadWaiting; }
     static constexpr std::chrono::milliseconds cacheReadHoldLimit{2000};
 
     // The pause before the first try of a failed first download, and the longest pause; each
@@ -201,6 +203,7 @@ private:
     bool m_cachedPending = false;
     bool m_leftoversRemoved = false;
     bool m_cacheReadHeld = false;
+    bool m_cacheReadWaiting = false;
     // Counts the builds begun; a sync result from before the latest one is stale.
     quint64 m_buildEpoch = 0;
     // The sync queue; shared with the syncs that hold it, so that it outlives this holder.
