@@ -496,11 +496,13 @@ TEST_F(OneApplicationPerDataFolder, ASecondStartReachesAFirstWhoseSocketsWereRen
             } else {
                 ASSERT_TRUE(QFile::link(silent.fullServerName(), made));
             }
+            // What is put there is known before the rename (a rename keeps the file): the holder
+            // may listen there again before the path could be looked at afterwards.
+            put.append(whatIsAt(made));
+            ASSERT_TRUE(put.last() && !S_ISSOCK(put.last()->type));
             ASSERT_EQ(::rename(QFile::encodeName(made).constData(),
                                QFile::encodeName(sockets.at(i)).constData()),
                       0);
-            put.append(whatIsAt(sockets.at(i)));
-            ASSERT_TRUE(put.last() && !S_ISSOCK(put.last()->type));
         }
         // Each path holds a socket again, not what was put there.
         ASSERT_TRUE(waitUntil(
