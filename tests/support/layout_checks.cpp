@@ -1,11 +1,16 @@
 #include "support/layout_checks.h"
 
+#include "ui/kit/action_button.h"
+#include "ui/kit/select_box.h"
 #include "ui/kit/text_label.h"
 #include "ui/widgets/linked_text.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,14 +35,29 @@ bool insideSidewaysScroll(const QWidget* widget, const QWidget* root) {
     return false;
 }
 
+// Whether any of the widget's width shows: each parent up to root shows its children only
+// within its own width (a collapsed pill's buttons laid out past its edge are not seen).
+bool shownAcross(const QWidget* widget, const QWidget* root) {
+    int left = widget->mapTo(root, QPoint(0, 0)).x();
+    int right = left + widget->width();
+    for (const QWidget* w = widget->parentWidget(); w && w != root; w = w->parentWidget()) {
+        const int x = w->mapTo(root, QPoint(0, 0)).x();
+        left = std::max(left, x);
+        right = std::min(right, x + w->width());
+    }
+    return right > left;
+}
+
 } // namespace
 
 QStringList overflowingWidgets(QWidget* root) {
     QStringList problems;
     const int rootWidth = root->width();
     for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(root) || widget->isWindow() ||
-            insideSidewaysScroll(widget, root)) {
+        // A window of its own (a drop-down's list, a menu) and what stands in it are measured
+        // against their own window, not this one.
+        if (!widget->isVisibleTo(root) || widget->window() != root->window() ||
+            insideSidewaysScroll(widget, root) || !shownAcross(widget, root)) {
             continue;
         }
         if (auto* area = qobject_cast<QScrollArea*>(widget)) {
@@ -78,6 +98,24 @@ QStringList overflowingWidgets(QWidget* root) {
                                     .arg(describe(widget))
                                     .arg(linked->heightForWidth(linked->width()))
                                     .arg(linked->height()));
+            }
+        } else if (const auto* box = qobject_cast<const SelectBox*>(widget)) {
+            // The chosen entry of a drop-down read whole: "mg/…" tells no unit.
+            if (box->cutsShownText()) {
+                problems.append(QStringLiteral("%1 is cut: \"%2\" at %3 px")
+                                    .arg(describe(widget), box->shownText())
+                                    .arg(box->width()));
+            }
+        } else if (const auto* button = qobject_cast<const ActionButton*>(widget)) {
+            // A button's label read whole: "Cl…" tells no action.
+            // Its lines break at blanks and after marks such as "/": blanks aside, they show the
+            // whole label unless the last one is cut.
+            static const QRegularExpression blanks(QStringLiteral("\\s+"));
+            const QString shown = button->labelLines(button->width()).join(QLatin1Char(' '));
+            if (!button->text().isEmpty() &&
+                QString(shown).remove(blanks) != QString(button->text()).remove(blanks)) {
+                problems.append(QStringLiteral("%1 is cut: \"%2\" of \"%3\"")
+                                    .arg(describe(widget), shown, button->text()));
             }
         } else if (const auto* plain = qobject_cast<const QLabel*>(widget)) {
             if (!plain->text().isEmpty() && !plain->wordWrap() &&

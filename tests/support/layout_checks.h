@@ -11,7 +11,9 @@ class QWidget;
 //   viewport: the page would need a horizontal scroll bar;
 // - a widget reaching past the left or right edge of `root`;
 // - a text label or inline-link text shorter than its text needs at its width, a label cut
-//   with "…" where it may not be, and a one-line label narrower than its text.
+//   with "…" where it may not be, and a one-line label narrower than its text;
+// - a text button whose label is cut ("Cl…" for "Clear Filters"), and a drop-down whose closed
+//   box cuts what it shows ("mg/…" for "mg/dL").
 // Widgets inside areas that scroll sideways on purpose (chip strips sized to their chips) are
 // left out.
 QStringList overflowingWidgets(QWidget* root);

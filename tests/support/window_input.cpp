@@ -1,6 +1,7 @@
 #include "support/window_input.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -36,6 +37,16 @@ void pressAndReleaseThroughWindow(QWidget* widget, QPoint from, QPoint to) {
     QTest::mousePress(handle, Qt::LeftButton, {}, widget->mapTo(window, from));
     QTest::mouseMove(handle, widget->mapTo(window, to));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, widget->mapTo(window, to));
+    QCoreApplication::processEvents();
+}
+
+void pressKeyThroughWindow(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWindow* focus = QGuiApplication::focusWindow();
+    EXPECT_NE(focus, nullptr) << "no window has the keyboard";
+    if (!focus) {
+        return;
+    }
+    QTest::keyClick(focus, key, modifiers);
     QCoreApplication::processEvents();
 }
 

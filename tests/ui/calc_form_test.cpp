@@ -3,6 +3,7 @@
 #include "core/data/all_calculators.h"
 #include "core/data/l10n/i18n.h"
 #include "ui/kit/number_input_guard.h"
+#include "ui/kit/select_box.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/theme/app_theme.h"
@@ -14,6 +15,7 @@
 #include "whole_words.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -493,6 +496,86 @@ TEST(CalcForm, SelectReportsTheOptionAndLabelsCommonWords) {
     EXPECT_EQ(CalcForm::optionLabel(QStringLiteral("x"), QStringLiteral("y"), "yes",
                                     QStringLiteral("en")),
               QStringLiteral("Yes"));
+}
+
+// Every option of every drop-down and chip field of every calculator, in the three languages:
+// the open list, the closed box and the chips show plain text, an inline link of the tables
+// reduced to its label ("[Harris-Benedict](calc:harris_benedict) (1919)" shows
+// "Harris-Benedict (1919)"), never its brackets and target.
+TEST(CalcForm, OptionTextsShowLinksAsTheirLabelsOnly) {
+    static const QRegularExpression markUp(QStringLiteral("\\[[^\\]]+\\]\\([^)]+\\)"));
+    for (const QString& lang : {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
+        SCOPED_TRACE(lang.toStdString());
+        int options = 0;
+        int linked = 0; // options whose table text holds a link
+        for (const CalculatorPtr& calculator : allCalculators()) {
+            FormHarness harness(calculator->id, calculator->fields, {}, lang);
+            for (const CalculatorField& field : calculator->fields) {
+                if (field.type != FieldType::select && field.type != FieldType::select3) {
+                    continue;
+                }
+                const std::string where =
+                    (calculator->id + QLatin1Char('.') + field.key).toStdString();
+                QWidget* control = harness.control(field.key);
+                ASSERT_TRUE(control) << where;
+                QStringList shown;
+                if (field.type == FieldType::select) {
+                    auto* box = control->findChild<SelectBox*>();
+                    ASSERT_TRUE(box) << where;
+                    ASSERT_EQ(box->count(), field.options.size()) << where;
+                    for (int i = 0; i < box->count(); ++i) {
+                        // The open list's entry, and the closed box with it chosen.
+                        shown.append(box->model()->index(i, 0).data().toString());
+                        box->setCurrentIndex(i);
+                        shown.append(box->shownText());
+                    }
+                } else {
+                    for (const QAbstractButton* chip :
+                         control->findChildren<QAbstractButton*>(QStringLiteral("calcChip"))) {
+                        shown.append(chip->text());
+                        shown.append(chip->accessibleName());
+                    }
+                    ASSERT_EQ(shown.size(), 2 * field.options.size()) << where;
+                }
+                for (qsizetype i = 0; i < field.options.size(); ++i) {
+                    ++options;
+                    const QString table = i18n::optLabel(calculator->id, field.key,
+                                                         field.options.at(i).textForm(), lang);
+                    if (markUp.match(table).hasMatch()) {
+                        ++linked;
+                        // Shown as the label in its sentence.
+                        EXPECT_TRUE(shown.contains(i18n::plainText(table))) << where;
+                    }
+                }
+                for (const QString& text : shown) {
+                    EXPECT_FALSE(markUp.match(text).hasMatch())
+                        << where << " shows \"" << text.toStdString() << "\"";
+                }
+            }
+        }
+        EXPECT_GE(options, 400);
+        // The tables do hold links in option texts (so the check above meets some).
+        EXPECT_GE(linked, 4);
+    }
+    // The one that was reported, as a user reads it in each language: the closed box with it
+    // chosen, and the open list.
+    for (const char* lang : {"tr", "en", "de"}) {
+        FormHarness harness(
+            QStringLiteral("harris_benedict"), fieldsOf(QStringLiteral("harris_benedict")),
+            {{QStringLiteral("formula"), CalcValue("harris_benedict")}}, QString::fromLatin1(lang));
+        auto* box = harness.control(QStringLiteral("formula"))->findChild<SelectBox*>();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->shownText(), QStringLiteral("Harris-Benedict (1919)"));
+        EXPECT_FALSE(grabToPng(harness.form, QStringLiteral("calc_form_option_text_%1").arg(lang))
+                         .isEmpty());
+        box->showPopup();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(box->view()->isVisible());
+        EXPECT_FALSE(
+            grabToPng(box->view()->window(), QStringLiteral("calc_form_option_list_%1").arg(lang))
+                .isEmpty());
+        box->hidePopup();
+    }
 }
 
 TEST(CalcForm, DatePickerReportsIsoDateAndHonoursDaysAhead) {

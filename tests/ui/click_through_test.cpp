@@ -23,6 +23,7 @@
 #include "ui/dialog_lookup.h"
 #include "ui/platform/clock_provider.h"
 #include "ui/router.h"
+#include "ui/screens/drug_reference_screen.h"
 #include "ui/screens/screen_scaffold.h"
 #include "ui/screens/settings_content_cards.h"
 #include "ui/sync_world_start.h"
@@ -33,6 +34,7 @@
 
 #include "assistants_fixture.h"
 #include "support/generated_catalog.h"
+#include "support/layout_checks.h"
 #include "support/wait.h"
 
 #include <QAbstractAnimation>
@@ -396,6 +398,15 @@ void PrintTo(const Effect& effect, std::ostream* out) {
     *out << effect.text();
 }
 
+// What the window shows lies inside it and reads whole: no control or text past its edges, no
+// page wider than its view, no label, button or drop-down that cuts its text where the user
+// would have to read it ("Cl…" for "Clear Filters", "mg/…" for "mg/dL").
+void expectNothingCutOrOutside(QWidget* window, const std::string& where) {
+    const QStringList problems = overflowingWidgets(window);
+    EXPECT_TRUE(problems.isEmpty())
+        << where << ": " << problems.join(QStringLiteral("; ")).toStdString();
+}
+
 // The height of the window every route is opened in, at each width of the walk: a laptop's
 // window, shorter than most pages.
 constexpr int walkHeight = 800;
@@ -448,6 +459,7 @@ void expectWindowKeepsItsSize(QWidget* window, QSize size, const std::string& wh
                                         << " needs more height than the window has";
         expectInside(screen->body(), "the body of the screen");
     }
+    expectNothingCutOrOutside(window, where);
 }
 
 enum class Mode { click, space };
@@ -727,6 +739,17 @@ void expectSameEffects(const std::map<std::string, Effect>& clicked,
             ADD_FAILURE() << where << ": operated by the click, absent with Space";
             continue;
         }
+        // A chip strip's arrow takes clicks only while the strip can scroll its way, and where
+        // the strip stands differs between the passes: Space gives each chip the keyboard focus,
+        // which brings it whole into view (the last one takes the strip to its end), the pointer
+        // does not. Such an arrow counts when both passes found it taking clicks.
+        const bool idleArrow =
+            QString::fromStdString(where).contains(QLatin1String("/TapButton#chipRow")) &&
+            (effect.skipped == QLatin1String("not taking clicks now") ||
+             other->second.skipped == QLatin1String("not taking clicks now"));
+        if (idleArrow) {
+            continue;
+        }
         EXPECT_EQ(effect, other->second)
             << where << "\n  click: " << effect.text() << "\n  Space: " << other->second.text();
     }
@@ -750,11 +773,44 @@ const ContentCatalogPtr& clickCatalog() {
     return catalog;
 }
 
-// A location of a route: the path and the extra map it is opened with.
+// A location of a route: the path and the extra map it is opened with, and what is done on the
+// screen once it shows (a state the route cannot ask for, named by `state`).
 struct Location {
+    Location(QString at, QVariantMap with, QString named = {},
+             std::function<void(QWidget* window)> then = {})
+        : path(std::move(at)), extra(std::move(with)), state(std::move(named)),
+          prepare(std::move(then)) {}
+
     QString path;
     QVariantMap extra;
+    QString state;
+    std::function<void(QWidget* window)> prepare;
+
+    QString name() const {
+        return state.isEmpty() ? path : path + QStringLiteral(" (") + state + QLatin1Char(')');
+    }
+    // Opens it in the window: to the path, then the state.
+    void open(Router& router, QWidget* window, const std::function<bool()>& idle) const {
+        router.go(path, extra);
+        settle(idle);
+        if (prepare) {
+            prepare(window);
+            settle(idle);
+        }
+    }
 };
+
+// The drug list with a tag chosen whose label is among the longest ("Dose adjustment required",
+// "Dosisanpassung erforderlich"): the bar shows its chip and "Clear Filters".
+Location drugsWithATagChosen() {
+    return {QStringLiteral("/drugs"), {}, QStringLiteral("a tag chosen"), [](QWidget* window) {
+                for (DrugReferenceScreen* screen : window->findChildren<DrugReferenceScreen*>()) {
+                    if (screen->isVisible()) {
+                        screen->toggleTag(QStringLiteral("renal_dose_adj"));
+                    }
+                }
+            }};
+}
 
 // Every action of every app bar shown lies whole inside the window: a narrow window gives up
 // the title's room, never an action (the buttons, and the language pill).
@@ -824,16 +880,15 @@ protected:
         for (const int width : widths) {
             for (const Location& location : locations) {
                 const Surface surface{
-                    QStringLiteral("%1 @%2").arg(location.path).arg(width),
+                    QStringLiteral("%1 @%2").arg(location.name()).arg(width),
                     [&app, location, width]() -> QWidget* {
                         const QSize size(width, walkHeight);
                         app.app->resize(size);
                         app.app->show();
-                        app.router().go(location.path, location.extra);
-                        settle(app.idle);
+                        location.open(app.router(), app.app.get(), app.idle);
                         expectWindowKeepsItsSize(app.app.get(), size,
                                                  QStringLiteral("opening %1 @%2x%3")
-                                                     .arg(location.path)
+                                                     .arg(location.name())
                                                      .arg(width)
                                                      .arg(walkHeight)
                                                      .toStdString());
@@ -894,7 +949,7 @@ std::map<QString, QList<Location>> contentLocations() {
            {{QStringLiteral("calcIds"),
              QStringList{QStringLiteral("curb65"), QStringLiteral("psi")}},
             {QStringLiteral("conditionId"), QStringLiteral("pneumonia")}}}}},
-        {QStringLiteral("/drugs"), {{QStringLiteral("/drugs"), {}}}},
+        {QStringLiteral("/drugs"), {{QStringLiteral("/drugs"), {}}, drugsWithATagChosen()}},
         {QStringLiteral("/drugs/:id"),
          {{QStringLiteral("/drugs/") + firstId(catalog.drugs()), {}}}},
         {QStringLiteral("/market-products"), {{QStringLiteral("/market-products"), {}}}},
@@ -977,19 +1032,21 @@ TEST_F(ClickThroughTest, EveryRouteNarrowsTo400FromAWideWindow) {
     for (const char* lang : {"tr", "en", "de"}) {
         waitFor(container.get(languageProvider).setLang(QString::fromLatin1(lang)));
         for (const Location& location : locations) {
-            SCOPED_TRACE((QLatin1String(lang) + QLatin1Char(' ') + location.path).toStdString());
+            const std::string where =
+                (QLatin1String(lang) + QLatin1Char(' ') + location.name()).toStdString();
+            SCOPED_TRACE(where);
             app->app->resize(wide, 900);
-            app->router().go(location.path, location.extra);
-            settle(app->idle);
+            location.open(app->router(), app->app.get(), app->idle);
             ASSERT_EQ(app->app->width(), wide);
             EXPECT_LE(app->app->windowHandle()->minimumSize().width(), 400);
+            expectNothingCutOrOutside(app->app.get(), where + " @" + std::to_string(wide));
             app->app->resize(400, 900);
             settle(app->idle);
             EXPECT_EQ(app->app->width(), 400);
-            // In every language the bars keep their actions inside the narrow window.
-            expectBarActionsInside(app->app.get(), (QLatin1String(lang) + QLatin1Char(' ') +
-                                                    location.path + QStringLiteral(" @400"))
-                                                       .toStdString());
+            // In every language the bars keep their actions inside the narrow window, and what
+            // the screen shows lies inside it, read whole.
+            expectBarActionsInside(app->app.get(), where + " @400");
+            expectNothingCutOrOutside(app->app.get(), where + " @400");
         }
     }
 }

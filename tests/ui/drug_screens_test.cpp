@@ -2,8 +2,10 @@
 // sees, where taps lead, and screenshots of both screens.
 
 #include "core/data/l10n/i18n.h"
+#include "core/services/drug_list_view.h"
 #include "system/platform/launcher.h"
 #include "ui/app_router.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/card_list_view.h"
 #include "ui/kit/text_label.h"
 #include "ui/platform/uri_helper.h"
@@ -22,6 +24,7 @@
 
 #include "drug_catalog_fixture.h"
 #include "support/generated_catalog.h"
+#include "support/layout_checks.h"
 #include "support/recording_launcher.h"
 #include "support/router_view.h"
 #include "support/screenshot.h"
@@ -231,6 +234,71 @@ TEST_F(DrugScreensTest, PanelFiltersWidenWithinAKeyAndNarrowAcrossKeys) {
     EXPECT_EQ(panel->activeChipLabels(), (QStringList{"Contraindicated", "Contraindicated"}));
     EXPECT_EQ(screen->emptyText(), "No drugs match the selected filters.");
     EXPECT_EQ(screen->badgeValue(), "");
+}
+
+// At 400 px, in every language, with any one tag chosen and with the three of the longest
+// labels, the filter bar shows each of its controls whole inside the window: the toggle, every
+// chosen tag's chip and "Clear Filters" (the bar takes a second row rather than pushing it out
+// or cutting it), and a row keeps 40 px.
+TEST_F(DrugScreensTest, TheFilterBarShowsEveryControlWholeInANarrowWindow) {
+    QList<QStringList> selections;
+    for (const drug_list_view::FilterGroup& group : drug_list_view::filterGroups()) {
+        for (const QString& tag : group.tags) {
+            selections.append({tag});
+        }
+    }
+    selections.append({QStringLiteral("renal_dose_adj"), QStringLiteral("pregnancy_safe"),
+                       QStringLiteral("hf_contraind")});
+    for (const char* lang : {"tr", "en", "de"}) {
+        setLang(QString::fromLatin1(lang));
+        for (const QStringList& tags : selections) {
+            const std::string where = std::string(lang) + " " + tags.join(", ").toStdString();
+            SCOPED_TRACE(where);
+            auto* screen = open<DrugReferenceScreen>(QStringLiteral("/drugs"), 400, 800);
+            ASSERT_NE(screen, nullptr);
+            for (const QString& tag : tags) {
+                screen->toggleTag(tag);
+            }
+            settle();
+            DrugFilterPanel* panel = screen->filterPanel();
+            QList<QWidget*> controls = panel->activeChips();
+            controls.prepend(panel->toggleChip());
+            ASSERT_NE(panel->clearButton(), nullptr);
+            controls.append(panel->clearButton());
+            ASSERT_EQ(controls.size(), tags.size() + 2);
+            const QRect window = m_view->rect();
+            for (const QWidget* control : controls) {
+                ASSERT_TRUE(control->isVisible());
+                const QRect at(control->mapTo(m_view.get(), QPoint(0, 0)), control->size());
+                EXPECT_TRUE(window.contains(at))
+                    << control->objectName().toStdString() << " at " << at.x() << ".." << at.right()
+                    << " in a " << window.width() << " px window";
+                EXPECT_GE(control->width(), control->sizeHint().width())
+                    << control->objectName().toStdString() << " is narrower than it asks";
+            }
+            auto* clear = qobject_cast<ActionButton*>(panel->clearButton());
+            ASSERT_NE(clear, nullptr);
+            EXPECT_EQ(clear->labelLines(clear->width()).join(QStringLiteral(" / ")).toStdString(),
+                      clear->text().toStdString());
+            EXPECT_EQ(clear->text(),
+                      i18n::t(QStringLiteral("ui.clearFilters"), QString::fromLatin1(lang)));
+            const QStringList problems = overflowingWidgets(m_view.get());
+            EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+            // Rows of 40 px: as many as the controls need.
+            const int bar = panel->toggleChip()->parentWidget()->height();
+            EXPECT_EQ(bar % 40, 0) << bar;
+            EXPECT_GE(bar, 40);
+        }
+    }
+    // Wide, the same controls stand in one row.
+    setLang(QStringLiteral("de"));
+    auto* screen = open<DrugReferenceScreen>(QStringLiteral("/drugs"), 1280, 800);
+    ASSERT_NE(screen, nullptr);
+    for (const QString& tag : selections.last()) {
+        screen->toggleTag(tag);
+    }
+    settle();
+    EXPECT_EQ(screen->filterPanel()->toggleChip()->parentWidget()->height(), 40);
 }
 
 // The open panel is a box as high as its six groups at its width up to 340 px, which scrolls
@@ -689,6 +757,14 @@ TEST_F(DrugScreensTest, ScreenshotsOfTheListAndTheMonograph) {
         }
         settleAnimations(); // the panel's opening among them
         expectScreenshot(m_view.get(), QStringLiteral("drug_list_") + shot.tag(), shot.dark);
+        if (shot.width == 400) {
+            // Tags chosen in the narrow window: the bar goes on in a second row.
+            list->toggleTag(QStringLiteral("renal_dose_adj"));
+            list->toggleTag(QStringLiteral("hf_contraind"));
+            settleAnimations();
+            expectScreenshot(m_view.get(), QStringLiteral("drug_filter_bar_") + shot.tag(),
+                             shot.dark);
+        }
         if (shot.width == 400) {
             // The narrow window with the panel open, as tall as a laptop's window.
             list = open<DrugReferenceScreen>(QStringLiteral("/drugs"), shot.width, 800);

@@ -1,12 +1,15 @@
+#include "core/data/unit_conversion_data.h"
 #include "ui/app_router.h"
 #include "ui/dialog_lookup.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/number_input_guard.h"
+#include "ui/kit/select_box.h"
 #include "ui/kit/text_label.h"
 #include "ui/router.h"
 #include "ui/screens/unit_converter_screen.h"
 
 #include "kit_fixture.h"
+#include "support/layout_checks.h"
 #include "support/router_view.h"
 #include "support/screenshot.h"
 #include "support/shown.h"
@@ -383,6 +386,39 @@ TEST_F(UnitConverterScreenTest, SmallTextsReachReadableContrastInBothThemes) {
             EXPECT_GE(AppTheme::contrastRatio(AppTheme::over(label->color(), ground), ground), 4.5)
                 << label->color().name(QColor::HexArgb).toStdString() << " on "
                 << ground.name().toStdString();
+        }
+    }
+}
+
+// At 400 px, in every language, the unit menu shows the chosen unit whole for every unit of
+// every substance ("mg/dL", "mmol/mol (IFCC)", "mg/dL (Üre)"), and the value field beside it
+// keeps room to type in.
+TEST_F(UnitConverterScreenTest, TheChosenUnitReadsWholeInANarrowWindow) {
+    for (const char* lang : {"tr", "en", "de"}) {
+        setLang(QString::fromLatin1(lang));
+        QWidget* view = open(400, 800);
+        type(QStringLiteral("12345.678"));
+        for (const SubstanceDef& substance : unit_conversion_data::allSubstances()) {
+            screen()->selectSubstance(substance.id);
+            QCoreApplication::processEvents();
+            for (const UnitDef& unit : substance.units) {
+                const std::string where = std::string(lang) + " " + substance.id.toStdString() +
+                                          " " + unit.label.toStdString();
+                ASSERT_NO_FATAL_FAILURE(chooseUnit(unit.label));
+                view->layout()->activate();
+                QCoreApplication::processEvents();
+                auto* menu = shown<SelectBox>(view, QStringLiteral("unitMenu"));
+                ASSERT_NE(menu, nullptr) << where;
+                EXPECT_EQ(menu->shownText(), unit.label) << where;
+                EXPECT_FALSE(menu->cutsShownText())
+                    << where << ": the menu is " << menu->width() << " px";
+                const QRect at(menu->mapTo(view, QPoint(0, 0)), menu->size());
+                EXPECT_LE(at.right(), view->width()) << where;
+                EXPECT_GE(field()->width(), 120) << where << ": no room left to type";
+                const QStringList problems = overflowingWidgets(view);
+                EXPECT_TRUE(problems.isEmpty())
+                    << where << ": " << problems.join("; ").toStdString();
+            }
         }
     }
 }

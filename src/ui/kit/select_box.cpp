@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,6 +72,9 @@ SelectBox::SelectBox(QWidget* parent) : QComboBox(parent) {
     list->setTextElideMode(Qt::ElideRight);
     setView(list);
     list->setItemDelegate(new EntryDelegate(list));
+    // Escape reaches the open list first (it is a key the screen would take as "back"): the
+    // list claims it and closes.
+    list->installEventFilter(this);
 }
 
 QString SelectBox::defaultPrompt(const QString& lang) {
@@ -82,6 +86,39 @@ QString SelectBox::defaultPrompt(const QString& lang) {
 
 QString SelectBox::shownText() const {
     return showsPrompt() ? placeholderText() : currentText();
+}
+
+QRect SelectBox::shownTextArea() const {
+    return rect().adjusted(textInset, 0, -(chevronSlot + 4), 0);
+}
+
+bool SelectBox::cutsShownText() const {
+    return fontMetrics().horizontalAdvance(shownText()) > shownTextArea().width();
+}
+
+int SelectBox::wholeEntriesWidth() const {
+    const QFontMetrics metrics = fontMetrics();
+    int widest = metrics.horizontalAdvance(placeholderText());
+    for (int i = 0; i < count(); ++i) {
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+    }
+    // A pixel to spare: the advance is rounded.
+    return textInset + widest + 1 + chevronSlot + 4;
+}
+
+void SelectBox::setKeepsEntriesWhole(bool whole) {
+    if (whole != m_keepsEntriesWhole) {
+        m_keepsEntriesWhole = whole;
+        updateGeometry();
+    }
+}
+
+QSize SelectBox::minimumSizeHint() const {
+    QSize size = QComboBox::minimumSizeHint();
+    if (m_keepsEntriesWhole) {
+        size.setWidth(std::max(size.width(), wholeEntriesWidth()));
+    }
+    return size;
 }
 
 void SelectBox::showPopup() {
@@ -134,7 +171,7 @@ void SelectBox::paintEvent(QPaintEvent*) {
     kit::paintGlyph(painter, chevron, QStringLiteral("expand_more"), 22,
                     isEnabled() ? theme.smallBodyText : ink);
 
-    const QRect area = rect().adjusted(textInset, 0, -(chevronSlot + 4), 0);
+    const QRect area = shownTextArea();
     painter.setFont(font());
     painter.setPen(showsPrompt() ? theme.smallBodyText : ink);
     paintShownText(painter, area, shownText());
@@ -148,6 +185,20 @@ void SelectBox::paintShownText(QPainter& painter, const QRect& area, const QStri
 void SelectBox::wheelEvent(QWheelEvent* event) {
     // The open list scrolls its entries itself; the closed box lets the page scroll.
     event->ignore();
+}
+
+bool SelectBox::eventFilter(QObject* watched, QEvent* event) {
+    const bool key = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+    if (key && watched == view() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        view()->isVisible()) {
+        // Claimed before any shortcut of the window sees it; the press closes the list.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            hidePopup();
+        }
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void SelectBox::changeEvent(QEvent* event) {

@@ -233,7 +233,10 @@ void CalculatorScreen::buildNotFound() {
 void CalculatorScreen::buildScreen() {
     rebuildAppBar();
 
-    m_descSlot = new QWidget;
+    // The slots that show and hide with their cards stand in the screen from the start: shown
+    // without a parent, a widget would open as a window of its own (and take the keyboard from
+    // the application's window) until the layout takes it.
+    m_descSlot = new QWidget(this);
     (new QVBoxLayout(m_descSlot))->setContentsMargins(0, 0, 0, 0);
     m_form = new CalcForm(
         m_calcId, m_calculator->fields, m_values, m_shownLang,
@@ -258,7 +261,7 @@ void CalculatorScreen::buildScreen() {
     m_resultSlot = new QWidget;
     (new QVBoxLayout(m_resultSlot))->setContentsMargins(0, 0, 0, 0);
     m_resultSlot->layout()->setSpacing(0);
-    m_extSlot = new QWidget;
+    m_extSlot = new QWidget(this);
     (new QVBoxLayout(m_extSlot))->setContentsMargins(0, 0, 0, 0);
     m_footerSlot = new QWidget;
     (new QVBoxLayout(m_footerSlot))->setContentsMargins(0, 0, 0, 0);

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -69,6 +70,17 @@ QVBoxLayout* columnOf(Card* card, int left, int top, int right, int bottom, int 
     return card->column();
 }
 
+// A label a narrow row may wrap but never squeeze past its longest word: "CURB-65" stays whole
+// beside a wide result, a unit never stands one letter a line.
+void keepWordsWhole(TextLabel* label) {
+    const QFontMetricsF metrics(label->font());
+    double widest = 0;
+    for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    }
+    label->setMinimumWidth(int(std::ceil(widest)) + 1);
+}
+
 // The compact value of a result: value, unit and label in the colour of its severity.
 QWidget* makeResultBadge(const CalculatorResult& result, const AppTheme& theme, QWidget* parent) {
     // The texts in the severity colour, darkened or lightened until they read on the badge.
@@ -83,12 +95,14 @@ QWidget* makeResultBadge(const CalculatorResult& result, const AppTheme& theme, 
     auto* value = makeTextLabel(result.value, TextStyle{15, QFont::ExtraBold, fg},
                                 TextLabel::Wrap::wrapAnywhere, badge);
     value->setObjectName(QStringLiteral("resultValue"));
+    keepWordsWhole(value);
     row->addWidget(value, 0, Qt::AlignVCenter);
     if (!result.unit.isEmpty()) {
         row->addSpacing(3);
         auto* unit = makeTextLabel(result.unit, TextStyle{11, QFont::Normal, fg},
                                    TextLabel::Wrap::wrapAnywhere, badge);
         unit->setObjectName(QStringLiteral("resultUnit"));
+        keepWordsWhole(unit);
         row->addWidget(unit, 0, Qt::AlignVCenter);
     }
     const QString labelText = i18n::plainText(result.label);
@@ -359,6 +373,7 @@ void CombinedAssessmentScreen::rebuildResults() {
                       has ? theme.titleText : AppTheme::withOpacity(theme.titleText, 0.75)},
             TextLabel::Wrap::wrapWords, section);
         name->setObjectName(QStringLiteral("sectionName"));
+        keepWordsWhole(name);
         names->addWidget(name);
         if (m_computed && !has) {
             auto* missing = makeTextLabel(i18n::t(QStringLiteral("ui.missingData"), code),

@@ -26,6 +26,7 @@
 #include "ui/widgets/drug_list_model.h"
 #include "ui/widgets/site_footer.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -90,6 +91,22 @@ DrugReferenceScreen::~DrugReferenceScreen() = default;
 
 void DrugReferenceScreen::goBack() {
     router().go(routes::home());
+}
+
+bool DrugReferenceScreen::closeWhatIsOpen() {
+    if (ScreenScaffold::closeWhatIsOpen()) {
+        return true;
+    }
+    if (!m_state.panelOpen() || !m_panel) {
+        return false;
+    }
+    // A chip of the closing panel hands the focus to the chip that opens it again.
+    if (QWidget* focused = QApplication::focusWidget();
+        focused && m_panel->panelArea()->isAncestorOf(focused)) {
+        m_panel->toggleChip()->setFocus(Qt::OtherFocusReason);
+    }
+    togglePanel();
+    return true;
 }
 
 void DrugReferenceScreen::resizeEvent(QResizeEvent* event) {

@@ -61,6 +61,8 @@ public:
     bool hasBackAction() const override { return true; }
     // Back goes to the home screen, not back in history.
     void goBack() override;
+    // Escape closes an open filter panel (the selection stays) before it goes back.
+    bool closeWhatIsOpen() override;
 
 protected:
     void fill() override;

@@ -500,7 +500,10 @@ QWidget* FlowchartDetailScreen::buildSource(const detail::DetailView& view) {
     style.italic = true;
     auto* text = makeTextLabel(view.sourceText, style);
     text->setObjectName(QStringLiteral("flowchartSourceText"));
-    text->setVisible(!view.sourceText.isEmpty());
+    // Hidden only: shown before it has a parent, the label would open as a window of its own.
+    if (view.sourceText.isEmpty()) {
+        text->hide();
+    }
     if (!linked) {
         return text;
     }

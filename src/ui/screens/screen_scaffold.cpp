@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,6 +32,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 ScreenScaffold::ScreenScaffold(StateContainer& container, Router& router, QWidget* parent)
@@ -54,17 +56,15 @@ ScreenScaffold::ScreenScaffold(StateContainer& container, Router& router, QWidge
         }
     });
 
-    // Escape and Alt+Left go back where the screen has somewhere to go back to.
+    // Escape and Alt+Left go back where the screen has somewhere to go back to, once nothing
+    // stands open.
     for (const QKeySequence& keys :
          {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left),
           QKeySequence(Qt::Key_Back)}) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (hasBackAction() && !behindModalWindow()) {
-                goBack();
-            }
-        });
+        const bool escape = keys == QKeySequence(Qt::Key_Escape);
+        connect(shortcut, &QShortcut::activated, this, [this, escape] { backKey(escape); });
     }
     // The mouse's back button, wherever it is pressed on the screen.
     qApp->installEventFilter(this);
@@ -80,6 +80,56 @@ bool ScreenScaffold::hasBackAction() const {
 
 void ScreenScaffold::goBack() {
     m_router.pop();
+}
+
+void ScreenScaffold::backKey(bool escape) {
+    // A pop-up takes the keys while it is open (a drop-down's list closes on Escape itself); a
+    // back key it lets through to the screen (Alt+Left in an open list) closes it, and the page
+    // stays.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        if (auto* box = qobject_cast<QComboBox*>(popup->parentWidget())) {
+            box->hidePopup();
+        } else {
+            popup->close();
+        }
+        return;
+    }
+    if (escape) {
+        if (hideShownToolTip()) {
+            return;
+        }
+        if (closeWhatIsOpen()) {
+            return;
+        }
+    }
+    if (hasBackAction() && !behindModalWindow()) {
+        goBack();
+    }
+}
+
+bool ScreenScaffold::hideShownToolTip() {
+    if (!QToolTip::isVisible()) {
+        return false;
+    }
+    // At once: hideText lets the tip linger a moment, in which the next Escape would meet it
+    // again instead of going back.
+    QToolTip::hideText();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->inherits("QTipLabel")) {
+            top->hide();
+        }
+    }
+    return true;
+}
+
+bool ScreenScaffold::closeWhatIsOpen() {
+    bool closed = false;
+    for (LangSelector* selector : findChildren<LangSelector*>()) {
+        if (selector->isVisible() && selector->collapse()) {
+            closed = true;
+        }
+    }
+    return closed;
 }
 
 void ScreenScaffold::settingsChanged() {

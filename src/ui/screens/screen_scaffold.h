@@ -37,7 +37,11 @@ struct TextStyle;
 // calculator's form) override settingsChanged and relabel in place.
 //
 // Back: Escape, Alt+Left and the mouse's back button run goBack() while hasBackAction() holds
-// (by default: the router can go back); the common app bar's back arrow does the same.
+// (by default: the router can go back); the common app bar's back arrow does the same. What is
+// open on the screen closes first, and the key does nothing more: a back key closes an open
+// pop-up (a drop-down's list, a menu), and Escape also a tooltip and what closeWhatIsOpen
+// closes (an expanded language pill, a panel of the screen's own). The page and everything
+// typed on it stay.
 //
 // The shared widgets a screen builds through the helpers (makeAppBar, makeLinkedText,
 // makeFooter, makeBottomNav, wireLanguageSelector, wireThemeToggle) get only data and report
@@ -58,6 +62,10 @@ public:
     // What the back keys do.
     virtual bool hasBackAction() const;
     virtual void goBack();
+    // Closes what stands open in the screen's own page (an expanded language pill; a screen
+    // adds its panels) for Escape; whether it closed anything. Pop-ups and tooltips are closed
+    // before it is asked.
+    virtual bool closeWhatIsOpen();
 
     // Builds and polishes, out of view, what a screen that builds its content late would build
     // when it is first shown (the window's idle time before it shows the screen); by default
@@ -128,6 +136,10 @@ private:
     void placePage();
     QStringList focusPath() const;
     bool behindModalWindow() const;
+    // A back key: closes what is open, else goes back.
+    void backKey(bool escape);
+    // Hides a tooltip that shows; whether one showed.
+    static bool hideShownToolTip();
     void restoreFocus(const QStringList& path);
 
     StateContainer& m_container;

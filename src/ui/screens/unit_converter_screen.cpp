@@ -585,12 +585,13 @@ QWidget* UnitConverterScreen::makeInputRow() {
     m_unitMenu = new SelectBox(rowWidget);
     m_unitMenu->setObjectName(QStringLiteral("unitMenu"));
     m_unitMenu->setFixedHeight(58);
-    m_unitMenu->setMinimumWidth(90);
     m_unitMenu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_unitMenu->setMinimumContentsLength(6);
     for (const UnitDef& unit : substance().units) {
         m_unitMenu->addItem(unit.label, unit.id);
     }
+    // The chosen unit reads whole at every width: the value field gives up the room first.
+    m_unitMenu->setKeepsEntriesWhole(true);
     m_unitMenu->setCurrentIndex(std::max(0, m_unitMenu->findData(m_unitId)));
     m_unitMenu->setAccessibleName(m_unitMenu->currentText());
     connect(m_unitMenu, &QComboBox::activated, this, [this](int index) {

@@ -8,9 +8,9 @@
 
 #include <optional>
 
-class QComboBox;
 class QLineEdit;
 class QVBoxLayout;
+class SelectBox;
 
 // The screen of "/unit-converter": a category bar, the substance card with its picker, the
 // value field with the unit menu, and one result tile per other unit of the substance, each
@@ -57,7 +57,7 @@ private:
     // The category the bar showed selected last time, where its chips' look starts from.
     QString m_shownCategoryId;
     QPointer<QLineEdit> m_field;
-    QPointer<QComboBox> m_unitMenu;
+    QPointer<SelectBox> m_unitMenu;
     QPointer<QWidget> m_results;
     QVBoxLayout* m_resultsLayout = nullptr;
 };

@@ -322,11 +322,23 @@ public:
         return size;
     }
 
+    bool cutsShownText() const override {
+        // The lines break at blanks and after marks such as "/": what they show, blanks aside,
+        // is the whole text unless the last one is cut.
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        return shownLines(shownText(), shownTextArea()).join(QString()).remove(blanks) !=
+               QString(shownText()).remove(blanks);
+    }
+
 protected:
     void paintShownText(QPainter& painter, const QRect& area, const QString& text) const override {
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                         text_lines::elided(text, font(), area.width(), selectChosenLines)
-                             .join(QLatin1Char('\n')));
+                         shownLines(text, area).join(QLatin1Char('\n')));
+    }
+
+private:
+    QStringList shownLines(const QString& text, const QRect& area) const {
+        return text_lines::elided(text, font(), area.width(), selectChosenLines);
     }
 };
 
@@ -1026,7 +1038,8 @@ QString CalcForm::optionLabel(const QString& calcId, const QString& key, const C
                         : QStringLiteral("Hayır");
         }
     }
-    return i18n::optLabel(calcId, key, option.textForm(), lang);
+    // A drop-down entry or a chip draws no pills: a link in the table shows as its label.
+    return i18n::plainText(i18n::optLabel(calcId, key, option.textForm(), lang));
 }
 
 CalcValue CalcForm::readNumberText(const QString& text) {

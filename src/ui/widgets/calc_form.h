@@ -79,7 +79,9 @@ public:
     static QString numberText(const CalcValue& value);
     // The badge under a check box: "+2 points", "+1 point", "+1.5 Punkte"; empty for no points.
     static QString pointsBadge(const std::optional<double>& points, const QString& lang);
-    // The text of an option of a select or chip field.
+    // The text of an option of a select or chip field, as shown in the list, the closed box and
+    // on a chip: plain text, an inline link reduced to its label ("[BMI](calc:bmi) 18.5" shows
+    // "BMI 18.5").
     static QString optionLabel(const QString& calcId, const QString& key, const CalcValue& option,
                                const QString& lang);
     // What a number field reports for its text: "12,5" reads 12.5, "7." and ".5" read, "1.2.3"

@@ -29,6 +29,8 @@
 namespace {
 
 constexpr int chipHeight = 32;
+// Between the chips of the bar, side by side and row above row.
+constexpr int barGap = 8;
 
 // The chip that opens and closes the panel: a tune icon, "Filter", the count of selected tags
 // in a small badge, and an arrow that points up while the panel is open.
@@ -294,16 +296,13 @@ DrugFilterPanel::DrugFilterPanel(const AppTheme& theme, QStringList selected, Ta
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The bar.
-    m_barScroll = new TransparentScrollArea(this);
-    m_barScroll->setObjectName(QStringLiteral("drugFilterBar"));
-    m_barScroll->setFixedHeight(barHeight);
-    m_barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_barStrip = new QWidget();
-    m_barStrip->setAutoFillBackground(false);
-    m_barLayout = new QHBoxLayout(m_barStrip);
-    m_barLayout->setContentsMargins(16, 4, 16, 4);
-    m_barLayout->setSpacing(8);
+    // The bar: its chips in rows that wrap, so that a narrow window shows every one of them
+    // whole (a row of 40 px while they fit on one).
+    m_barStrip = new QWidget(this);
+    m_barStrip->setObjectName(QStringLiteral("drugFilterBar"));
+    m_barLayout = new FlowLayout(m_barStrip, barGap, Qt::AlignLeft | Qt::AlignVCenter, barGap);
+    m_barLayout->setContentsMargins(16, (barHeight - chipHeight) / 2, 16,
+                                    (barHeight - chipHeight) / 2);
     auto* toggle = new FilterToggleChip(i18n::t(QStringLiteral("ui.filterDrugs"), m_lang),
                                         int(m_selected.size()), m_open, m_barStrip);
     connect(toggle, &QAbstractButton::clicked, this, [this] {
@@ -313,10 +312,7 @@ DrugFilterPanel::DrugFilterPanel(const AppTheme& theme, QStringList selected, Ta
     });
     m_toggle = toggle;
     m_barLayout->addWidget(toggle);
-    m_barLayout->addStretch(1);
-    m_barScroll->setWidget(m_barStrip);
-    m_barStrip->setAutoFillBackground(false);
-    column->addWidget(m_barScroll);
+    column->addWidget(m_barStrip);
 
     // The panel.
     auto* box = new PanelBox(this);
@@ -415,7 +411,9 @@ void DrugFilterPanel::rebuildBar() {
         m_clearButton->deleteLater();
         m_clearButton = nullptr;
     }
-    int at = 1;
+    // The toggle first, then the chips of the selection in its order, then the clear button.
+    m_barLayout->removeWidget(m_toggle);
+    m_barLayout->addWidget(m_toggle);
     for (const QString& tag : m_selected) {
         auto* chip = new ActiveFilterChip(
             *m_theme, drug_list_view::tagLabel(tag, m_lang),
@@ -425,7 +423,7 @@ void DrugFilterPanel::rebuildBar() {
                 }
             },
             m_barStrip);
-        m_barLayout->insertWidget(at++, chip);
+        m_barLayout->addWidget(chip);
         m_active.append(chip);
     }
     if (!m_selected.isEmpty()) {
@@ -433,14 +431,14 @@ void DrugFilterPanel::rebuildBar() {
             new ActionButton(ActionButton::Look::text, QString(),
                              i18n::t(QStringLiteral("ui.clearFilters"), m_lang), true, m_barStrip);
         clear->setObjectName(QStringLiteral("drugClearFilters"));
-        // As tall as the chips beside it, so that the bar keeps its height.
+        // As tall as the chips beside it, so that a row of the bar keeps its height.
         clear->setFixedHeight(chipHeight);
         connect(clear, &QAbstractButton::clicked, this, [this] {
             if (m_onClear) {
                 m_onClear();
             }
         });
-        m_barLayout->insertWidget(at, clear);
+        m_barLayout->addWidget(clear);
         m_clearButton = clear;
     }
 }

@@ -9,14 +9,15 @@
 #include <functional>
 
 class CorChoiceChip;
-class QHBoxLayout;
+class FlowLayout;
 class QScrollArea;
 class QVariantAnimation;
 struct AppTheme;
 
-// The drug list's filter bar and panel. The bar (40 px, scrolling sideways) holds the filter
-// toggle chip with the number of selected tags, one removable chip per selected tag in
-// selection order and "Clear Filters". Below it the panel opens and closes over 220 ms: a box as
+// The drug list's filter bar and panel. The bar holds the filter toggle chip with the number of
+// selected tags, one removable chip per selected tag in selection order and "Clear Filters", in
+// rows of 40 px: one while they fit the width, more below it when they do not, so that each
+// shows whole inside a narrow window. Below it the panel opens and closes over 220 ms: a box as
 // high as its six groups of clinical tags (selectable chips) at its width, at most 340 px, which
 // scrolls beyond that, with a scroll bar always shown. The panel does not keep the selection: its
 // owner does, and hands every new selection back through setSelection.
@@ -60,9 +61,8 @@ private:
     QString m_lang;
     bool m_open;
     Action m_onToggleOpen;
-    QScrollArea* m_barScroll = nullptr;
     QWidget* m_barStrip = nullptr;
-    QHBoxLayout* m_barLayout = nullptr;
+    FlowLayout* m_barLayout = nullptr;
     QAbstractButton* m_toggle = nullptr;
     QPointer<QAbstractButton> m_clearButton;
     QList<QPointer<QWidget>> m_active;

@@ -329,6 +329,18 @@ void LangSelector::setExpanded(bool expanded) {
     }
 }
 
+bool LangSelector::collapse() {
+    if (!m_expanded) {
+        return false;
+    }
+    // A button about to hide hands the focus back to the pill.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    setExpanded(false);
+    return true;
+}
+
 void LangSelector::enterEvent(QEnterEvent* event) {
     if (!m_expanded) {
         setExpanded(true);

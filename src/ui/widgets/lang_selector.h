@@ -20,6 +20,9 @@ public:
     QString lang() const { return m_lang; }
     void setLang(const QString& lang);
     bool isExpanded() const { return m_expanded; }
+    // Closes the buttons (Escape does), the keyboard focus staying on the pill; whether they
+    // were open.
+    bool collapse();
     bool isCompact() const { return m_compact; }
 
     // The button of a language code ("tr", "en", "de").

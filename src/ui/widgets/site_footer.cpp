@@ -33,7 +33,10 @@ QColor footerGround(const AppTheme& theme) {
 
 // A link of the footer: a tonal button in the primary colour.
 ActionButton* linkButton(const QString& iconName, const QString& text, QWidget* parent) {
-    return new ActionButton(ActionButton::Look::tonal, iconName, text, false, parent);
+    auto* button = new ActionButton(ActionButton::Look::tonal, iconName, text, false, parent);
+    // In a column narrower than the label the label takes a second line; it is read whole.
+    button->setWrapsLabel(true);
+    return button;
 }
 
 } // namespace
